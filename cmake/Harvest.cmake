@@ -1,0 +1,42 @@
+# harvest_library(name DIRS d... [EXCLUDE path...]): a static library of every .cpp under the dirs.
+function(harvest_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
+  set(sources)
+  foreach(dir ${ARG_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(ex ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${ex}")
+  endforeach()
+  if(NOT sources)
+    set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PUBLIC HARVEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# Every folder under tests/ that holds .cpp files becomes one test program;
+# adding a test file to a folder is all it takes.
+function(harvest_tests root)
+  file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS ${root}/*.cpp)
+  set(dirs)
+  foreach(f ${all_tests})
+    get_filename_component(d ${f} DIRECTORY)
+    list(APPEND dirs ${d})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  include(GoogleTest)
+  foreach(d ${dirs})
+    file(GLOB sources CONFIGURE_DEPENDS ${d}/*.cpp)
+    file(RELATIVE_PATH rel ${root} ${d})
+    string(REPLACE "/" "_" tname "test_${rel}")
+    add_executable(${tname} ${sources})
+    target_link_libraries(${tname} PRIVATE client service platform_testing GTest::gtest_main)
+    gtest_discover_tests(${tname}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${HARVEST_TEST_ENV}" TIMEOUT 300)
+  endforeach()
+endfunction()

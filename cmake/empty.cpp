@@ -1,0 +1,1 @@
+// Placeholder source for a library whose folders hold no code yet.

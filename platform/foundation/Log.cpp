@@ -1,0 +1,122 @@
+#include "platform/foundation/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <vector>
+
+namespace fnd {
+
+namespace {
+
+// Keys whose values never reach a log.
+const std::vector<std::string> kSecretKeys = {
+    "password", "pwd", "passwd", "oldPassword", "newPassword", "oldPwd", "newPwd",
+    "loginPassword", "loginPwd", "tradePassword", "tradePwd", "payPassword", "payPwd",
+    "confirmPassword", "gesture", "gesturePassword",
+    "smsCode", "verifyCode", "checkCode", "mobileCode", "validateCode", "vcode", "captcha",
+    "loginToken", "accessToken", "token", "wqz.token", "ZOQLoginToken", "ZOQAccessToken",
+    "purse", "purseId", "pursesign", "pursetimestamp",
+    "cardNo", "bankCardNo", "bankCard", "cardNumber", "acctNo",
+    "idNo", "idCard", "idCardNo", "idNumber", "certNo", "identityNo",
+};
+
+std::string escapeRegex(const std::string& s) {
+    static const std::string special = R"(\^$.|?*+()[]{})";
+    std::string out;
+    for (char c : s) {
+        if (special.find(c) != std::string::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+const std::regex& keyPattern() {
+    static const std::regex re = [] {
+        std::string alt;
+        for (const auto& k : kSecretKeys) alt += (alt.empty() ? "" : "|") + escapeRegex(k);
+        return std::regex(R"re(((?:^|[^A-Za-z0-9_.])(?:)re" + alt +
+                              R"re()"?\s*[:=]\s*"?)[^&,;"'\s}\]]+)re",
+                          std::regex::ECMAScript | std::regex::icase);
+    }();
+    return re;
+}
+
+struct State {
+    std::mutex mutex;
+    std::set<std::string> secrets;
+    std::function<void(const std::string&)> sink;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+} // namespace
+
+std::string Log::redact(const std::string& line) {
+    std::string out = std::regex_replace(line, keyPattern(), "$1***");
+    std::set<std::string> secrets;
+    {
+        std::lock_guard lock(state().mutex);
+        secrets = state().secrets;
+    }
+    for (const auto& s : secrets) {
+        for (size_t pos = out.find(s); pos != std::string::npos; pos = out.find(s, pos + 3))
+            out.replace(pos, s.size(), "***");
+    }
+    return out;
+}
+
+void Log::write(const std::string& line) {
+    const std::string clean = redact(line);
+    std::function<void(const std::string&)> sink;
+    {
+        std::lock_guard lock(state().mutex);
+        sink = state().sink;
+    }
+    if (sink) {
+        sink(clean);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", clean.c_str());
+}
+
+void Log::addSecret(const std::string& value) {
+    if (value.size() < 4) return; // too short to mask without hiding ordinary text
+    std::lock_guard lock(state().mutex);
+    state().secrets.insert(value);
+}
+
+void Log::removeSecret(const std::string& value) {
+    std::lock_guard lock(state().mutex);
+    state().secrets.erase(value);
+}
+
+void Log::clearSecrets() {
+    std::lock_guard lock(state().mutex);
+    state().secrets.clear();
+}
+
+void Log::setSink(std::function<void(const std::string&)> sink) {
+    std::lock_guard lock(state().mutex);
+    state().sink = std::move(sink);
+}
+
+void logf(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    std::string line(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(line.data(), line.size() + 1, fmt, args);
+    va_end(args);
+    Log::write(line);
+}
+
+} // namespace fnd

@@ -1,0 +1,71 @@
+#include "platform/testing/HarvestTest.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Registry.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+
+namespace harness {
+
+namespace {
+std::mutex gHookMutex;
+std::vector<std::function<void()>>& hooks() {
+    static std::vector<std::function<void()>> h;
+    return h;
+}
+} // namespace
+
+void addResetHook(std::function<void()> hook) {
+    std::lock_guard lock(gHookMutex);
+    hooks().push_back(std::move(hook));
+}
+
+void resetProcessState() {
+    fnd::GlobalQueue::drain();
+    fnd::RunLoop::main().reset();
+    fnd::Registry::shared().reset();
+    fnd::RunLoop::main().reset();
+    std::vector<std::function<void()>> copy;
+    {
+        std::lock_guard lock(gHookMutex);
+        copy = hooks();
+    }
+    for (auto& h : copy) h();
+    fnd::Log::clearSecrets();
+    fnd::Log::setSink(nullptr);
+}
+
+void HarvestTest::SetUp() {
+    setenv("TZ", "Asia/Shanghai", 1);
+    tzset();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "harvest-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) FAIL() << "cannot make a sandbox";
+    sandbox_ = tmpl;
+    resetProcessState();
+    fnd::Sandbox::setHome(sandbox_);
+    fnd::Clock::shared().useVirtual(fnd::Clock::kVirtualEpoch);
+}
+
+void HarvestTest::TearDown() {
+    resetProcessState();
+    std::error_code ec;
+    if (!sandbox_.empty()) std::filesystem::remove_all(sandbox_, ec);
+}
+
+void HarvestTest::runFor(double seconds) { fnd::RunLoop::main().runFor(seconds); }
+
+size_t HarvestTest::runUntilIdle() { return fnd::RunLoop::main().runUntilIdle(); }
+
+bool HarvestTest::waitFor(const std::function<bool()>& pred, double realTimeout) {
+    return fnd::RunLoop::main().runUntil(pred, realTimeout);
+}
+
+} // namespace harness

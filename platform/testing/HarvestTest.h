@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace harness {
+
+// Base fixture: a fresh sandbox folder, a virtual clock at a fixed date, an
+// empty main run loop, a reset shared-instance registry and TZ=Asia/Shanghai.
+class HarvestTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::string& sandbox() const { return sandbox_; }
+
+    // Virtual time.
+    void runFor(double seconds);
+    size_t runUntilIdle();
+    // Real time: runs the main loop until pred holds (network replies etc.).
+    bool waitFor(const std::function<bool()>& pred, double realTimeout = 10.0);
+
+private:
+    std::string sandbox_;
+};
+
+// Platform pieces that keep state outside the registry register a reset here.
+void addResetHook(std::function<void()> hook);
+void resetProcessState();
+
+} // namespace harness

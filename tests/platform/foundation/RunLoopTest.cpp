@@ -1,0 +1,109 @@
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/testing/HarvestTest.h"
+
+using namespace fnd;
+
+class RunLoopTest : public harness::HarvestTest {};
+
+TEST_F(RunLoopTest, AsyncIsDeferredAndFifo) {
+    std::vector<int> order;
+    MainQueue::async([&] {
+        order.push_back(1);
+        MainQueue::async([&] { order.push_back(3); });
+    });
+    MainQueue::async([&] { order.push_back(2); });
+    EXPECT_TRUE(order.empty());
+    runUntilIdle();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(RunLoopTest, TimersAndDelayedCallsFireInTimeOrder) {
+    std::vector<std::string> log;
+    const double start = Clock::shared().now();
+    auto rep = Timer::scheduled(1.0, true, [&](Timer&) { log.push_back("r" + std::to_string(int(Clock::shared().now() - start))); });
+    MainQueue::after(2.5, [&] { log.push_back("after"); });
+    auto once = Timer::scheduled(1.5, false, [&](Timer&) { log.push_back("once"); });
+    runFor(0.9);
+    EXPECT_TRUE(log.empty());
+    runFor(2.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"r1", "once", "r2", "after", "r3"}));
+    EXPECT_FALSE(once->isValid());
+    EXPECT_DOUBLE_EQ(Clock::shared().now() - start, 3.0);
+    rep->invalidate();
+    runFor(5);
+    EXPECT_EQ(log.size(), 5u);
+    EXPECT_EQ(RunLoop::main().timerCount(), 0u);
+}
+
+TEST_F(RunLoopTest, FireSetFireDateAndMissedFirings) {
+    int n = 0;
+    auto t = Timer::scheduled(10, true, [&](Timer&) { ++n; });
+    t->fire(); // fires now, schedule unchanged
+    EXPECT_EQ(n, 1);
+    EXPECT_TRUE(t->isValid());
+    t->setFireDate(Clock::shared().now() + 1);
+    runFor(1);
+    EXPECT_EQ(n, 2);
+    // Falling behind skips the missed firings instead of firing them in a burst.
+    RunLoop::main().setCurrentMode(RunLoopMode::Tracking);
+    runFor(35);
+    EXPECT_EQ(n, 2);
+    RunLoop::main().setCurrentMode(RunLoopMode::Default);
+    runUntilIdle();
+    EXPECT_EQ(n, 3);
+    runFor(10);
+    EXPECT_EQ(n, 4);
+    t->setTolerance(0.5);
+    EXPECT_DOUBLE_EQ(t->tolerance(), 0.5);
+}
+
+TEST_F(RunLoopTest, ModesGateTimers) {
+    int def = 0, common = 0;
+    auto d = Timer::scheduled(1, true, [&](Timer&) { ++def; });
+    auto c = Timer::create(1, true, [&](Timer&) { ++common; });
+    RunLoop::main().addTimer(c, RunLoopMode::Common);
+    RunLoop::main().setCurrentMode(RunLoopMode::Tracking);
+    runFor(3);
+    EXPECT_EQ(def, 0);
+    EXPECT_EQ(common, 3);
+    RunLoop::main().setCurrentMode(RunLoopMode::Default);
+    runFor(1);
+    EXPECT_EQ(def, 2); // the late one, then the next on schedule
+    d->invalidate();
+    c->invalidate();
+}
+
+TEST_F(RunLoopTest, InvalidateInsideOwnBlockIsSafe) {
+    int n = 0;
+    auto t = Timer::scheduled(1, true, [&](Timer& self) {
+        ++n;
+        self.invalidate();
+    });
+    t.reset(); // only the run loop holds it now
+    runFor(5);
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(RunLoopTest, DispatchGroupAcrossThreadsNotifiesOnMain) {
+    auto group = DispatchGroup::create();
+    std::atomic<int> done{0};
+    bool notified = false;
+    for (int i = 0; i < 5; ++i) {
+        group->enter();
+        GlobalQueue::async([&, group] {
+            ++done;
+            MainQueue::async([group] { group->leave(); });
+        });
+    }
+    group->notify([&] {
+        notified = true;
+        EXPECT_EQ(done.load(), 5);
+    });
+    EXPECT_TRUE(waitFor([&] { return notified; }));
+}
