@@ -261,29 +261,29 @@ bool ServiceState::consumeFormToken(const std::string& name, const std::string& 
     return ok;
 }
 
-void ServiceState::forceEnvelopeCode(const std::string& path, int code, int count, const std::string& message) {
+void ServiceState::addHook(const std::string& path, PathHook hook, int count) {
     auto l = lock();
+    hook.remaining = count;
+    hooks_[path].push_back(std::move(hook));
+}
+
+void ServiceState::forceEnvelopeCode(const std::string& path, int code, int count, const std::string& message) {
     PathHook h;
     h.envelopeCode = code;
     h.message = message;
-    h.remaining = count;
-    hooks_[path].push_back(h);
+    addHook(path, std::move(h), count);
 }
 
 void ServiceState::forceHTTPStatus(const std::string& path, int status, int count) {
-    auto l = lock();
     PathHook h;
     h.httpStatus = status;
-    h.remaining = count;
-    hooks_[path].push_back(h);
+    addHook(path, std::move(h), count);
 }
 
 void ServiceState::delayPath(const std::string& path, double seconds, int count) {
-    auto l = lock();
     PathHook h;
     h.delay = seconds;
-    h.remaining = count;
-    hooks_[path].push_back(h);
+    addHook(path, std::move(h), count);
 }
 
 PathHook ServiceState::takeHook(const std::string& path) {

@@ -135,6 +135,7 @@ public:
 
 private:
     void loadFixtures();
+    void addHook(const std::string& path, PathHook hook, int count);
 
     mutable std::recursive_mutex mutex_;
     std::string resourceDir_;
