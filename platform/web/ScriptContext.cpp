@@ -11,6 +11,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/ScriptStrings.h"
 
+// Exported by the engine, declared in its private headers only.
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+
 namespace web {
 
 namespace {
@@ -28,6 +31,14 @@ std::unordered_map<JSGlobalContextRef, ScriptContext*>& contexts() {
 JSContextGroupRef sharedGroup() {
     static JSContextGroupRef group = JSContextGroupCreate();
     return group;
+}
+
+// A context of the group that is never released, to collect through once the
+// last live context is gone, so released contexts free their memory at once
+// rather than at some later allocation.
+JSGlobalContextRef keeperContext() {
+    static JSGlobalContextRef keeper = JSGlobalContextCreateInGroup(sharedGroup(), nullptr);
+    return keeper;
 }
 
 ScriptContext* contextFor(JSContextRef ctx) {
@@ -229,20 +240,24 @@ std::shared_ptr<ScriptContext> ScriptContext::create() {
 }
 
 ScriptContext::ScriptContext() {
+    keeperContext();
     ctx_ = JSGlobalContextCreateInGroup(sharedGroup(), nullptr);
     std::lock_guard lock(gContextsMutex);
     contexts()[ctx_] = this;
 }
 
 ScriptContext::~ScriptContext() {
+    bool last = false;
     timers_.clear();
     for (auto& entry : functions_) JSValueUnprotect(ctx_, entry.first);
     functions_.clear();
     {
         std::lock_guard lock(gContextsMutex);
         contexts().erase(ctx_);
+        last = contexts().empty();
     }
     JSGlobalContextRelease(ctx_);
+    if (last) JSSynchronousGarbageCollectForDebugging(keeperContext());
 }
 
 const OpaqueJSContext* ScriptContext::ref() const { return ctx_; }
