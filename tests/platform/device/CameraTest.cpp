@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/device/CaptureDevice.h"
@@ -18,8 +19,10 @@ namespace {
 
 struct Recorder : CaptureMetadataOutputObjectsDelegate {
     std::vector<std::vector<MetadataObject>> calls;
+    std::vector<std::thread::id> threads;
     void didOutputMetadataObjects(CaptureMetadataOutput&, const std::vector<MetadataObject>& objects) override {
         calls.push_back(objects);
+        threads.push_back(std::this_thread::get_id());
     }
 };
 
@@ -185,6 +188,13 @@ TEST_F(CameraTest, QRCodeInAFrameReachesTheDelegateOnTheMainQueue) {
     EXPECT_EQ(recorder->calls[1][0].stringValue, "second");
 
     EXPECT_FALSE(camera->captureImageFile(sandbox() + "/missing.png"));
+
+    // A picture taken on another thread still reaches the delegate on the main thread.
+    std::thread([&] { EXPECT_TRUE(camera->captureImageFile(qrFile("threaded", "t.png"))); }).join();
+    runUntilIdle();
+    ASSERT_EQ(recorder->calls.size(), 3u);
+    EXPECT_EQ(recorder->calls[2][0].stringValue, "threaded");
+    for (auto id : recorder->threads) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 TEST_F(CameraTest, RectOfInterestLimitsWhereCodesCount) {

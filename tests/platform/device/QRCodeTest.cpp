@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <iconv.h>
@@ -132,4 +134,20 @@ TEST_F(QRCodeTest, FramesFromFiles) {
     EXPECT_FALSE(CaptureFrame::decode(""));
     EXPECT_FALSE(CaptureFrame::fromFile(sandbox() + "/none.png"));
     EXPECT_TRUE(QRCode::decode(CaptureFrame()).empty());
+}
+
+TEST_F(QRCodeTest, ScansRunSideBySide) {
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 8; ++i) {
+                const std::string text = "码" + std::to_string(t * 100 + i);
+                auto frame = QRCode::make(text, 2);
+                if (!frame || QRCode::decode(*frame) != std::vector<std::string>{text}) ++wrong;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
