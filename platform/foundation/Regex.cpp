@@ -1,5 +1,6 @@
 #include "platform/foundation/Regex.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -25,6 +26,41 @@ Cache& cache() {
 
 pcre2_code* code(void* p) { return static_cast<pcre2_code*>(p); }
 
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// PCRE2's ALT_BSUX mode reads \uhhhh and \u{h..} but not the platform's
+// \x{h..} and \Uhhhhhhhh; rewrite those two as \u{h..}. Quoted text (\Q..\E)
+// and escaped backslashes are left alone.
+std::string platformEscapes(std::string_view p) {
+    std::string out;
+    out.reserve(p.size());
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (p[i] != '\\' || i + 1 == p.size()) {
+            out += p[i];
+            continue;
+        }
+        const char next = p[i + 1];
+        if (next == 'Q') {
+            const size_t end = p.find("\\E", i + 2);
+            const size_t stop = end == std::string_view::npos ? p.size() : end + 2;
+            out.append(p.substr(i, stop - i));
+            i = stop - 1;
+        } else if (next == 'x' && i + 2 < p.size() && p[i + 2] == '{') {
+            out += "\\u{";
+            i += 2;
+        } else if (next == 'U' && i + 9 < p.size() && std::all_of(p.begin() + i + 2, p.begin() + i + 10, isHex)) {
+            out += "\\u{";
+            out.append(p.substr(i + 2, 8));
+            out += '}';
+            i += 9;
+        } else {
+            out += p.substr(i, 2);
+            ++i;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 Regex::Regex(std::string pattern, unsigned options, void* code) : pattern_(std::move(pattern)), options_(options), code_(code) {}
@@ -32,7 +68,7 @@ Regex::Regex(std::string pattern, unsigned options, void* code) : pattern_(std::
 Regex::~Regex() { pcre2_code_free(code(code_)); }
 
 std::shared_ptr<const Regex> Regex::compile(std::string_view pattern, unsigned options) {
-    std::string key(1, char('0' + (options & 3u)));
+    std::string key = std::to_string(options) + ':';
     key.append(pattern);
     auto& c = cache();
     {
@@ -48,8 +84,9 @@ std::shared_ptr<const Regex> Regex::compile(std::string_view pattern, unsigned o
     pcre2_set_compile_extra_options(context, PCRE2_EXTRA_ALT_BSUX);
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &error,
-                                         &errorOffset, context);
+    const std::string translated = platformEscapes(pattern);
+    pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(), flags,
+                                         &error, &errorOffset, context);
     pcre2_compile_context_free(context);
 
     std::shared_ptr<const Regex> regex;
