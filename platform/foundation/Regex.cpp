@@ -119,7 +119,8 @@ std::vector<Regex::Match> Regex::allMatches(std::string_view text) const {
     std::vector<Match> out;
     size_t start = 0;
     while (start <= text.size()) {
-        auto m = run(text, start, false);
+        // The text was checked for valid UTF-8 by the first search.
+        auto m = run(text, start, false, !out.empty());
         if (!m) break;
         start = m->range.offset + m->range.length;
         if (m->range.length == 0) {
@@ -132,11 +133,12 @@ std::vector<Regex::Match> Regex::allMatches(std::string_view text) const {
     return out;
 }
 
-std::optional<Regex::Match> Regex::run(std::string_view text, size_t start, bool whole) const {
+std::optional<Regex::Match> Regex::run(std::string_view text, size_t start, bool whole, bool textChecked) const {
     if (start > text.size()) return std::nullopt;
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(code(code_), nullptr);
     if (!data) return std::nullopt;
-    const uint32_t flags = whole ? PCRE2_ANCHORED | PCRE2_ENDANCHORED : 0;
+    uint32_t flags = whole ? PCRE2_ANCHORED | PCRE2_ENDANCHORED : 0;
+    if (textChecked) flags |= PCRE2_NO_UTF_CHECK;
     // Negative results (no match, invalid UTF-8, a start inside a character, spent limits) are all "no match".
     const int rc = pcre2_match(code(code_), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, flags, data, nullptr);
     std::optional<Match> result;
