@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/device/CaptureDeviceInput.h"
 #include "platform/device/CaptureFrame.h"
 #include "platform/device/CaptureSession.h"
-#include "platform/foundation/Error.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -24,16 +22,15 @@ struct CameraEnvironment {
 
 std::shared_ptr<CameraEnvironment> environment() { return fnd::shared<CameraEnvironment>(); }
 
-// Asks the user when not yet determined; the answer is kept.
-AuthorizationStatus resolveAccess() {
+} // namespace
+
+AuthorizationStatus CaptureDevice::resolveAccess() {
     auto env = environment();
     std::lock_guard lock(env->mutex);
     if (env->status == AuthorizationStatus::NotDetermined)
         env->status = env->answer ? AuthorizationStatus::Authorized : AuthorizationStatus::Denied;
     return env->status;
 }
-
-} // namespace
 
 CaptureDevice::CaptureDevice() : uniqueID_("camera.back.0"), localizedName_("Back Camera") {}
 
@@ -116,23 +113,6 @@ void CaptureDevice::injectMetadataObject(const std::string& stringValue, const s
     const std::vector<MetadataObject> objects{{type, stringValue, {0, 0, 1, 1}}};
     for (const auto& s : liveSessions())
         if (s->usesDevice(this)) s->cameraSaw(nullptr, objects);
-}
-
-std::shared_ptr<CaptureDeviceInput> CaptureDeviceInput::deviceInputWithDevice(const std::shared_ptr<CaptureDevice>& device,
-                                                                              fnd::Error* error) {
-    if (!device) {
-        if (error)
-            *error = fnd::Error(kCaptureErrorDomain, kCaptureErrorDeviceNotConnected, "Cannot Record",
-                                {{"NSLocalizedFailureReason", "No camera is available."}});
-        return nullptr;
-    }
-    if (resolveAccess() != AuthorizationStatus::Authorized) {
-        if (error)
-            *error = fnd::Error(kCaptureErrorDomain, kCaptureErrorNotAuthorized, "Cannot use " + device->localizedName(),
-                                {{"NSLocalizedFailureReason", "This app is not authorized to use " + device->localizedName() + "."}});
-        return nullptr;
-    }
-    return std::shared_ptr<CaptureDeviceInput>(new CaptureDeviceInput(device));
 }
 
 } // namespace dev

@@ -46,7 +46,10 @@ public:
     CaptureDevice();
 
 private:
+    friend class CaptureDeviceInput;
     friend class CaptureSession;
+    // Asks the user when not yet determined; the answer is kept.
+    static AuthorizationStatus resolveAccess();
     void attach(const std::shared_ptr<CaptureSession>& session);
     void detach(const CaptureSession* session);
     std::vector<std::shared_ptr<CaptureSession>> liveSessions();

@@ -48,22 +48,25 @@ bool CaptureSession::setSessionPreset(const std::string& preset) {
     return true;
 }
 
+// Holding the session's lock and the membership lock.
+bool CaptureSession::canAddInputLocked(const CaptureDeviceInput& input) const {
+    if (input.session_.lock()) return false;
+    return std::none_of(inputs_.begin(), inputs_.end(), [&](const auto& i) { return i->device() == input.device(); });
+}
+
 bool CaptureSession::canAddInput(const std::shared_ptr<CaptureDeviceInput>& input) const {
     if (!input) return false;
     std::lock_guard lock(mutex_);
-    {
-        std::lock_guard m(gMembership);
-        if (input->session_.lock()) return false;
-    }
-    return std::none_of(inputs_.begin(), inputs_.end(), [&](const auto& i) { return i->device() == input->device(); });
+    std::lock_guard m(gMembership);
+    return canAddInputLocked(*input);
 }
 
 bool CaptureSession::addInput(const std::shared_ptr<CaptureDeviceInput>& input) {
-    if (!canAddInput(input)) return false;
+    if (!input) return false;
     {
         std::lock_guard lock(mutex_);
         std::lock_guard m(gMembership);
-        if (input->session_.lock()) return false; // taken meanwhile
+        if (!canAddInputLocked(*input)) return false;
         input->session_ = weak_from_this();
         inputs_.push_back(input);
     }

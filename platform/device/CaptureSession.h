@@ -48,6 +48,7 @@ private:
     friend class CaptureMetadataOutput;
     CaptureSession() = default;
     static std::shared_ptr<CaptureSession> owner(const CaptureMetadataOutput& output);
+    bool canAddInputLocked(const CaptureDeviceInput& input) const;
     bool hasCameraInputLocked() const;
     bool hasCameraInput() const;
     bool usesDevice(const CaptureDevice* device) const;

@@ -1,5 +1,6 @@
 #include "platform/foundation/Regex.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -25,6 +26,41 @@ Cache& cache() {
 
 pcre2_code* code(void* p) { return static_cast<pcre2_code*>(p); }
 
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// PCRE2's ALT_BSUX mode reads \uhhhh and \u{h..} but not the platform's
+// \x{h..} and \Uhhhhhhhh; rewrite those two as \u{h..}. Quoted text (\Q..\E)
+// and escaped backslashes are left alone.
+std::string platformEscapes(std::string_view p) {
+    std::string out;
+    out.reserve(p.size());
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (p[i] != '\\' || i + 1 == p.size()) {
+            out += p[i];
+            continue;
+        }
+        const char next = p[i + 1];
+        if (next == 'Q') {
+            const size_t end = p.find("\\E", i + 2);
+            const size_t stop = end == std::string_view::npos ? p.size() : end + 2;
+            out.append(p.substr(i, stop - i));
+            i = stop - 1;
+        } else if (next == 'x' && i + 2 < p.size() && p[i + 2] == '{') {
+            out += "\\u{";
+            i += 2;
+        } else if (next == 'U' && i + 9 < p.size() && std::all_of(p.begin() + i + 2, p.begin() + i + 10, isHex)) {
+            out += "\\u{";
+            out.append(p.substr(i + 2, 8));
+            out += '}';
+            i += 9;
+        } else {
+            out += p.substr(i, 2);
+            ++i;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 Regex::Regex(std::string pattern, unsigned options, void* code) : pattern_(std::move(pattern)), options_(options), code_(code) {}
@@ -32,7 +68,7 @@ Regex::Regex(std::string pattern, unsigned options, void* code) : pattern_(std::
 Regex::~Regex() { pcre2_code_free(code(code_)); }
 
 std::shared_ptr<const Regex> Regex::compile(std::string_view pattern, unsigned options) {
-    std::string key(1, char('0' + (options & 3u)));
+    std::string key = std::to_string(options) + ':';
     key.append(pattern);
     auto& c = cache();
     {
@@ -48,8 +84,9 @@ std::shared_ptr<const Regex> Regex::compile(std::string_view pattern, unsigned o
     pcre2_set_compile_extra_options(context, PCRE2_EXTRA_ALT_BSUX);
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &error,
-                                         &errorOffset, context);
+    const std::string translated = platformEscapes(pattern);
+    pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(), flags,
+                                         &error, &errorOffset, context);
     pcre2_compile_context_free(context);
 
     std::shared_ptr<const Regex> regex;
@@ -82,7 +119,8 @@ std::vector<Regex::Match> Regex::allMatches(std::string_view text) const {
     std::vector<Match> out;
     size_t start = 0;
     while (start <= text.size()) {
-        auto m = run(text, start, false);
+        // The text was checked for valid UTF-8 by the first search.
+        auto m = run(text, start, false, !out.empty());
         if (!m) break;
         start = m->range.offset + m->range.length;
         if (m->range.length == 0) {
@@ -95,11 +133,12 @@ std::vector<Regex::Match> Regex::allMatches(std::string_view text) const {
     return out;
 }
 
-std::optional<Regex::Match> Regex::run(std::string_view text, size_t start, bool whole) const {
+std::optional<Regex::Match> Regex::run(std::string_view text, size_t start, bool whole, bool textChecked) const {
     if (start > text.size()) return std::nullopt;
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(code(code_), nullptr);
     if (!data) return std::nullopt;
-    const uint32_t flags = whole ? PCRE2_ANCHORED | PCRE2_ENDANCHORED : 0;
+    uint32_t flags = whole ? PCRE2_ANCHORED | PCRE2_ENDANCHORED : 0;
+    if (textChecked) flags |= PCRE2_NO_UTF_CHECK;
     // Negative results (no match, invalid UTF-8, a start inside a character, spent limits) are all "no match".
     const int rc = pcre2_match(code(code_), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, flags, data, nullptr);
     std::optional<Match> result;

@@ -58,7 +58,7 @@ public:
 
 private:
     Regex(std::string pattern, unsigned options, void* code);
-    std::optional<Match> run(std::string_view text, size_t start, bool whole) const;
+    std::optional<Match> run(std::string_view text, size_t start, bool whole, bool textChecked = false) const;
 
     std::string pattern_;
     unsigned options_;

@@ -69,6 +69,11 @@ TEST_F(RegexTest, EscapesAnchorsAndSearch) {
     EXPECT_TRUE(Regex::matches("一", R"(\u4e00)"));
     EXPECT_TRUE(Regex::matches("A", R"(\x41)"));
     EXPECT_TRUE(Regex::matches("😀", R"(\u{1F600})"));
+    EXPECT_TRUE(Regex::matches("一", R"(\x{4e00})"));
+    EXPECT_TRUE(Regex::matches("[一]", R"(\[[\x{4e00}-\x{9fa5}]\])"));
+    EXPECT_TRUE(Regex::matches("😀", R"(\U0001F600)"));
+    EXPECT_TRUE(Regex::matches("\\xx", R"(\\x{2})"));       // an escaped backslash, then x twice
+    EXPECT_TRUE(Regex::matches("a\\x{41}", R"(a\Q\x{41}\E)")); // quoted text stays literal
     EXPECT_TRUE(Regex::matches("a\tb", R"(a\tb)"));
     EXPECT_TRUE(Regex::matches(std::string("a\0b", 3), "a.b"));
     EXPECT_FALSE(Regex::matches("a\nb", "a.b"));
