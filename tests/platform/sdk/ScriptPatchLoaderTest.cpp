@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "ScriptPackageMaker.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/Config.h"
 #include "platform/sdk/PackageSignature.h"
 #include "platform/sdk/ScriptPatchLoader.h"
 #include "platform/sdk/ZipReader.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/web/ScriptContext.h"
+#include "service/Service.h"
 
 namespace fs = std::filesystem;
 using namespace sdk;
@@ -177,6 +181,39 @@ TEST_F(ScriptPatchLoaderTest, NothingInstalledRunsNothingAndNoKeyMeansNoInstall)
     EXPECT_EQ(error->code, script_patch_error::kVerifyFailed);
     EXPECT_EQ(keyless->installedVersion(), 0);
     EXPECT_FALSE(keyless->run());
+}
+
+// The real road: the shared HTTP client against the stand-in over loopback TLS.
+TEST_F(ScriptPatchLoaderTest, DownloadsThePackageOfItsOwnVersionFromTheStaticHost) {
+    svc::Service service;
+    ASSERT_TRUE(service.start());
+    net::Config config = net::Config::current();
+    config.trustedCAPEM = service.caCertificatePEM();
+    net::Config::set(config);
+    fnd::Settings::shared()->setString(ScriptPatchLoader::kPublicKeySetting, maker().publicKeyPEM());
+    const std::string version = fnd::Bundle::mainBundle()->shortVersionString();
+    const std::string path = "/zoq/static/app/js_script/" + version + "/v1.zip";
+    const std::string package = maker().package(kScripts);
+    service.route("GET", path, [&](const svc::ServiceRequest&) {
+        return svc::ServiceReply::text(package, "application/zip");
+    });
+
+    loader = ScriptPatchLoader::create(ScriptPatchLoader::configFromSettings(service.staticBase()));
+    ASSERT_FALSE(update());
+    EXPECT_EQ(loader->installedVersion(), 1);
+    auto log = service.state().requestLog(path);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].header("Cookie").empty()) << "a plain load, none of the app's headers";
+
+    // An HTTP failure is an error and keeps what is installed.
+    service.state().forceHTTPStatus(path, 500);
+    auto error = update();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, fnd::url_error::kBadServerResponse);
+    EXPECT_EQ(loader->installedVersion(), 1);
+    ASSERT_TRUE(loader->run());
+    EXPECT_EQ(patchedValue(), 42);
+    service.stop();
 }
 
 TEST(ZipReaderNames, SafeEntryNames) {
