@@ -106,6 +106,12 @@ TEST_F(ScriptPatchLoaderTest, IncludeRefusesNamesOutsideTheScriptFolder) {
         EXPECT_TRUE(loader->context()->global("refused").toBoolean()) << name;
         EXPECT_TRUE(loader->context()->global("escaped").isUndefined()) << name;
     }
+    // An exception in main.js is reported, not swallowed.
+    served = maker().package({{"main.js", "throw new Error('boom')"}});
+    ASSERT_FALSE(update());
+    fnd::Error error;
+    EXPECT_FALSE(loader->run(&error));
+    EXPECT_NE(error.description.find("boom"), std::string::npos) << error.description;
 }
 
 TEST_F(ScriptPatchLoaderTest, BadPackagesAreRefusedAndTheInstalledVersionStays) {
