@@ -222,6 +222,20 @@ TEST_F(ScriptPatchLoaderTest, DownloadsThePackageOfItsOwnVersionFromTheStaticHos
     service.stop();
 }
 
+TEST(PackageSignatureTest, RecoversWithEitherPEMFormOnly) {
+    const std::string digest = PackageSignature::md5Hex("inner archive bytes");
+    const std::string block = maker().sign(digest);
+    EXPECT_EQ(maker().publicKeyPKCS1PEM().rfind("-----BEGIN RSA PUBLIC KEY-----", 0), 0u);
+    for (const auto& pem : {maker().publicKeyPEM(), maker().publicKeyPKCS1PEM()}) {
+        EXPECT_EQ(PackageSignature::recover(pem, block), digest);
+        EXPECT_TRUE(PackageSignature::verify(pem, block, "inner archive bytes"));
+        EXPECT_FALSE(PackageSignature::verify(pem, block, "other bytes"));
+    }
+    std::string why;
+    EXPECT_FALSE(PackageSignature::recover("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n", block, &why));
+    EXPECT_EQ(why, "no usable RSA public key");
+}
+
 TEST(ZipReaderNames, SafeEntryNames) {
     struct Case {
         std::string name;
