@@ -1,6 +1,5 @@
 #include "platform/sdk/PackageSignature.h"
 
-#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -9,6 +8,8 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
+
+#include "platform/device/Crypto.h"
 
 namespace sdk {
 
@@ -22,9 +23,6 @@ struct PkeyCtxFree {
 };
 struct DecoderFree {
     void operator()(OSSL_DECODER_CTX* c) const { OSSL_DECODER_CTX_free(c); }
-};
-struct MdCtxFree {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 
 bool fail(std::string* why, const char* text) {
@@ -48,39 +46,9 @@ std::unique_ptr<EVP_PKEY, PkeyFree> readPublicKey(const std::string& pem) {
     return std::unique_ptr<EVP_PKEY, PkeyFree>(key);
 }
 
-std::optional<std::string> base64Decode(std::string_view text) {
-    std::string clean;
-    for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) clean.push_back(c);
-    if (clean.empty() || clean.size() % 4 != 0) return std::nullopt;
-    std::string out(clean.size() / 4 * 3, '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
-    if (n < 0) return std::nullopt;
-    size_t pad = 0;
-    if (clean.back() == '=') ++pad;
-    if (clean.size() >= 2 && clean[clean.size() - 2] == '=') ++pad;
-    out.resize(static_cast<size_t>(n) - pad);
-    return out;
-}
-
 } // namespace
 
-std::string PackageSignature::md5Hex(std::string_view data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-    if (!ctx || !EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) ||
-        !EVP_DigestUpdate(ctx.get(), data.data(), data.size()) || !EVP_DigestFinal_ex(ctx.get(), digest, &len))
-        return {};
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out.push_back(hex[digest[i] >> 4]);
-        out.push_back(hex[digest[i] & 15]);
-    }
-    return out;
-}
+std::string PackageSignature::md5Hex(std::string_view data) { return dev::crypto::md5Hex(data); }
 
 std::optional<std::string> PackageSignature::recover(const std::string& publicKeyPEM, std::string_view keyBlock,
                                                      std::string* why) {
@@ -92,7 +60,7 @@ std::optional<std::string> PackageSignature::recover(const std::string& publicKe
     const size_t size = static_cast<size_t>(EVP_PKEY_get_size(key.get()));
     std::string block(keyBlock);
     if (block.size() != size) {
-        auto decoded = base64Decode(keyBlock);
+        auto decoded = dev::crypto::base64Decode(keyBlock);
         if (!decoded || decoded->size() != size) {
             fail(why, "key block has the wrong size");
             return std::nullopt;

@@ -1,18 +1,18 @@
 #include "platform/sdk/ScriptPatchLoader.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/sdk/PackageSignature.h"
 #include "platform/sdk/ZipReader.h"
@@ -24,7 +24,6 @@ namespace sdk {
 
 namespace {
 
-constexpr const char* kVersionFile = ".installed-version";
 
 // Installs of every loader in the process take turns.
 std::mutex gInstallMutex;
@@ -48,21 +47,6 @@ std::string extensionOf(const std::string& name) {
 std::string lastComponent(const std::string& name) {
     auto slash = name.rfind('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-bool writeWhole(const fs::path& path, std::string_view data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
-
-std::optional<std::string> readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // A fresh folder named from `base` with a unique suffix; "" on failure.
@@ -101,7 +85,7 @@ std::shared_ptr<ScriptPatchLoader> ScriptPatchLoader::create(Config config) {
 }
 
 ScriptPatchLoader::ScriptPatchLoader(Config config) : config_(std::move(config)), fetch_(defaultFetch) {
-    if (config_.installRoot.empty()) config_.installRoot = fnd::Sandbox::home() + "/Library/ScriptPatch";
+    if (config_.installRoot.empty()) config_.installRoot = fnd::FileManager::libraryDirectory() + "/ScriptPatch";
 }
 
 ScriptPatchLoader::~ScriptPatchLoader() = default;
@@ -114,9 +98,18 @@ std::string ScriptPatchLoader::scriptDirectory() const {
     return (fs::path(config_.installRoot) / config_.clientVersion).string();
 }
 
+ScriptPatchLoader::Config ScriptPatchLoader::configFromSettings(const std::string& staticBase) {
+    Config config;
+    config.publicKeyPEM = fnd::Settings::get(kPublicKeySetting);
+    config.clientVersion = fnd::Bundle::mainBundle()->shortVersionString();
+    config.scriptBaseURL = staticBase + "/static/app/js_script";
+    return config;
+}
+
+std::string ScriptPatchLoader::versionKey() const { return "ScriptPatchInstalledVersion_" + config_.clientVersion; }
+
 int ScriptPatchLoader::installedVersion() const {
-    auto text = readWhole(fs::path(scriptDirectory()) / kVersionFile);
-    return text ? std::atoi(text->c_str()) : 0;
+    return static_cast<int>(fnd::UserDefaults::standardUserDefaults()->integerForKey(versionKey()));
 }
 
 void ScriptPatchLoader::setFetch(Fetch fetch) { fetch_ = fetch ? std::move(fetch) : Fetch(defaultFetch); }
@@ -140,12 +133,12 @@ void ScriptPatchLoader::updateToVersion(int version, Completion completion) {
 }
 
 std::optional<fnd::Error> ScriptPatchLoader::installPackage(std::string_view zipBytes, int version) {
-    TempDir work{makeUniqueDir(fs::path(fnd::Sandbox::home()) / "tmp", "ScriptPatch")};
+    TempDir work{makeUniqueDir(fnd::FileManager::temporaryDirectory(), "ScriptPatch")};
     if (work.path.empty()) return patchError(script_patch_error::kInstallFailed, "no temporary folder");
 
     // The package.
     const fs::path packagePath = fs::path(work.path) / "package.zip";
-    if (!writeWhole(packagePath, zipBytes)) return patchError(script_patch_error::kInstallFailed, "cannot write package");
+    if (!fnd::FileManager::writeFile(packagePath.string(), zipBytes)) return patchError(script_patch_error::kInstallFailed, "cannot write package");
     std::string why;
     auto outer = ZipReader::readAll(packagePath.string(), &why);
     if (!outer) return patchError(script_patch_error::kUnzipFailed, "package: " + why);
@@ -163,7 +156,7 @@ std::optional<fnd::Error> ScriptPatchLoader::installPackage(std::string_view zip
         return patchError(script_patch_error::kVerifyFailed, "package signature: " + why);
 
     const fs::path innerPath = fs::path(work.path) / "inner.zip";
-    if (!writeWhole(innerPath, inner->data))
+    if (!fnd::FileManager::writeFile(innerPath.string(), inner->data))
         return patchError(script_patch_error::kInstallFailed, "cannot write inner archive");
     auto files = ZipReader::readAll(innerPath.string(), &why);
     if (!files) return patchError(script_patch_error::kUnzipFailed, "inner archive: " + why);
@@ -182,11 +175,9 @@ std::optional<fnd::Error> ScriptPatchLoader::installScripts(const std::map<std::
     TempDir staging{makeUniqueDir(root, "." + config_.clientVersion + ".staging")};
     if (staging.path.empty()) return patchError(script_patch_error::kInstallFailed, "cannot make staging folder");
     for (const auto& [name, data] : scripts) {
-        if (!isPlainFileName(name) || !writeWhole(fs::path(staging.path) / name, data))
+        if (!isPlainFileName(name) || !fnd::FileManager::writeFile((fs::path(staging.path) / name).string(), data))
             return patchError(script_patch_error::kInstallFailed, "cannot write script " + name);
     }
-    if (!writeWhole(fs::path(staging.path) / kVersionFile, std::to_string(version)))
-        return patchError(script_patch_error::kInstallFailed, "cannot record version");
 
     // Swap the folders: the old scripts stay until the new ones are in place.
     const fs::path target = scriptDirectory();
@@ -205,6 +196,9 @@ std::optional<fnd::Error> ScriptPatchLoader::installScripts(const std::map<std::
     }
     staging.path.clear();
     fs::remove_all(old, ec);
+    // The record only tells which package is in place; the scripts already are.
+    if (!fnd::UserDefaults::standardUserDefaults()->setInteger(version, versionKey()))
+        DLOG("cannot record script package version %d", version);
     return std::nullopt;
 }
 
@@ -229,7 +223,7 @@ void ScriptPatchLoader::startEngine() {
 }
 
 bool ScriptPatchLoader::evaluateScript(const std::string& name, fnd::Error* error) {
-    auto source = readWhole(fs::path(scriptDirectory()) / name);
+    auto source = fnd::FileManager::readFile((fs::path(scriptDirectory()) / name).string());
     if (!source) {
         if (error) *error = patchError(script_patch_error::kInstallFailed, "no installed script " + name);
         return false;

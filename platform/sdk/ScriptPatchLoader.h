@@ -39,7 +39,7 @@ public:
         std::string clientVersion;
         // The static base followed by "/static/app/js_script".
         std::string scriptBaseURL;
-        // Where versions are installed; default <home>/Library/ScriptPatch.
+        // Where versions are installed; default Library/ScriptPatch in the sandbox.
         std::string installRoot;
     };
 
@@ -48,14 +48,22 @@ public:
     using Fetch = std::function<void(const std::string& url, FetchCompletion done)>;
     using Completion = std::function<void(const std::optional<fnd::Error>& error)>;
 
+    // The setting that holds the public key's PEM text.
+    static constexpr const char* kPublicKeySetting = "scriptPatchPublicKey";
+    // Key from settings, client version from the main bundle, packages under
+    // staticBase + "/static/app/js_script".
+    static Config configFromSettings(const std::string& staticBase);
+
     static std::shared_ptr<ScriptPatchLoader> create(Config config);
     ~ScriptPatchLoader();
 
     std::string packageURL(int version) const;
     // The folder the current version's scripts are installed in.
     std::string scriptDirectory() const;
-    // The package version installed for this client version, 0 when none.
+    // The package version installed for this client version, 0 when none
+    // (a user preference under versionKey()).
     int installedVersion() const;
+    std::string versionKey() const;
 
     // Replaces the download (tests); the default uses the shared HTTP client.
     void setFetch(Fetch fetch);

@@ -8,22 +8,17 @@
 #include <unistd.h>
 
 #include <minizip/zip.h>
+#include <openssl/encoder.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include "platform/device/Crypto.h"
 #include "platform/sdk/PackageSignature.h"
 
 namespace {
 EVP_PKEY* pkey(void* k) { return static_cast<EVP_PKEY*>(k); }
 
-std::string base64(std::string_view bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
 } // namespace
 
 ScriptPackageMaker::ScriptPackageMaker() : key_(EVP_RSA_gen(1024)) {
@@ -39,6 +34,18 @@ std::string ScriptPackageMaker::publicKeyPEM() const {
     long n = BIO_get_mem_data(bio, &data);
     std::string pem(data, static_cast<size_t>(n));
     BIO_free(bio);
+    return pem;
+}
+
+std::string ScriptPackageMaker::publicKeyPKCS1PEM() const {
+    OSSL_ENCODER_CTX* ctx =
+        OSSL_ENCODER_CTX_new_for_pkey(pkey(key_), EVP_PKEY_PUBLIC_KEY, "PEM", "type-specific", nullptr);
+    unsigned char* data = nullptr;
+    size_t len = 0;
+    OSSL_ENCODER_to_data(ctx, &data, &len);
+    std::string pem(reinterpret_cast<char*>(data), len);
+    OPENSSL_free(data);
+    OSSL_ENCODER_CTX_free(ctx);
     return pem;
 }
 
@@ -80,7 +87,7 @@ std::string ScriptPackageMaker::zip(const Entries& entries, bool stored) {
 std::string ScriptPackageMaker::package(const Entries& scripts, bool base64Key, const Entries& extra) const {
     std::string inner = zip(scripts);
     std::string key = sign(sdk::PackageSignature::md5Hex(inner));
-    Entries outer{{"key", base64Key ? base64(key) : key}, {"scripts.zip", inner}};
+    Entries outer{{"key", base64Key ? dev::crypto::base64Encode(key) : key}, {"scripts.zip", inner}};
     outer.insert(outer.end(), extra.begin(), extra.end());
     return zip(outer, !extra.empty());
 }

@@ -18,7 +18,8 @@ public:
     ScriptPackageMaker(const ScriptPackageMaker&) = delete;
     ScriptPackageMaker& operator=(const ScriptPackageMaker&) = delete;
 
-    std::string publicKeyPEM() const;
+    std::string publicKeyPEM() const;      // SubjectPublicKeyInfo
+    std::string publicKeyPKCS1PEM() const; // "RSA PUBLIC KEY"
     // PKCS#1 v1.5 type-1 block over text with the private key (raw bytes).
     std::string sign(std::string_view text) const;
 

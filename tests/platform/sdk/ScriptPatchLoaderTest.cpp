@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "ScriptPackageMaker.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/Config.h"
 #include "platform/sdk/PackageSignature.h"
 #include "platform/sdk/ScriptPatchLoader.h"
 #include "platform/sdk/ZipReader.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/web/ScriptContext.h"
+#include "service/Service.h"
 
 namespace fs = std::filesystem;
 using namespace sdk;
@@ -102,6 +106,12 @@ TEST_F(ScriptPatchLoaderTest, IncludeRefusesNamesOutsideTheScriptFolder) {
         EXPECT_TRUE(loader->context()->global("refused").toBoolean()) << name;
         EXPECT_TRUE(loader->context()->global("escaped").isUndefined()) << name;
     }
+    // An exception in main.js is reported, not swallowed.
+    served = maker().package({{"main.js", "throw new Error('boom')"}});
+    ASSERT_FALSE(update());
+    fnd::Error error;
+    EXPECT_FALSE(loader->run(&error));
+    EXPECT_NE(error.description.find("boom"), std::string::npos) << error.description;
 }
 
 TEST_F(ScriptPatchLoaderTest, BadPackagesAreRefusedAndTheInstalledVersionStays) {
@@ -177,6 +187,53 @@ TEST_F(ScriptPatchLoaderTest, NothingInstalledRunsNothingAndNoKeyMeansNoInstall)
     EXPECT_EQ(error->code, script_patch_error::kVerifyFailed);
     EXPECT_EQ(keyless->installedVersion(), 0);
     EXPECT_FALSE(keyless->run());
+}
+
+// The real road: the shared HTTP client against the stand-in over loopback TLS.
+TEST_F(ScriptPatchLoaderTest, DownloadsThePackageOfItsOwnVersionFromTheStaticHost) {
+    svc::Service service;
+    ASSERT_TRUE(service.start());
+    net::Config config = net::Config::current();
+    config.trustedCAPEM = service.caCertificatePEM();
+    net::Config::set(config);
+    fnd::Settings::shared()->setString(ScriptPatchLoader::kPublicKeySetting, maker().publicKeyPEM());
+    const std::string version = fnd::Bundle::mainBundle()->shortVersionString();
+    const std::string path = "/zoq/static/app/js_script/" + version + "/v1.zip";
+    const std::string package = maker().package(kScripts);
+    service.route("GET", path, [&](const svc::ServiceRequest&) {
+        return svc::ServiceReply::text(package, "application/zip");
+    });
+
+    loader = ScriptPatchLoader::create(ScriptPatchLoader::configFromSettings(service.staticBase()));
+    ASSERT_FALSE(update());
+    EXPECT_EQ(loader->installedVersion(), 1);
+    auto log = service.state().requestLog(path);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].header("Cookie").empty()) << "a plain load, none of the app's headers";
+
+    // An HTTP failure is an error and keeps what is installed.
+    service.state().forceHTTPStatus(path, 500);
+    auto error = update();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, fnd::url_error::kBadServerResponse);
+    EXPECT_EQ(loader->installedVersion(), 1);
+    ASSERT_TRUE(loader->run());
+    EXPECT_EQ(patchedValue(), 42);
+    service.stop();
+}
+
+TEST(PackageSignatureTest, RecoversWithEitherPEMFormOnly) {
+    const std::string digest = PackageSignature::md5Hex("inner archive bytes");
+    const std::string block = maker().sign(digest);
+    EXPECT_EQ(maker().publicKeyPKCS1PEM().rfind("-----BEGIN RSA PUBLIC KEY-----", 0), 0u);
+    for (const auto& pem : {maker().publicKeyPEM(), maker().publicKeyPKCS1PEM()}) {
+        EXPECT_EQ(PackageSignature::recover(pem, block), digest);
+        EXPECT_TRUE(PackageSignature::verify(pem, block, "inner archive bytes"));
+        EXPECT_FALSE(PackageSignature::verify(pem, block, "other bytes"));
+    }
+    std::string why;
+    EXPECT_FALSE(PackageSignature::recover("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n", block, &why));
+    EXPECT_EQ(why, "no usable RSA public key");
 }
 
 TEST(ZipReaderNames, SafeEntryNames) {
