@@ -49,6 +49,17 @@ public:
     virtual void layout() = 0;
 };
 
+// A hierarchy with its own root (not fnd::Object).
+class Responder {
+    FND_ROOT_CLASS_NAMED("UIResponder", Responder)
+public:
+    virtual ~Responder() = default;
+};
+
+class Control : public Responder {
+    FND_CLASS_NAMED("UIControl", Control, Responder)
+};
+
 } // namespace
 
 FND_REGISTER_CLASS(FundCell);
@@ -104,4 +115,14 @@ TEST_F(ClassInfoTest, FactoriesMakeInstancesAsTheAskedType) {
     EXPECT_FALSE(AbstractCell::classInfo().canCreate());
     EXPECT_FALSE(AbstractCell::classInfo().create<BaseCell>());
     EXPECT_FALSE(ClassInfo::define("FundCell.lookalike").create<Object>());
+}
+
+TEST_F(ClassInfoTest, HierarchiesWithTheirOwnRoot) {
+    auto control = Control::classInfo().create<Responder>();
+    ASSERT_TRUE(control);
+    EXPECT_EQ(&control->objectClass(), &Control::classInfo());
+    EXPECT_TRUE(control->isKindOfClass(Responder::classInfo()));
+    EXPECT_FALSE(control->isKindOfClass(Object::classInfo()));
+    EXPECT_EQ(Responder::classInfo().superclass(), nullptr);
+    EXPECT_EQ(NSClassFromString("UIControl"), &Control::classInfo());
 }
