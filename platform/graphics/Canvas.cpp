@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/TextRenderer.h"
 
 namespace gfx {
@@ -81,9 +82,20 @@ void paintSlice(cairo_t* cr, cairo_surface_t* surface, const Rect& src, const Re
 
 } // namespace
 
-Canvas::Canvas(Size size, double scale, bool opaque) : size_(size), scale_(scale > 0 ? scale : 1.0) {
-    int w = std::max(1, int(std::ceil(size.width * scale_ - 1e-9)));
-    int h = std::max(1, int(std::ceil(size.height * scale_ - 1e-9)));
+namespace {
+
+// Pixels for a side: at least one, at most what an image may hold.
+int pixelsFor(double points, double scale) {
+    double px = std::ceil(points * scale - 1e-9);
+    if (!(px >= 1)) return 1;  // also NaN
+    return int(std::min(px, double(ImageCodec::kMaxSide)));
+}
+
+} // namespace
+
+Canvas::Canvas(Size size, double scale, bool opaque)
+    : size_(size), scale_(std::isfinite(scale) && scale > 0 ? scale : 1.0) {
+    int w = pixelsFor(size.width, scale_), h = pixelsFor(size.height, scale_);
     surface_ = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
     cr_ = cairo_create(surface_);
     if (opaque) {
