@@ -148,8 +148,8 @@ ImagePtr Image::named(const std::string& name) {
         }
         if (found) break;
     }
-    if (!found) return nullptr;
-    found->name_ = base;
+    if (found) found->name_ = base;
+    // Misses are remembered too: cells ask for the same picture again and again.
     std::lock_guard lock(cache->mutex);
     return cache->images.emplace(name, found).first->second;
 }

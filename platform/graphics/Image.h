@@ -44,7 +44,8 @@ public:
     static ImagePtr fromFile(const std::string& path);
     // A resource image by name ("back", "back.png", "icons/back"): looks for the
     // screen scale's variant first (name@2x.png), then the others, then the
-    // plain name; png before jpg. Null when there is none. Cached by name.
+    // plain name; png before jpg. Null when there is none. Cached by name
+    // (misses too) until the registry is reset or the root changes.
     static ImagePtr named(const std::string& name);
     static void setResourceRoot(const std::string& folder);  // default resources/images
     static std::string resourceRoot();

@@ -109,7 +109,8 @@ TEST_F(ImageTest, NamedImagesPickTheScreenScaleAndReportAbsence) {
     EXPECT_FALSE(Image::named(""));
     // Every name another screen asks for exists.
     for (auto name : {"logo", "head", "closed", "shareicon", "eye-open", "eye-close", "dh_home", "dh_my_select",
-                      "NetworkError", "HaveNoneData", "guide_1", "gesture_node_normal", "v3_portfolio_dropdown_triangle"})
+                      "NetworkError", "HaveNoneData", "guide_1", "gesture_node_normal", "v3_portfolio_dropdown_triangle",
+                      "button－over"})
         EXPECT_TRUE(Image::named(name)) << name;
     EXPECT_EQ(Image::named("HaveNoneData")->size(), (Size{68, 81}));
 }
