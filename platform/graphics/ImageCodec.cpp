@@ -103,14 +103,14 @@ std::optional<Bitmap> ImageCodec::decodePNG(const std::string& bytes) {
     return b;
 }
 
-std::string ImageCodec::encodePNG(const Bitmap& b) {
-    if (b.width <= 0 || b.height <= 0 || b.pixels.size() != size_t(b.width) * b.height) return {};
-    std::vector<uint8_t> rgba(b.pixels.size() * 4);
-    for (size_t i = 0; i < b.pixels.size(); ++i) unpremultiply(b.pixels[i], &rgba[i * 4]);
+std::string ImageCodec::encodePNG(int width, int height, const std::vector<uint32_t>& pixels) {
+    if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * height) return {};
+    std::vector<uint8_t> rgba(pixels.size() * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) unpremultiply(pixels[i], &rgba[i * 4]);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(b.width);
-    image.height = png_uint_32(b.height);
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGBA;
     png_alloc_size_t size = 0;
     if (!png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr)) return {};
@@ -163,8 +163,8 @@ std::optional<Bitmap> ImageCodec::decodeJPEG(const std::string& bytes) {
     return std::move(*out);
 }
 
-std::string ImageCodec::encodeJPEG(const Bitmap& b, double quality) {
-    if (b.width <= 0 || b.height <= 0 || b.pixels.size() != size_t(b.width) * b.height) return {};
+std::string ImageCodec::encodeJPEG(int width, int height, const std::vector<uint32_t>& pixels, double quality) {
+    if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * height) return {};
     // Heap state for the same reason as in decodeJPEG.
     struct Dest {
         unsigned char* buffer = nullptr;
@@ -174,7 +174,7 @@ std::string ImageCodec::encodeJPEG(const Bitmap& b, double quality) {
     auto info = std::make_unique<jpeg_compress_struct>();
     auto err = std::make_unique<JpegError>();
     auto dest = std::make_unique<Dest>();
-    auto row = std::make_unique<std::vector<uint8_t>>(size_t(b.width) * 3);
+    auto row = std::make_unique<std::vector<uint8_t>>(size_t(width) * 3);
     info->err = jpeg_std_error(&err->mgr);
     err->mgr.error_exit = jpegFail;
     err->mgr.emit_message = jpegQuiet;
@@ -184,8 +184,8 @@ std::string ImageCodec::encodeJPEG(const Bitmap& b, double quality) {
     }
     jpeg_create_compress(info.get());
     jpeg_mem_dest(info.get(), &dest->buffer, &dest->size);
-    info->image_width = JDIMENSION(b.width);
-    info->image_height = JDIMENSION(b.height);
+    info->image_width = JDIMENSION(width);
+    info->image_height = JDIMENSION(height);
     info->input_components = 3;
     info->in_color_space = JCS_RGB;
     jpeg_set_defaults(info.get());
@@ -193,9 +193,9 @@ std::string ImageCodec::encodeJPEG(const Bitmap& b, double quality) {
     jpeg_set_quality(info.get(), std::max(q, 1), TRUE);
     jpeg_start_compress(info.get(), TRUE);
     while (info->next_scanline < info->image_height) {
-        const uint32_t* in = &b.pixels[size_t(info->next_scanline) * b.width];
+        const uint32_t* in = &pixels[size_t(info->next_scanline) * width];
         uint8_t* px = row->data();
-        for (int x = 0; x < b.width; ++x) {
+        for (int x = 0; x < width; ++x) {
             // JPEG has no alpha: transparent areas come out black, as on the platform.
             uint8_t straight[4];
             unpremultiply(in[x], straight);
