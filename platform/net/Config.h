@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace net {
+
+// Settings of the net layer. The app fills it from its settings at start;
+// tests set it directly.
+struct Config {
+    // Extra trusted CA certificate (PEM text, or a file holding it); the
+    // system's CAs stay trusted as well.
+    std::string trustedCAPEM;
+    std::string trustedCAPath;
+    // Time-out of a request that sets none, in seconds.
+    double defaultTimeout = 20.0;
+
+    static Config current();
+    static void set(const Config& config);
+    // Bumped by every set(): the HTTP thread drops connections made under an older one.
+    static uint64_t generation();
+    // trustedCAPEM, or the text of trustedCAPath when only that is set.
+    static std::string trustedCA();
+};
+
+} // namespace net

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace net {
+
+struct Cookie {
+    std::string name;
+    std::string value;
+    // A leading "." matches the domain and its subdomains; without it the
+    // cookie goes to that host only.
+    std::string domain;
+    std::string path = "/";
+    bool secure = false;
+    bool httpOnly = false;
+    // Seconds since 1970; 0 for a session cookie.
+    double expires = 0;
+
+    bool isSessionOnly() const { return expires == 0; }
+};
+
+// The process's one cookie jar: requests, web views and the image loader share it.
+// Thread-safe (the HTTP thread stores cookies from replies).
+class CookieStore {
+public:
+    static std::shared_ptr<CookieStore> shared();
+
+    // Replaces a cookie with the same name, domain and path; an expired cookie
+    // removes it.
+    void setCookie(const Cookie& cookie);
+    void deleteCookie(const Cookie& cookie);
+    void deleteAllCookies();
+    std::vector<Cookie> cookies() const;
+    // Cookies a request to url would carry (domain, path, secure, expiry), longer paths first.
+    std::vector<Cookie> cookiesForURL(const std::string& url) const;
+
+    // Stores the cookies of Set-Cookie header values received for url.
+    void setCookiesFromHeaders(const std::vector<std::string>& setCookieValues, const std::string& url);
+    // "a=1; b=2" for url, empty when none.
+    std::string cookieHeaderForURL(const std::string& url) const;
+
+    // One Set-Cookie value parsed against the URL it came from; false when refused.
+    static bool parseSetCookie(const std::string& value, const std::string& url, Cookie& out);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Cookie> cookies_;
+};
+
+} // namespace net

@@ -1,0 +1,375 @@
+#include "platform/net/CurlEngine.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include "platform/net/CookieStore.h"
+#include "platform/net/URLError.h"
+
+#if LIBCURL_VERSION_NUM < 0x074400
+#error "curl_multi_poll and curl_multi_wakeup need libcurl 7.68 or later"
+#endif
+
+namespace net {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Runs before main, so before any thread of ours.
+struct GlobalInit {
+    GlobalInit() { CurlEngine::globalInit(); }
+} gGlobalInit;
+
+long urlErrorCode(int code) {
+    using namespace fnd::url_error;
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return kTimedOut;
+    case CURLE_COULDNT_CONNECT: return kCannotConnectToHost;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return kCannotFindHost;
+    case CURLE_UNSUPPORTED_PROTOCOL: return kUnsupportedURL;
+    case CURLE_URL_MALFORMAT: return kBadURL;
+    case CURLE_PEER_FAILED_VERIFICATION: return kServerCertificateUntrusted;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE: return kSecureConnectionFailed;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE: return kNetworkConnectionLost;
+    case CURLE_WRITE_ERROR: return kCannotWriteToFile;
+    case CURLE_TOO_MANY_REDIRECTS:
+    case CURLE_WEIRD_SERVER_REPLY: return kBadServerResponse;
+    case CURLE_BAD_CONTENT_ENCODING: return kCannotDecodeContentData;
+    default: return kUnknown;
+    }
+}
+
+} // namespace
+
+struct CurlEngine::Transfer {
+    uint64_t id = 0;
+    TransferSpec spec;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    HTTPResponse response;
+    std::vector<std::string> setCookies;
+    FILE* file = nullptr;
+    bool writeFailed = false;
+    curl_off_t lastUpload = 0;
+    SteadyClock::time_point lastActivity = SteadyClock::now();
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headerList) curl_slist_free_all(headerList);
+        if (file) std::fclose(file);
+    }
+
+    void touch() { lastActivity = SteadyClock::now(); }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        size_t n = size * count;
+        t->touch();
+        if (t->file) {
+            if (std::fwrite(data, 1, n, t->file) != n) {
+                t->writeFailed = true;
+                return 0;
+            }
+        } else {
+            t->response.body.append(data, n);
+        }
+        return n;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        size_t n = size * count;
+        t->touch();
+        std::string line(data, n);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (line.rfind("HTTP/", 0) == 0) {
+            t->response.headers = HTTPHeaders();  // a new response (redirect, 100 Continue)
+        } else if (auto colon = line.find(':'); colon != std::string::npos && colon > 0) {
+            std::string name = line.substr(0, colon);
+            size_t v = line.find_first_not_of(" \t", colon + 1);
+            std::string value = v == std::string::npos ? "" : line.substr(v);
+            if (HTTPHeaders::sameName(name, "Set-Cookie")) t->setCookies.push_back(value);
+            t->response.headers.add(name, value);
+        }
+        return n;
+    }
+
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
+        auto* t = static_cast<Transfer*>(user);
+        if (ulnow != t->lastUpload) {
+            t->lastUpload = ulnow;
+            t->touch();
+        }
+        return 0;
+    }
+
+    // Adds the configured CA to the store the system CAs are already in.
+    static CURLcode onSSLContext(CURL*, void* sslctx, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
+        BIO* bio = BIO_new_mem_buf(t->spec.trustedCA.data(), static_cast<int>(t->spec.trustedCA.size()));
+        if (!bio) return CURLE_OUT_OF_MEMORY;
+        while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+            X509_STORE_add_cert(store, cert);  // a duplicate is refused harmlessly
+            X509_free(cert);
+        }
+        ERR_clear_error();
+        BIO_free(bio);
+        return CURLE_OK;
+    }
+};
+
+void CurlEngine::globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::shared_ptr<CurlEngine> CurlEngine::acquire() {
+    static std::mutex mutex;
+    static std::weak_ptr<CurlEngine> current;
+    std::lock_guard lock(mutex);
+    auto engine = current.lock();
+    if (!engine) {
+        engine = std::shared_ptr<CurlEngine>(new CurlEngine());
+        current = engine;
+    }
+    return engine;
+}
+
+CurlEngine::CurlEngine() {
+    globalInit();
+    multi_ = curl_multi_init();
+    thread_ = std::thread([this] { run(); });
+}
+
+CurlEngine::~CurlEngine() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        curl_multi_wakeup(multi_);
+    }
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();  // cannot happen by design; never join ourselves
+        return;
+    }
+    thread_.join();
+    for (auto& [id, t] : active_) curl_multi_remove_handle(multi_, t->easy);
+    active_.clear();
+    curl_multi_cleanup(multi_);
+}
+
+uint64_t CurlEngine::submit(TransferSpec spec) {
+    std::lock_guard lock(mutex_);
+    uint64_t id = nextId_++;
+    incoming_.emplace_back(id, std::move(spec));
+    curl_multi_wakeup(multi_);
+    return id;
+}
+
+void CurlEngine::cancel(uint64_t id) {
+    std::lock_guard lock(mutex_);
+    cancels_.push_back(id);
+    curl_multi_wakeup(multi_);
+}
+
+void CurlEngine::start(std::unique_ptr<Transfer> t) {
+    const HTTPRequest& r = t->spec.request;
+    CURL* e = curl_easy_init();
+    t->easy = e;
+    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t->spec.timeout * 1000));
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // The CA store is built per connection, so an added CA never leaks into another configuration.
+    curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+#endif
+    if (!t->spec.trustedCA.empty()) {
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Transfer::onSSLContext);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, t.get());
+    }
+    if (t->spec.configGeneration != multiGeneration_) {
+        // Connections made under another trust configuration must not be reused.
+        curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    }
+
+    if (r.method == "GET") {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (r.method == "HEAD") {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else {
+        if (r.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+        if (r.method == "POST" || !r.body.empty()) {
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+        }
+    }
+
+    bool haveCookie = false, haveExpect = false, haveContentType = false;
+    for (const auto& [name, value] : r.headers.fields()) {
+        std::string v = value;
+        if (HTTPHeaders::sameName(name, "Cookie")) {
+            if (!t->spec.cookieHeader.empty()) v = t->spec.cookieHeader + "; " + v;
+            haveCookie = true;
+        }
+        haveExpect |= HTTPHeaders::sameName(name, "Expect");
+        haveContentType |= HTTPHeaders::sameName(name, "Content-Type");
+        // "Name;" is curl's way to send a field with an empty value.
+        std::string line = v.empty() ? name + ";" : name + ": " + v;
+        t->headerList = curl_slist_append(t->headerList, line.c_str());
+    }
+    if (!haveCookie && !t->spec.cookieHeader.empty())
+        t->headerList = curl_slist_append(t->headerList, ("Cookie: " + t->spec.cookieHeader).c_str());
+    if (!haveExpect) t->headerList = curl_slist_append(t->headerList, "Expect:");
+    if (!haveContentType && r.method != "GET" && r.method != "HEAD" && !r.body.empty())
+        t->headerList = curl_slist_append(t->headerList, "Content-Type: application/x-www-form-urlencoded");
+    if (r.method == "POST" && r.body.empty() && !haveContentType)
+        t->headerList = curl_slist_append(t->headerList, "Content-Type:");  // nothing to describe
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+
+    if (!t->spec.bodyFile.empty()) {
+        t->file = std::fopen(t->spec.bodyFile.c_str(), "wb");
+        if (!t->file) {
+            auto done = std::move(t->spec.done);
+            HTTPResponse resp;
+            resp.url = r.url;
+            if (done) done(std::move(resp), urlError(fnd::url_error::kCannotCreateFile, r.url));
+            return;
+        }
+    }
+    t->touch();
+    curl_multi_add_handle(multi_, e);
+    uint64_t id = t->id;
+    active_[id] = std::move(t);
+}
+
+void CurlEngine::remove(uint64_t id) {
+    auto it = active_.find(id);
+    if (it == active_.end()) return;
+    curl_multi_remove_handle(multi_, it->second->easy);
+    active_.erase(it);
+}
+
+void CurlEngine::finish(Transfer* t, int code) {
+    HTTPResponse& resp = t->response;
+    const std::string& url = t->spec.request.url;
+    resp.url = url;
+    long status = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    resp.statusCode = status;
+    char* effective = nullptr;
+    curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
+    resp.finalURL = effective ? effective : url;
+    resp.setContentType(resp.headers.value("Content-Type"));
+    if (t->file) {
+        std::fflush(t->file);
+        std::fclose(t->file);
+        t->file = nullptr;
+    }
+    std::optional<fnd::Error> error;
+    if (t->writeFailed) {
+        error = urlError(fnd::url_error::kCannotWriteToFile, url);
+    } else if (code != CURLE_OK) {
+        error = urlError(urlErrorCode(code), url, curl_easy_strerror(static_cast<CURLcode>(code)));
+    }
+    if (!error && t->spec.cookies && !t->setCookies.empty())
+        t->spec.cookies->setCookiesFromHeaders(t->setCookies, resp.finalURL);
+    if (error) {
+        HTTPResponse bare;
+        bare.url = url;
+        resp = std::move(bare);
+    }
+    auto done = std::move(t->spec.done);
+    if (done) done(std::move(resp), std::move(error));
+}
+
+void CurlEngine::run() {
+    for (;;) {
+        std::vector<std::pair<uint64_t, TransferSpec>> incoming;
+        std::vector<uint64_t> cancels;
+        {
+            std::lock_guard lock(mutex_);
+            if (stop_) break;
+            incoming.swap(incoming_);
+            cancels.swap(cancels_);
+            if (active_.empty() && !incoming.empty() && incoming.front().second.configGeneration != multiGeneration_) {
+                // Idle: start over with a fresh connection pool for the new configuration.
+                curl_multi_cleanup(multi_);
+                multi_ = curl_multi_init();
+                multiGeneration_ = incoming.front().second.configGeneration;
+            }
+        }
+        for (auto& [id, spec] : incoming) {
+            auto t = std::make_unique<Transfer>();
+            t->id = id;
+            t->spec = std::move(spec);
+            start(std::move(t));
+        }
+        for (uint64_t id : cancels) remove(id);
+
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+            if (!t) continue;
+            uint64_t id = t->id;
+            finish(t, msg->data.result);
+            remove(id);
+        }
+
+        // Time-outs count from the last sign of progress, as the platform's do.
+        auto now = SteadyClock::now();
+        std::vector<uint64_t> expired;
+        long waitMs = 100;
+        for (auto& [id, t] : active_) {
+            double idle = std::chrono::duration<double>(now - t->lastActivity).count();
+            if (idle >= t->spec.timeout) {
+                expired.push_back(id);
+            } else {
+                waitMs = std::min(waitMs, static_cast<long>((t->spec.timeout - idle) * 1000) + 1);
+            }
+        }
+        for (uint64_t id : expired) {
+            finish(active_[id].get(), CURLE_OPERATION_TIMEDOUT);
+            remove(id);
+        }
+        long curlWait = -1;
+        curl_multi_timeout(multi_, &curlWait);
+        if (curlWait >= 0 && curlWait < waitMs) waitMs = curlWait;
+        if (waitMs > 0) curl_multi_poll(multi_, nullptr, 0, static_cast<int>(waitMs), nullptr);
+    }
+}
+
+} // namespace net

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/net/HTTPMessage.h"
+
+namespace net {
+
+class CookieStore;
+
+// One transfer as the HTTP thread runs it; everything is captured when the
+// request starts, so the thread reads no shared state but the cookie store.
+struct TransferSpec {
+    HTTPRequest request;
+    std::string cookieHeader;               // stored cookies to send, "" for none
+    std::shared_ptr<CookieStore> cookies;   // where reply cookies go; null when not handled
+    std::string trustedCA;                  // extra CA PEM, "" for none
+    uint64_t configGeneration = 0;
+    double timeout = 20.0;
+    std::string bodyFile;                   // write the body here instead of memory
+    // Called once on the HTTP thread unless the transfer is cancelled first.
+    std::function<void(HTTPResponse&&, std::optional<fnd::Error>&&)> done;
+};
+
+// libcurl's multi interface on its own thread. Shared by every client alive;
+// the thread stops when the last client lets go.
+class CurlEngine {
+public:
+    static std::shared_ptr<CurlEngine> acquire();
+    ~CurlEngine();
+    CurlEngine(const CurlEngine&) = delete;
+    CurlEngine& operator=(const CurlEngine&) = delete;
+
+    uint64_t submit(TransferSpec spec);
+    // Drops the transfer without calling `done`.
+    void cancel(uint64_t id);
+
+    // Once per process, before any thread of ours starts.
+    static void globalInit();
+
+private:
+    CurlEngine();
+    struct Transfer;
+    void run();
+    void start(std::unique_ptr<Transfer> t);
+    void finish(Transfer* t, int curlCode);
+    void remove(uint64_t id);
+
+    std::mutex mutex_;
+    std::vector<std::pair<uint64_t, TransferSpec>> incoming_;
+    std::vector<uint64_t> cancels_;
+    bool stop_ = false;
+    uint64_t nextId_ = 1;
+    uint64_t multiGeneration_ = 0;
+
+    void* multi_ = nullptr;  // CURLM*, touched on the HTTP thread only
+    std::map<uint64_t, std::unique_ptr<Transfer>> active_;
+    std::thread thread_;
+};
+
+} // namespace net
