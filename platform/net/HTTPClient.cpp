@@ -112,7 +112,10 @@ std::shared_ptr<HTTPTask> HTTPClient::get(const std::string& url, const Params& 
                                           Completion completion) {
     HTTPRequest request;
     request.url = url;
-    if (!params.empty()) request.url += (url.find('?') == std::string::npos ? "?" : "&") + formURLEncode(params);
+    if (!params.empty()) {
+        request.url += url.find('?') == std::string::npos ? '?' : '&';
+        request.url += formURLEncode(params);
+    }
     request.headers = headers;
     return send(std::move(request), std::move(completion));
 }
