@@ -1,5 +1,6 @@
 #include "core/session/QVMUser.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -10,13 +11,15 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Registry.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieStore.h"
 
 namespace {
 
 constexpr const char* kHashScheme = "pbkdf2-sha256";
-constexpr int kHashIterations = 100000;
+constexpr long long kHashIterations = 100000;
+constexpr long long kMaxHashIterations = 10'000'000;
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 
@@ -39,6 +42,15 @@ QVMUser::Text loadSecret(const char* key, bool emptyIsNone) {
     if (!v || (emptyIsNone && v->empty())) return std::nullopt;
     fnd::Log::addSecret(*v);
     return v;
+}
+
+const char* const kSecretKeys[] = {QVMUser::kLoginTokenKey, QVMUser::kAccessTokenKey, QVMUser::kPurseKey,
+                                   QVMUser::kPurseIdKey,    QVMUser::kPursesignKey,   QVMUser::kPursetimestampKey};
+
+bool isSecretKey(const std::string& key) {
+    for (const char* k : kSecretKeys)
+        if (key == k) return true;
+    return false;
 }
 
 std::string hashGesture(const std::string& pattern, const std::string& salt, int iterations) {
@@ -107,14 +119,13 @@ QVMUser::Session QVMUser::session() const {
     return s;
 }
 
-void QVMUser::storeText(Text QVMUser::*field, const Text& v, const char* key, Store store) {
+void QVMUser::storeText(Text QVMUser::*field, const Text& v, const char* key) {
     std::lock_guard lock(mutex_);
     Text& held = this->*field;
     // A held none never equals anything, so setting none over none stores again.
     if (held && v && *held == *v) return;
     held = v;
-    if (store == Store::Keychain) storeSecret(v, key);
-    else synchronize(v, key);
+    synchronize(v, key);
 }
 
 void QVMUser::storeSecret(const Text& value, const std::string& key) {
@@ -123,24 +134,28 @@ void QVMUser::storeSecret(const Text& value, const std::string& key) {
 }
 
 void QVMUser::synchronize(const Text& value, const std::string& key) {
+    if (isSecretKey(key)) {
+        storeSecret(value, key);
+        return;
+    }
     auto prefs = defaults();
     prefs->setString(value.value_or(""), key);
     prefs->synchronize();
 }
 
-void QVMUser::setUserId(const Text& v) { storeText(&QVMUser::userId_, v, kUserIdKey, Store::Preferences); }
-void QVMUser::setUserName(const Text& v) { storeText(&QVMUser::userName_, v, kUserNameKey, Store::Preferences); }
-void QVMUser::setLoginToken(const Text& v) { storeText(&QVMUser::loginToken_, v, kLoginTokenKey, Store::Keychain); }
-void QVMUser::setAccessToken(const Text& v) { storeText(&QVMUser::accessToken_, v, kAccessTokenKey, Store::Keychain); }
-void QVMUser::setPhone(const Text& v) { storeText(&QVMUser::phone_, v, kPhoneKey, Store::Preferences); }
-void QVMUser::setPurse(const Text& v) { storeText(&QVMUser::purse_, v, kPurseKey, Store::Keychain); }
-void QVMUser::setPurseId(const Text& v) { storeText(&QVMUser::purseId_, v, kPurseIdKey, Store::Keychain); }
-void QVMUser::setPursesign(const Text& v) { storeText(&QVMUser::pursesign_, v, kPursesignKey, Store::Keychain); }
+void QVMUser::setUserId(const Text& v) { storeText(&QVMUser::userId_, v, kUserIdKey); }
+void QVMUser::setUserName(const Text& v) { storeText(&QVMUser::userName_, v, kUserNameKey); }
+void QVMUser::setLoginToken(const Text& v) { storeText(&QVMUser::loginToken_, v, kLoginTokenKey); }
+void QVMUser::setAccessToken(const Text& v) { storeText(&QVMUser::accessToken_, v, kAccessTokenKey); }
+void QVMUser::setPhone(const Text& v) { storeText(&QVMUser::phone_, v, kPhoneKey); }
+void QVMUser::setPurse(const Text& v) { storeText(&QVMUser::purse_, v, kPurseKey); }
+void QVMUser::setPurseId(const Text& v) { storeText(&QVMUser::purseId_, v, kPurseIdKey); }
+void QVMUser::setPursesign(const Text& v) { storeText(&QVMUser::pursesign_, v, kPursesignKey); }
 void QVMUser::setPursetimestamp(const Text& v) {
-    storeText(&QVMUser::pursetimestamp_, v, kPursetimestampKey, Store::Keychain);
+    storeText(&QVMUser::pursetimestamp_, v, kPursetimestampKey);
 }
 void QVMUser::setDeviceToken(const Text& v) {
-    storeText(&QVMUser::deviceToken_, v, kDeviceTokenKey, Store::Preferences);
+    storeText(&QVMUser::deviceToken_, v, kDeviceTokenKey);
 }
 
 void QVMUser::setIsNeedComplete(const std::optional<long long>& v) {
@@ -166,10 +181,13 @@ QVMUser::Text QVMUser::gestureKey() const {
 bool QVMUser::setGesturePassword(const std::string& pattern) {
     const Text key = gestureKey();
     if (!key) return false;
+    // Each record carries its own count, so a changed setting never breaks a stored hash.
+    const int iterations = static_cast<int>(std::clamp(
+        fnd::Settings::shared()->integer(kGestureIterationsSetting, kHashIterations), 1LL, kMaxHashIterations));
     const std::string salt = dev::crypto::randomBytes(kSaltBytes);
-    const std::string record = std::string(kHashScheme) + "$" + std::to_string(kHashIterations) + "$" +
+    const std::string record = std::string(kHashScheme) + "$" + std::to_string(iterations) + "$" +
                                dev::crypto::hexEncode(salt) + "$" +
-                               dev::crypto::hexEncode(hashGesture(pattern, salt, kHashIterations));
+                               dev::crypto::hexEncode(hashGesture(pattern, salt, iterations));
     return dev::Keychain::setPassword(record, kGestureService, *key) == dev::KeychainStatus::Success;
 }
 
@@ -186,11 +204,11 @@ bool QVMUser::verifyGesturePassword(const std::string& pattern) const {
     const std::string iterText = record->substr(a + 1, b - a - 1);
     if (iterText.empty() || iterText.size() > 8 || iterText.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    const int iterations = std::atoi(iterText.c_str());
+    const long long iterations = std::atoll(iterText.c_str());
     const auto salt = dev::crypto::hexDecode(record->substr(b + 1, c - b - 1));
     const auto expected = dev::crypto::hexDecode(record->substr(c + 1));
-    if (iterations < 1 || !salt || !expected || expected->size() != kHashBytes) return false;
-    return dev::crypto::constantTimeEquals(hashGesture(pattern, *salt, iterations), *expected);
+    if (iterations < 1 || iterations > kMaxHashIterations || !salt || !expected || expected->size() != kHashBytes) return false;
+    return dev::crypto::constantTimeEquals(hashGesture(pattern, *salt, static_cast<int>(iterations)), *expected);
 }
 
 bool QVMUser::hasGesturePassword() const {
@@ -229,8 +247,7 @@ void QVMUser::quitLogin() {
     for (const char* key : {kUserIdKey, kUserNameKey, kPhoneKey, kIsNeedCompleteKey})
         prefs->removeObjectForKey(key);
     prefs->synchronize();
-    for (const char* key : {kLoginTokenKey, kAccessTokenKey, kPurseKey, kPurseIdKey, kPursesignKey, kPursetimestampKey})
-        dev::Keychain::deletePasswordForService(kSessionService, key);
+    for (const char* key : kSecretKeys) dev::Keychain::deletePasswordForService(kSessionService, key);
 
     setUserName(std::nullopt);
     setLoginToken(std::nullopt);

@@ -31,6 +31,8 @@ public:
     static constexpr const char* kSessionService = "ZOQSession";
     static constexpr const char* kGestureService = "ZOQGesture";
     static constexpr const char* kLogOutNotification = "LogOutAndCleanData";
+    // PBKDF2 rounds of new gesture hashes (default 100000); tests lower it.
+    static constexpr const char* kGestureIterationsSetting = "gesture.hashIterations";
 
     // Everything a request needs, read under one lock.
     struct Session {
@@ -80,7 +82,8 @@ public:
     // The keychain account of the gesture hash: device identifier + user id.
     Text gestureKey() const;
 
-    // Writes the value ("" for none) under the preference key and flushes.
+    // Writes the value ("" for none) under the preference key and flushes;
+    // the keys of the session secrets go to the keychain instead.
     void synchronize(const Text& value, const std::string& key);
 
     // Logout steps that belong to other services: the push-server logout and
@@ -94,8 +97,7 @@ public:
     void quitLogin();
 
 private:
-    enum class Store { Preferences, Keychain };
-    void storeText(Text QVMUser::*field, const Text& v, const char* key, Store store);
+    void storeText(Text QVMUser::*field, const Text& v, const char* key);
     void storeSecret(const Text& value, const std::string& key);
     Text read(Text QVMUser::*field) const;
 
