@@ -5,6 +5,8 @@
 #include <map>
 #include <strings.h>
 
+#include "platform/web/UTF8.h"
+
 namespace web {
 
 namespace {
@@ -25,24 +27,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-void appendUTF8(std::string& out, unsigned long cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 struct Tag {
     std::string name; // lower case; "/name" for an end tag
@@ -114,7 +98,7 @@ std::string collapseSpace(const std::string& text) {
 } // namespace
 
 std::string decodeHTMLEntities(const std::string& text) {
-    static const std::map<std::string, unsigned long> named = {
+    static const std::map<std::string, char32_t> named = {
         {"amp", '&'},    {"lt", '<'},     {"gt", '>'},     {"quot", '"'},    {"apos", '\''},
         {"nbsp", 0xA0},  {"copy", 0xA9},  {"reg", 0xAE},   {"middot", 0xB7}, {"hellip", 0x2026},
         {"mdash", 0x2014}, {"ndash", 0x2013}, {"yen", 0xA5}, {"times", 0xD7},
@@ -137,7 +121,8 @@ std::string decodeHTMLEntities(const std::string& text) {
             const std::string digits = entity.substr(hex ? 2 : 1);
             const char* valid = hex ? "0123456789abcdefABCDEF" : "0123456789";
             if (!digits.empty() && digits.find_first_not_of(valid) == std::string::npos && digits.size() <= 7) {
-                appendUTF8(out, std::stoul(digits, nullptr, hex ? 16 : 10));
+                const auto cp = static_cast<char32_t>(std::stoul(digits, nullptr, hex ? 16 : 10));
+                appendUTF8(out, cp == 0 ? char32_t(0xFFFD) : cp);
                 i = semi;
                 continue;
             }

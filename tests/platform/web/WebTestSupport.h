@@ -2,7 +2,9 @@
 
 #include <map>
 #include <memory>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
@@ -34,10 +36,19 @@ public:
             response.url = response.finalURL = request.url;
             response.body = "<title>Not Found</title>";
         }
-        fnd::MainQueue::async([cancelled, completion, response, error] {
+        auto reply = [cancelled, completion, response, error] {
             if (!*cancelled) completion(response, error);
-        });
+        };
+        if (holdReplies)
+            held.push_back(reply);
+        else
+            fnd::MainQueue::async(reply);
         return [cancelled] { *cancelled = true; };
+    }
+
+    // Replies wait for release() while holdReplies is set.
+    void release() {
+        for (auto& reply : std::exchange(held, {})) fnd::MainQueue::async(reply);
     }
 
     std::vector<std::string> urls() const {
@@ -49,4 +60,6 @@ public:
     std::map<std::string, net::HTTPResponse> responses;
     std::map<std::string, fnd::Error> failures;
     std::vector<net::HTTPRequest> requests;
+    bool holdReplies = false;
+    std::vector<std::function<void()>> held;
 };
