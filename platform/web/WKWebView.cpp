@@ -1,5 +1,7 @@
 #include "platform/web/WKWebView.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Clock.h"
@@ -159,9 +161,12 @@ T WKWebView::runPanel(const std::function<void(std::function<void(T)>)>& present
         auto& clock = fnd::Clock::shared();
         const double end = clock.now() + kPanelWait;
         while (!*answer && clock.now() < end) {
-            if (clock.isVirtual())
-                loop.runFor(0.05);
-            else
+            if (clock.isVirtual()) {
+                // Straight to the next timer, so the answer comes exactly when it is due.
+                const double next = loop.nextFireDate();
+                const double step = next < 0 ? 0.05 : std::min(std::max(next - clock.now(), 1e-3), end - clock.now());
+                loop.runFor(step);
+            } else
                 loop.runUntil([&] { return answer->has_value(); }, end - clock.now());
         }
     }
