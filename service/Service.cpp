@@ -1,0 +1,219 @@
+#include "service/Service.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/net/URLParts.h"
+#include "service/Envelope.h"
+#include "service/TLSIdentity.h"
+#include "service/endpoints/Endpoints.h"
+
+namespace svc {
+
+namespace {
+
+constexpr int kServerThreads = 32;
+
+void appendQuery(const std::string& text, ServiceRequest::Pairs& out) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t amp = text.find('&', pos);
+        std::string part = text.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+        if (!part.empty()) {
+            auto eq = part.find('=');
+            out.emplace_back(net::percentDecode(part.substr(0, eq)),
+                             eq == std::string::npos ? "" : net::percentDecode(part.substr(eq + 1)));
+        }
+        if (amp == std::string::npos) break;
+        pos = amp + 1;
+    }
+}
+
+ServiceRequest toServiceRequest(const httplib::Request& req) {
+    ServiceRequest r;
+    r.method = req.method;
+    r.path = req.path;
+    auto q = req.target.find('?');
+    if (q != std::string::npos) r.query = req.target.substr(q + 1);
+    for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
+    appendQuery(r.query, r.params);
+    std::string type = req.get_header_value("Content-Type");
+    if (type.find("application/x-www-form-urlencoded") != std::string::npos) appendQuery(req.body, r.params);
+    for (const auto& [name, part] : req.files) {
+        if (part.filename.empty() && part.content_type.empty())
+            r.params.emplace_back(part.name, part.content);
+        else
+            r.files.push_back({part.name, part.filename, part.content_type, part.content});
+    }
+    r.body = req.body;
+    r.remoteAddress = req.remote_addr;
+    return r;
+}
+
+// Ends the server side of open connections on `port`: the server's keep-alive
+// wait does not watch for stop() and would hold each one for its full time-out.
+void shutdownConnections(int port) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_storage local{};
+        socklen_t len = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) continue;
+        int localPort = -1;
+        if (local.ss_family == AF_INET) localPort = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+        else if (local.ss_family == AF_INET6) localPort = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
+        if (localPort == port) ::shutdown(fd, SHUT_RDWR);
+    }
+}
+
+bool isLoopback(const std::string& address) {
+    return address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
+}
+
+} // namespace
+
+struct Service::Listener {
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    int port = 0;
+
+    ~Listener() {
+        if (server) server->stop();
+        if (port > 0) shutdownConnections(port);
+        if (thread.joinable()) thread.join();
+    }
+};
+
+Service::Service() : Service(Options{}) {}
+
+Service::Service(Options options)
+    : options_(std::move(options)),
+      state_(options_.resourceDir.empty() ? defaultResourceDir() : options_.resourceDir) {
+    registerAllEndpoints(*this);
+}
+
+Service::~Service() { stop(); }
+
+std::string Service::defaultResourceDir() { return std::string(HARVEST_SOURCE_DIR) + "/resources/service"; }
+
+bool Service::start() {
+    stop();
+    state_.allowDelays();
+    auto open = [this](bool tls, int wanted, int& bound) -> std::unique_ptr<Listener> {
+        auto l = std::make_unique<Listener>();
+        if (tls) {
+            if (!identity_) identity_ = std::make_unique<TLSIdentity>();
+            if (!identity_->valid()) return nullptr;
+            l->server = std::make_unique<httplib::SSLServer>(static_cast<X509*>(identity_->certificate()),
+                                                             static_cast<EVP_PKEY*>(identity_->privateKey()));
+        } else {
+            l->server = std::make_unique<httplib::Server>();
+        }
+        if (!l->server->is_valid()) return nullptr;
+        l->server->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+        auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+            ServiceReply reply = handle(toServiceRequest(req));
+            res.status = reply.status;
+            for (const auto& [k, v] : reply.headers) res.headers.emplace(k, v);
+            res.set_content(reply.body, reply.contentType.c_str());
+        };
+        l->server->Get(".*", handler);
+        l->server->Post(".*", handler);
+        l->server->Put(".*", handler);
+        l->server->Delete(".*", handler);
+        if (wanted > 0) {
+            if (!l->server->bind_to_port(options_.host.c_str(), wanted)) return nullptr;
+            bound = wanted;
+        } else {
+            bound = l->server->bind_to_any_port(options_.host.c_str());
+            if (bound <= 0) return nullptr;
+        }
+        l->port = bound;
+        httplib::Server* server = l->server.get();
+        l->thread = std::thread([server] { server->listen_after_bind(); });
+        return l;
+    };
+    main_ = open(options_.https, options_.port, port_);
+    if (!main_) return false;
+    if (options_.https && options_.plainHTTP) {
+        plain_ = open(false, options_.plainPort, plainPort_);
+        if (!plain_) {
+            stop();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Service::stop() {
+    state_.interruptDelays();
+    main_.reset();
+    plain_.reset();
+}
+
+std::string Service::baseURL() const {
+    return std::string(options_.https ? "https" : "http") + "://" + options_.host + ":" + std::to_string(port_);
+}
+
+std::string Service::plainBaseURL() const {
+    if (!plain_) return baseURL();
+    return "http://" + options_.host + ":" + std::to_string(plainPort_);
+}
+
+std::string Service::caCertificatePEM() const { return identity_ ? identity_->certificatePEM() : std::string(); }
+
+void Service::route(const std::string& method, const std::string& path, Handler handler) {
+    std::lock_guard lock(routesMutex_);
+    routes_[{method, path}] = std::move(handler);
+}
+
+void Service::routePrefix(const std::string& method, const std::string& prefix, Handler handler) {
+    std::lock_guard lock(routesMutex_);
+    prefixRoutes_.push_back({{method, prefix}, std::move(handler)});
+}
+
+const Service::Handler* Service::findRoute(const std::string& method, const std::string& path) const {
+    std::lock_guard lock(routesMutex_);
+    for (const auto& m : {method, std::string("*")}) {
+        auto it = routes_.find({m, path});
+        if (it != routes_.end()) return &it->second;
+    }
+    for (const auto& [key, handler] : prefixRoutes_)
+        if ((key.first == method || key.first == "*") && path.rfind(key.second, 0) == 0) return &handler;
+    return nullptr;
+}
+
+ServiceReply Service::handle(const ServiceRequest& incoming) {
+    ServiceRequest request = incoming;
+    request.time = state_.now();
+    bool admin = request.path.rfind("/__admin/", 0) == 0;
+    if (admin) {
+        if (!isLoopback(request.remoteAddress) && !request.remoteAddress.empty())
+            return ServiceReply::json({{"error", "admin is loopback-only"}}, 403);
+    } else {
+        state_.logRequest(request);
+        PathHook hook = state_.takeHook(request.path);
+        if (hook.delay > 0) state_.waitDelay(hook.delay);
+        if (hook.httpStatus)
+            return ServiceReply::json({{"status", *hook.httpStatus}, {"path", request.path}}, *hook.httpStatus);
+        if (hook.envelopeCode)
+            return failReply(request.path, *hook.envelopeCode, hook.message.empty() ? "请求失败" : hook.message);
+    }
+    const Handler* handler = findRoute(request.method, request.path);
+    if (!handler) return ServiceReply::json({{"error", "not found"}, {"path", request.path}}, 404);
+    try {
+        return (*handler)(request);
+    } catch (const std::exception& e) {
+        return ServiceReply::json({{"error", e.what()}}, 500);
+    }
+}
+
+} // namespace svc

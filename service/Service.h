@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "service/ServiceRequest.h"
+#include "service/ServiceState.h"
+
+namespace svc {
+
+class TLSIdentity;
+
+// The stand-in for the service's hosts. One origin serves all four roles (API,
+// static content under "/zoq", push registration, captcha); each role's base is
+// a separate client setting. HTTPS with a certificate made at start, plus an
+// optional plain-HTTP listener (the captcha host is plain HTTP).
+class Service {
+public:
+    struct Options {
+        bool https = true;
+        bool plainHTTP = true;     // a second, plain listener
+        int port = 0;              // 0: any free port
+        int plainPort = 0;
+        std::string host = "127.0.0.1";
+        std::string resourceDir;   // default: the source tree's resources/service
+    };
+    using Handler = std::function<ServiceReply(const ServiceRequest&)>;
+
+    Service();
+    explicit Service(Options options);
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    // Binds and starts accepting; false when a port cannot be bound.
+    bool start();
+    void stop();
+
+    int port() const { return port_; }
+    int plainPort() const { return plainPort_; }
+    // "https://127.0.0.1:PORT" (or http when https is off).
+    std::string baseURL() const;
+    // The plain listener's origin, else baseURL().
+    std::string plainBaseURL() const;
+    std::string apiBase() const { return baseURL(); }
+    std::string staticBase() const { return baseURL() + "/zoq"; }
+    std::string pushBase() const { return baseURL(); }
+    std::string captchaBase() const { return plainBaseURL(); }
+    // Empty when serving plain HTTP only.
+    std::string caCertificatePEM() const;
+
+    ServiceState& state() { return state_; }
+
+    // Endpoint registration: an exact path, or every path under a prefix.
+    // Method "*" takes any method.
+    void route(const std::string& method, const std::string& path, Handler handler);
+    void routePrefix(const std::string& method, const std::string& prefix, Handler handler);
+
+    // Runs one request through the hooks, the log and the routes.
+    ServiceReply handle(const ServiceRequest& request);
+
+    static std::string defaultResourceDir();
+
+private:
+    struct Listener;
+    const Handler* findRoute(const std::string& method, const std::string& path) const;
+
+    Options options_;
+    ServiceState state_;
+    std::unique_ptr<TLSIdentity> identity_;
+    std::unique_ptr<Listener> main_, plain_;
+    int port_ = 0, plainPort_ = 0;
+    mutable std::mutex routesMutex_;
+    std::map<std::pair<std::string, std::string>, Handler> routes_;
+    std::vector<std::pair<std::pair<std::string, std::string>, Handler>> prefixRoutes_;
+};
+
+} // namespace svc

@@ -1,0 +1,354 @@
+#include "service/ServiceState.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include "platform/foundation/Clock.h"
+
+namespace svc {
+
+namespace {
+
+std::string hex(const unsigned char* data, size_t n) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+    return out;
+}
+
+nlohmann::json readJSON(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return nlohmann::json::object();
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+std::string text(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+} // namespace
+
+ServiceState::ServiceState(std::string resourceDir) : resourceDir_(std::move(resourceDir)) { reset(); }
+
+double ServiceState::now() const { return fnd::Clock::shared().now(); }
+
+std::string ServiceState::randomHex(size_t bytes) {
+    std::vector<unsigned char> buf(bytes);
+    RAND_bytes(buf.data(), static_cast<int>(buf.size()));
+    return hex(buf.data(), buf.size());
+}
+
+std::string ServiceState::md5Hex(const std::string& textIn) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(textIn.data(), textIn.size(), digest, &len, EVP_md5(), nullptr);
+    return hex(digest, len);
+}
+
+void ServiceState::reset() {
+    auto l = lock();
+    users_.clear();
+    sessions_.clear();
+    lastSMS_.clear();
+    failures_.clear();
+    formTokens_.clear();
+    hooks_.clear();
+    log_.clear();
+    loadFixtures();
+    smsCode_ = defaultSMSCode_;
+    captcha_ = defaultCaptcha_;
+}
+
+void ServiceState::loadFixtures() {
+    auto codes = readJSON(resourceDir_ + "/codes.json");
+    if (codes.is_object()) {
+        if (auto s = text(codes, "smsCode"); !s.empty()) defaultSMSCode_ = s;
+        if (auto s = text(codes, "captchaText"); !s.empty()) defaultCaptcha_ = s;
+    }
+    auto fixture = readJSON(resourceDir_ + "/users.json");
+    if (!fixture.is_object() || !fixture.contains("users") || !fixture["users"].is_array()) return;
+    for (const auto& u : fixture["users"]) {
+        if (!u.is_object()) continue;
+        User user;
+        user.userId = text(u, "userId");
+        user.userName = text(u, "userName");
+        user.phone = text(u, "phone");
+        user.passwordMD5 = md5Hex(text(u, "password"));
+        if (auto trade = text(u, "tradePassword"); !trade.empty()) user.tradePasswordMD5 = md5Hex(trade);
+        user.realName = text(u, "realName");
+        user.idNumber = text(u, "idNumber");
+        if (u.contains("bankCards") && u["bankCards"].is_array()) {
+            for (const auto& c : u["bankCards"]) {
+                BankCard card;
+                card.sname = text(c, "sname");
+                card.channelid = c.value("channelid", 0L);
+                card.channelno = text(c, "channelno");
+                card.cardNo = text(c, "cardNo");
+                card.tailno = card.cardNo.size() >= 4 ? card.cardNo.substr(card.cardNo.size() - 4) : card.cardNo;
+                card.paytype = text(c, "paytype");
+                card.channelstatus = c.value("channelstatus", 1);
+                card.phone = text(c, "phone");
+                user.bankCards.push_back(std::move(card));
+            }
+        }
+        users_.push_back(std::move(user));
+    }
+}
+
+User* ServiceState::findUser(const std::string& loginID) {
+    auto l = lock();
+    if (loginID.empty()) return nullptr;
+    for (auto& u : users_)
+        if (u.userName == loginID || (!u.phone.empty() && u.phone == loginID)) return &u;
+    return nullptr;
+}
+
+User* ServiceState::userById(const std::string& userId) {
+    auto l = lock();
+    for (auto& u : users_)
+        if (u.userId == userId) return &u;
+    return nullptr;
+}
+
+Session& ServiceState::createSession(const std::string& userId) {
+    auto l = lock();
+    Session s;
+    s.userId = userId;
+    s.loginToken = randomHex(16);
+    s.loginExpires = now() + kLoginTokenLifetime;
+    renewAccessToken(s);
+    renewPurse(s);
+    sessions_.push_back(std::move(s));
+    return sessions_.back();
+}
+
+Session* ServiceState::sessionByLoginToken(const std::string& userId, const std::string& loginToken) {
+    auto l = lock();
+    if (loginToken.empty()) return nullptr;
+    for (auto& s : sessions_)
+        if (s.loginToken == loginToken && s.userId == userId && s.loginExpires > now()) return &s;
+    return nullptr;
+}
+
+Session* ServiceState::sessionByAccessToken(const std::string& accessToken) {
+    auto l = lock();
+    if (accessToken.empty()) return nullptr;
+    for (auto& s : sessions_)
+        if (s.accessToken == accessToken) return &s;
+    return nullptr;
+}
+
+void ServiceState::renewAccessToken(Session& s) {
+    auto l = lock();
+    s.accessToken = randomHex(16);
+    s.accessExpires = now() + kAccessTokenLifetime;
+}
+
+void ServiceState::renewPurse(Session& s) {
+    auto l = lock();
+    s.purse = randomHex(12);
+    s.purseId = s.userId;
+    s.purseTimestamp = std::to_string(static_cast<long long>(now() * 1000));
+    s.purseSign = md5Hex(s.purse + s.purseId + s.purseTimestamp);
+    s.purseExpires = now() + kPurseLifetime;
+}
+
+Auth ServiceState::authenticate(const ServiceRequest& request, bool checkPurse) {
+    auto l = lock();
+    std::string access = request.header("accessToken");
+    if (access.empty()) access = request.param("accessToken");
+    if (access.empty()) return {-401, "请先登录", {}};
+    Session* s = sessionByAccessToken(access);
+    if (!s || s->accessExpires <= now() || s->loginExpires <= now()) return {-402, "登录已过期", {}};
+    if (checkPurse) {
+        std::string purse = request.cookie("PURSE");
+        if (purse.empty()) purse = request.header("purse");
+        if (purse.empty() || purse != s->purse || s->purseExpires <= now()) return {-403, "会话已过期", {}};
+    }
+    return {0, {}, s->userId};
+}
+
+void ServiceState::expireAccessTokens(const std::string& userId) {
+    auto l = lock();
+    for (auto& s : sessions_)
+        if (s.userId == userId) s.accessExpires = now();
+}
+
+void ServiceState::expirePurse(const std::string& userId) {
+    auto l = lock();
+    for (auto& s : sessions_)
+        if (s.userId == userId) s.purseExpires = now();
+}
+
+void ServiceState::expireLoginTokens(const std::string& userId) {
+    auto l = lock();
+    for (auto& s : sessions_)
+        if (s.userId == userId) s.loginExpires = s.accessExpires = s.purseExpires = now();
+}
+
+std::string ServiceState::smsCode() const {
+    auto l = lock();
+    return smsCode_;
+}
+
+void ServiceState::setSMSCode(const std::string& code) {
+    auto l = lock();
+    smsCode_ = code;
+}
+
+std::string ServiceState::recordSMSCode(const std::string& phone) {
+    auto l = lock();
+    lastSMS_[phone] = smsCode_;
+    return smsCode_;
+}
+
+std::string ServiceState::lastSMSCode(const std::string& phone) const {
+    auto l = lock();
+    auto it = lastSMS_.find(phone);
+    return it == lastSMS_.end() ? std::string() : it->second;
+}
+
+std::string ServiceState::captchaText() const {
+    auto l = lock();
+    return captcha_;
+}
+
+void ServiceState::setCaptchaText(const std::string& value) {
+    auto l = lock();
+    captcha_ = value;
+}
+
+int ServiceState::loginFailures(const std::string& loginID) const {
+    auto l = lock();
+    auto it = failures_.find(loginID);
+    return it == failures_.end() ? 0 : it->second;
+}
+
+int ServiceState::recordLoginFailure(const std::string& loginID) {
+    auto l = lock();
+    return ++failures_[loginID];
+}
+
+void ServiceState::clearLoginFailures(const std::string& loginID) {
+    auto l = lock();
+    failures_.erase(loginID);
+}
+
+std::pair<std::string, std::string> ServiceState::issueFormToken() {
+    auto l = lock();
+    std::string name = "wqzToken";
+    std::string token = randomHex(16);
+    formTokens_[token] = {name, now() + 600};
+    return {name, token};
+}
+
+bool ServiceState::consumeFormToken(const std::string& name, const std::string& token) {
+    auto l = lock();
+    auto it = formTokens_.find(token);
+    if (it == formTokens_.end()) return false;
+    bool ok = it->second.first == name && it->second.second > now();
+    formTokens_.erase(it);  // single use, right or wrong
+    return ok;
+}
+
+void ServiceState::addHook(const std::string& path, PathHook hook, int count) {
+    auto l = lock();
+    hook.remaining = count;
+    hooks_[path].push_back(std::move(hook));
+}
+
+void ServiceState::forceEnvelopeCode(const std::string& path, int code, int count, const std::string& message) {
+    PathHook h;
+    h.envelopeCode = code;
+    h.message = message;
+    addHook(path, std::move(h), count);
+}
+
+void ServiceState::forceHTTPStatus(const std::string& path, int status, int count) {
+    PathHook h;
+    h.httpStatus = status;
+    addHook(path, std::move(h), count);
+}
+
+void ServiceState::delayPath(const std::string& path, double seconds, int count) {
+    PathHook h;
+    h.delay = seconds;
+    addHook(path, std::move(h), count);
+}
+
+PathHook ServiceState::takeHook(const std::string& path) {
+    auto l = lock();
+    PathHook merged;
+    auto it = hooks_.find(path);
+    if (it == hooks_.end()) return merged;
+    auto& list = it->second;
+    bool haveCode = false, haveStatus = false;
+    // The oldest hook of each kind applies; each one counts down on its own.
+    for (auto& h : list) {
+        bool used = false;
+        if (h.envelopeCode && !haveCode) {
+            merged.envelopeCode = h.envelopeCode;
+            merged.message = h.message;
+            haveCode = used = true;
+        } else if (h.httpStatus && !haveStatus) {
+            merged.httpStatus = h.httpStatus;
+            haveStatus = used = true;
+        } else if (h.delay > 0 && merged.delay == 0) {
+            merged.delay = h.delay;
+            used = true;
+        }
+        if (used && h.remaining > 0) --h.remaining;
+    }
+    list.erase(std::remove_if(list.begin(), list.end(), [](const PathHook& h) { return h.remaining == 0; }), list.end());
+    if (list.empty()) hooks_.erase(it);
+    return merged;
+}
+
+void ServiceState::waitDelay(double seconds) {
+    std::unique_lock l(delayMutex_);
+    delayCV_.wait_for(l, std::chrono::duration<double>(seconds), [this] { return stopping_; });
+}
+
+void ServiceState::interruptDelays() {
+    {
+        std::lock_guard l(delayMutex_);
+        stopping_ = true;
+    }
+    delayCV_.notify_all();
+}
+
+void ServiceState::allowDelays() {
+    std::lock_guard l(delayMutex_);
+    stopping_ = false;
+}
+
+void ServiceState::logRequest(const ServiceRequest& request) {
+    auto l = lock();
+    log_.push_back(request);
+}
+
+std::vector<ServiceRequest> ServiceState::requestLog(const std::string& path) const {
+    auto l = lock();
+    if (path.empty()) return log_;
+    std::vector<ServiceRequest> out;
+    for (const auto& r : log_)
+        if (r.path == path) out.push_back(r);
+    return out;
+}
+
+void ServiceState::clearRequestLog() {
+    auto l = lock();
+    log_.clear();
+}
+
+} // namespace svc

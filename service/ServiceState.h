@@ -1,0 +1,156 @@
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "service/ServiceRequest.h"
+
+namespace svc {
+
+struct BankCard {
+    std::string sname;        // bank name
+    long channelid = 0;
+    std::string channelno;
+    std::string cardNo;       // full number
+    std::string tailno;       // last four digits
+    std::string paytype;
+    int channelstatus = 1;
+    std::string phone;        // reserved at the bank
+};
+
+struct User {
+    std::string userId;       // the passport id
+    std::string userName;
+    std::string phone;
+    std::string passwordMD5;  // lower-case hex, as the client sends it
+    std::string tradePasswordMD5;
+    std::string realName;     // empty when not certified
+    std::string idNumber;
+    std::vector<BankCard> bankCards;
+
+    bool isCertified() const { return !realName.empty() && !idNumber.empty(); }
+};
+
+// One login: the long-lived login token, the access token and the purse values.
+struct Session {
+    std::string userId;
+    std::string loginToken;
+    std::string accessToken;
+    std::string purse, purseId, purseSign, purseTimestamp;
+    double loginExpires = 0, accessExpires = 0, purseExpires = 0;
+};
+
+// The outcome of checking a request's session.
+struct Auth {
+    int code = 0;  // 0, -401 no session, -402 access token expired, -403 purse expired
+    std::string message;
+    std::string userId;
+};
+
+// A test hook on one path.
+struct PathHook {
+    std::optional<int> envelopeCode;
+    std::string message;
+    std::optional<int> httpStatus;
+    double delay = 0;
+    int remaining = -1;  // requests it still applies to; -1 until reset
+};
+
+// Everything the stand-in keeps: fixtures, sessions, codes, hooks and the
+// request log. All members lock; endpoints hold lock() across several calls.
+class ServiceState {
+public:
+    static constexpr double kLoginTokenLifetime = 30 * 24 * 3600.0;
+    static constexpr double kAccessTokenLifetime = 2 * 3600.0;
+    static constexpr double kPurseLifetime = 3600.0;
+
+    explicit ServiceState(std::string resourceDir);
+
+    std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(mutex_); }
+    const std::string& resourceDir() const { return resourceDir_; }
+    double now() const;
+
+    // Back to the fixtures: users, codes, sessions, hooks and the log.
+    void reset();
+
+    // Users: by user name or phone; pointers stay valid until reset().
+    User* findUser(const std::string& loginID);
+    User* userById(const std::string& userId);
+    std::vector<User>& users() { return users_; }
+
+    // Sessions.
+    Session& createSession(const std::string& userId);
+    Session* sessionByLoginToken(const std::string& userId, const std::string& loginToken);
+    Session* sessionByAccessToken(const std::string& accessToken);
+    void renewAccessToken(Session& s);
+    void renewPurse(Session& s);
+    // Reads "accessToken" (header or param) and the purse ("PURSE" cookie or "purse" header).
+    Auth authenticate(const ServiceRequest& request, bool checkPurse = true);
+    // Test hooks: make a user's tokens expire now.
+    void expireAccessTokens(const std::string& userId);
+    void expirePurse(const std::string& userId);
+    void expireLoginTokens(const std::string& userId);
+
+    // SMS codes: the code every send gives, and the last one sent per phone.
+    std::string smsCode() const;
+    void setSMSCode(const std::string& code);
+    std::string recordSMSCode(const std::string& phone);
+    std::string lastSMSCode(const std::string& phone) const;
+
+    std::string captchaText() const;
+    void setCaptchaText(const std::string& text);
+
+    // Failed logins in a row per login ID.
+    int loginFailures(const std::string& loginID) const;
+    int recordLoginFailure(const std::string& loginID);
+    void clearLoginFailures(const std::string& loginID);
+
+    // Single-use form tokens.
+    std::pair<std::string, std::string> issueFormToken();
+    bool consumeFormToken(const std::string& name, const std::string& token);
+
+    // Hooks on a path (exact path, no query).
+    void forceEnvelopeCode(const std::string& path, int code, int count = 1, const std::string& message = {});
+    void forceHTTPStatus(const std::string& path, int status, int count = 1);
+    void delayPath(const std::string& path, double seconds, int count = -1);
+    // The hooks that apply to this request, counted down.
+    PathHook takeHook(const std::string& path);
+    // Sleeps, waking early when the service stops.
+    void waitDelay(double seconds);
+    void interruptDelays();
+    void allowDelays();
+
+    // The log of received requests (admin requests excepted).
+    void logRequest(const ServiceRequest& request);
+    std::vector<ServiceRequest> requestLog(const std::string& path = {}) const;
+    void clearRequestLog();
+
+    static std::string randomHex(size_t bytes);
+    static std::string md5Hex(const std::string& text);
+
+private:
+    void loadFixtures();
+    void addHook(const std::string& path, PathHook hook, int count);
+
+    mutable std::recursive_mutex mutex_;
+    std::string resourceDir_;
+    std::vector<User> users_;
+    std::vector<Session> sessions_;
+    std::string defaultSMSCode_ = "123456", defaultCaptcha_ = "8888";
+    std::string smsCode_, captcha_;
+    std::map<std::string, std::string> lastSMS_;
+    std::map<std::string, int> failures_;
+    std::map<std::string, std::pair<std::string, double>> formTokens_;  // name -> (token, expiry)
+    std::map<std::string, std::vector<PathHook>> hooks_;
+    std::vector<ServiceRequest> log_;
+    std::mutex delayMutex_;
+    std::condition_variable delayCV_;
+    bool stopping_ = false;
+};
+
+} // namespace svc

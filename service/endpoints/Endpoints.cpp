@@ -1,0 +1,12 @@
+#include "service/endpoints/Endpoints.h"
+
+namespace svc {
+
+void registerAllEndpoints(Service& service) {
+    registerAdminEndpoints(service);
+    registerStaticEndpoints(service);
+    registerLoginEndpoints(service);
+    registerFormTokenEndpoints(service);
+}
+
+} // namespace svc

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace svc {
+
+class Service;
+
+// Each endpoint family registers its routes; a new family adds its function here
+// and one line to registerAllEndpoints.
+void registerAdminEndpoints(Service& service);
+void registerStaticEndpoints(Service& service);
+void registerLoginEndpoints(Service& service);
+void registerFormTokenEndpoints(Service& service);
+
+void registerAllEndpoints(Service& service);
+
+} // namespace svc

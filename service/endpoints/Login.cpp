@@ -1,0 +1,85 @@
+// "/app/appLogin": login by user name or phone, and the two refresh forms the
+// client uses when the access token (-402) or the purse values (-403) expire.
+#include <algorithm>
+#include <cctype>
+
+#include <nlohmann/json.hpp>
+
+#include "service/Envelope.h"
+#include "service/Service.h"
+#include "service/endpoints/Endpoints.h"
+
+namespace svc {
+
+namespace {
+
+constexpr int kMissingCredentials = 1000;
+constexpr int kWrongPassword = 1001;
+constexpr int kWrongCaptcha = 1002;
+constexpr int kNoSession = -401;
+constexpr int kAccessTokenExpired = -402;
+// Failed logins in a row after which the captcha is asked.
+constexpr int kCaptchaAfterFailures = 2;
+
+bool equalsIgnoreCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+nlohmann::json purseJSON(const Session& s) {
+    return {{"PURSE", s.purse}, {"purseid", s.purseId}, {"pursesign", s.purseSign}, {"pursetimestamp", s.purseTimestamp}};
+}
+
+ServiceReply refresh(ServiceState& state, const ServiceRequest& r) {
+    Session* s = state.sessionByLoginToken(r.param("passportId"), r.param("loginToken"));
+    if (!s) return failReply(r.path, kNoSession, "登录已失效，请重新登录");
+    if (!r.hasParam("accessToken")) {
+        state.renewAccessToken(*s);
+        return okReply(r.path, {{"accessToken", s->accessToken}});
+    }
+    if (r.param("accessToken") != s->accessToken || s->accessExpires <= state.now())
+        return failReply(r.path, kAccessTokenExpired, "登录已过期");
+    state.renewPurse(*s);
+    return okReply(r.path, purseJSON(*s));
+}
+
+ServiceReply login(ServiceState& state, const ServiceRequest& r) {
+    auto lock = state.lock();
+    const std::string loginID = r.param("loginID");
+    if (loginID.empty() && r.hasParam("passportId")) return refresh(state, r);
+    if (loginID.empty() || r.param("password").empty())
+        return failReply(r.path, kMissingCredentials, "请输入用户名和密码");
+
+    if (state.loginFailures(loginID) >= kCaptchaAfterFailures) {
+        const std::string code = r.param("verifyCode");
+        if (code.empty() || !equalsIgnoreCase(code, state.captchaText()))
+            return failReply(r.path, kWrongCaptcha, code.empty() ? "请输入验证码" : "验证码错误",
+                             {{"showVerifyCode", 1}});
+    }
+    User* user = state.findUser(loginID);
+    if (!user || !equalsIgnoreCase(user->passwordMD5, r.param("password"))) {
+        int failures = state.recordLoginFailure(loginID);
+        return failReply(r.path, kWrongPassword, "用户名或密码错误",
+                         {{"showVerifyCode", failures >= kCaptchaAfterFailures ? 1 : 0}});
+    }
+    state.clearLoginFailures(loginID);
+    Session& s = state.createSession(user->userId);
+    nlohmann::json data = {{"passportId", user->userId},
+                           {"userName", user->userName},
+                           {"loginToken", s.loginToken},
+                           {"accessToken", s.accessToken},
+                           {"mobile", user->phone},
+                           {"isNeedComplete", user->isCertified() ? 0 : 1}};
+    data.update(purseJSON(s));
+    return okReply(r.path, data);
+}
+
+} // namespace
+
+void registerLoginEndpoints(Service& service) {
+    ServiceState& state = service.state();
+    service.route("POST", "/app/appLogin", [&state](const ServiceRequest& r) { return login(state, r); });
+}
+
+} // namespace svc

@@ -1,0 +1,86 @@
+// harvest-service: the stand-in service as a program.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/foundation/Clock.h"
+#include "service/Service.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+void onSignal(int) { gStop = 1; }
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: harvest-service [--port N] [--http] [--plain-port M] [--ca-out FILE] [--resources DIR]\n"
+                 "  --port N        port of the main listener (default: any free port)\n"
+                 "  --http          serve plain HTTP only (default: HTTPS plus a plain listener)\n"
+                 "  --plain-port M  port of the plain listener next to HTTPS (captcha host)\n"
+                 "  --ca-out FILE   where to write the CA certificate (default: $TMPDIR/harvest-service-PORT-ca.pem)\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    svc::Service::Options options;
+    std::string caOut;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                usage();
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--port") options.port = std::atoi(next().c_str());
+        else if (arg == "--plain-port") options.plainPort = std::atoi(next().c_str());
+        else if (arg == "--http") options.https = false;
+        else if (arg == "--ca-out") caOut = next();
+        else if (arg == "--resources") options.resourceDir = next();
+        else {
+            usage();
+            return arg == "--help" || arg == "-h" ? 0 : 2;
+        }
+    }
+    fnd::Clock::shared().useReal();
+    svc::Service service(options);
+    if (!service.start()) {
+        std::fprintf(stderr, "harvest-service: cannot listen on %s port %d\n", options.host.c_str(), options.port);
+        return 1;
+    }
+    std::printf("harvest-service listening\n");
+    std::printf("  API base:          %s\n", service.apiBase().c_str());
+    std::printf("  static base:       %s\n", service.staticBase().c_str());
+    std::printf("  push base:         %s\n", service.pushBase().c_str());
+    std::printf("  captcha base:      %s\n", service.captchaBase().c_str());
+    std::printf("  admin:             %s/__admin/ (loopback only)\n", service.baseURL().c_str());
+    std::printf("client settings:\n");
+    std::printf("  net.apiBase=%s\n  net.staticBase=%s\n  net.pushBase=%s\n  net.captchaBase=%s\n",
+                service.apiBase().c_str(), service.staticBase().c_str(), service.pushBase().c_str(),
+                service.captchaBase().c_str());
+    if (options.https) {
+        if (caOut.empty()) {
+            const char* tmp = std::getenv("TMPDIR");
+            caOut = std::string(tmp && *tmp ? tmp : "/tmp") + "/harvest-service-" + std::to_string(service.port()) +
+                    "-ca.pem";
+        }
+        std::ofstream(caOut) << service.caCertificatePEM();
+        std::printf("  net.trustedCAPath=%s\n", caOut.c_str());
+        std::printf("try: curl --cacert %s -d loginID=harvest -d password=$(printf abc123456 | md5sum | cut -c1-32) "
+                    "%s/app/appLogin\n",
+                    caOut.c_str(), service.apiBase().c_str());
+    }
+    std::fflush(stdout);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!gStop) pause();
+    service.stop();
+    return 0;
+}
