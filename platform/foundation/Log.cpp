@@ -33,15 +33,31 @@ std::string escapeRegex(const std::string& s) {
     return out;
 }
 
-const std::regex& keyPattern() {
-    static const std::regex re = [] {
-        std::string alt;
-        for (const auto& k : kSecretKeys) alt += (alt.empty() ? "" : "|") + escapeRegex(k);
-        return std::regex(R"re(((?:^|[^A-Za-z0-9_.])(?:)re" + alt +
-                              R"re()"?\s*[:=]\s*"?)[^&,;"'\s}\]]+)re",
-                          std::regex::ECMAScript | std::regex::icase);
+// The key and its separator: password=, "loginToken":, \"loginToken\": (escaped JSON), key = (descriptions).
+std::string keyPrefix() {
+    std::string alt;
+    for (const auto& k : kSecretKeys) alt += (alt.empty() ? "" : "|") + escapeRegex(k);
+    return R"re(((?:^|[^A-Za-z0-9_.])(?:)re" + alt + R"re()\\?"?\s*[:=]\s*))re";
+}
+
+struct Pattern {
+    std::regex re;
+    const char* replacement;
+};
+
+// Quoted values are masked whole (spaces and escaped quotes included), bare
+// values up to the next separator.
+const std::vector<Pattern>& keyPatterns() {
+    static const std::vector<Pattern> patterns = [] {
+        const auto flags = std::regex::ECMAScript | std::regex::icase;
+        const std::string prefix = keyPrefix();
+        return std::vector<Pattern>{
+            {std::regex(prefix + R"re(\\"(?:(?!\\").)*\\")re", flags), "$1\\\"***\\\""},
+            {std::regex(prefix + R"re("(?:[^"\\]|\\.)*")re", flags), "$1\"***\""},
+            {std::regex(prefix + R"re([^&,;"'\s}\]\\]+)re", flags), "$1***"},
+        };
     }();
-    return re;
+    return patterns;
 }
 
 struct State {
@@ -58,7 +74,8 @@ State& state() {
 } // namespace
 
 std::string Log::redact(const std::string& line) {
-    std::string out = std::regex_replace(line, keyPattern(), "$1***");
+    std::string out = line;
+    for (const auto& p : keyPatterns()) out = std::regex_replace(out, p.re, p.replacement);
     std::set<std::string> secrets;
     {
         std::lock_guard lock(state().mutex);

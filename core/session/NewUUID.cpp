@@ -1,0 +1,51 @@
+#include "core/session/NewUUID.h"
+
+#include "platform/device/Crypto.h"
+#include "platform/device/Keychain.h"
+#include "platform/foundation/Registry.h"
+#include "platform/foundation/UserDefaults.h"
+
+std::shared_ptr<NewUUID> NewUUID::_instance() { return fnd::shared<NewUUID>(); }
+
+std::string NewUUID::createUUID() { return dev::crypto::uuidString(); }
+
+std::optional<std::string> NewUUID::uuid() const {
+    std::lock_guard lock(mutex_);
+    return uuid_;
+}
+
+void NewUUID::setUuid(const std::optional<std::string>& uuid) {
+    std::lock_guard lock(mutex_);
+    uuid_ = uuid;
+}
+
+std::string NewUUID::identifier() {
+    // Headers are built on worker threads too: one lookup (and one creation) at a time.
+    static std::mutex lookup;
+    std::lock_guard lock(lookup);
+    auto holder = _instance();
+    auto defaults = fnd::UserDefaults::standardUserDefaults();
+
+    const std::string stored = defaults->stringForKey(kPreferenceKey);
+    if (!stored.empty()) {
+        holder->setUuid(stored);
+        return stored;
+    }
+
+    const auto kept = dev::Keychain::passwordForService(kKeychainService, kKeychainAccount);
+    if (kept && !kept->empty()) {
+        holder->setUuid(*kept);
+        defaults->setString(*kept, kPreferenceKey);
+        defaults->synchronize();
+        return *kept;
+    }
+
+    const std::string made = "uuid-" + createUUID();
+    holder->setUuid(made);
+    dev::Keychain::setPassword(made, kKeychainService, kKeychainAccount);
+    defaults->setString(made, kPreferenceKey);
+    defaults->synchronize();
+    defaults->setString("YES", kFirstLaunchKey);
+    defaults->synchronize();
+    return made;
+}

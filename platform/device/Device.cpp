@@ -1,0 +1,96 @@
+#include "platform/device/Device.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/utsname.h>
+
+#include "platform/device/Crypto.h"
+#include "platform/foundation/Registry.h"
+#include "platform/foundation/Settings.h"
+
+namespace dev {
+
+namespace {
+
+std::optional<std::vector<InterfaceAddress>> systemInterfaceAddresses() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return std::nullopt;
+    std::vector<InterfaceAddress> out;
+    for (ifaddrs* it = list; it; it = it->ifa_next) {
+        if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET || !it->ifa_name) continue;
+        char buf[INET_ADDRSTRLEN] = {};
+        const auto* in = reinterpret_cast<const sockaddr_in*>(it->ifa_addr);
+        if (inet_ntop(AF_INET, &in->sin_addr, buf, sizeof buf)) out.push_back({it->ifa_name, buf});
+    }
+    freeifaddrs(list);
+    return out;
+}
+
+} // namespace
+
+std::shared_ptr<Device> Device::current() { return fnd::shared<Device>(); }
+
+Device::Device() : model_("HarvestPhone"), localizedModel_("HarvestPhone") {
+    utsname u{};
+    if (uname(&u) == 0) {
+        systemName_ = u.sysname;
+        systemVersion_ = u.release;
+    } else {
+        systemName_ = "Linux";
+        systemVersion_ = "0";
+    }
+    advertisingIdentifier_ = crypto::uuidString();
+}
+
+#define DEVICE_PROPERTY(Type, getter, setter, member)   \
+    Type Device::getter() const {                       \
+        std::lock_guard lock(mutex_);                   \
+        return member;                                  \
+    }                                                   \
+    void Device::setter(const Type& v) {                \
+        std::lock_guard lock(mutex_);                   \
+        member = v;                                     \
+    }
+
+DEVICE_PROPERTY(std::string, model, setModel, model_)
+DEVICE_PROPERTY(std::string, localizedModel, setLocalizedModel, localizedModel_)
+DEVICE_PROPERTY(std::string, systemName, setSystemName, systemName_)
+DEVICE_PROPERTY(std::string, systemVersion, setSystemVersion, systemVersion_)
+DEVICE_PROPERTY(std::string, advertisingIdentifier, setAdvertisingIdentifier, advertisingIdentifier_)
+DEVICE_PROPERTY(std::optional<std::string>, carrierName, setCarrierName, carrierName_)
+DEVICE_PROPERTY(std::optional<std::string>, currentRadioAccessTechnology, setCurrentRadioAccessTechnology, radio_)
+DEVICE_PROPERTY(PixelSize, screenPixelSize, setScreenPixelSize, pixels_)
+DEVICE_PROPERTY(bool, isAdvertisingTrackingEnabled, setAdvertisingTrackingEnabled, trackingEnabled_)
+
+#undef DEVICE_PROPERTY
+
+std::optional<std::vector<InterfaceAddress>> Device::interfaceAddresses() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (interfacesSet_) return interfaces_;
+    }
+    return systemInterfaceAddresses();
+}
+
+void Device::setInterfaceAddresses(const std::optional<std::vector<InterfaceAddress>>& v) {
+    std::lock_guard lock(mutex_);
+    interfacesSet_ = true;
+    interfaces_ = v;
+}
+
+std::string Device::ipInterfaceName() const {
+    return fnd::Settings::shared()->string(kIPInterfaceSetting, kDefaultIPInterface);
+}
+
+std::string Device::ipAddress() const {
+    const auto list = interfaceAddresses();
+    if (!list) return "error";
+    const std::string name = ipInterfaceName();
+    std::string found = "error";
+    for (const auto& entry : *list)
+        if (entry.name == name) found = entry.address; // the last one wins
+    return found;
+}
+
+} // namespace dev

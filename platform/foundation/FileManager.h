@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fnd {
+
+// Files and the sandbox's standard folders. The folders are created on first
+// use. Paths are plain UTF-8 strings.
+class FileManager {
+public:
+    static std::string homeDirectory();      // the sandbox home (fnd::Sandbox)
+    static std::string documentsDirectory(); // <home>/Documents
+    static std::string libraryDirectory();   // <home>/Library
+    static std::string cachesDirectory();    // <home>/Library/Caches
+    static std::string preferencesDirectory(); // <home>/Library/Preferences
+    static std::string temporaryDirectory(); // <home>/tmp
+
+    static bool fileExists(const std::string& path);
+    static bool isDirectory(const std::string& path);
+    // Size in bytes of a regular file; nullopt when it does not exist.
+    static std::optional<uint64_t> fileSize(const std::string& path);
+    // Removes a file or a folder with its contents; true when nothing is left.
+    static bool removeItem(const std::string& path);
+    static bool createDirectory(const std::string& path, bool intermediates = true);
+    // Names (not paths) of the entries, sorted; empty when not a folder.
+    static std::vector<std::string> contentsOfDirectory(const std::string& path);
+    static bool moveItem(const std::string& from, const std::string& to);
+    static bool copyItem(const std::string& from, const std::string& to);
+
+    static std::optional<std::string> readFile(const std::string& path);
+    // Atomic: writes a temporary file beside the target, fsyncs it, then
+    // renames it over the target; on any failure the target is untouched.
+    // `mode` is applied to the new file (0600 for private data).
+    static bool writeFile(const std::string& path, std::string_view data, unsigned mode = 0644);
+
+    // A fresh, unused path under tmp/ (or `folder`), e.g. "<tmp>/upload-3F2A....jpg".
+    static std::string uniqueTemporaryPath(const std::string& prefix = "tmp", const std::string& ext = {},
+                                           const std::string& folder = {});
+
+    // Joins path components with exactly one '/'.
+    static std::string join(const std::string& a, const std::string& b);
+    static std::string lastPathComponent(const std::string& path);
+    static std::string pathExtension(const std::string& path);
+
+    // Tests: called after the temporary file is written and before the rename;
+    // returning false abandons the write there, as a crash would.
+    static void setWriteInterruptHook(std::function<bool(const std::string& target)> hook);
+};
+
+} // namespace fnd

@@ -1,0 +1,129 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Registry.h"
+
+namespace fnd {
+
+namespace {
+std::string safeFileName(const std::string& name) {
+    std::string out;
+    for (char c : name) out += (c == '/' || c == '\\' || c == '\0') ? '_' : c;
+    if (out.empty() || out == "." || out == "..") out = "defaults";
+    return out;
+}
+
+// Temporary files left by an interrupted write are never read; drop them.
+void removeLeftovers(const std::string& path) {
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const std::string prefix = FileManager::lastPathComponent(path) + ".tmp-";
+    for (const auto& name : FileManager::contentsOfDirectory(folder))
+        if (name.compare(0, prefix.size(), prefix) == 0) FileManager::removeItem(FileManager::join(folder, name));
+}
+} // namespace
+
+std::shared_ptr<UserDefaults> UserDefaults::standardUserDefaults() {
+    return fnd::shared<UserDefaults>(
+        [] { return std::make_shared<UserDefaults>(Bundle::mainBundle()->bundleIdentifier()); });
+}
+
+UserDefaults::UserDefaults(const std::string& name)
+    : path_(FileManager::join(FileManager::preferencesDirectory(), safeFileName(name) + ".json")),
+      values_(std::make_unique<nlohmann::json>(nlohmann::json::object())),
+      registered_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
+    removeLeftovers(path_);
+    reload();
+}
+
+UserDefaults::~UserDefaults() = default;
+
+void UserDefaults::reload() {
+    auto text = FileManager::readFile(path_);
+    std::lock_guard lock(mutex_);
+    *values_ = text ? parseJSONObject(*text) : nlohmann::json::object();
+}
+
+nlohmann::json UserDefaults::objectForKey(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    if (auto it = values_->find(key); it != values_->end()) return *it;
+    if (auto it = registered_->find(key); it != registered_->end()) return *it;
+    return nullptr;
+}
+
+bool UserDefaults::containsKey(const std::string& key) const { return !objectForKey(key).is_null(); }
+
+std::string UserDefaults::stringForKey(const std::string& key) const {
+    return jsonToString(objectForKey(key)).value_or(std::string());
+}
+
+long long UserDefaults::integerForKey(const std::string& key) const {
+    return jsonToInteger(objectForKey(key)).value_or(0);
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const { return jsonToBool(objectForKey(key)).value_or(false); }
+
+double UserDefaults::doubleForKey(const std::string& key) const {
+    return jsonToDouble(objectForKey(key)).value_or(0.0);
+}
+
+nlohmann::json UserDefaults::arrayForKey(const std::string& key) const {
+    auto v = objectForKey(key);
+    return v.is_array() ? v : nlohmann::json();
+}
+
+nlohmann::json UserDefaults::dictionaryForKey(const std::string& key) const {
+    auto v = objectForKey(key);
+    return v.is_object() ? v : nlohmann::json();
+}
+
+bool UserDefaults::setObject(const nlohmann::json& value, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (value.is_null() || value.is_discarded())
+        values_->erase(key);
+    else
+        (*values_)[key] = value;
+    return persistLocked();
+}
+
+bool UserDefaults::setString(const std::string& value, const std::string& key) {
+    return setObject(nlohmann::json(value), key);
+}
+
+bool UserDefaults::setInteger(long long value, const std::string& key) { return setObject(nlohmann::json(value), key); }
+
+bool UserDefaults::setBool(bool value, const std::string& key) { return setObject(nlohmann::json(value), key); }
+
+bool UserDefaults::setDouble(double value, const std::string& key) { return setObject(nlohmann::json(value), key); }
+
+bool UserDefaults::removeObjectForKey(const std::string& key) { return setObject(nullptr, key); }
+
+bool UserDefaults::synchronize() {
+    std::lock_guard lock(mutex_);
+    return persistLocked();
+}
+
+bool UserDefaults::persistLocked() {
+    const bool ok = FileManager::writeFile(path_, toJSONString(*values_, 1), 0600);
+    if (!ok) Log::write("UserDefaults: cannot write " + path_);
+    return ok;
+}
+
+nlohmann::json UserDefaults::dictionaryRepresentation() const {
+    std::lock_guard lock(mutex_);
+    nlohmann::json merged = *registered_;
+    for (auto it = values_->begin(); it != values_->end(); ++it) merged[it.key()] = it.value();
+    return merged;
+}
+
+void UserDefaults::registerDefaults(const nlohmann::json& defaults) {
+    if (!defaults.is_object()) return;
+    std::lock_guard lock(mutex_);
+    for (auto it = defaults.begin(); it != defaults.end(); ++it) (*registered_)[it.key()] = it.value();
+}
+
+} // namespace fnd

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace fnd {
+
+// User preferences: one JSON file in the sandbox
+// (Library/Preferences/<name>.json, owner-only), written through: every
+// setter writes the whole file atomically (temporary file, fsync, rename), so
+// an interrupted write leaves the previous file intact. A missing or corrupt
+// file reads as empty. The registration domain is consulted after the
+// persistent values and is never written to disk.
+class UserDefaults {
+public:
+    static std::shared_ptr<UserDefaults> standardUserDefaults();
+
+    // A suite named `name` (the standard one is named after the bundle identifier).
+    explicit UserDefaults(const std::string& name);
+    ~UserDefaults();
+
+    const std::string& path() const { return path_; }
+
+    // The value for key (persistent, then registered), or null.
+    nlohmann::json objectForKey(const std::string& key) const;
+    bool containsKey(const std::string& key) const;
+    // Typed reads with the platform's conversions (see Json.h); "" / 0 / false
+    // when absent or not convertible.
+    std::string stringForKey(const std::string& key) const;
+    long long integerForKey(const std::string& key) const;
+    bool boolForKey(const std::string& key) const;
+    double doubleForKey(const std::string& key) const;
+    // An array or object value, or null.
+    nlohmann::json arrayForKey(const std::string& key) const;
+    nlohmann::json dictionaryForKey(const std::string& key) const;
+
+    // Setters write through; they return false when the file could not be
+    // written (the value stays in memory). Setting null removes the key.
+    bool setObject(const nlohmann::json& value, const std::string& key);
+    bool setString(const std::string& value, const std::string& key);
+    bool setInteger(long long value, const std::string& key);
+    bool setBool(bool value, const std::string& key);
+    bool setDouble(double value, const std::string& key);
+    bool removeObjectForKey(const std::string& key);
+
+    // Rewrites the file from memory; false on failure.
+    bool synchronize();
+    // Persistent values merged over the registered ones.
+    nlohmann::json dictionaryRepresentation() const;
+    // Adds to the registration domain (kept in memory only).
+    void registerDefaults(const nlohmann::json& defaults);
+
+    // Re-reads the file (another instance wrote it).
+    void reload();
+
+private:
+    bool persistLocked();
+
+    mutable std::mutex mutex_;
+    std::string path_;
+    std::unique_ptr<nlohmann::json> values_;
+    std::unique_ptr<nlohmann::json> registered_;
+};
+
+} // namespace fnd

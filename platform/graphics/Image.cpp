@@ -1,0 +1,291 @@
+#include "platform/graphics/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "platform/foundation/Registry.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/Screen.h"
+
+namespace gfx {
+
+namespace {
+
+std::string& rootFolder() {
+    static std::string root = std::string(HARVEST_SOURCE_DIR) + "/resources/images";
+    return root;
+}
+
+std::mutex& rootMutex() {
+    static std::mutex m;
+    return m;
+}
+
+// Named images live as long as the process state; the harness resets it.
+struct NamedImageCache {
+    std::mutex mutex;
+    std::map<std::string, ImagePtr> images;
+};
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+bool isSide(ImageOrientation o) {
+    return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
+           o == ImageOrientation::RightMirrored;
+}
+
+double scaleFromName(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (file.find("@3x") != std::string::npos) return 3;
+    if (file.find("@2x") != std::string::npos) return 2;
+    return 1;
+}
+
+// Resource names are simple relative paths.
+bool safeName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) return false;
+    std::istringstream parts(name);
+    std::string part;
+    while (std::getline(parts, part, '/'))
+        if (part == "..") return false;
+    return true;
+}
+
+} // namespace
+
+Image::Image(int w, int h, std::vector<uint32_t> pixels, double scale)
+    : width_(w), height_(h), pixels_(std::move(pixels)), scale_(scale > 0 ? scale : 1.0) {}
+
+ImagePtr Image::create(int w, int h, double scale) {
+    if (w <= 0 || h <= 0 || w > ImageCodec::kMaxSide || h > ImageCodec::kMaxSide) return nullptr;
+    return std::make_shared<Image>(w, h, std::vector<uint32_t>(size_t(w) * h, 0), scale);
+}
+
+ImagePtr Image::fromPixels(int w, int h, std::vector<uint32_t> pixels, double scale) {
+    if (w <= 0 || h <= 0 || pixels.size() != size_t(w) * h) return nullptr;
+    return std::make_shared<Image>(w, h, std::move(pixels), scale);
+}
+
+ImagePtr Image::decode(const std::string& bytes, double scale) {
+    auto bitmap = ImageCodec::decode(bytes);
+    if (!bitmap) return nullptr;
+    auto image = std::make_shared<Image>(bitmap->width, bitmap->height, std::move(bitmap->pixels), scale);
+    // EXIF 1..8 in the platform's order.
+    static const ImageOrientation exif[] = {ImageOrientation::Up,           ImageOrientation::Up,
+                                            ImageOrientation::UpMirrored,   ImageOrientation::Down,
+                                            ImageOrientation::DownMirrored, ImageOrientation::LeftMirrored,
+                                            ImageOrientation::Right,        ImageOrientation::RightMirrored,
+                                            ImageOrientation::Left};
+    image->orientation_ = exif[std::clamp(bitmap->exifOrientation, 1, 8)];
+    return image;
+}
+
+ImagePtr Image::fromFile(const std::string& path) {
+    std::string bytes;
+    if (!readFile(path, bytes)) return nullptr;
+    return decode(bytes, scaleFromName(path));
+}
+
+void Image::setResourceRoot(const std::string& folder) {
+    std::lock_guard lock(rootMutex());
+    rootFolder() = folder;
+    auto cache = fnd::shared<NamedImageCache>();
+    std::lock_guard cacheLock(cache->mutex);
+    cache->images.clear();
+}
+
+std::string Image::resourceRoot() {
+    std::lock_guard lock(rootMutex());
+    return rootFolder();
+}
+
+ImagePtr Image::named(const std::string& name) {
+    if (!safeName(name)) return nullptr;
+    auto cache = fnd::shared<NamedImageCache>();
+    {
+        std::lock_guard lock(cache->mutex);
+        if (auto it = cache->images.find(name); it != cache->images.end()) return it->second;
+    }
+    std::string base = name, ext;
+    for (const char* e : {".png", ".jpg", ".jpeg"}) {
+        std::string s(e);
+        if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) {
+            base = name.substr(0, name.size() - s.size());
+            ext = s;
+        }
+    }
+    std::vector<std::string> suffixes;
+    double screenScale = Screen::main()->scale();
+    if (base.find('@') != std::string::npos) {
+        suffixes = {""};
+    } else {
+        int preferred = int(std::lround(screenScale));
+        suffixes.push_back(preferred > 1 ? "@" + std::to_string(preferred) + "x" : "");
+        for (int s = 3; s >= 1; --s)
+            if (s != preferred) suffixes.push_back(s > 1 ? "@" + std::to_string(s) + "x" : "");
+    }
+    std::vector<std::string> exts = ext.empty() ? std::vector<std::string>{".png", ".jpg"} : std::vector<std::string>{ext};
+    std::string root = resourceRoot();
+    ImagePtr found;
+    for (auto& suffix : suffixes) {
+        for (auto& e : exts) {
+            found = fromFile(root + "/" + base + suffix + e);
+            if (found) break;
+        }
+        if (found) break;
+    }
+    if (!found) return nullptr;
+    found->name_ = base;
+    std::lock_guard lock(cache->mutex);
+    return cache->images.emplace(name, found).first->second;
+}
+
+ImagePtr Image::withColor(const Color& color, Size size, double scale) {
+    Canvas canvas(size, scale);
+    canvas.fillRect(Rect({0, 0}, size), color);
+    return canvas.makeImage();
+}
+
+Size Image::size() const {
+    Size s{width_ / scale_, height_ / scale_};
+    return isSide(orientation_) ? Size{s.height, s.width} : s;
+}
+
+Color Image::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clearColor();
+    uint32_t p = pixels_[size_t(y) * width_ + x];
+    unsigned a = p >> 24;
+    if (a == 0) return Color::clearColor();
+    auto un = [a](unsigned c) { return std::min(255u, (c * 255 + a / 2) / a); };
+    return Color::fromRGB255(un((p >> 16) & 0xFF), un((p >> 8) & 0xFF), un(p & 0xFF), a / 255.0);
+}
+
+ImagePtr Image::copyWithAttributes() const {
+    auto copy = std::make_shared<Image>(width_, height_, pixels_, scale_);
+    copy->orientation_ = orientation_;
+    copy->capInsets_ = capInsets_;
+    copy->resizingMode_ = resizingMode_;
+    copy->renderingMode_ = renderingMode_;
+    copy->name_ = name_;
+    return copy;
+}
+
+ImagePtr Image::withCapInsets(const EdgeInsets& caps, ResizingMode mode) const {
+    auto copy = copyWithAttributes();
+    copy->capInsets_ = caps;
+    copy->resizingMode_ = mode;
+    return copy;
+}
+
+ImagePtr Image::stretchable(int leftCap, int topCap) const {
+    Size s = size();
+    EdgeInsets caps;
+    if (leftCap > 0) caps.left = leftCap, caps.right = std::max(0.0, s.width - leftCap - 1);
+    if (topCap > 0) caps.top = topCap, caps.bottom = std::max(0.0, s.height - topCap - 1);
+    return withCapInsets(caps, ResizingMode::Stretch);
+}
+
+ImagePtr Image::withOrientation(ImageOrientation o) const {
+    auto copy = copyWithAttributes();
+    copy->orientation_ = o;
+    return copy;
+}
+
+ImagePtr Image::withScale(double scale) const {
+    auto copy = copyWithAttributes();
+    copy->scale_ = scale > 0 ? scale : 1.0;
+    return copy;
+}
+
+ImagePtr Image::withRenderingMode(RenderingMode mode) const {
+    auto copy = copyWithAttributes();
+    copy->renderingMode_ = mode;
+    return copy;
+}
+
+ImagePtr Image::cropped(const Rect& pixelRect) const {
+    Rect r = pixelRect.standardized().intersection(Rect(0, 0, width_, height_));
+    int x0 = int(std::floor(r.minX())), y0 = int(std::floor(r.minY()));
+    int x1 = int(std::ceil(r.maxX())), y1 = int(std::ceil(r.maxY()));
+    if (x1 <= x0 || y1 <= y0) return nullptr;
+    std::vector<uint32_t> out;
+    out.reserve(size_t(x1 - x0) * (y1 - y0));
+    for (int y = y0; y < y1; ++y)
+        out.insert(out.end(), pixels_.begin() + size_t(y) * width_ + x0, pixels_.begin() + size_t(y) * width_ + x1);
+    auto image = std::make_shared<Image>(x1 - x0, y1 - y0, std::move(out), 1.0);
+    image->orientation_ = orientation_;
+    return image;
+}
+
+ImagePtr Image::scaledTo(Size points, double scale) const {
+    if (points.width <= 0 || points.height <= 0) return nullptr;
+    Canvas canvas(points, scale);
+    canvas.drawImage(*withCapInsets({}), Rect({0, 0}, points));
+    return canvas.makeImage();
+}
+
+ImagePtr Image::tinted(const Color& color) const {
+    Canvas canvas(size(), scale_);
+    auto plain = withCapInsets({})->withRenderingMode(RenderingMode::AlwaysTemplate);
+    canvas.drawImage(*plain, bounds(), 1.0, &color);
+    return canvas.makeImage();
+}
+
+ImagePtr Image::rotated(double radians) const {
+    Size s = size();
+    Rect box = AffineTransform::rotation(radians).apply(Rect({0, 0}, s));
+    Size out{std::round(box.width() * 1e6) / 1e6, std::round(box.height() * 1e6) / 1e6};
+    Canvas canvas(out, scale_);
+    canvas.translate(out.width / 2, out.height / 2);
+    canvas.rotate(radians);
+    canvas.drawImage(*withCapInsets({}), Rect(-s.width / 2, -s.height / 2, s.width, s.height));
+    return canvas.makeImage();
+}
+
+ImagePtr Image::upright() const {
+    if (orientation_ == ImageOrientation::Up) return copyWithAttributes();
+    Canvas canvas(size(), scale_);
+    canvas.drawImage(*withCapInsets({}), bounds());
+    auto image = canvas.makeImage();
+    if (image) image->renderingMode_ = renderingMode_;
+    return image;
+}
+
+std::string Image::pngData() const {
+    auto up = orientation_ == ImageOrientation::Up ? nullptr : upright();
+    const Image& src = up ? *up : *this;
+    return ImageCodec::encodePNG(Bitmap{src.width_, src.height_, src.pixels_, 1});
+}
+
+std::string Image::jpegData(double quality) const {
+    auto up = orientation_ == ImageOrientation::Up ? nullptr : upright();
+    const Image& src = up ? *up : *this;
+    return ImageCodec::encodeJPEG(Bitmap{src.width_, src.height_, src.pixels_, 1}, quality);
+}
+
+bool Image::writePNG(const std::string& path) const {
+    std::string bytes = pngData();
+    if (bytes.empty()) return false;
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out.write(bytes.data(), std::streamsize(bytes.size()))) return false;
+    }
+    return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+} // namespace gfx

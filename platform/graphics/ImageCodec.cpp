@@ -1,0 +1,209 @@
+#include "platform/graphics/ImageCodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace gfx {
+
+namespace {
+
+uint32_t premultiply(unsigned r, unsigned g, unsigned b, unsigned a) {
+    auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
+    return a << 24 | mul(r) << 16 | mul(g) << 8 | mul(b);
+}
+
+// Straight RGBA bytes from a premultiplied pixel.
+void unpremultiply(uint32_t p, uint8_t out[4]) {
+    unsigned a = p >> 24;
+    auto un = [a](unsigned c) -> uint8_t { return a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (c * 255 + a / 2) / a)); };
+    out[0] = un((p >> 16) & 0xFF);
+    out[1] = un((p >> 8) & 0xFF);
+    out[2] = un(p & 0xFF);
+    out[3] = static_cast<uint8_t>(a);
+}
+
+bool sane(long w, long h) { return w > 0 && h > 0 && w <= ImageCodec::kMaxSide && h <= ImageCodec::kMaxSide; }
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info) {
+    auto* err = reinterpret_cast<JpegError*>(info->err);
+    std::longjmp(err->jump, 1);
+}
+
+void jpegQuiet(j_common_ptr, int) {}
+
+// EXIF orientation from an APP1 marker, 1 when absent or unreadable.
+int exifOrientation(jpeg_decompress_struct& info) {
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length < 14) continue;
+        const uint8_t* d = m->data;
+        size_t n = m->data_length;
+        if (std::string(reinterpret_cast<const char*>(d), 6) != std::string("Exif\0\0", 6)) continue;
+        const uint8_t* t = d + 6;
+        n -= 6;
+        bool le = t[0] == 'I';
+        auto u16 = [&](size_t o) -> unsigned { return o + 2 > n ? 0 : le ? t[o] | t[o + 1] << 8 : t[o] << 8 | t[o + 1]; };
+        auto u32 = [&](size_t o) -> size_t {
+            return o + 4 > n ? n : le ? size_t(t[o]) | size_t(t[o + 1]) << 8 | size_t(t[o + 2]) << 16 | size_t(t[o + 3]) << 24
+                                      : size_t(t[o]) << 24 | size_t(t[o + 1]) << 16 | size_t(t[o + 2]) << 8 | size_t(t[o + 3]);
+        };
+        size_t ifd = u32(4);
+        unsigned count = u16(ifd);
+        for (unsigned i = 0; i < count; ++i) {
+            size_t e = ifd + 2 + size_t(i) * 12;
+            if (e + 12 > n) break;
+            if (u16(e) == 0x0112) {
+                unsigned v = u16(e + 8);
+                return v >= 1 && v <= 8 ? int(v) : 1;
+            }
+        }
+    }
+    return 1;
+}
+
+} // namespace
+
+std::optional<Bitmap> ImageCodec::decode(const std::string& bytes) {
+    if (bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) return decodePNG(bytes);
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF", 3) == 0) return decodeJPEG(bytes);
+    return std::nullopt;
+}
+
+std::optional<Bitmap> ImageCodec::decodePNG(const std::string& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+    if (!sane(image.width, image.height)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    Bitmap b;
+    b.width = int(image.width);
+    b.height = int(image.height);
+    b.pixels.resize(size_t(b.width) * b.height);
+    for (size_t i = 0; i < b.pixels.size(); ++i)
+        b.pixels[i] = premultiply(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]);
+    return b;
+}
+
+std::string ImageCodec::encodePNG(const Bitmap& b) {
+    if (b.width <= 0 || b.height <= 0 || b.pixels.size() != size_t(b.width) * b.height) return {};
+    std::vector<uint8_t> rgba(b.pixels.size() * 4);
+    for (size_t i = 0; i < b.pixels.size(); ++i) unpremultiply(b.pixels[i], &rgba[i * 4]);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(b.width);
+    image.height = png_uint_32(b.height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr)) return {};
+    std::string out(size, '\0');
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
+    out.resize(size);
+    return out;
+}
+
+std::optional<Bitmap> ImageCodec::decodeJPEG(const std::string& bytes) {
+    jpeg_decompress_struct info{};
+    JpegError err{};
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegFail;
+    err.mgr.emit_message = jpegQuiet;
+    // Locals that live across setjmp are volatile-free: nothing below is
+    // modified between setjmp and a longjmp that is then read.
+    std::optional<Bitmap> result;
+    std::vector<uint8_t> row;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    if (!sane(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    result.emplace();
+    result->width = int(info.output_width);
+    result->height = int(info.output_height);
+    result->exifOrientation = exifOrientation(info);
+    result->pixels.resize(size_t(result->width) * result->height);
+    row.resize(size_t(info.output_width) * info.output_components);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[1] = {row.data()};
+        size_t y = info.output_scanline;
+        jpeg_read_scanlines(&info, rows, 1);
+        uint32_t* out = &result->pixels[y * result->width];
+        for (int x = 0; x < result->width; ++x)
+            out[x] = 0xFF000000u | uint32_t(row[x * 3]) << 16 | uint32_t(row[x * 3 + 1]) << 8 | row[x * 3 + 2];
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return result;
+}
+
+std::string ImageCodec::encodeJPEG(const Bitmap& b, double quality) {
+    if (b.width <= 0 || b.height <= 0 || b.pixels.size() != size_t(b.width) * b.height) return {};
+    jpeg_compress_struct info{};
+    JpegError err{};
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegFail;
+    err.mgr.emit_message = jpegQuiet;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    std::vector<uint8_t> row(size_t(b.width) * 3);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(b.width);
+    info.image_height = JDIMENSION(b.height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    int q = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+    jpeg_set_quality(&info, std::max(q, 1), TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        const uint32_t* in = &b.pixels[size_t(info.next_scanline) * b.width];
+        for (int x = 0; x < b.width; ++x) {
+            // JPEG has no alpha: transparent areas come out black, as on the platform.
+            uint8_t px[4];
+            unpremultiply(in[x], px);
+            unsigned a = px[3];
+            for (int c = 0; c < 3; ++c) row[x * 3 + c] = uint8_t((px[c] * a + 127) / 255);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string out(reinterpret_cast<char*>(buffer), size);
+    std::free(buffer);
+    return out;
+}
+
+} // namespace gfx

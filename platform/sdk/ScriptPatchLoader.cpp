@@ -1,0 +1,250 @@
+#include "platform/sdk/ScriptPatchLoader.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/sdk/PackageSignature.h"
+#include "platform/sdk/ZipReader.h"
+#include "platform/web/ScriptContext.h"
+
+namespace fs = std::filesystem;
+
+namespace sdk {
+
+namespace {
+
+
+// Installs of every loader in the process take turns.
+std::mutex gInstallMutex;
+
+fnd::Error patchError(long code, const std::string& text) {
+    return fnd::Error(script_patch_error::kDomain, code, text);
+}
+
+// A plain file name: one path component that stays in its folder.
+bool isPlainFileName(std::string_view name) {
+    return ZipReader::isSafeEntryName(name) && name.find('/') == std::string_view::npos && name != ".";
+}
+
+std::string extensionOf(const std::string& name) {
+    auto slash = name.rfind('/');
+    std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    auto dot = last.rfind('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : last.substr(dot + 1);
+}
+
+std::string lastComponent(const std::string& name) {
+    auto slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// A fresh folder named from `base` with a unique suffix; "" on failure.
+std::string makeUniqueDir(const fs::path& parent, const std::string& base) {
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    std::string tmpl = (parent / (base + "-XXXXXX")).string();
+    return mkdtemp(tmpl.data()) ? tmpl : std::string();
+}
+
+// Removes its folder when it goes out of scope.
+struct TempDir {
+    std::string path;
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+void defaultFetch(const std::string& url, ScriptPatchLoader::FetchCompletion done) {
+    net::HTTPClient::shared()->load(url, [done = std::move(done)](const net::HTTPResponse& response,
+                                                                  const std::optional<fnd::Error>& error) {
+        if (error) return done({}, *error);
+        if (response.statusCode < 200 || response.statusCode > 299)
+            return done({}, fnd::Error(fnd::url_error::kDomain, fnd::url_error::kBadServerResponse,
+                                       "HTTP status " + std::to_string(response.statusCode),
+                                       {{"statusCode", std::to_string(response.statusCode)}}));
+        done(response.body, std::nullopt);
+    });
+}
+
+} // namespace
+
+std::shared_ptr<ScriptPatchLoader> ScriptPatchLoader::create(Config config) {
+    return std::shared_ptr<ScriptPatchLoader>(new ScriptPatchLoader(std::move(config)));
+}
+
+ScriptPatchLoader::ScriptPatchLoader(Config config) : config_(std::move(config)), fetch_(defaultFetch) {
+    if (config_.installRoot.empty()) config_.installRoot = fnd::FileManager::libraryDirectory() + "/ScriptPatch";
+}
+
+ScriptPatchLoader::~ScriptPatchLoader() = default;
+
+std::string ScriptPatchLoader::packageURL(int version) const {
+    return config_.scriptBaseURL + "/" + config_.clientVersion + "/v" + std::to_string(version) + ".zip";
+}
+
+std::string ScriptPatchLoader::scriptDirectory() const {
+    return (fs::path(config_.installRoot) / config_.clientVersion).string();
+}
+
+ScriptPatchLoader::Config ScriptPatchLoader::configFromSettings(const std::string& staticBase) {
+    Config config;
+    config.publicKeyPEM = fnd::Settings::get(kPublicKeySetting);
+    config.clientVersion = fnd::Bundle::mainBundle()->shortVersionString();
+    config.scriptBaseURL = staticBase + "/static/app/js_script";
+    return config;
+}
+
+std::string ScriptPatchLoader::versionKey() const { return "ScriptPatchInstalledVersion_" + config_.clientVersion; }
+
+int ScriptPatchLoader::installedVersion() const {
+    return static_cast<int>(fnd::UserDefaults::standardUserDefaults()->integerForKey(versionKey()));
+}
+
+void ScriptPatchLoader::setFetch(Fetch fetch) { fetch_ = fetch ? std::move(fetch) : Fetch(defaultFetch); }
+
+void ScriptPatchLoader::updateToVersion(int version, Completion completion) {
+    auto self = shared_from_this();
+    auto finish = [completion](std::optional<fnd::Error> error) {
+        fnd::MainQueue::async([completion, error = std::move(error)] {
+            if (completion) completion(error);
+        });
+    };
+    fetch_(packageURL(version), [self, version, finish](std::string body, std::optional<fnd::Error> error) {
+        if (error) {
+            DLOG("script package download failed: %s", error->localizedDescription().c_str());
+            return finish(std::move(error));
+        }
+        fnd::GlobalQueue::async([self, version, finish, body = std::move(body)] {
+            finish(self->installPackage(body, version));
+        });
+    });
+}
+
+std::optional<fnd::Error> ScriptPatchLoader::installPackage(std::string_view zipBytes, int version) {
+    TempDir work{makeUniqueDir(fnd::FileManager::temporaryDirectory(), "ScriptPatch")};
+    if (work.path.empty()) return patchError(script_patch_error::kInstallFailed, "no temporary folder");
+
+    // The package.
+    const fs::path packagePath = fs::path(work.path) / "package.zip";
+    if (!fnd::FileManager::writeFile(packagePath.string(), zipBytes)) return patchError(script_patch_error::kInstallFailed, "cannot write package");
+    std::string why;
+    auto outer = ZipReader::readAll(packagePath.string(), &why);
+    if (!outer) return patchError(script_patch_error::kUnzipFailed, "package: " + why);
+    const ZipReader::Entry* key = nullptr;
+    const ZipReader::Entry* inner = nullptr;
+    for (const auto& e : *outer) {
+        if (e.name == "key" && !key) key = &e;
+        else if (extensionOf(e.name) == "zip" && !inner) inner = &e;
+    }
+    if (!inner) return patchError(script_patch_error::kUnzipFailed, "package holds no inner archive");
+    if (!key) return patchError(script_patch_error::kVerifyFailed, "package holds no key");
+
+    // The signature, before anything of the inner archive is opened.
+    if (!PackageSignature::verify(config_.publicKeyPEM, key->data, inner->data, &why))
+        return patchError(script_patch_error::kVerifyFailed, "package signature: " + why);
+
+    const fs::path innerPath = fs::path(work.path) / "inner.zip";
+    if (!fnd::FileManager::writeFile(innerPath.string(), inner->data))
+        return patchError(script_patch_error::kInstallFailed, "cannot write inner archive");
+    auto files = ZipReader::readAll(innerPath.string(), &why);
+    if (!files) return patchError(script_patch_error::kUnzipFailed, "inner archive: " + why);
+    std::map<std::string, std::string> scripts;
+    for (auto& f : *files)
+        if (extensionOf(f.name) == "js") scripts[lastComponent(f.name)] = std::move(f.data);
+    return installScripts(scripts, version);
+}
+
+std::optional<fnd::Error> ScriptPatchLoader::installScripts(const std::map<std::string, std::string>& scripts,
+                                                            int version) {
+    if (!isPlainFileName(config_.clientVersion))
+        return patchError(script_patch_error::kInstallFailed, "client version is not a folder name");
+    std::lock_guard lock(gInstallMutex);
+    const fs::path root(config_.installRoot);
+    TempDir staging{makeUniqueDir(root, "." + config_.clientVersion + ".staging")};
+    if (staging.path.empty()) return patchError(script_patch_error::kInstallFailed, "cannot make staging folder");
+    for (const auto& [name, data] : scripts) {
+        if (!isPlainFileName(name) || !fnd::FileManager::writeFile((fs::path(staging.path) / name).string(), data))
+            return patchError(script_patch_error::kInstallFailed, "cannot write script " + name);
+    }
+
+    // Swap the folders: the old scripts stay until the new ones are in place.
+    const fs::path target = scriptDirectory();
+    const fs::path old = staging.path + ".old";
+    std::error_code ec;
+    bool hadOld = fs::exists(target, ec);
+    if (hadOld) {
+        fs::rename(target, old, ec);
+        if (ec) return patchError(script_patch_error::kInstallFailed, "cannot move old scripts: " + ec.message());
+    }
+    fs::rename(staging.path, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        if (hadOld) fs::rename(old, target, ignored);
+        return patchError(script_patch_error::kInstallFailed, "cannot install scripts: " + ec.message());
+    }
+    staging.path.clear();
+    fs::remove_all(old, ec);
+    // The record only tells which package is in place; the scripts already are.
+    if (!fnd::UserDefaults::standardUserDefaults()->setInteger(version, versionKey()))
+        DLOG("cannot record script package version %d", version);
+    return std::nullopt;
+}
+
+void ScriptPatchLoader::startEngine() {
+    if (context_) return;
+    context_ = web::ScriptContext::create();
+    std::weak_ptr<ScriptPatchLoader> weak = weak_from_this();
+    context_->addFunction("include", [weak](web::ScriptCall& call) -> nlohmann::json {
+        auto self = weak.lock();
+        if (!self) return nullptr;
+        std::string name = call.string(0);
+        if (!isPlainFileName(name) || extensionOf(name) != "js") {
+            call.throwError("include: not a script name: " + name);
+            return nullptr;
+        }
+        // Each script runs at most once per run, which also ends include cycles.
+        if (self->evaluatedThisRun_.count(name)) return nullptr;
+        fnd::Error error;
+        if (!self->evaluateScript(name, &error)) call.throwError(error.description);
+        return nullptr;
+    });
+}
+
+bool ScriptPatchLoader::evaluateScript(const std::string& name, fnd::Error* error) {
+    auto source = fnd::FileManager::readFile((fs::path(scriptDirectory()) / name).string());
+    if (!source) {
+        if (error) *error = patchError(script_patch_error::kInstallFailed, "no installed script " + name);
+        return false;
+    }
+    evaluatedThisRun_.insert(name);
+    auto result = context_->evaluate(*source, name);
+    if (!result.ok()) {
+        if (error) *error = *result.error;
+        return false;
+    }
+    return true;
+}
+
+bool ScriptPatchLoader::run(fnd::Error* error) {
+    std::error_code ec;
+    if (!fs::exists(fs::path(scriptDirectory()) / "main.js", ec)) return false;
+    startEngine();
+    evaluatedThisRun_.clear();
+    bool ok = evaluateScript("main.js", error);
+    evaluatedThisRun_.clear();
+    return ok;
+}
+
+} // namespace sdk

@@ -1,0 +1,156 @@
+#include <sys/stat.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/testing/HarvestTest.h"
+
+using namespace fnd;
+
+class UserDefaultsTest : public harness::HarvestTest {
+protected:
+    // A second process start: a new instance reading the same file.
+    static std::shared_ptr<UserDefaults> reopen() {
+        harness::resetProcessState();
+        return UserDefaults::standardUserDefaults();
+    }
+};
+
+TEST_F(UserDefaultsTest, WritesThroughToAnOwnerOnlyFileThatSurvivesARestart) {
+    auto d = UserDefaults::standardUserDefaults();
+    EXPECT_EQ(d->path(), sandbox() + "/Library/Preferences/org.harvest.client.json");
+    EXPECT_TRUE(d->setString("13800000000", "ZOQPhone"));
+    d->setInteger(42, "count");
+    d->setBool(true, "flag");
+    d->setDouble(1.5, "ratio");
+    d->setObject({{"a", 1}}, "dict");
+
+    struct stat st {};
+    ASSERT_EQ(stat(d->path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    auto again = reopen();
+    EXPECT_EQ(again->stringForKey("ZOQPhone"), "13800000000");
+    EXPECT_EQ(again->integerForKey("count"), 42);
+    EXPECT_TRUE(again->boolForKey("flag"));
+    EXPECT_DOUBLE_EQ(again->doubleForKey("ratio"), 1.5);
+    EXPECT_EQ(again->dictionaryForKey("dict"), (nlohmann::json{{"a", 1}}));
+    EXPECT_TRUE(again->removeObjectForKey("ZOQPhone"));
+    again->setObject(nullptr, "count");
+    auto third = reopen();
+    EXPECT_FALSE(third->containsKey("ZOQPhone"));
+    EXPECT_FALSE(third->containsKey("count"));
+    EXPECT_TRUE(third->objectForKey("ZOQPhone").is_null());
+}
+
+TEST_F(UserDefaultsTest, TypedGettersConvertLikeThePlatform) {
+    auto d = UserDefaults::standardUserDefaults();
+    d->setObject(nlohmann::json::parse(R"({
+        "int": 7, "real": 2.5, "whole": 3.0, "text": "12abc", "neg": "  -4", "word": "abc",
+        "yes": "YES", "true": "true", "y": "y", "no": "NO", "zero": "0", "tf": true, "ff": false,
+        "arr": [1], "obj": {}
+    })"), "table");
+    const auto table = d->objectForKey("table");
+    for (auto it = table.begin(); it != table.end(); ++it) d->setObject(it.value(), it.key());
+
+    struct Row {
+        const char* key;
+        std::string text;
+        long long integer;
+        bool boolean;
+        double real;
+    };
+    const Row rows[] = {
+        {"int", "7", 7, true, 7},          {"real", "2.5", 2, true, 2.5},
+        {"whole", "3", 3, true, 3},        {"text", "12abc", 12, true, 12},
+        {"neg", "  -4", -4, true, -4},    {"word", "abc", 0, false, 0},
+        {"yes", "YES", 0, true, 0},        {"true", "true", 0, true, 0},
+        {"y", "y", 0, true, 0},            {"no", "NO", 0, false, 0},
+        {"zero", "0", 0, false, 0},        {"tf", "1", 1, true, 1},
+        {"ff", "0", 0, false, 0},          {"arr", "", 0, false, 0},
+        {"obj", "", 0, false, 0},          {"absent", "", 0, false, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(d->stringForKey(r.key), r.text);
+        EXPECT_EQ(d->integerForKey(r.key), r.integer);
+        EXPECT_EQ(d->boolForKey(r.key), r.boolean);
+        EXPECT_DOUBLE_EQ(d->doubleForKey(r.key), r.real);
+    }
+    EXPECT_EQ(d->arrayForKey("arr"), nlohmann::json::array({1}));
+    EXPECT_TRUE(d->arrayForKey("obj").is_null());
+}
+
+TEST_F(UserDefaultsTest, RegistrationDomainIsConsultedLastAndNeverPersisted) {
+    auto d = UserDefaults::standardUserDefaults();
+    d->registerDefaults({{"pushOn", true}, {"theme", "light"}});
+    d->setString("dark", "theme");
+    EXPECT_TRUE(d->boolForKey("pushOn"));
+    EXPECT_EQ(d->stringForKey("theme"), "dark");
+    EXPECT_EQ(d->dictionaryRepresentation(), (nlohmann::json{{"pushOn", true}, {"theme", "dark"}}));
+    d->removeObjectForKey("theme");
+    EXPECT_EQ(d->stringForKey("theme"), "light");
+
+    const auto onDisk = FileManager::readFile(d->path());
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->find("pushOn"), std::string::npos);
+    EXPECT_FALSE(reopen()->containsKey("pushOn"));
+}
+
+TEST_F(UserDefaultsTest, CorruptOrMissingFileReadsAsEmpty) {
+    const std::string path = UserDefaults::standardUserDefaults()->path();
+    for (const std::string bad : {"{\"ZOQUserId\": \"12", "[1,2]", "", "\xff\xfe garbage"}) {
+        ASSERT_TRUE(FileManager::writeFile(path, bad));
+        auto d = reopen();
+        EXPECT_TRUE(d->dictionaryRepresentation().empty()) << bad;
+        EXPECT_TRUE(d->setString("v", "k")); // and it recovers on the next write
+        EXPECT_EQ(reopen()->stringForKey("k"), "v");
+    }
+}
+
+TEST_F(UserDefaultsTest, InterruptedWriteKeepsThePreviousFile) {
+    auto d = UserDefaults::standardUserDefaults();
+    d->setString("u1", "ZOQUserId");
+    // The process "dies" after writing the temporary file and before the rename.
+    FileManager::setWriteInterruptHook([](const std::string&) { return false; });
+    EXPECT_FALSE(d->setString("u2", "ZOQUserId"));
+    EXPECT_EQ(d->stringForKey("ZOQUserId"), "u2"); // memory keeps the new value this run
+    FileManager::setWriteInterruptHook(nullptr);
+
+    const auto folder = FileManager::preferencesDirectory();
+    EXPECT_EQ(FileManager::contentsOfDirectory(folder).size(), 2u); // the file and a stale temporary
+
+    auto after = reopen();
+    EXPECT_EQ(after->stringForKey("ZOQUserId"), "u1");
+    // The stale temporary is cleaned up and never read.
+    EXPECT_EQ(FileManager::contentsOfDirectory(folder), (std::vector<std::string>{"org.harvest.client.json"}));
+    EXPECT_TRUE(after->setString("u3", "ZOQUserId"));
+    EXPECT_EQ(reopen()->stringForKey("ZOQUserId"), "u3");
+}
+
+TEST_F(UserDefaultsTest, UnwritableFolderReportsFailure) {
+    // A regular file where the preferences folder should be.
+    auto d = UserDefaults::standardUserDefaults();
+    ASSERT_TRUE(FileManager::removeItem(FileManager::preferencesDirectory()));
+    ASSERT_TRUE(FileManager::writeFile(sandbox() + "/Library/Preferences", "not a folder"));
+    EXPECT_FALSE(d->setString("v", "k"));
+    EXPECT_FALSE(d->synchronize());
+}
+
+TEST_F(UserDefaultsTest, SettersFromSeveralThreadsAllLand) {
+    auto d = UserDefaults::standardUserDefaults();
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([d, t] {
+            for (int i = 0; i < 25; ++i) d->setInteger(i, "k" + std::to_string(t) + "-" + std::to_string(i));
+        });
+    for (auto& w : writers) w.join();
+    auto again = reopen();
+    EXPECT_EQ(again->dictionaryRepresentation().size(), 100u);
+    EXPECT_EQ(again->integerForKey("k3-24"), 24);
+}

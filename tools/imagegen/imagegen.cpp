@@ -1,0 +1,311 @@
+// Draws the client's named pictures (simple shapes of our own) into
+// resources/images as name@2x.png (and @3x for a few). Run tools/imagegen/run.sh.
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Shape { Icon, Circle, Ring, Dot, ChevronLeft, ChevronRight, ChevronUp, ChevronDown, Triangle, Cross,
+                   EyeOpen, EyeClosed, Picture, Tab, TabSelected, Mark, Button, Checkbox };
+
+struct Spec {
+    const char* name;
+    double w, h;  // points
+    Shape shape;
+    unsigned color;  // 0xRRGGBB
+    const char* label = nullptr;  // drawn in the middle; default: the name's initial
+};
+
+const std::vector<Spec> kImages = {
+    // bars and navigation
+    {"back", 12, 20, Shape::ChevronLeft, 0xFFFFFF},
+    {"closed", 18, 18, Shape::Cross, 0xFFFFFF},
+    {"ad_close", 30, 30, Shape::Cross, 0xFFFFFF},
+    {"shareicon", 20, 20, Shape::Icon, 0xFFFFFF, "S"},
+    {"find", 20, 20, Shape::Ring, 0xFFFFFF},
+    {"scan", 20, 20, Shape::Icon, 0xFFFFFF, "Q"},
+    {"message", 20, 20, Shape::Icon, 0xFFFFFF, "M"},
+    {"logo", 60, 60, Shape::Icon, 0xF56B67, "H"},
+    {"head", 60, 60, Shape::Circle, 0xA5A5A5, "H"},
+    {"plaint", 16, 16, Shape::Circle, 0xF56B67, "!"},
+    {"jiantou", 8, 12, Shape::ChevronRight, 0xA5A5A5},
+    {"jiantou-right", 8, 12, Shape::ChevronRight, 0xA5A5A5},
+    {"jiantou_down", 12, 8, Shape::ChevronDown, 0xA5A5A5},
+    {"jiantou_up", 12, 8, Shape::ChevronUp, 0xA5A5A5},
+    {"v3_portfolio_dropdown_triangle", 9, 5, Shape::Triangle, 0x37434F},
+    {"eye-open", 20, 14, Shape::EyeOpen, 0xA5A5A5},
+    {"eye-close", 20, 14, Shape::EyeClosed, 0xA5A5A5},
+    {"openAccountXuanKuang", 16, 16, Shape::Checkbox, 0x37434F},
+    {"defaultBank", 30, 30, Shape::Circle, 0x1D9BE7, "B"},
+    // tab bar
+    {"dh_home", 24, 24, Shape::Tab, 0xA5A5A5, "H"},
+    {"dh_home_select", 24, 24, Shape::TabSelected, 0xF56B67, "H"},
+    {"dh_mmm", 24, 24, Shape::Tab, 0xA5A5A5, "L"},
+    {"dh_mmm_selected", 24, 24, Shape::TabSelected, 0xF56B67, "L"},
+    {"dh_intelligency", 24, 24, Shape::Tab, 0xA5A5A5, "Z"},
+    {"dh_intelligency_select", 24, 24, Shape::TabSelected, 0xF56B67, "Z"},
+    {"dh_my", 24, 24, Shape::Tab, 0xA5A5A5, "W"},
+    {"dh_my_select", 24, 24, Shape::TabSelected, 0xF56B67, "W"},
+    // loading states and empty lists
+    {"NetworkError", 117, 90, Shape::Picture, 0xA5A5A5, "!"},
+    {"HaveNoneData", 68, 81, Shape::Picture, 0xA5A5A5, "0"},
+    {"fundSearchNoData", 93, 89, Shape::Picture, 0xA5A5A5, "?"},
+    // adverts, guides, coach marks
+    {"AdLoadingImage", 375, 667, Shape::Picture, 0xF2F2F2, "AD"},
+    {"guide_1", 375, 667, Shape::Picture, 0xF56B67, "1"},
+    {"guide_2", 375, 667, Shape::Picture, 0x1D9BE7, "2"},
+    {"guide_3", 375, 667, Shape::Picture, 0xFFC21C, "3"},
+    {"guide_4", 375, 667, Shape::Picture, 0x37434F, "4"},
+    {"banner_01", 375, 194, Shape::Picture, 0xF56B67, "1"},
+    {"banner_02", 375, 194, Shape::Picture, 0x1D9BE7, "2"},
+    {"HomeShadeIcon1", 120, 103, Shape::Mark, 0xFFFFFF, "1"},
+    {"HomeShadeIcon2", 120, 60, Shape::Mark, 0xFFFFFF, "2"},
+    {"HomeShadeIcon3", 177, 41, Shape::Mark, 0xFFFFFF, "3"},
+    {"HomeShadeIcon4", 120, 60, Shape::Mark, 0xFFFFFF, "4"},
+    {"MineShadeIcon", 367, 210, Shape::Mark, 0xFFFFFF, "M"},
+    // home entries and search bar
+    {"henglanjifn", 40, 40, Shape::Icon, 0xF56B67, "T"},
+    {"jijinfn", 40, 40, Shape::Icon, 0x1D9BE7, "J"},
+    {"zhinengfn", 40, 40, Shape::Icon, 0xFFC21C, "Z"},
+    {"searchiconfn", 16, 16, Shape::Ring, 0xFFFFFF},
+    {"scanfn", 20, 20, Shape::Icon, 0xFFFFFF, "Q"},
+    {"messagefn", 20, 20, Shape::Icon, 0xFFFFFF, "M"},
+    {"searchiconoverfn", 16, 16, Shape::Ring, 0x37434F},
+    {"scanoverfn", 20, 20, Shape::Icon, 0x37434F, "Q"},
+    {"messageoverfn", 20, 20, Shape::Icon, 0x37434F, "M"},
+    // robo-advisor guide
+    {"Roboadvisor_Bg", 375, 667, Shape::Picture, 0x1D9BE7, "R"},
+    {"RoboAdvisor_Guide", 270, 375, Shape::Picture, 0xFFFFFF, "G"},
+    {"wenzibeijing", 200, 40, Shape::Button, 0xFFC21C},
+    {"button", 200, 44, Shape::Button, 0xF56B67},
+    {"button－over", 200, 44, Shape::Button, 0xC94F4B},
+    {"zs", 12, 12, Shape::Dot, 0xFFFFFF},
+    {"circle1", 60, 60, Shape::Ring, 0xF56B67},
+    {"circle2", 60, 60, Shape::Ring, 0x1D9BE7},
+    {"circle3", 60, 60, Shape::Ring, 0xFFC21C},
+    {"circle4", 60, 60, Shape::Ring, 0x37434F},
+    // gesture pad
+    {"gesture_node_normal", 64, 64, Shape::Ring, 0xA5A5A5},
+    {"gesture_node_highlighted", 64, 64, Shape::Ring, 0x1D9BE7},
+    {"gesture_node_error", 64, 64, Shape::Ring, 0xF56B67},
+    {"little_normal", 10, 10, Shape::Ring, 0xA5A5A5},
+    {"little_high", 10, 10, Shape::Dot, 0x1D9BE7},
+    {"little_hight_error", 10, 10, Shape::Dot, 0xF56B67},
+    // mine page
+    {"Mine_HeaderView_Bg", 375, 200, Shape::Picture, 0x37434F, ""},
+    {"Mine_Avatar_Icon", 60, 60, Shape::Circle, 0xFFFFFF, "A"},
+    {"Mine_Personal_Icon", 20, 20, Shape::Icon, 0x37434F, "P"},
+    {"Mine_MORE_Icon", 20, 20, Shape::Icon, 0x37434F, "…"},
+    {"Mine_Setting_Icon", 20, 20, Shape::Icon, 0x37434F, "S"},
+    {"Mine_CustomService_Icon", 15, 15, Shape::Icon, 0x37434F, "C"},
+    {"Mine_JJ_Icon", 20, 20, Shape::Icon, 0x1D9BE7, "J"},
+    {"Mine_TPK_Icon", 20, 20, Shape::Icon, 0xF56B67, "T"},
+    {"Mine_SMV_Icon", 20, 20, Shape::Icon, 0xFFC21C, "S"},
+    {"Mine_ZNDT_Icon", 20, 20, Shape::Icon, 0x37434F, "Z"},
+    {"custom-service", 20, 18, Shape::Icon, 0x1889CD, "T"},
+    {"myqq", 20, 18, Shape::Icon, 0x1889CD, "Q"},
+    {"mail", 20, 18, Shape::Icon, 0x1889CD, "@"},
+    {"mywechat", 20, 18, Shape::Icon, 0x1889CD, "W"},
+    {"mysina", 20, 18, Shape::Icon, 0x1889CD, "S"},
+};
+
+void rgb(cairo_t* cr, unsigned c, double a = 1) {
+    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, a);
+}
+
+// A darker or lighter partner colour for labels on filled shapes.
+unsigned contrast(unsigned c) {
+    double l = 0.299 * ((c >> 16) & 0xFF) + 0.587 * ((c >> 8) & 0xFF) + 0.114 * (c & 0xFF);
+    return l > 160 ? 0x37434F : 0xFFFFFF;
+}
+
+void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    r = std::min(r, std::min(w, h) / 2);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 1.5 * M_PI);
+    cairo_close_path(cr);
+}
+
+void label(cairo_t* cr, const Spec& s, unsigned color, double size) {
+    std::string text = s.label ? s.label : std::string(1, char(std::toupper(s.name[0])));
+    if (text.empty()) return;
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    cairo_move_to(cr, s.w / 2 - e.width / 2 - e.x_bearing, s.h / 2 - e.height / 2 - e.y_bearing);
+    rgb(cr, color);
+    cairo_show_text(cr, text.c_str());
+}
+
+void chevron(cairo_t* cr, const Spec& s, double x0, double y0, double x1, double y1, double x2, double y2) {
+    rgb(cr, s.color);
+    cairo_set_line_width(cr, std::max(1.5, std::min(s.w, s.h) / 6));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    double m = cairo_get_line_width(cr) / 2 + 0.5;
+    auto X = [&](double f) { return m + f * (s.w - 2 * m); };
+    auto Y = [&](double f) { return m + f * (s.h - 2 * m); };
+    cairo_move_to(cr, X(x0), Y(y0));
+    cairo_line_to(cr, X(x1), Y(y1));
+    cairo_line_to(cr, X(x2), Y(y2));
+    cairo_stroke(cr);
+}
+
+void draw(cairo_t* cr, const Spec& s) {
+    double side = std::min(s.w, s.h);
+    switch (s.shape) {
+    case Shape::Icon:
+        roundRect(cr, 0.5, 0.5, s.w - 1, s.h - 1, side / 5);
+        rgb(cr, s.color);
+        cairo_fill(cr);
+        label(cr, s, contrast(s.color), side * 0.6);
+        break;
+    case Shape::Circle:
+        cairo_arc(cr, s.w / 2, s.h / 2, side / 2 - 0.5, 0, 2 * M_PI);
+        rgb(cr, s.color);
+        cairo_fill(cr);
+        label(cr, s, contrast(s.color), side * 0.55);
+        break;
+    case Shape::Ring:
+        cairo_set_line_width(cr, std::max(1.0, side / 12));
+        cairo_arc(cr, s.w / 2, s.h / 2, side / 2 - cairo_get_line_width(cr), 0, 2 * M_PI);
+        rgb(cr, s.color);
+        cairo_stroke(cr);
+        cairo_arc(cr, s.w / 2, s.h / 2, side / 6, 0, 2 * M_PI);
+        rgb(cr, s.color, 0.6);
+        cairo_fill(cr);
+        break;
+    case Shape::Dot:
+        cairo_arc(cr, s.w / 2, s.h / 2, side / 2 - 0.5, 0, 2 * M_PI);
+        rgb(cr, s.color);
+        cairo_fill(cr);
+        break;
+    case Shape::ChevronLeft: chevron(cr, s, 1, 0, 0, 0.5, 1, 1); break;
+    case Shape::ChevronRight: chevron(cr, s, 0, 0, 1, 0.5, 0, 1); break;
+    case Shape::ChevronUp: chevron(cr, s, 0, 1, 0.5, 0, 1, 1); break;
+    case Shape::ChevronDown: chevron(cr, s, 0, 0, 0.5, 1, 1, 0); break;
+    case Shape::Triangle:
+        cairo_move_to(cr, 0, 0);
+        cairo_line_to(cr, s.w, 0);
+        cairo_line_to(cr, s.w / 2, s.h);
+        cairo_close_path(cr);
+        rgb(cr, s.color);
+        cairo_fill(cr);
+        break;
+    case Shape::Cross: {
+        double m = side / 5;
+        rgb(cr, s.color);
+        cairo_set_line_width(cr, std::max(1.5, side / 9));
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_move_to(cr, m, m);
+        cairo_line_to(cr, s.w - m, s.h - m);
+        cairo_move_to(cr, s.w - m, m);
+        cairo_line_to(cr, m, s.h - m);
+        cairo_stroke(cr);
+        break;
+    }
+    case Shape::EyeOpen:
+    case Shape::EyeClosed:
+        rgb(cr, s.color);
+        cairo_set_line_width(cr, 1.5);
+        cairo_save(cr);
+        cairo_translate(cr, s.w / 2, s.h / 2);
+        cairo_scale(cr, s.w / 2 - 1, s.h / 2 - 1);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        cairo_stroke(cr);
+        if (s.shape == Shape::EyeOpen) {
+            cairo_arc(cr, s.w / 2, s.h / 2, s.h / 4, 0, 2 * M_PI);
+            cairo_fill(cr);
+        } else {
+            cairo_move_to(cr, 1, s.h - 1);
+            cairo_line_to(cr, s.w - 1, 1);
+            cairo_stroke(cr);
+        }
+        break;
+    case Shape::Picture: {
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, s.h);
+        unsigned c = s.color;
+        double r = ((c >> 16) & 0xFF) / 255.0, gr = ((c >> 8) & 0xFF) / 255.0, b = (c & 0xFF) / 255.0;
+        cairo_pattern_add_color_stop_rgb(g, 0, r, gr, b);
+        cairo_pattern_add_color_stop_rgb(g, 1, r * 0.75, gr * 0.75, b * 0.75);
+        cairo_set_source(cr, g);
+        cairo_paint(cr);
+        cairo_pattern_destroy(g);
+        label(cr, s, contrast(s.color), side * 0.35);
+        break;
+    }
+    case Shape::Tab:
+        rgb(cr, s.color);
+        cairo_set_line_width(cr, 1.5);
+        roundRect(cr, 2, 2, s.w - 4, s.h - 4, 5);
+        cairo_stroke(cr);
+        label(cr, s, s.color, side * 0.5);
+        break;
+    case Shape::TabSelected:
+        roundRect(cr, 1.25, 1.25, s.w - 2.5, s.h - 2.5, 5);
+        rgb(cr, s.color);
+        cairo_fill(cr);
+        label(cr, s, 0xFFFFFF, side * 0.5);
+        break;
+    case Shape::Mark:
+        rgb(cr, s.color);
+        cairo_set_line_width(cr, 2);
+        cairo_set_dash(cr, (const double[]){6, 4}, 2, 0);
+        roundRect(cr, 1, 1, s.w - 2, s.h - 2, 8);
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        label(cr, s, s.color, side * 0.5);
+        break;
+    case Shape::Button:
+        roundRect(cr, 0, 0, s.w, s.h, s.h / 2);
+        rgb(cr, s.color);
+        cairo_fill(cr);
+        break;
+    case Shape::Checkbox:
+        rgb(cr, s.color);
+        cairo_set_line_width(cr, 1.5);
+        roundRect(cr, 1, 1, s.w - 2, s.h - 2, 3);
+        cairo_stroke(cr);
+        cairo_move_to(cr, s.w * 0.25, s.h * 0.5);
+        cairo_line_to(cr, s.w * 0.45, s.h * 0.7);
+        cairo_line_to(cr, s.w * 0.75, s.h * 0.3);
+        cairo_stroke(cr);
+        break;
+    }
+}
+
+bool write(const Spec& s, int scale, const std::string& folder) {
+    int w = int(std::lround(s.w * scale)), h = int(std::lround(s.h * scale));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    draw(cr, s);
+    cairo_destroy(cr);
+    std::string path = folder + "/" + s.name + "@" + std::to_string(scale) + "x.png";
+    bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string folder = argc > 1 ? argv[1] : "resources/images";
+    bool ok = true;
+    for (auto& s : kImages) {
+        ok = write(s, 2, folder) && ok;
+        if (std::string(s.name) == "back" || std::string(s.name) == "logo") ok = write(s, 3, folder) && ok;
+    }
+    std::printf("%zu images in %s\n", kImages.size(), folder.c_str());
+    return ok ? 0 : 1;
+}
