@@ -1,20 +1,14 @@
 #include "platform/web/UserAgent.h"
 
-#include <mutex>
+#include <nlohmann/json.hpp>
 
-#include "platform/foundation/Registry.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace web {
 
 namespace {
-
-// Kept in the registry so every test starts with the default.
-struct UserAgentValue {
-    std::mutex mutex;
-    std::string value;
-};
-
-} // namespace
+constexpr const char* kUserAgentKey = "UserAgent";
+}
 
 std::string defaultUserAgent() {
     return "Mozilla/5.0 (iPhone; CPU iPhone OS 9_3_2 like Mac OS X) AppleWebKit/601.1.46 (KHTML, like Gecko) "
@@ -22,15 +16,12 @@ std::string defaultUserAgent() {
 }
 
 std::string userAgent() {
-    auto ua = fnd::shared<UserAgentValue>();
-    std::lock_guard lock(ua->mutex);
-    return ua->value.empty() ? defaultUserAgent() : ua->value;
+    const std::string value = fnd::UserDefaults::standardUserDefaults()->stringForKey(kUserAgentKey);
+    return value.empty() ? defaultUserAgent() : value;
 }
 
 void setUserAgent(const std::string& value) {
-    auto ua = fnd::shared<UserAgentValue>();
-    std::lock_guard lock(ua->mutex);
-    ua->value = value;
+    fnd::UserDefaults::standardUserDefaults()->registerDefaults({{kUserAgentKey, value}});
 }
 
 } // namespace web

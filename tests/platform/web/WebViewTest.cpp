@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/UserDefaults.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/web/ScriptContext.h"
 #include "platform/web/UserAgent.h"
@@ -101,6 +102,9 @@ window.addEventListener('load', function () { order.push('load:' + document.read
     EXPECT_EQ(loader->requests[1].headers.value("User-Agent"), "Mozilla/5.0 (iPhone) QVMZoqApp");
     EXPECT_EQ(view->javaScriptContext()->evaluate("navigator.userAgent").value.toString(),
               "Mozilla/5.0 (iPhone) QVMZoqApp");
+    // The value is the "UserAgent" registration of the user defaults, which the host may set itself.
+    fnd::UserDefaults::standardUserDefaults()->registerDefaults({{"UserAgent", "Other/2.0"}});
+    EXPECT_EQ(web::userAgent(), "Other/2.0");
 
     EXPECT_EQ(view->currentURL(), "https://h.example/m/fund/buy.do");
     EXPECT_EQ(view->request().headers.value("uid"), "42");
