@@ -147,7 +147,10 @@ constexpr const char* kShim = R"JS(
   Object.defineProperty(document, 'readyState', { get: function () { return readyState; }, enumerable: true });
   Object.defineProperty(document, 'URL', { get: function () { return pageURL; }, enumerable: true });
   Object.defineProperty(document, 'location', { get: function () { return location; }, enumerable: true });
-  document.cookie = '';
+  Object.defineProperty(document, 'cookie', {
+    get: function () { return native.cookies(); },
+    set: function (value) { native.setCookie(String(value)); }, enumerable: true
+  });
   document.documentElement = makeElement('html');
   document.head = makeElement('head');
   document.body = makeElement('body');
@@ -205,6 +208,11 @@ ScriptValue hookObject(ScriptContext& ctx, DOMHooks hooks) {
         if (!shared->prompt) return nullptr;
         auto answer = shared->prompt(call.string(0), call.string(1));
         return answer ? nlohmann::json(*answer) : nlohmann::json();
+    });
+    add("cookies", [shared](ScriptCall&) -> nlohmann::json { return shared->cookies ? shared->cookies() : ""; });
+    add("setCookie", [shared](ScriptCall& call) -> nlohmann::json {
+        if (shared->setCookie) shared->setCookie(call.string(0));
+        return nullptr;
     });
     add("reportError", [](ScriptCall& call) -> nlohmann::json {
         call.context().reportUncaught(fnd::Error(kScriptErrorDomain, kScriptExceptionCode, call.string(0)));

@@ -16,6 +16,9 @@ struct DOMHooks {
     std::function<bool(const std::string& message)> confirm;
     // nullopt is the page's null (cancelled).
     std::function<std::optional<std::string>(const std::string& message, const std::string& defaultText)> prompt;
+    // document.cookie: the page's cookies as "a=1; b=2", and one Set-Cookie value from the page.
+    std::function<std::string()> cookies;
+    std::function<void(const std::string& setCookie)> setCookie;
 };
 
 // The minimal browser environment of a page: window (the global object),

@@ -1,6 +1,7 @@
 #include "platform/web/WebPage.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/CookieStore.h"
 #include "platform/web/DOMShim.h"
 #include "platform/web/ScriptContext.h"
 #include "platform/web/UserAgent.h"
@@ -198,6 +199,25 @@ void WebPage::newContext(const std::string& url, const std::string& title) {
         auto self = weak.lock();
         if (!self || !self->client_.prompt) return std::nullopt;
         return self->client_.prompt(m, d);
+    };
+    // Script sees and sets the shared store's cookies of its page, never HttpOnly ones.
+    hooks.cookies = [url] {
+        std::string header;
+        for (const auto& cookie : net::CookieStore::shared()->cookiesForURL(url)) {
+            if (cookie.httpOnly) continue;
+            header += (header.empty() ? "" : "; ") + cookie.name + "=" + cookie.value;
+        }
+        return header;
+    };
+    hooks.setCookie = [url](const std::string& value) {
+        net::Cookie cookie;
+        if (!net::CookieStore::parseSetCookie(value, url, cookie) || cookie.httpOnly) return;
+        auto store = net::CookieStore::shared();
+        for (const auto& existing : store->cookies())
+            if (existing.httpOnly && existing.name == cookie.name && existing.domain == cookie.domain &&
+                existing.path == cookie.path)
+                return;
+        store->setCookie(cookie);
     };
     DOMShim::install(*context, url.empty() ? kBlank : url, title, userAgent(), std::move(hooks));
     context_ = std::move(context);

@@ -26,10 +26,13 @@ protected:
         service->route("GET", "/m/test/page.do", [this](const svc::ServiceRequest& r) {
             record(r);
             auto reply = svc::ServiceReply::text(
-                "<html><head><title>测试页</title><script>var steps = ['inline'];</script>"
+                "<html><head><title>测试页</title><script>var steps = ['inline'];"
+                "var seenCookies = document.cookie; document.cookie = 'fromjs=1; path=/';"
+                "document.cookie = 'secret=evil; path=/'; document.cookie = 'bad=1; HttpOnly';</script>"
                 "<script src=\"app.js\"></script></head><body></body></html>",
                 "text/html;charset=UTF-8");
             reply.headers.push_back({"Set-Cookie", "h5session=abc; Path=/"});
+            reply.headers.push_back({"Set-Cookie", "secret=s; Path=/; HttpOnly"});
             return reply;
         });
         service->route("GET", "/m/test/app.js", [this](const svc::ServiceRequest& r) {
@@ -98,9 +101,11 @@ TEST_F(WebLoopbackTest, ClassicViewSendsHeadersAndCookies) {
     // The script request carries the cookie the page set, but not the page's own header fields.
     EXPECT_EQ(got[1].path, "/m/test/app.js");
     EXPECT_EQ(got[1].userAgent, "Mozilla/5.0 (iPhone) QVMZoqApp");
-    EXPECT_NE(got[1].cookie.find("h5session=abc"), std::string::npos);
+    EXPECT_EQ(got[1].cookie, "PURSE=p1; h5session=abc; secret=s; fromjs=1");
     EXPECT_EQ(got[1].uid, "");
-    EXPECT_EQ(net::CookieStore::shared()->cookieHeaderForURL(service->baseURL() + "/m/"), "PURSE=p1; h5session=abc");
+    // Scripts see and set cookies through the same store, but never HttpOnly ones.
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("seenCookies"), "PURSE=p1; h5session=abc");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.cookie"), "PURSE=p1; h5session=abc; fromjs=1");
 }
 
 TEST_F(WebLoopbackTest, TransportFailureFailsBothViews) {
