@@ -141,6 +141,7 @@ void WKWebView::attach() {
             std::nullopt);
     };
     page_ = WebPage::create(std::move(client));
+    page_->setScriptsEnabled(configuration_.preferences.javaScriptEnabled);
     installMessageHandlers(*page_->context());
 
     configuration_.userContentController->addChangeListener(weak_from_this(), [weak] {

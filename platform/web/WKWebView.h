@@ -26,7 +26,7 @@ inline constexpr long kWKErrorJavaScriptResultTypeIsUnsupported = 5;
 
 struct WKPreferences {
     double minimumFontSize = 0;
-    bool javaScriptEnabled = true;
+    bool javaScriptEnabled = true; // off: pages' own scripts do not run
     bool javaScriptCanOpenWindowsAutomatically = false;
 };
 
@@ -54,6 +54,8 @@ struct WKNavigationAction {
 struct WKNavigationResponse {
     net::HTTPResponse response;
     bool forMainFrame = true;
+    // Where the response came from (after redirects).
+    std::string url() const { return response.finalURL.empty() ? response.url : response.finalURL; }
 };
 
 enum class WKNavigationActionPolicy { Cancel, Allow };

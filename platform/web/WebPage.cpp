@@ -29,6 +29,7 @@ WebPage::~WebPage() {
 }
 
 void WebPage::load(net::HTTPRequest request, NavigationType type) {
+    if (!isLoadableURL(request.url)) return;
     Load load;
     load.request = std::move(request);
     load.type = type;
@@ -224,6 +225,7 @@ void WebPage::newContext(const std::string& url, const std::string& title) {
 }
 
 void WebPage::runNextScript() {
+    if (load_ && !scriptsEnabled_) load_->nextScript = load_->document.scripts.size();
     while (load_ && load_->nextScript < load_->document.scripts.size()) {
         Load& load = *load_;
         const size_t index = load.nextScript++;

@@ -56,6 +56,8 @@ public:
     static std::shared_ptr<WebPage> create(Client client);
     ~WebPage();
 
+    // A request whose URL the platform could not make (no scheme, spaces,
+    // markup) loads nothing and reports nothing, like a request without a URL.
     void load(net::HTTPRequest request, NavigationType type = NavigationType::Other);
     void loadHTMLString(const std::string& html, const std::string& baseURL);
     // Cancels the current load; one that had started fails with NSURLErrorCancelled.
@@ -80,6 +82,8 @@ public:
     std::shared_ptr<ScriptContext> context() const { return context_; }
 
     void setLoader(std::shared_ptr<ResourceLoader> loader) { loader_ = std::move(loader); }
+    // Off: pages load and commit, but their own scripts do not run.
+    void setScriptsEnabled(bool enabled) { scriptsEnabled_ = enabled; }
 
 private:
     struct HistoryItem {
@@ -127,6 +131,7 @@ private:
     std::string url_;
     net::HTTPRequest request_;
     std::shared_ptr<ScriptContext> context_;
+    bool scriptsEnabled_ = true;
 };
 
 } // namespace web

@@ -44,6 +44,15 @@ std::string removeDotSegments(const std::string& path) {
 
 } // namespace
 
+bool isLoadableURL(const std::string& url) {
+    if (schemeLength(url) == 0) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' ||
+            c == '{' || c == '|' || c == '}')
+            return false;
+    return true;
+}
+
 std::string stripFragment(const std::string& url) {
     const size_t hash = url.find('#');
     return hash == std::string::npos ? url : url.substr(0, hash);

@@ -144,4 +144,9 @@ TEST(WebURLTest, ResolvesReferences) {
     for (const auto& [ref, expected] : cases) EXPECT_EQ(web::resolveURL(base, ref), expected) << ref;
     EXPECT_EQ(web::resolveURL("http://h.example", "a.js"), "http://h.example/a.js");
     EXPECT_EQ(web::resolveURL("", "a.js"), "a.js");
+
+    for (const char* ok : {"https://h.example/m/a.do?x=%E4%B8%AD", "about:blank", "weixin://pay", "http://h/中文"})
+        EXPECT_TRUE(web::isLoadableURL(ok)) << ok;
+    for (const char* bad : {"", "<html>", "/m/a.do", "https://h.example/a b", "https://h.example/\"x\"", "1http://h"})
+        EXPECT_FALSE(web::isLoadableURL(bad)) << bad;
 }

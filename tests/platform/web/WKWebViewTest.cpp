@@ -37,7 +37,7 @@ struct Navigation : WKNavigationDelegate {
     void decidePolicyForNavigationResponse(WKWebView&, const WKNavigationResponse& r,
                                            std::function<void(WKNavigationResponsePolicy)> decide) override {
         events.push_back("response " + std::to_string(r.response.statusCode));
-        decide(r.response.url.find("/m/user/login.do") != std::string::npos ? WKNavigationResponsePolicy::Cancel
+        decide(r.url().find("/m/user/login.do") != std::string::npos ? WKNavigationResponsePolicy::Cancel
                                                                              : WKNavigationResponsePolicy::Allow);
     }
     void didStartProvisionalNavigation(WKWebView&, const WKNavigation&) override { events.push_back("start"); }
@@ -190,6 +190,28 @@ TEST_F(WKWebViewTest, NavigationPoliciesAndDelegateOrder) {
     EXPECT_EQ(nav->take().back(), "failProvisional -1001");
     EXPECT_FALSE(view->canGoForward());
     EXPECT_FALSE(view->canGoBack());
+}
+
+TEST_F(WKWebViewTest, ScriptsOffAndTextThatIsNoURL) {
+    WKWebViewConfiguration configuration;
+    configuration.preferences.javaScriptEnabled = false;
+    view = WKWebView::create(configuration);
+    view->setLoader(loader);
+    auto nav = std::make_shared<Navigation>();
+    view->setNavigationDelegate(nav);
+    view->loadHTMLString("<title>协议</title><script>var ran = true;</script>", "");
+    runFor(1.0);
+    EXPECT_EQ(view->title(), "协议");
+    EXPECT_EQ(evaluate("typeof ran"), "undefined");
+
+    // An HTML text given as an address loads nothing and tells nobody.
+    nav->take();
+    open("<html><body>协议正文</body></html>");
+    open("");
+    runFor(1.0);
+    EXPECT_TRUE(nav->take().empty());
+    EXPECT_TRUE(loader->requests.empty());
+    EXPECT_EQ(view->title(), "协议");
 }
 
 TEST_F(WKWebViewTest, EvaluationResultsAndErrors) {
