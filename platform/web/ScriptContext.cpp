@@ -257,10 +257,12 @@ ScriptContext::~ScriptContext() {
         last = contexts().empty();
     }
     JSGlobalContextRelease(ctx_);
-    if (last) JSSynchronousGarbageCollectForDebugging(keeperContext());
+    if (last) collectGarbage();
 }
 
 const OpaqueJSContext* ScriptContext::ref() const { return ctx_; }
+
+void ScriptContext::collectGarbage() { JSSynchronousGarbageCollectForDebugging(keeperContext()); }
 
 ScriptValue ScriptContext::wrap(const OpaqueJSValue* value) {
     return ScriptValue(shared_from_this(), value ? value : JSValueMakeUndefined(ctx_));
