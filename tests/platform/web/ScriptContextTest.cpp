@@ -139,6 +139,7 @@ TEST_F(ScriptContextTest, TimersRunOnTheVirtualClock) {
                               "clearTimeout(gone);"
                               "setTimeout(function () { throw new Error('late'); }, 50);")
                     .ok());
+    ScriptContext::collectGarbage(); // pending callbacks are only held by their timers
     std::vector<std::string> uncaught;
     ctx->setUncaughtExceptionHandler([&](const fnd::Error& e) { uncaught.push_back(e.description); });
     EXPECT_EQ(ctx->evaluate("log.length").value.toJSON(), 0);
