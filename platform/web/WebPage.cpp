@@ -59,8 +59,11 @@ void WebPage::begin(Load load) {
             *answered = true;
             if (auto page = weak.lock()) page->decided(id, allow);
         };
+        // Copies: the delegate may start another load while it decides.
+        const net::HTTPRequest request = self->load_->request;
+        const NavigationType type = self->load_->type;
         if (self->client_.decideRequest)
-            self->client_.decideRequest(self->load_->request, self->load_->type, decide);
+            self->client_.decideRequest(request, type, decide);
         else
             decide(true);
     });

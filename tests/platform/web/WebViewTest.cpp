@@ -20,8 +20,15 @@ namespace {
 // Records the delegate calls as text: "should <type> <url>", "start", "finish <title>", "fail <domain> <code>".
 class RecordingDelegate : public web::WebViewDelegate {
 public:
-    bool shouldStartLoadWithRequest(WebView&, const net::HTTPRequest& request, NavigationType type) override {
+    bool shouldStartLoadWithRequest(WebView& view, const net::HTTPRequest& request, NavigationType type) override {
         events.push_back("should " + std::to_string(static_cast<int>(type)) + " " + request.url);
+        if (request.url.find("redirect-me") != std::string::npos) {
+            // Loads another page instead, from inside the decision.
+            net::HTTPRequest instead;
+            instead.url = "https://h.example/m/a.do";
+            view.loadRequest(instead);
+            return false;
+        }
         return request.url.find("/m/user/login.do") == std::string::npos;
     }
     void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
@@ -133,6 +140,12 @@ TEST_F(WebViewTest, RefusedLoadsFailWith102AndFetchNothing) {
                                         "fail WebKitErrorDomain 102"}));
     EXPECT_EQ(loader->urls(), std::vector<std::string>{"https://h.example/m/a.do"});
     EXPECT_EQ(view->currentURL(), "https://h.example/m/a.do");
+
+    // A decision that starts another load: the refused one is simply superseded.
+    open("https://h.example/redirect-me");
+    EXPECT_EQ(delegate->take(), (std::vector<std::string>{"should " + std::to_string(kOther) + " https://h.example/redirect-me",
+                                                          "should " + std::to_string(kOther) + " https://h.example/m/a.do",
+                                                          "start", "finish A"}));
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "A");
 }
 
