@@ -20,9 +20,10 @@ namespace {
 
 // Native functions find their context through the engine's global context.
 std::mutex gContextsMutex;
+// Never destroyed: a context held by a shared instance may go during exit.
 std::unordered_map<JSGlobalContextRef, ScriptContext*>& contexts() {
-    static std::unordered_map<JSGlobalContextRef, ScriptContext*> map;
-    return map;
+    static auto* map = new std::unordered_map<JSGlobalContextRef, ScriptContext*>();
+    return *map;
 }
 
 // One engine (context group) for the process, never torn down: contexts are
@@ -257,10 +258,12 @@ ScriptContext::~ScriptContext() {
         last = contexts().empty();
     }
     JSGlobalContextRelease(ctx_);
-    if (last) JSSynchronousGarbageCollectForDebugging(keeperContext());
+    if (last) collectGarbage();
 }
 
 const OpaqueJSContext* ScriptContext::ref() const { return ctx_; }
+
+void ScriptContext::collectGarbage() { JSSynchronousGarbageCollectForDebugging(keeperContext()); }
 
 ScriptValue ScriptContext::wrap(const OpaqueJSValue* value) {
     return ScriptValue(shared_from_this(), value ? value : JSValueMakeUndefined(ctx_));

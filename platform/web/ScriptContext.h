@@ -159,6 +159,10 @@ public:
 
     size_t pendingTimerCount() const { return timers_.size(); }
 
+    // A full, synchronous collection of every context's garbage (tests use it
+    // to show that held values survive one).
+    static void collectGarbage();
+
     const OpaqueJSContext* ref() const;
 
 private:

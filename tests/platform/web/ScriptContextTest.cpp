@@ -108,6 +108,7 @@ TEST_F(ScriptContextTest, CallbacksCalledLaterStayAlive) {
                               "App.jsCallNative(211, '', 'not a function');")
                     .ok());
     ctx->evaluate("for (var i = 0; i < 2000; i++) { var junk = {i: i, s: 'x' + i}; }");
+    ScriptContext::collectGarbage(); // the page keeps no reference to the callback: only the handle does
     ASSERT_EQ(held.size(), 2u);
     ASSERT_TRUE(held[0].isFunction());
     EXPECT_FALSE(held[1].isFunction());
@@ -123,6 +124,7 @@ TEST_F(ScriptContextTest, CallbacksCalledLaterStayAlive) {
     ScriptValue callback = held[0];
     held.clear();
     ctx.reset();
+    ScriptContext::collectGarbage();
     EXPECT_TRUE(callback.callWithJSON(json::array({"default"})).value.toBoolean());
     EXPECT_EQ(callback.context()->evaluate("got.length").value.toJSON(), 3);
 }
@@ -137,6 +139,7 @@ TEST_F(ScriptContextTest, TimersRunOnTheVirtualClock) {
                               "clearTimeout(gone);"
                               "setTimeout(function () { throw new Error('late'); }, 50);")
                     .ok());
+    ScriptContext::collectGarbage(); // pending callbacks are only held by their timers
     std::vector<std::string> uncaught;
     ctx->setUncaughtExceptionHandler([&](const fnd::Error& e) { uncaught.push_back(e.description); });
     EXPECT_EQ(ctx->evaluate("log.length").value.toJSON(), 0);

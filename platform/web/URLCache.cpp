@@ -1,0 +1,7 @@
+#include "platform/web/URLCache.h"
+
+namespace web {
+
+void URLCache::removeAllCachedResponses() {}
+
+} // namespace web
