@@ -8,6 +8,7 @@
 #include "platform/device/Crypto.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/Settings.h"
+#include "platform/graphics/Screen.h"
 
 namespace dev {
 
@@ -60,10 +61,23 @@ DEVICE_PROPERTY(std::string, systemVersion, setSystemVersion, systemVersion_)
 DEVICE_PROPERTY(std::string, advertisingIdentifier, setAdvertisingIdentifier, advertisingIdentifier_)
 DEVICE_PROPERTY(std::optional<std::string>, carrierName, setCarrierName, carrierName_)
 DEVICE_PROPERTY(std::optional<std::string>, currentRadioAccessTechnology, setCurrentRadioAccessTechnology, radio_)
-DEVICE_PROPERTY(PixelSize, screenPixelSize, setScreenPixelSize, pixels_)
 DEVICE_PROPERTY(bool, isAdvertisingTrackingEnabled, setAdvertisingTrackingEnabled, trackingEnabled_)
 
 #undef DEVICE_PROPERTY
+
+PixelSize Device::screenPixelSize() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (pixels_) return *pixels_;
+    }
+    auto screen = gfx::Screen::main();
+    return {screen->size().width * screen->scale(), screen->size().height * screen->scale()};
+}
+
+void Device::setScreenPixelSize(const PixelSize& size) {
+    std::lock_guard lock(mutex_);
+    pixels_ = size;
+}
 
 std::optional<std::vector<InterfaceAddress>> Device::interfaceAddresses() const {
     {

@@ -57,7 +57,8 @@ public:
     std::string systemVersion() const;
     void setSystemVersion(const std::string& v);
 
-    // The main screen's current mode in pixels.
+    // The main screen's current mode in pixels: its size times its scale
+    // unless set.
     PixelSize screenPixelSize() const;
     void setScreenPixelSize(const PixelSize& size);
 
@@ -89,7 +90,7 @@ private:
     std::string localizedModel_;
     std::string systemName_;
     std::string systemVersion_;
-    PixelSize pixels_{750, 1334};
+    std::optional<PixelSize> pixels_;
     std::string advertisingIdentifier_;
     bool trackingEnabled_ = true;
     std::optional<std::string> carrierName_;
