@@ -119,6 +119,8 @@ bool Service::start() {
         }
         if (!l->server->is_valid()) return nullptr;
         l->server->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+        l->server->set_tcp_nodelay(true);
+        l->server->set_keep_alive_max_count(100000);  // headers and body go out in separate writes
         auto handler = [this](const httplib::Request& req, httplib::Response& res) {
             ServiceReply reply = handle(toServiceRequest(req));
             res.status = reply.status;
