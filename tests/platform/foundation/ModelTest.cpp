@@ -27,6 +27,12 @@ struct EnvelopeModel : Mapped<EnvelopeModel> {
     }
 };
 
+struct PageModel : Mapped<PageModel> {
+    TagModel head; // nested by value
+    std::vector<TagModel> rows;
+    static void mapKeys(KeyMap<PageModel>& m) { m("head", &PageModel::head)("rows", &PageModel::rows); }
+};
+
 struct FundModel : Mapped<FundModel, EnvelopeModel> {
     std::string code;
     int count = -1;
@@ -41,6 +47,22 @@ struct FundModel : Mapped<FundModel, EnvelopeModel> {
         m("fund_code", &FundModel::code)("count", &FundModel::count)("amount", &FundModel::amount)(
             "rate", &FundModel::rate)("open", &FundModel::open)("extra", &FundModel::extra)("tag", &FundModel::tag)(
             "tags", &FundModel::tags)("names", &FundModel::names)("msg", &FundModel::resultMsg);
+    }
+};
+
+// Keys that need a conversion of their own.
+struct AdContainerModel : Mapped<AdContainerModel, EnvelopeModel> {
+    std::vector<std::shared_ptr<TagModel>> ads;
+    double createTime = 0;
+    static void mapKeys(KeyMap<AdContainerModel>& m) {
+        m("retcode", &AdContainerModel::resultCode)("msg", &AdContainerModel::resultMsg)
+            .custom("data",
+                    [](AdContainerModel& o, const json& v) {
+                        o.ads = TagModel::arrayFromJSON(v.is_object() ? v.value("list", json()) : json());
+                    })
+            .custom(
+                "ctime", [](AdContainerModel& o, const json& v) { o.createTime = v.get<double>() / 1000.0; },
+                [](const AdContainerModel& o, json& out) { out = o.createTime * 1000.0; });
     }
 };
 
@@ -136,6 +158,17 @@ TEST_F(ModelTest, NestedModelsArraysAndWrongShapes) {
     EXPECT_TRUE(TagModel::arrayFromJSON(json::object()).empty());
 }
 
+TEST_F(ModelTest, NestedModelsByValue) {
+    auto page = PageModel::fromJSON(json::parse(R"({"head":{"tag_name":"h"},"rows":[{"tag_name":1},"x",{}]})"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->head.name, "h");
+    ASSERT_EQ(page->rows.size(), 2u);
+    EXPECT_EQ(page->rows[0].name, "1");
+    EXPECT_EQ(page->toDictionary(), json::parse(R"({"head":{"tag_name":"h"},"rows":[{"tag_name":"1"},{"tag_name":""}]})"));
+    page->update({{"head", "not an object"}});
+    EXPECT_EQ(page->head.name, "");
+}
+
 TEST_F(ModelTest, KeyMapsOfSubclasses) {
     EXPECT_EQ(EnvelopeModel::keyMap().keys(), (std::vector<std::string>{"retcode", "resultMsg"}));
     EXPECT_EQ(PlainFundModel::keyMap().keys(), FundModel::keyMap().keys());
@@ -156,6 +189,19 @@ TEST_F(ModelTest, KeyMapsOfSubclasses) {
     EXPECT_EQ(e->resultCode, "-402");
     e->update(json("not an object"));
     EXPECT_EQ(e->resultCode, "-402");
+}
+
+TEST_F(ModelTest, CustomConversions) {
+    auto m = AdContainerModel::fromJSON(json::parse(
+        R"({"retcode":0,"msg":"ok","ctime":"not a number","data":{"list":[{"tag_name":"a"},{"tag_name":"b"}]}})"));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->resultCode, "0");
+    EXPECT_EQ(m->ads.size(), 2u);
+    EXPECT_EQ(m->createTime, 0); // the throwing conversion left it alone; the other keys were read
+    m->update({{"ctime", 1796090400000.0}, {"data", "x"}});
+    EXPECT_EQ(m->createTime, 1796090400.0);
+    EXPECT_TRUE(m->ads.empty());
+    EXPECT_EQ(m->toDictionary(), json::parse(R"({"retcode":"0","msg":"ok","ctime":1796090400000.0})"));
 }
 
 TEST_F(ModelTest, WritesBackUnderServerKeys) {

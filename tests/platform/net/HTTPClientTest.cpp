@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +67,27 @@ TEST_F(HTTPClientTest, FormPostReachesTheServerAsSentAndTheResponseIsDescribed) 
     EXPECT_EQ(service().state().requestLog("/zoq/static/test/hello.json").at(0).param("v"), "1 2");
 }
 
+TEST_F(HTTPClientTest, RequestsStartedOnWorkerThreadsCompleteOnTheMainThread) {
+    const auto mainThread = std::this_thread::get_id();
+    auto finished = std::make_shared<std::atomic<int>>(0);
+    auto offMain = std::make_shared<std::atomic<int>>(0);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 8; ++i) {
+        workers.emplace_back([this, i, finished, offMain, mainThread] {
+            HTTPClient::shared()->postForm(url("/mapi/worker"), {{"n", std::to_string(i)}}, {},
+                                           [finished, offMain, mainThread](const net::HTTPResponse&, const auto&) {
+                                               if (std::this_thread::get_id() != mainThread) ++*offMain;
+                                               ++*finished;
+                                           });
+        });
+    }
+    for (auto& w : workers) w.join();
+    ASSERT_TRUE(waitFor([finished] { return finished->load() == 8; }));
+    EXPECT_EQ(offMain->load(), 0);
+    EXPECT_EQ(service().state().requestLog("/mapi/worker").size(), 8u);
+    EXPECT_EQ(HTTPClient::shared()->operationCount(), 0u);
+}
+
 TEST_F(HTTPClientTest, MultipartBodyArrivesAsTextAndFileParts) {
     std::string path = sandbox() + "/avatar.jpg";
     std::ofstream(path, std::ios::binary) << std::string("\xff\xd8\xff\x00 binary \r\n--not-a-boundary", 29);
@@ -120,10 +143,7 @@ TEST_F(HTTPClientTest, CookiesFromRepliesAreStoredAndSentWithMatchingRequests) {
     EXPECT_EQ(plain->response.statusCode, 404);
     auto seen = service().state().requestLog("/plain").at(0);
     EXPECT_EQ(seen.header("Cookie"), "");
-    for (const auto& [name, value] : seen.headers)
-        EXPECT_TRUE(name == "Host" || name == "Accept" || name == "REMOTE_ADDR" || name == "REMOTE_PORT" ||
-                    name == "LOCAL_ADDR" || name == "LOCAL_PORT")
-            << name;
+    for (const auto& [name, value] : seen.headers) EXPECT_TRUE(name == "Host" || name == "Accept") << name;
 
     store->deleteAllCookies();
     get("/zoq/static/test/hello.json");
