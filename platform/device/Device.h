@@ -75,8 +75,8 @@ public:
     std::optional<std::string> currentRadioAccessTechnology() const;
     void setCurrentRadioAccessTechnology(const std::optional<std::string>& v);
 
-    // IPv4 addresses of the interfaces: the machine's own unless set; none
-    // when the list cannot be read.
+    // IPv4 addresses of the interfaces: the machine's own unless set; setting
+    // none stands for a list that cannot be read.
     std::optional<std::vector<InterfaceAddress>> interfaceAddresses() const;
     void setInterfaceAddresses(const std::optional<std::vector<InterfaceAddress>>& v);
     // The interface named by the setting (default "en0").
