@@ -91,6 +91,12 @@ const ClassInfo& infoFor(const char* name) {
 }
 
 template <class T>
+const ClassInfo& rootInfoFor(const char* name) {
+    static const ClassInfo info(name, nullptr, factoryFor<T>());
+    return info;
+}
+
+template <class T>
 struct Registrar {
     Registrar() { (void)T::classInfo(); }
 };
@@ -98,7 +104,8 @@ struct Registrar {
 
 } // namespace fnd
 
-// Inside a class derived (directly or not) from fnd::Object:
+// Inside a class derived (directly or not) from fnd::Object or a root declared
+// with FND_ROOT_CLASS (the macro leaves the access at private, as a class starts):
 //   class QVMFundCell : public QVMBaseCell { FND_CLASS(QVMFundCell, QVMBaseCell) ... };
 // gives QVMFundCell::classInfo() (the class value), objectClass() and a factory
 // (static create() when the class has one, else its default constructor).
@@ -110,6 +117,20 @@ public:                                                                         
 private:
 
 #define FND_CLASS(Self, Parent) FND_CLASS_NAMED(#Self, Self, Parent)
+
+// The root of a hierarchy that does not derive from fnd::Object (a base the
+// platform layer already has): declares the virtual objectClass() and the
+// kind-of tests; descendants then use FND_CLASS.
+#define FND_ROOT_CLASS_NAMED(NameText, Self)                                                           \
+public:                                                                                               \
+    static const ::fnd::ClassInfo& classInfo() { return ::fnd::class_detail::rootInfoFor<Self>(NameText); } \
+    virtual const ::fnd::ClassInfo& objectClass() const { return classInfo(); }                      \
+    bool isKindOfClass(const ::fnd::ClassInfo& info) const { return objectClass().isSubclassOf(info); } \
+    bool isMemberOfClass(const ::fnd::ClassInfo& info) const { return &objectClass() == &info; }     \
+                                                                                                      \
+private:
+
+#define FND_ROOT_CLASS(Self) FND_ROOT_CLASS_NAMED(#Self, Self)
 
 // At namespace scope in the class's .cpp: registers the name at start-up so
 // NSClassFromString finds the class before its first use.

@@ -35,16 +35,16 @@ struct ParagraphStyle {
 // Attributes of one run; unset values take the defaults of whoever draws the
 // text (a label's font and text colour).
 struct TextAttributes {
-    std::optional<Font> font;
-    std::optional<Color> color;
-    std::optional<Color> backgroundColor;
+    std::optional<Font> font{};
+    std::optional<Color> color{};
+    std::optional<Color> backgroundColor{};
     bool strikethrough = false;
-    std::optional<Color> strikethroughColor;
+    std::optional<Color> strikethroughColor{};
     bool underline = false;
-    std::optional<Color> underlineColor;
+    std::optional<Color> underlineColor{};
     double kern = 0;           // extra advance after each character, points
     double baselineOffset = 0; // points, up
-    std::optional<ParagraphStyle> paragraph;
+    std::optional<ParagraphStyle> paragraph{};
     bool operator==(const TextAttributes&) const = default;
 };
 

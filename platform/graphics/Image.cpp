@@ -226,9 +226,7 @@ ImagePtr Image::cropped(const Rect& pixelRect) const {
     out.reserve(size_t(x1 - x0) * (y1 - y0));
     for (int y = y0; y < y1; ++y)
         out.insert(out.end(), pixels_.begin() + size_t(y) * width_ + x0, pixels_.begin() + size_t(y) * width_ + x1);
-    auto image = std::make_shared<Image>(x1 - x0, y1 - y0, std::move(out), 1.0);
-    image->orientation_ = orientation_;
-    return image;
+    return std::make_shared<Image>(x1 - x0, y1 - y0, std::move(out), 1.0);
 }
 
 ImagePtr Image::scaledTo(Size points, double scale) const {

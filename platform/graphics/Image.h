@@ -79,7 +79,7 @@ public:
     ImagePtr withRenderingMode(RenderingMode mode) const;
 
     // Bitmap operations; results are upright.
-    ImagePtr cropped(const Rect& pixelRect) const;          // scale 1; null when empty
+    ImagePtr cropped(const Rect& pixelRect) const;          // stored pixels, scale 1; null when empty
     ImagePtr scaledTo(Size points, double scale = 1.0) const;  // fills the size, aspect not kept
     ImagePtr tinted(const Color& color) const;              // colour through the image's alpha
     ImagePtr rotated(double radians) const;                 // grows to the rotated bounds

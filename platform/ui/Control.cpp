@@ -5,9 +5,6 @@
 namespace ui {
 
 namespace {
-bool sameTarget(const std::weak_ptr<void>& a, const std::shared_ptr<void>& b) {
-    return !a.owner_before(b) && !b.owner_before(a);
-}
 // Touches this far outside still count as inside, as on the platform.
 constexpr double kTouchSlop = 70;
 } // namespace

@@ -7,9 +7,6 @@
 namespace ui {
 
 namespace {
-bool sameTarget(const std::weak_ptr<void>& a, const std::shared_ptr<void>& b) {
-    return !a.owner_before(b) && !b.owner_before(a);
-}
 constexpr double kTapSlop = 10;
 } // namespace
 

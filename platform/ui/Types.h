@@ -3,11 +3,16 @@
 #include <memory>
 
 #include "platform/graphics/Color.h"
+#include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Geometry.h"
 
 namespace ui {
 
 using gfx::AffineTransform;
+using gfx::AttributedString;
+using gfx::LineBreakMode;
+using gfx::Range;
+using gfx::TextAlignment;
 using gfx::Color;
 using gfx::EdgeInsets;
 using gfx::Point;
@@ -43,6 +48,11 @@ enum class ContentMode {
     BottomLeft,
     BottomRight,
 };
+
+// Whether a weakly held target is the given object (identity, even once gone).
+inline bool sameTarget(const std::weak_ptr<void>& held, const std::shared_ptr<void>& target) {
+    return !held.owner_before(target) && !target.owner_before(held);
+}
 
 // Where an image of `content` size goes inside `bounds` for a content mode.
 Rect contentRect(ContentMode mode, Size content, const Rect& bounds);

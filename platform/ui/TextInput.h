@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Types.h"
+
+namespace ui {
+
+enum class KeyboardType {
+    Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    NamePhonePad,
+    EmailAddress,
+    DecimalPad,
+};
+
+enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
+
+// Text editing in UTF-16 ranges, shared by text fields and text views.
+namespace textinput {
+
+// The text with the range replaced. The range is clamped to the text; its
+// ends never fall inside a character.
+std::string replace(const std::string& text, Range range, const std::string& with);
+// The range of the last whole character (what the delete key removes).
+Range lastCharacterRange(const std::string& text);
+// The empty range at the end (where typing goes).
+Range endRange(const std::string& text);
+// One bullet per character, as secure entry shows text.
+std::string masked(const std::string& text);
+
+} // namespace textinput
+} // namespace ui

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/graphics/Font.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class TextView;
+
+// Every method is optional; the defaults allow everything.
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+    virtual bool textViewShouldBeginEditing(TextView&) { return true; }
+    virtual void textViewDidBeginEditing(TextView&) {}
+    virtual bool textViewShouldEndEditing(TextView&) { return true; }
+    virtual void textViewDidEndEditing(TextView&) {}
+    // The range is in UTF-16 units of the current text; the return key
+    // arrives here as "\n".
+    virtual bool shouldChangeTextInRange(TextView&, Range, const std::string&) { return true; }
+    virtual void textViewDidChange(TextView&) {}
+};
+
+// Several lines of editable text, edited like a text field: user edits go
+// through the delegate with UTF-16 ranges, then textViewDidChange and the
+// text-changed notification (object: std::shared_ptr<ui::TextView>).
+class TextView : public View {
+public:
+    static constexpr const char* textDidChangeNotification = "UITextViewTextDidChangeNotification";
+
+    static std::shared_ptr<TextView> create(const Rect& frame = {});
+    explicit TextView(const Rect& frame = {});
+
+    const std::string& text() const { return text_; }
+    void setText(const std::string& text) { text_ = text; }
+    Color textColor() const { return textColor_; }
+    void setTextColor(const Color& c) { textColor_ = c; }
+    const gfx::Font& font() const { return font_; }
+    void setFont(const gfx::Font& f) { font_ = f; }
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment a) { alignment_ = a; }
+    bool isEditable() const { return editable_; }
+    void setEditable(bool on);
+    KeyboardType keyboardType() const { return keyboard_; }
+    void setKeyboardType(KeyboardType k) { keyboard_ = k; }
+    ReturnKeyType returnKeyType() const { return returnKey_; }
+    void setReturnKeyType(ReturnKeyType r) { returnKey_ = r; }
+    EdgeInsets textContainerInset() const { return inset_; }
+    void setTextContainerInset(const EdgeInsets& i) { inset_ = i; }
+
+    std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<TextViewDelegate> d) { delegate_ = std::move(d); }
+    bool isEditing() const { return editing_; }
+
+    bool insertText(const std::string& text);
+    bool deleteBackward();
+    bool replaceCharactersInRange(Range range, const std::string& text);
+
+    bool canBecomeFirstResponder() const override { return editable_; }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    void didLoseFirstResponder() override;
+    void touchesEnded(const TouchList& touches, const Event& event) override;
+    void drawRect(gfx::Canvas& canvas, const Rect& rect) override;
+
+private:
+    void finishEditing();
+
+    std::string text_;
+    Color textColor_ = Color::blackColor();
+    gfx::Font font_ = gfx::Font::systemFont(12);
+    TextAlignment alignment_ = TextAlignment::Natural;
+    bool editable_ = true;
+    KeyboardType keyboard_ = KeyboardType::Default;
+    ReturnKeyType returnKey_ = ReturnKeyType::Default;
+    EdgeInsets inset_{8, 0, 8, 0};
+    std::weak_ptr<TextViewDelegate> delegate_;
+    bool editing_ = false;
+};
+
+} // namespace ui

@@ -1,0 +1,82 @@
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/device/Keychain.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/testing/HarvestTest.h"
+
+using namespace dev;
+using fnd::FileManager;
+
+class KeychainTest : public harness::HarvestTest {};
+
+TEST_F(KeychainTest, OneItemPerServiceAndAccount) {
+    KeychainStatus status = KeychainStatus::Success;
+    EXPECT_FALSE(Keychain::passwordForService("svc", "uuid", &status));
+    EXPECT_EQ(status, KeychainStatus::ItemNotFound);
+
+    EXPECT_EQ(Keychain::setPassword("uuid-1", "svc", "uuid"), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::setPassword("other", "svc", "gesture"), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::setPassword("elsewhere", "svc2", "uuid"), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::setPassword("uuid-2", "svc", "uuid"), KeychainStatus::Success); // replaces
+    EXPECT_EQ(Keychain::passwordForService("svc", "uuid", &status), "uuid-2");
+    EXPECT_EQ(status, KeychainStatus::Success);
+    EXPECT_EQ(Keychain::passwordForService("svc", "gesture"), "other");
+    EXPECT_EQ(Keychain::passwordForService("svc2", "uuid"), "elsewhere");
+
+    const std::string binary("\0\xff\n\"quote", 9);
+    EXPECT_EQ(Keychain::setPassword(binary, "svc", "bin"), KeychainStatus::Success);
+    harness::resetProcessState(); // survives a restart
+    EXPECT_EQ(Keychain::passwordForService("svc", "bin"), binary);
+
+    EXPECT_EQ(Keychain::deletePasswordForService("svc", "uuid"), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::deletePasswordForService("svc", "uuid"), KeychainStatus::ItemNotFound);
+    EXPECT_FALSE(Keychain::contains("svc", "uuid"));
+    EXPECT_TRUE(Keychain::contains("svc", "gesture"));
+
+    EXPECT_EQ(Keychain::setPassword("x", "", "a"), KeychainStatus::Param);
+    EXPECT_EQ(Keychain::deletePasswordForService("s", ""), KeychainStatus::Param);
+    EXPECT_FALSE(Keychain::passwordForService("", "a", &status));
+    EXPECT_EQ(status, KeychainStatus::Param);
+}
+
+TEST_F(KeychainTest, OwnerOnlyFileApartFromPreferences) {
+    fnd::UserDefaults::standardUserDefaults()->setString("visible", "ZOQUserName");
+    ASSERT_EQ(Keychain::setPassword("LT-secret-token", "session", "loginToken"), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::path(), sandbox() + "/Library/Keychain/keychain.json");
+    struct stat st {};
+    ASSERT_EQ(stat(Keychain::path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const auto prefs = FileManager::readFile(fnd::UserDefaults::standardUserDefaults()->path());
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->find("LT-secret-token"), std::string::npos);
+    const auto chain = FileManager::readFile(Keychain::path());
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(chain->find("LT-secret-token"), std::string::npos); // not stored as plain text either
+}
+
+TEST_F(KeychainTest, ReportsFailures) {
+    ASSERT_EQ(Keychain::setPassword("v1", "svc", "acct"), KeychainStatus::Success);
+
+    // A write that dies before the rename leaves the old item readable.
+    FileManager::setWriteInterruptHook([](const std::string&) { return false; });
+    EXPECT_EQ(Keychain::setPassword("v2", "svc", "acct"), KeychainStatus::IOError);
+    FileManager::setWriteInterruptHook(nullptr);
+    EXPECT_EQ(Keychain::passwordForService("svc", "acct"), "v1");
+
+    // A corrupt file is reported, not read as "no item".
+    ASSERT_TRUE(FileManager::writeFile(Keychain::path(), "{\"items\": [", 0600));
+    KeychainStatus status = KeychainStatus::Success;
+    EXPECT_FALSE(Keychain::passwordForService("svc", "acct", &status));
+    EXPECT_EQ(status, KeychainStatus::Decode);
+    EXPECT_EQ(Keychain::deletePasswordForService("svc", "acct"), KeychainStatus::Decode);
+    EXPECT_EQ(Keychain::setPassword("v3", "svc", "acct"), KeychainStatus::Success); // a set starts it afresh
+    EXPECT_EQ(Keychain::passwordForService("svc", "acct"), "v3");
+
+    // Unwritable: a plain file where the keychain folder should be.
+    ASSERT_TRUE(FileManager::removeItem(sandbox() + "/Library/Keychain"));
+    ASSERT_TRUE(FileManager::writeFile(sandbox() + "/Library/Keychain", "x"));
+    EXPECT_EQ(Keychain::setPassword("v4", "svc", "acct"), KeychainStatus::IOError);
+}

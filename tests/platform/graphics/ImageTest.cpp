@@ -1,0 +1,189 @@
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Screen.h"
+#include "platform/testing/HarvestTest.h"
+
+using namespace gfx;
+
+namespace {
+
+const Color kRed = Color::redColor(), kBlue = Color::blueColor(), kGreen = Color::greenColor();
+
+class ImageTest : public harness::HarvestTest {
+protected:
+    void TearDown() override {
+        Image::setResourceRoot(root_);
+        HarvestTest::TearDown();
+    }
+    std::string root_ = Image::resourceRoot();
+};
+
+// A bitmap from rows of colours.
+ImagePtr bitmap(const std::vector<std::vector<Color>>& rows, double scale = 1) {
+    int h = int(rows.size()), w = int(rows[0].size());
+    Canvas canvas({w / scale, h / scale}, scale);
+    canvas.scaleBy(1 / scale, 1 / scale);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) canvas.fillRect(Rect(x, y, 1, 1), rows[y][x]);
+    return canvas.makeImage();
+}
+
+void expectPixels(const ImagePtr& image, const std::vector<std::vector<Color>>& rows, const std::string& what) {
+    ASSERT_TRUE(image) << what;
+    ASSERT_EQ(image->pixelHeight(), int(rows.size())) << what;
+    ASSERT_EQ(image->pixelWidth(), int(rows[0].size())) << what;
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            EXPECT_TRUE(image->pixelAt(int(x), int(y)).near(rows[y][x], 1.5 / 255))
+                << what << " at " << x << "," << y << ": " << image->pixelAt(int(x), int(y)).toString() << " vs "
+                << rows[y][x].toString();
+}
+
+} // namespace
+
+TEST_F(ImageTest, PNGRoundTripKeepsPixelsAndAlpha) {
+    auto image = bitmap({{kRed, kGreen, Color::clearColor()}, {kBlue.withAlpha(0.5), Color::whiteColor(), Color::fromHex(0x37434F)}});
+    std::string png = image->pngData();
+    ASSERT_EQ(png.substr(1, 3), "PNG");
+    auto back = Image::decode(png);
+    expectPixels(back, {{kRed, kGreen, Color::clearColor()}, {kBlue.withAlpha(0.5), Color::whiteColor(), Color::fromHex(0x37434F)}},
+                 "png");
+    EXPECT_EQ(back->pngData(), png);  // stable bytes
+    auto at2 = Image::decode(png, 2);
+    EXPECT_EQ(at2->size(), (Size{1.5, 1}));
+}
+
+TEST_F(ImageTest, JPEGRoundTripIsCloseAndQualityShrinksIt) {
+    Canvas canvas({64, 64});
+    canvas.drawLinearGradient(Rect(0, 0, 64, 64), {0, 0}, {64, 64}, {{0, kRed}, {1, kBlue}});
+    canvas.fillEllipse(Rect(16, 16, 32, 32), Color::fromHex(0xFFC21C));
+    auto image = canvas.makeImage();
+    std::string best = image->jpegData(1.0), low = image->jpegData(0.1);
+    ASSERT_EQ(best.substr(0, 3), "\xFF\xD8\xFF");
+    EXPECT_LT(low.size(), best.size());
+    auto back = Image::decode(best);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelWidth(), 64);
+    EXPECT_TRUE(back->pixelAt(32, 32).near(Color::fromHex(0xFFC21C), 6.0 / 255));
+    EXPECT_TRUE(back->pixelAt(1, 1).near(image->pixelAt(1, 1), 10.0 / 255));
+}
+
+TEST_F(ImageTest, BrokenDataGivesNoImage) {
+    std::string png = bitmap({{kRed, kBlue}})->pngData();
+    for (std::string bad : {std::string(), std::string("not an image"), png.substr(0, png.size() / 2),
+                            std::string("\xFF\xD8\xFF\xE0garbage", 11)})
+        EXPECT_FALSE(Image::decode(bad)) << bad.size();
+    EXPECT_FALSE(Image::fromFile(sandbox() + "/missing.png"));
+    EXPECT_FALSE(Image::create(0, 10));
+}
+
+TEST_F(ImageTest, NamedImagesPickTheScreenScaleAndReportAbsence) {
+    auto back = Image::named("back");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->scale(), 2);
+    EXPECT_EQ(back->size(), (Size{12, 20}));
+    EXPECT_EQ(back->name(), "back");
+    EXPECT_EQ(Image::named("back"), back);  // cached
+    EXPECT_TRUE(Image::named("back.png"));
+    EXPECT_FALSE(Image::named("no_such_picture"));
+    EXPECT_FALSE(Image::named("../images/back"));
+    EXPECT_FALSE(Image::named(""));
+    // Every name another screen asks for exists.
+    for (auto name : {"logo", "head", "closed", "shareicon", "eye-open", "eye-close", "dh_home", "dh_my_select",
+                      "NetworkError", "HaveNoneData", "guide_1", "gesture_node_normal", "v3_portfolio_dropdown_triangle"})
+        EXPECT_TRUE(Image::named(name)) << name;
+    EXPECT_EQ(Image::named("HaveNoneData")->size(), (Size{68, 81}));
+}
+
+TEST_F(ImageTest, NamedImagesFallBackAcrossScales) {
+    Screen::main()->setSize({414, 736}, 3);
+    EXPECT_EQ(Image::named("back")->scale(), 3);  // back@3x exists
+    EXPECT_EQ(Image::named("closed")->scale(), 2);  // only @2x
+    std::string folder = sandbox() + "/pictures";
+    std::filesystem::create_directories(folder);
+    bitmap({{kRed}})->writePNG(folder + "/dot.png");
+    Image::setResourceRoot(folder);
+    auto dot = Image::named("dot");
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->scale(), 1);
+    EXPECT_FALSE(Image::named("back"));
+}
+
+TEST_F(ImageTest, OrientationsDrawUpright) {
+    // A 2 × 1 bitmap, red then blue, shown in each orientation.
+    auto image = bitmap({{kRed, kBlue}});
+    struct Case {
+        ImageOrientation orientation;
+        std::vector<std::vector<Color>> upright;
+    } cases[] = {
+        {ImageOrientation::Up, {{kRed, kBlue}}},
+        {ImageOrientation::Down, {{kBlue, kRed}}},
+        {ImageOrientation::UpMirrored, {{kBlue, kRed}}},
+        {ImageOrientation::DownMirrored, {{kRed, kBlue}}},
+        {ImageOrientation::Right, {{kRed}, {kBlue}}},
+        {ImageOrientation::Left, {{kBlue}, {kRed}}},
+        {ImageOrientation::LeftMirrored, {{kRed}, {kBlue}}},
+        {ImageOrientation::RightMirrored, {{kBlue}, {kRed}}},
+    };
+    for (auto& c : cases) {
+        auto turned = image->withOrientation(c.orientation);
+        Size expected = c.upright.size() == 1 ? Size{2, 1} : Size{1, 2};
+        EXPECT_EQ(turned->size(), expected) << int(c.orientation);
+        expectPixels(turned->upright(), c.upright, "orientation " + std::to_string(int(c.orientation)));
+    }
+}
+
+TEST_F(ImageTest, CropScaleTintRotate) {
+    auto quad = bitmap({{kRed, kRed, kBlue, kBlue}, {kRed, kRed, kBlue, kBlue}, {kGreen, kGreen, kRed, kRed}, {kGreen, kGreen, kRed, kRed}}, 2);
+    EXPECT_EQ(quad->size(), (Size{2, 2}));
+
+    auto crop = quad->cropped(Rect(2, 0, 2, 2));
+    expectPixels(crop, {{kBlue, kBlue}, {kBlue, kBlue}}, "crop");
+    EXPECT_EQ(crop->scale(), 1);
+    expectPixels(quad->cropped(Rect(3, 3, 10, 10)), {{kRed}}, "crop clipped to the bitmap");
+    EXPECT_FALSE(quad->cropped(Rect(5, 5, 2, 2)));
+
+    auto small = quad->scaledTo({2, 2}, 1);
+    expectPixels(small, {{kRed, kBlue}, {kGreen, kRed}}, "scaled down");
+    EXPECT_EQ(quad->scaledTo({4, 1}, 2)->pixelWidth(), 8);
+
+    auto shape = bitmap({{Color::blackColor(), Color::blackColor().withAlpha(0.5), Color::clearColor()}});
+    expectPixels(shape->tinted(kRed), {{kRed, kRed.withAlpha(0.5), Color::clearColor()}}, "tint");
+
+    auto pair = bitmap({{kRed, kBlue}});
+    auto quarter = pair->rotated(M_PI / 2);  // clockwise on screen
+    EXPECT_EQ(quarter->size(), (Size{1, 2}));
+    expectPixels(quarter, {{kRed}, {kBlue}}, "rotated");
+    expectPixels(pair->rotated(M_PI), {{kBlue, kRed}}, "half turn");
+}
+
+TEST_F(ImageTest, StretchableImagesDrawNineSlices) {
+    // Corners red, edges blue, centre green; caps of one point.
+    auto tile = bitmap({{kRed, kBlue, kRed}, {kBlue, kGreen, kBlue}, {kRed, kBlue, kRed}});
+    auto stretch = tile->withCapInsets({1, 1, 1, 1});
+    EXPECT_TRUE(stretch->isStretchable());
+    EXPECT_EQ(stretch->size(), tile->size());
+    Canvas canvas({30, 20});
+    canvas.drawImage(stretch, Rect(0, 0, 30, 20));
+    for (auto [x, y, c] : {std::tuple{0, 0, kRed}, {29, 0, kRed}, {0, 19, kRed}, {29, 19, kRed}, {15, 0, kBlue},
+                           {0, 10, kBlue}, {29, 10, kBlue}, {15, 19, kBlue}, {15, 10, kGreen}, {2, 2, kGreen}})
+        EXPECT_TRUE(canvas.pixelAt(x, y).near(c, 1.5 / 255)) << x << "," << y << " " << canvas.pixelAt(x, y).toString();
+
+    // The platform's left/top cap form: one point in the middle stretches.
+    auto wide = Image::withColor(kRed, {25, 11});
+    EXPECT_EQ(wide->stretchable(12, 5)->capInsets(), (EdgeInsets{5, 12, 5, 12}));
+}
+
+TEST_F(ImageTest, ImageOfAColour) {
+    auto half = Image::withColor(kBlue.withAlpha(0.5));
+    EXPECT_EQ(half->size(), (Size{1, 1}));
+    EXPECT_EQ(half->pixelWidth(), 1);
+    EXPECT_TRUE(half->pixelAt(0, 0).near(kBlue.withAlpha(0.5), 1.0 / 255));
+    auto at2 = Image::withColor(kRed, {3, 2}, 2);
+    EXPECT_EQ(at2->pixelWidth(), 6);
+    EXPECT_EQ(at2->size(), (Size{3, 2}));
+}
