@@ -109,6 +109,22 @@ void write(const std::shared_ptr<M>& field, nlohmann::json& out) {
         setNull(out);
 }
 
+// A nested model held by value: reset, then read from an object.
+template <class M>
+    requires std::derived_from<M, Model> && std::is_default_constructible_v<M> && std::is_copy_assignable_v<M>
+bool read(M& field, const nlohmann::json& v) {
+    field = M{};
+    if (!isObject(v)) return false;
+    field.update(v);
+    return true;
+}
+
+template <class M>
+    requires std::derived_from<M, Model>
+void write(const M& field, nlohmann::json& out) {
+    field.writeTo(out);
+}
+
 // Arrays: unusable elements are skipped.
 template <class E>
 bool read(std::vector<E>& field, const nlohmann::json& v) {

@@ -292,6 +292,9 @@ void MainQueue::async(std::function<void()> task) {
 
 std::shared_ptr<Timer> MainQueue::after(double seconds, std::function<void()> task) {
     auto t = Timer::create(seconds, false, [task = std::move(task)](Timer&) { task(); });
+    // A delay of zero or less is due on the next turn, like an async call,
+    // not after the timers' minimum interval.
+    if (seconds <= 0) t->setFireDate(Clock::shared().now());
     RunLoop::main().addTimer(t, RunLoopMode::Common);
     return t;
 }

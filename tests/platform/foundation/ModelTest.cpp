@@ -27,6 +27,12 @@ struct EnvelopeModel : Mapped<EnvelopeModel> {
     }
 };
 
+struct PageModel : Mapped<PageModel> {
+    TagModel head; // nested by value
+    std::vector<TagModel> rows;
+    static void mapKeys(KeyMap<PageModel>& m) { m("head", &PageModel::head)("rows", &PageModel::rows); }
+};
+
 struct FundModel : Mapped<FundModel, EnvelopeModel> {
     std::string code;
     int count = -1;
@@ -134,6 +140,17 @@ TEST_F(ModelTest, NestedModelsArraysAndWrongShapes) {
     for (const json& bad : {json(), json("x"), json(3), json::array()}) EXPECT_FALSE(FundModel::fromJSON(bad));
     EXPECT_EQ(TagModel::arrayFromJSON(json::parse(R"([{"tag_name":"a"}, 1, {"tag_name":"b"}])")).size(), 2u);
     EXPECT_TRUE(TagModel::arrayFromJSON(json::object()).empty());
+}
+
+TEST_F(ModelTest, NestedModelsByValue) {
+    auto page = PageModel::fromJSON(json::parse(R"({"head":{"tag_name":"h"},"rows":[{"tag_name":1},"x",{}]})"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->head.name, "h");
+    ASSERT_EQ(page->rows.size(), 2u);
+    EXPECT_EQ(page->rows[0].name, "1");
+    EXPECT_EQ(page->toDictionary(), json::parse(R"({"head":{"tag_name":"h"},"rows":[{"tag_name":"1"},{"tag_name":""}]})"));
+    page->update({{"head", "not an object"}});
+    EXPECT_EQ(page->head.name, "");
 }
 
 TEST_F(ModelTest, KeyMapsOfSubclasses) {

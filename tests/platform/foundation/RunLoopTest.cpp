@@ -107,3 +107,13 @@ TEST_F(RunLoopTest, DispatchGroupAcrossThreadsNotifiesOnMain) {
     });
     EXPECT_TRUE(waitFor([&] { return notified; }));
 }
+
+TEST_F(RunLoopTest, DelayedCallOfZeroRunsOnTheNextTurn) {
+    int n = 0;
+    MainQueue::after(0, [&] { ++n; });
+    MainQueue::after(-1, [&] { ++n; });
+    EXPECT_EQ(n, 0); // never inside the call
+    runUntilIdle();
+    EXPECT_EQ(n, 2);
+    EXPECT_DOUBLE_EQ(Clock::shared().now(), Clock::kVirtualEpoch);
+}
