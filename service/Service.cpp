@@ -1,6 +1,12 @@
 #include "service/Service.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -52,6 +58,22 @@ ServiceRequest toServiceRequest(const httplib::Request& req) {
     return r;
 }
 
+// Ends the server side of open connections on `port`: the server's keep-alive
+// wait does not watch for stop() and would hold each one for its full time-out.
+void shutdownConnections(int port) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_storage local{};
+        socklen_t len = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) continue;
+        int localPort = -1;
+        if (local.ss_family == AF_INET) localPort = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+        else if (local.ss_family == AF_INET6) localPort = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
+        if (localPort == port) ::shutdown(fd, SHUT_RDWR);
+    }
+}
+
 bool isLoopback(const std::string& address) {
     return address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
 }
@@ -61,9 +83,11 @@ bool isLoopback(const std::string& address) {
 struct Service::Listener {
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
+    int port = 0;
 
     ~Listener() {
         if (server) server->stop();
+        if (port > 0) shutdownConnections(port);
         if (thread.joinable()) thread.join();
     }
 };
@@ -95,6 +119,8 @@ bool Service::start() {
         }
         if (!l->server->is_valid()) return nullptr;
         l->server->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+        l->server->set_tcp_nodelay(true);
+        l->server->set_keep_alive_max_count(100000);  // headers and body go out in separate writes
         auto handler = [this](const httplib::Request& req, httplib::Response& res) {
             ServiceReply reply = handle(toServiceRequest(req));
             res.status = reply.status;
@@ -112,6 +138,7 @@ bool Service::start() {
             bound = l->server->bind_to_any_port(options_.host.c_str());
             if (bound <= 0) return nullptr;
         }
+        l->port = bound;
         httplib::Server* server = l->server.get();
         l->thread = std::thread([server] { server->listen_after_bind(); });
         return l;

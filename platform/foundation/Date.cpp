@@ -107,7 +107,7 @@ std::string Date::nowTimestampString() { return timestampString(now()); }
 
 std::string Date::millisecondsString(double seconds) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(std::llround(seconds * 1000.0)));
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(std::trunc(seconds * 1000.0)));
     return buf;
 }
 

@@ -19,7 +19,7 @@ public:
     // printf("%f") of the seconds: six decimals.
     static std::string timestampString(double seconds);
     static std::string nowTimestampString();
-    // Milliseconds since 1970 as whole digits (e.g. "1796090400000").
+    // Milliseconds since 1970 cut to a whole number (e.g. "1796090400000").
     static std::string millisecondsString(double seconds);
 
     static std::string format(double seconds, std::string_view pattern);

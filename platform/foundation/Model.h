@@ -164,22 +164,41 @@ public:
         return *this;
     }
 
+    // A key read (and, given `write`, written) by the model's own code, for
+    // values that need a conversion: milliseconds into a date, the "list" of
+    // an object into models. A throwing reader leaves the field as it was.
+    KeyMap& custom(const std::string& key, std::function<void(T&, const nlohmann::json&)> read,
+                   std::function<void(const T&, nlohmann::json&)> write = {}) {
+        entries_.push_back({key, std::move(read), std::move(write)});
+        return *this;
+    }
+
     // Adds the entries of a base class's map (the explicit way to keep them).
     template <class B>
         requires std::is_base_of_v<B, T>
     KeyMap& include(const KeyMap<B>& parent) {
-        for (const auto& e : parent.entries())
-            entries_.push_back({e.key, [r = e.read](T& o, const nlohmann::json& v) { r(o, v); },
-                                [w = e.write](const T& o, nlohmann::json& out) { w(o, out); }});
+        for (const auto& e : parent.entries()) {
+            Entry copy{e.key, [r = e.read](T& o, const nlohmann::json& v) { r(o, v); }, {}};
+            if (e.write) copy.write = [w = e.write](const T& o, nlohmann::json& out) { w(o, out); };
+            entries_.push_back(std::move(copy));
+        }
         return *this;
     }
 
     void read(T& object, const nlohmann::json& dictionary) const {
-        for (const auto& e : entries_)
-            if (const nlohmann::json* v = model_detail::find(dictionary, e.key)) e.read(object, *v);
+        for (const auto& e : entries_) {
+            const nlohmann::json* v = model_detail::find(dictionary, e.key);
+            if (!v || !e.read) continue;
+            try {
+                e.read(object, *v);
+            } catch (...) {
+                // Tolerant: one bad value never stops the others.
+            }
+        }
     }
     void write(const T& object, nlohmann::json& out) const {
-        for (const auto& e : entries_) e.write(object, model_detail::member(out, e.key));
+        for (const auto& e : entries_)
+            if (e.write) e.write(object, model_detail::member(out, e.key));
     }
 
     const std::vector<Entry>& entries() const { return entries_; }

@@ -48,6 +48,8 @@ private:
 // Synchronous broadcast of named events. Observers run on the posting thread,
 // in the order they were added. Removing an observer (any observer) while a
 // notification is delivered is safe: a removed observer is not called again.
+// A block removed on one thread may still be finishing a call made on another
+// just before; post on the main thread what touches screens.
 class NotificationCenter : public std::enable_shared_from_this<NotificationCenter> {
 public:
     using Block = std::function<void(const Notification&)>;

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/TextRenderer.h"
 
 namespace gfx {
@@ -53,7 +54,7 @@ cairo_surface_t* surfaceOf(const Image& image) {
 
 // Paints the part `src` (pixels) of the surface into `dst` (points), edges padded.
 void paintSlice(cairo_t* cr, cairo_surface_t* surface, const Rect& src, const Rect& dst, double alpha, const Color* tint,
-                bool tile, double scale) {
+                bool tile, double scale, bool smooth) {
     if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
     cairo_surface_t* sub = cairo_surface_create_for_rectangle(surface, src.x(), src.y(), src.width(), src.height());
     cairo_save(cr);
@@ -66,6 +67,7 @@ void paintSlice(cairo_t* cr, cairo_surface_t* surface, const Rect& src, const Re
         cairo_scale(cr, dst.width() / src.width(), dst.height() / src.height());
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(sub);
     cairo_pattern_set_extend(pattern, tile ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     if (tint) {
         setColor(cr, tint->withAlpha(tint->alpha() * alpha));
         cairo_mask(cr, pattern);
@@ -80,9 +82,20 @@ void paintSlice(cairo_t* cr, cairo_surface_t* surface, const Rect& src, const Re
 
 } // namespace
 
-Canvas::Canvas(Size size, double scale, bool opaque) : size_(size), scale_(scale > 0 ? scale : 1.0) {
-    int w = std::max(1, int(std::ceil(size.width * scale_ - 1e-9)));
-    int h = std::max(1, int(std::ceil(size.height * scale_ - 1e-9)));
+namespace {
+
+// Pixels for a side: at least one, at most what an image may hold.
+int pixelsFor(double points, double scale) {
+    double px = std::ceil(points * scale - 1e-9);
+    if (!(px >= 1)) return 1;  // also NaN
+    return int(std::min(px, double(ImageCodec::kMaxSide)));
+}
+
+} // namespace
+
+Canvas::Canvas(Size size, double scale, bool opaque)
+    : size_(size), scale_(std::isfinite(scale) && scale > 0 ? scale : 1.0) {
+    int w = pixelsFor(size.width, scale_), h = pixelsFor(size.height, scale_);
     surface_ = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
     cr_ = cairo_create(surface_);
     if (opaque) {
@@ -303,7 +316,7 @@ void Canvas::drawImage(const Image& image, const Rect& r, double alpha, const Co
         cairo_matrix_t m = orientationMatrix(image.orientation(), w, h);
         cairo_transform(cr_, &m);
         paintSlice(cr_, surface, Rect(0, 0, image.pixelWidth(), image.pixelHeight()), Rect(0, 0, w, h), alpha,
-                   maskColor, false, s);
+                   maskColor, false, s, interpolation_ == Interpolation::Default);
         cairo_restore(cr_);
         cairo_surface_destroy(surface);
         return;
@@ -322,7 +335,8 @@ void Canvas::drawImage(const Image& image, const Rect& r, double alpha, const Co
         for (int col = 0; col < 3; ++col) {
             Rect src(srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row]);
             Rect dst(dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]);
-            paintSlice(cr_, surface, src, dst, alpha, maskColor, tile && (row == 1 || col == 1), s);
+            paintSlice(cr_, surface, src, dst, alpha, maskColor, tile && (row == 1 || col == 1), s,
+                       interpolation_ == Interpolation::Default);
         }
     cairo_surface_destroy(surface);
 }

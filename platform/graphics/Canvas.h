@@ -17,6 +17,8 @@ namespace gfx {
 
 enum class LineCap { Butt, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
+// How scaled images are sampled: None keeps hard pixel edges (QR codes).
+enum class Interpolation { None, Default };
 
 struct GradientStop {
     double location = 0;  // 0..1 along the gradient
@@ -89,6 +91,9 @@ public:
     void fillLinearGradient(Point start, Point end, const std::vector<GradientStop>& stops);
     void drawLinearGradient(const Rect& r, Point start, Point end, const std::vector<GradientStop>& stops);
 
+    void setInterpolation(Interpolation quality) { interpolation_ = quality; }
+    Interpolation interpolation() const { return interpolation_; }
+
     // Images: orientation applied, stretchable images drawn in nine slices,
     // template images filled with `tint` when given.
     void drawImage(const Image& image, const Rect& r, double alpha = 1.0, const Color* tint = nullptr);
@@ -118,6 +123,7 @@ private:
     cairo_surface_t* surface_ = nullptr;  // owned for bitmap canvases
     Size size_;
     double scale_ = 1.0;
+    Interpolation interpolation_ = Interpolation::Default;
 };
 
 } // namespace gfx

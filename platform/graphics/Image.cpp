@@ -68,7 +68,8 @@ bool safeName(const std::string& name) {
 } // namespace
 
 Image::Image(int w, int h, std::vector<uint32_t> pixels, double scale)
-    : width_(w), height_(h), pixels_(std::move(pixels)), scale_(scale > 0 ? scale : 1.0) {}
+    : width_(w), height_(h), pixels_(std::make_shared<const std::vector<uint32_t>>(std::move(pixels))),
+      scale_(scale > 0 ? scale : 1.0) {}
 
 ImagePtr Image::create(int w, int h, double scale) {
     if (w <= 0 || h <= 0 || w > ImageCodec::kMaxSide || h > ImageCodec::kMaxSide) return nullptr;
@@ -148,8 +149,8 @@ ImagePtr Image::named(const std::string& name) {
         }
         if (found) break;
     }
-    if (!found) return nullptr;
-    found->name_ = base;
+    if (found) found->name_ = base;
+    // Misses are remembered too: cells ask for the same picture again and again.
     std::lock_guard lock(cache->mutex);
     return cache->images.emplace(name, found).first->second;
 }
@@ -167,22 +168,14 @@ Size Image::size() const {
 
 Color Image::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clearColor();
-    uint32_t p = pixels_[size_t(y) * width_ + x];
+    uint32_t p = (*pixels_)[size_t(y) * width_ + x];
     unsigned a = p >> 24;
     if (a == 0) return Color::clearColor();
     auto un = [a](unsigned c) { return std::min(255u, (c * 255 + a / 2) / a); };
     return Color::fromRGB255(un((p >> 16) & 0xFF), un((p >> 8) & 0xFF), un(p & 0xFF), a / 255.0);
 }
 
-ImagePtr Image::copyWithAttributes() const {
-    auto copy = std::make_shared<Image>(width_, height_, pixels_, scale_);
-    copy->orientation_ = orientation_;
-    copy->capInsets_ = capInsets_;
-    copy->resizingMode_ = resizingMode_;
-    copy->renderingMode_ = renderingMode_;
-    copy->name_ = name_;
-    return copy;
-}
+ImagePtr Image::copyWithAttributes() const { return std::make_shared<Image>(*this); }
 
 ImagePtr Image::withCapInsets(const EdgeInsets& caps, ResizingMode mode) const {
     auto copy = copyWithAttributes();
@@ -225,7 +218,7 @@ ImagePtr Image::cropped(const Rect& pixelRect) const {
     std::vector<uint32_t> out;
     out.reserve(size_t(x1 - x0) * (y1 - y0));
     for (int y = y0; y < y1; ++y)
-        out.insert(out.end(), pixels_.begin() + size_t(y) * width_ + x0, pixels_.begin() + size_t(y) * width_ + x1);
+        out.insert(out.end(), pixels_->begin() + size_t(y) * width_ + x0, pixels_->begin() + size_t(y) * width_ + x1);
     return std::make_shared<Image>(x1 - x0, y1 - y0, std::move(out), 1.0);
 }
 
@@ -266,13 +259,13 @@ ImagePtr Image::upright() const {
 std::string Image::pngData() const {
     auto up = orientation_ == ImageOrientation::Up ? nullptr : upright();
     const Image& src = up ? *up : *this;
-    return ImageCodec::encodePNG(Bitmap{src.width_, src.height_, src.pixels_, 1});
+    return ImageCodec::encodePNG(src.width_, src.height_, *src.pixels_);
 }
 
 std::string Image::jpegData(double quality) const {
     auto up = orientation_ == ImageOrientation::Up ? nullptr : upright();
     const Image& src = up ? *up : *this;
-    return ImageCodec::encodeJPEG(Bitmap{src.width_, src.height_, src.pixels_, 1}, quality);
+    return ImageCodec::encodeJPEG(src.width_, src.height_, *src.pixels_, quality);
 }
 
 bool Image::writePNG(const std::string& path) const {

@@ -44,7 +44,8 @@ public:
     static ImagePtr fromFile(const std::string& path);
     // A resource image by name ("back", "back.png", "icons/back"): looks for the
     // screen scale's variant first (name@2x.png), then the others, then the
-    // plain name; png before jpg. Null when there is none. Cached by name.
+    // plain name; png before jpg. Null when there is none. Cached by name
+    // (misses too) until the registry is reset or the root changes.
     static ImagePtr named(const std::string& name);
     static void setResourceRoot(const std::string& folder);  // default resources/images
     static std::string resourceRoot();
@@ -66,7 +67,7 @@ public:
     const std::string& name() const { return name_; }
 
     // Premultiplied ARGB pixels of the bitmap as stored (orientation not applied).
-    const std::vector<uint32_t>& pixels() const { return pixels_; }
+    const std::vector<uint32_t>& pixels() const { return *pixels_; }
     // The straight colour of a stored pixel; clear outside the bitmap.
     Color pixelAt(int x, int y) const;
 
@@ -98,7 +99,8 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint32_t> pixels_;
+    // Shared between images that differ only in attributes.
+    std::shared_ptr<const std::vector<uint32_t>> pixels_;
     double scale_ = 1.0;
     ImageOrientation orientation_ = ImageOrientation::Up;
     EdgeInsets capInsets_;

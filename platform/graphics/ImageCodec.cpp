@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -102,14 +103,14 @@ std::optional<Bitmap> ImageCodec::decodePNG(const std::string& bytes) {
     return b;
 }
 
-std::string ImageCodec::encodePNG(const Bitmap& b) {
-    if (b.width <= 0 || b.height <= 0 || b.pixels.size() != size_t(b.width) * b.height) return {};
-    std::vector<uint8_t> rgba(b.pixels.size() * 4);
-    for (size_t i = 0; i < b.pixels.size(); ++i) unpremultiply(b.pixels[i], &rgba[i * 4]);
+std::string ImageCodec::encodePNG(int width, int height, const std::vector<uint32_t>& pixels) {
+    if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * height) return {};
+    std::vector<uint8_t> rgba(pixels.size() * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) unpremultiply(pixels[i], &rgba[i * 4]);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(b.width);
-    image.height = png_uint_32(b.height);
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGBA;
     png_alloc_size_t size = 0;
     if (!png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr)) return {};
@@ -120,90 +121,93 @@ std::string ImageCodec::encodePNG(const Bitmap& b) {
 }
 
 std::optional<Bitmap> ImageCodec::decodeJPEG(const std::string& bytes) {
-    jpeg_decompress_struct info{};
-    JpegError err{};
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegFail;
-    err.mgr.emit_message = jpegQuiet;
-    // Locals that live across setjmp are volatile-free: nothing below is
-    // modified between setjmp and a longjmp that is then read.
-    std::optional<Bitmap> result;
-    std::vector<uint8_t> row;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&info);
+    // Everything that changes between setjmp and a longjmp lives on the heap,
+    // behind pointers that are set before setjmp and never changed.
+    auto info = std::make_unique<jpeg_decompress_struct>();
+    auto err = std::make_unique<JpegError>();
+    auto out = std::make_unique<Bitmap>();
+    auto row = std::make_unique<std::vector<uint8_t>>();
+    info->err = jpeg_std_error(&err->mgr);
+    err->mgr.error_exit = jpegFail;
+    err->mgr.emit_message = jpegQuiet;
+    if (setjmp(err->jump)) {
+        jpeg_destroy_decompress(info.get());
         return std::nullopt;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
-    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(&info, TRUE);
-    if (!sane(info.image_width, info.image_height)) {
-        jpeg_destroy_decompress(&info);
+    jpeg_create_decompress(info.get());
+    jpeg_mem_src(info.get(), reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(info.get(), JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(info.get(), TRUE);
+    if (!sane(info->image_width, info->image_height)) {
+        jpeg_destroy_decompress(info.get());
         return std::nullopt;
     }
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    result.emplace();
-    result->width = int(info.output_width);
-    result->height = int(info.output_height);
-    result->exifOrientation = exifOrientation(info);
-    result->pixels.resize(size_t(result->width) * result->height);
-    row.resize(size_t(info.output_width) * info.output_components);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[1] = {row.data()};
-        size_t y = info.output_scanline;
-        jpeg_read_scanlines(&info, rows, 1);
-        uint32_t* out = &result->pixels[y * result->width];
-        for (int x = 0; x < result->width; ++x)
-            out[x] = 0xFF000000u | uint32_t(row[x * 3]) << 16 | uint32_t(row[x * 3 + 1]) << 8 | row[x * 3 + 2];
+    info->out_color_space = JCS_RGB;
+    jpeg_start_decompress(info.get());
+    out->width = int(info->output_width);
+    out->height = int(info->output_height);
+    out->exifOrientation = exifOrientation(*info);
+    out->pixels.resize(size_t(out->width) * out->height);
+    row->resize(size_t(info->output_width) * info->output_components);
+    while (info->output_scanline < info->output_height) {
+        JSAMPROW rows[1] = {row->data()};
+        size_t y = info->output_scanline;
+        jpeg_read_scanlines(info.get(), rows, 1);
+        uint32_t* dst = &out->pixels[y * out->width];
+        const uint8_t* src = row->data();
+        for (int x = 0; x < out->width; ++x)
+            dst[x] = 0xFF000000u | uint32_t(src[x * 3]) << 16 | uint32_t(src[x * 3 + 1]) << 8 | src[x * 3 + 2];
     }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return result;
+    jpeg_finish_decompress(info.get());
+    jpeg_destroy_decompress(info.get());
+    return std::move(*out);
 }
 
-std::string ImageCodec::encodeJPEG(const Bitmap& b, double quality) {
-    if (b.width <= 0 || b.height <= 0 || b.pixels.size() != size_t(b.width) * b.height) return {};
-    jpeg_compress_struct info{};
-    JpegError err{};
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegFail;
-    err.mgr.emit_message = jpegQuiet;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    std::vector<uint8_t> row(size_t(b.width) * 3);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&info);
-        std::free(buffer);
+std::string ImageCodec::encodeJPEG(int width, int height, const std::vector<uint32_t>& pixels, double quality) {
+    if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * height) return {};
+    // Heap state for the same reason as in decodeJPEG.
+    struct Dest {
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        ~Dest() { std::free(buffer); }
+    };
+    auto info = std::make_unique<jpeg_compress_struct>();
+    auto err = std::make_unique<JpegError>();
+    auto dest = std::make_unique<Dest>();
+    auto row = std::make_unique<std::vector<uint8_t>>(size_t(width) * 3);
+    info->err = jpeg_std_error(&err->mgr);
+    err->mgr.error_exit = jpegFail;
+    err->mgr.emit_message = jpegQuiet;
+    if (setjmp(err->jump)) {
+        jpeg_destroy_compress(info.get());
         return {};
     }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(b.width);
-    info.image_height = JDIMENSION(b.height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
+    jpeg_create_compress(info.get());
+    jpeg_mem_dest(info.get(), &dest->buffer, &dest->size);
+    info->image_width = JDIMENSION(width);
+    info->image_height = JDIMENSION(height);
+    info->input_components = 3;
+    info->in_color_space = JCS_RGB;
+    jpeg_set_defaults(info.get());
     int q = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
-    jpeg_set_quality(&info, std::max(q, 1), TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        const uint32_t* in = &b.pixels[size_t(info.next_scanline) * b.width];
-        for (int x = 0; x < b.width; ++x) {
+    jpeg_set_quality(info.get(), std::max(q, 1), TRUE);
+    jpeg_start_compress(info.get(), TRUE);
+    while (info->next_scanline < info->image_height) {
+        const uint32_t* in = &pixels[size_t(info->next_scanline) * width];
+        uint8_t* px = row->data();
+        for (int x = 0; x < width; ++x) {
             // JPEG has no alpha: transparent areas come out black, as on the platform.
-            uint8_t px[4];
-            unpremultiply(in[x], px);
-            unsigned a = px[3];
-            for (int c = 0; c < 3; ++c) row[x * 3 + c] = uint8_t((px[c] * a + 127) / 255);
+            uint8_t straight[4];
+            unpremultiply(in[x], straight);
+            unsigned a = straight[3];
+            for (int c = 0; c < 3; ++c) px[x * 3 + c] = uint8_t((straight[c] * a + 127) / 255);
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
+        JSAMPROW rows[1] = {px};
+        jpeg_write_scanlines(info.get(), rows, 1);
     }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string out(reinterpret_cast<char*>(buffer), size);
-    std::free(buffer);
-    return out;
+    jpeg_finish_compress(info.get());
+    jpeg_destroy_compress(info.get());
+    return std::string(reinterpret_cast<char*>(dest->buffer), dest->size);
 }
 
 } // namespace gfx

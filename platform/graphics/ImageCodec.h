@@ -22,8 +22,8 @@ public:
     static std::optional<Bitmap> decode(const std::string& bytes);
     static std::optional<Bitmap> decodePNG(const std::string& bytes);
     static std::optional<Bitmap> decodeJPEG(const std::string& bytes);
-    static std::string encodePNG(const Bitmap& bitmap);
-    static std::string encodeJPEG(const Bitmap& bitmap, double quality);
+    static std::string encodePNG(int width, int height, const std::vector<uint32_t>& pixels);
+    static std::string encodeJPEG(int width, int height, const std::vector<uint32_t>& pixels, double quality);
     // Largest side accepted by the decoders (guards memory on hostile input).
     static constexpr int kMaxSide = 16384;
 };

@@ -26,10 +26,37 @@ void addColor(PangoAttrList* list, const Color& c, guint s, guint e) {
     insert(list, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha()))), s, e);
 }
 
-PangoAttrList* attributesOf(const AttributedString& text) {
+// Lengths past this are "no limit" (callers pass the largest float for that).
+constexpr double kUnbounded = 1e6;
+
+bool limited(double length) { return std::isfinite(length) && length > 0 && length < kUnbounded; }
+
+// Pango takes valid UTF-8 only: bad bytes and NULs become "?" so that byte
+// offsets, and with them the attribute ranges, stay where they were.
+std::string validText(const std::string& text) {
+    std::string out = text;
+    const gchar* end = nullptr;
+    size_t from = 0;
+    while (from < out.size() && !g_utf8_validate(out.data() + from, gssize(out.size() - from), &end)) {
+        size_t bad = size_t(end - out.data());
+        out[bad] = '?';
+        from = bad + 1;
+    }
+    return out;
+}
+
+// A byte offset moved back to the start of the character holding it.
+guint charStart(const std::string& text, size_t offset) {
+    while (offset > 0 && offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) --offset;
+    return guint(offset);
+}
+
+PangoAttrList* attributesOf(const AttributedString& text, const std::string& valid) {
     PangoAttrList* list = pango_attr_list_new();
     for (auto& run : text.runs()) {
-        guint s = guint(text.byteOffset(run.range.location)), e = guint(text.byteOffset(run.range.end()));
+        guint s = charStart(valid, text.byteOffset(run.range.location));
+        guint e = charStart(valid, text.byteOffset(run.range.end()));
+        if (s >= e) continue;
         const TextAttributes& a = run.attributes;
         if (a.font) {
             PangoFontDescription* d = FontSet::describe(*a.font);
@@ -110,8 +137,9 @@ TextMetrics TextRenderer::run(const AttributedString& text, const TextOptions& o
     PangoFontDescription* desc = FontSet::describe(options.font);
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
-    pango_layout_set_text(layout, text.string().c_str(), int(text.string().size()));
-    PangoAttrList* attrs = attributesOf(text);
+    std::string valid = validText(text.string());
+    pango_layout_set_text(layout, valid.c_str(), int(valid.size()));
+    PangoAttrList* attrs = attributesOf(text, valid);
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
 
@@ -124,7 +152,7 @@ TextMetrics TextRenderer::run(const AttributedString& text, const TextOptions& o
         if (p.firstLineHeadIndent != 0) pango_layout_set_indent(layout, int(std::lround(p.firstLineHeadIndent * PANGO_SCALE)));
         break;
     }
-    bool bounded = options.width > 0;
+    bool bounded = limited(options.width);
     if (bounded) {
         pango_layout_set_width(layout, int(std::lround(options.width * PANGO_SCALE)));
         pango_layout_set_wrap(layout, options.lineBreak == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
@@ -135,7 +163,7 @@ TextMetrics TextRenderer::run(const AttributedString& text, const TextOptions& o
     std::vector<LineBox> lines = lineBoxes(layout);
     size_t shown = lines.size();
     if (options.maxLines > 0) shown = std::min(shown, size_t(options.maxLines));
-    if (options.height > 0) {
+    if (limited(options.height)) {
         size_t fit = 0;
         while (fit < shown && lines[fit].logical.y + lines[fit].logical.height <= int(std::ceil(options.height * PANGO_SCALE)))
             ++fit;

@@ -72,7 +72,7 @@ std::shared_ptr<CookieStore> CookieStore::shared() { return fnd::shared<CookieSt
 void CookieStore::setCookie(const Cookie& cookie) {
     Cookie c = cookie;
     c.domain = lower(c.domain);
-    if (c.path.empty()) c.path = "/";
+    if (c.path.empty()) c.path.assign(1, '/');  // not = "/": GCC 12 warns wrongly (-Wrestrict)
     std::lock_guard lock(mutex_);
     cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(), [&](const Cookie& o) { return sameIdentity(o, c); }),
                    cookies_.end());

@@ -53,6 +53,13 @@ long urlErrorCode(int code) {
     }
 }
 
+// Keeps enough idle connections for bursts of parallel requests (the home page starts five).
+void* newMulti() {
+    CURLM* multi = curl_multi_init();
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 32L);
+    return multi;
+}
+
 } // namespace
 
 struct CurlEngine::Transfer {
@@ -152,7 +159,7 @@ std::shared_ptr<CurlEngine> CurlEngine::acquire() {
 
 CurlEngine::CurlEngine() {
     globalInit();
-    multi_ = curl_multi_init();
+    multi_ = newMulti();
     thread_ = std::thread([this] { run(); });
 }
 
@@ -199,18 +206,18 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t->spec.timeout * 1000));
-#if LIBCURL_VERSION_NUM >= 0x075700
-    // The CA store is built per connection, so an added CA never leaks into another configuration.
-    curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-#endif
     if (!t->spec.trustedCA.empty()) {
         curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Transfer::onSSLContext);
         curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, t.get());
     }
     if (t->spec.configGeneration != multiGeneration_) {
         // Connections made under another trust configuration must not be reused.
+        // The multi handle's cached CA store belongs to its configuration too.
         curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+        curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+#endif
     }
 
     if (r.method == "GET") {
@@ -324,7 +331,7 @@ void CurlEngine::run() {
             if (active_.empty() && !incoming.empty() && incoming.front().second.configGeneration != multiGeneration_) {
                 // Idle: start over with a fresh connection pool for the new configuration.
                 curl_multi_cleanup(multi_);
-                multi_ = curl_multi_init();
+                multi_ = newMulti();
                 multiGeneration_ = incoming.front().second.configGeneration;
             }
         }

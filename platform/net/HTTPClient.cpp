@@ -68,19 +68,23 @@ void HTTPClient::forget(uint64_t id) {
 
 std::shared_ptr<HTTPTask> HTTPClient::enqueue(HTTPRequest request, std::string bodyFile, HTTPTask::Deliver deliver) {
     std::weak_ptr<HTTPClient> weakSelf = weak_from_this();
-    auto task = std::shared_ptr<HTTPTask>(new HTTPTask(request, nullptr));
+    uint64_t id;
     {
         std::lock_guard lock(mutex_);
-        task->id_ = nextTaskId_++;
-        tasks_[task->id_] = task;
+        id = nextTaskId_++;
     }
-    uint64_t id = task->id_;
-    task->deliver_ = [weakSelf, id, deliver = std::move(deliver)](HTTPResponse&& r, std::optional<fnd::Error>&& e) {
+    auto onMain = [weakSelf, id, deliver = std::move(deliver)](HTTPResponse&& r, std::optional<fnd::Error>&& e) {
         fnd::MainQueue::async([weakSelf, id, deliver, r = std::move(r), e = std::move(e)]() mutable {
             if (auto self = weakSelf.lock()) self->forget(id);
             deliver(std::move(r), std::move(e));
         });
     };
+    auto task = std::shared_ptr<HTTPTask>(new HTTPTask(request, std::move(onMain)));
+    task->id_ = id;
+    {
+        std::lock_guard lock(mutex_);
+        tasks_[id] = task;
+    }
 
     TransferSpec spec;
     spec.timeout = request.timeout > 0 ? request.timeout : Config::current().defaultTimeout;
@@ -97,6 +101,7 @@ std::shared_ptr<HTTPTask> HTTPClient::enqueue(HTTPRequest request, std::string b
         if (auto t = weakTask.lock()) t->finish(std::move(r), std::move(e), HTTPTask::State::Completed);
     };
     std::lock_guard lock(task->mutex_);
+    if (task->state_.load() != HTTPTask::State::Running) return task;  // cancelled from another thread already
     task->engine_ = engine_;
     task->transferId_ = engine_->submit(std::move(spec));
     return task;
@@ -112,7 +117,10 @@ std::shared_ptr<HTTPTask> HTTPClient::get(const std::string& url, const Params& 
                                           Completion completion) {
     HTTPRequest request;
     request.url = url;
-    if (!params.empty()) request.url += (url.find('?') == std::string::npos ? "?" : "&") + formURLEncode(params);
+    if (!params.empty()) {
+        request.url += url.find('?') == std::string::npos ? '?' : '&';
+        request.url += formURLEncode(params);
+    }
     request.headers = headers;
     return send(std::move(request), std::move(completion));
 }

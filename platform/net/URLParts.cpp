@@ -46,7 +46,7 @@ URLParts URLParts::parse(const std::string& url) {
     auto q = tail.find('?');
     u.path = tail.substr(0, q);
     if (q != std::string::npos) u.query = tail.substr(q + 1);
-    if (u.path.empty()) u.path = "/";
+    if (u.path.empty()) u.path.assign(1, '/');  // not = "/": GCC 12 warns wrongly (-Wrestrict)
     u.valid = !u.host.empty();
     return u;
 }

@@ -167,7 +167,7 @@ public:
     void solve(const ViewPtr& child) {
         if (done_.count(child.get()) || visiting_.count(child.get())) return;
         visiting_.insert(child.get());
-        auto cs = child->constraintsAffectingLayout();
+        auto cs = placing(child);
         // Siblings this child hangs on are placed first.
         for (auto& c : cs) {
             auto other = c->firstItem() == child ? c->secondItem() : c->firstItem();
@@ -179,6 +179,18 @@ public:
     }
 
 private:
+    // The constraints that place the child: those where it is the first
+    // item, and those where it is the second and the first is not a sibling
+    // (a sibling's constraint places that sibling).
+    std::vector<LayoutConstraintPtr> placing(const ViewPtr& child) const {
+        std::vector<LayoutConstraintPtr> out;
+        for (auto& c : child->constraintsAffectingLayout()) {
+            auto first = c->firstItem();
+            if (first == child || !first || first->superview().get() != &parent_) out.push_back(c);
+        }
+        return out;
+    }
+
     double valueOf(const ViewPtr& item, LayoutAttribute a) const {
         Rect r = item.get() == &parent_ ? parent_.bounds() : item->convertRectToView(item->bounds(), parent_.self());
         return valueIn(r, a);

@@ -65,6 +65,8 @@ bool TextView::deleteBackward() {
     return replaceCharactersInRange(textinput::lastCharacterRange(text_), "");
 }
 
+void TextView::touchesBegan(const TouchList&, const Event&) {}
+
 void TextView::touchesEnded(const TouchList&, const Event&) {
     if (editable_ && !isFirstResponder()) becomeFirstResponder();
 }

@@ -64,6 +64,8 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void didLoseFirstResponder() override;
+    // Takes its touches (they do not travel up the chain).
+    void touchesBegan(const TouchList& touches, const Event& event) override;
     void touchesEnded(const TouchList& touches, const Event& event) override;
     void drawRect(gfx::Canvas& canvas, const Rect& rect) override;
 

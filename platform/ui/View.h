@@ -147,6 +147,8 @@ public:
     // take no touches are skipped, with their subviews.
     virtual ViewPtr hitTest(Point p, const Event* event);
     virtual bool pointInside(Point p, const Event* event) const;
+    // Scroll views answer true; their content offset is their bounds origin.
+    virtual bool isScrollView() const { return false; }
     // Whether touches stop here (false for disabled controls).
     virtual bool takesTouches() const;
 

@@ -54,7 +54,7 @@ TEST_F(KeychainTest, OwnerOnlyFileApartFromPreferences) {
     EXPECT_EQ(prefs->find("LT-secret-token"), std::string::npos);
     const auto chain = FileManager::readFile(Keychain::path());
     ASSERT_TRUE(chain);
-    EXPECT_EQ(chain->find("LT-secret-token"), std::string::npos); // not stored as plain text either
+    EXPECT_EQ(chain->find("LT-secret-token"), std::string::npos); // values are kept encoded (binary-safe)
 }
 
 TEST_F(KeychainTest, ReportsFailures) {

@@ -20,7 +20,7 @@ TEST_F(DateTest, NowAndTimestampsReadTheOneClock) {
     runFor(1.25);
     EXPECT_EQ(Date::nowTimestampString(), "1796090401.250000");
     EXPECT_EQ(Date::timestampString(0.1234567), "0.123457");
-    EXPECT_EQ(Date::millisecondsString(kStart + 0.0015), "1796090400002");
+    EXPECT_EQ(Date::millisecondsString(kStart + 0.0019), "1796090400001"); // cut, not rounded
 }
 
 TEST_F(DateTest, FormatsInLocalTime) {

@@ -50,6 +50,22 @@ struct FundModel : Mapped<FundModel, EnvelopeModel> {
     }
 };
 
+// Keys that need a conversion of their own.
+struct AdContainerModel : Mapped<AdContainerModel, EnvelopeModel> {
+    std::vector<std::shared_ptr<TagModel>> ads;
+    double createTime = 0;
+    static void mapKeys(KeyMap<AdContainerModel>& m) {
+        m("retcode", &AdContainerModel::resultCode)("msg", &AdContainerModel::resultMsg)
+            .custom("data",
+                    [](AdContainerModel& o, const json& v) {
+                        o.ads = TagModel::arrayFromJSON(v.is_object() ? v.value("list", json()) : json());
+                    })
+            .custom(
+                "ctime", [](AdContainerModel& o, const json& v) { o.createTime = v.get<double>() / 1000.0; },
+                [](const AdContainerModel& o, json& out) { out = o.createTime * 1000.0; });
+    }
+};
+
 // No map of its own: reads with its parent's.
 struct PlainFundModel : Mapped<PlainFundModel, FundModel> {};
 
@@ -173,6 +189,19 @@ TEST_F(ModelTest, KeyMapsOfSubclasses) {
     EXPECT_EQ(e->resultCode, "-402");
     e->update(json("not an object"));
     EXPECT_EQ(e->resultCode, "-402");
+}
+
+TEST_F(ModelTest, CustomConversions) {
+    auto m = AdContainerModel::fromJSON(json::parse(
+        R"({"retcode":0,"msg":"ok","ctime":"not a number","data":{"list":[{"tag_name":"a"},{"tag_name":"b"}]}})"));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->resultCode, "0");
+    EXPECT_EQ(m->ads.size(), 2u);
+    EXPECT_EQ(m->createTime, 0); // the throwing conversion left it alone; the other keys were read
+    m->update({{"ctime", 1796090400000.0}, {"data", "x"}});
+    EXPECT_EQ(m->createTime, 1796090400.0);
+    EXPECT_TRUE(m->ads.empty());
+    EXPECT_EQ(m->toDictionary(), json::parse(R"({"retcode":"0","msg":"ok","ctime":1796090400000.0})"));
 }
 
 TEST_F(ModelTest, WritesBackUnderServerKeys) {

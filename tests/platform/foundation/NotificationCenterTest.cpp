@@ -1,4 +1,6 @@
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -87,4 +89,25 @@ TEST_F(NotificationCenterTest, TokenOutlivingTheCenterIsHarmless) {
     harness::resetProcessState(); // the center goes away with the registry
     EXPECT_FALSE(token.isActive());
     token.remove();
+}
+
+TEST_F(NotificationCenterTest, PostsFromWorkersWhileObserversComeAndGo) {
+    auto center = NotificationCenter::defaultCenter();
+    std::atomic<int> delivered{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> posters;
+    for (int i = 0; i < 3; ++i)
+        posters.emplace_back([&] {
+            while (!stop) center->post("tick");
+        });
+    for (int round = 0; round < 300; ++round) {
+        // The block owns state that dies with it: a call after removal would touch freed memory.
+        auto owned = std::make_shared<int>(round);
+        ObserverToken token = center->addObserver("tick", [&delivered, owned](const Notification&) {
+            delivered += *owned >= 0 ? 1 : 0;
+        });
+    } // each token removed while posts are running
+    stop = true;
+    for (auto& t : posters) t.join();
+    EXPECT_EQ(center->observerCount("tick"), 0u);
 }

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -138,4 +140,17 @@ TEST_F(UserDefaultsTest, UnwritableFolderReportsFailure) {
     ASSERT_TRUE(FileManager::writeFile(sandbox() + "/Library/Preferences", "not a folder"));
     EXPECT_FALSE(d->setString("v", "k"));
     EXPECT_FALSE(d->synchronize());
+}
+
+TEST_F(UserDefaultsTest, SettersFromSeveralThreadsAllLand) {
+    auto d = UserDefaults::standardUserDefaults();
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([d, t] {
+            for (int i = 0; i < 25; ++i) d->setInteger(i, "k" + std::to_string(t) + "-" + std::to_string(i));
+        });
+    for (auto& w : writers) w.join();
+    auto again = reopen();
+    EXPECT_EQ(again->dictionaryRepresentation().size(), 100u);
+    EXPECT_EQ(again->integerForKey("k3-24"), 24);
 }

@@ -104,6 +104,21 @@ TEST_F(CanvasTest, GradientsClipsLayersAndTransforms) {
     EXPECT_TRUE(moved.colorAt({9, 6}).isClear());
 }
 
+TEST_F(CanvasTest, ImagesScaleSmoothOrWithHardEdges) {
+    Canvas two({2, 1});
+    two.fillRect(Rect(0, 0, 1, 1), Color::blackColor());
+    two.fillRect(Rect(1, 0, 1, 1), Color::whiteColor());
+    auto image = two.makeImage();
+    Canvas smooth({20, 1}), hard({20, 1});
+    hard.setInterpolation(Interpolation::None);
+    smooth.drawImage(image, Rect(0, 0, 20, 1));
+    hard.drawImage(image, Rect(0, 0, 20, 1));
+    EXPECT_EQ(hard.pixelAt(9, 0), Color::blackColor());
+    EXPECT_EQ(hard.pixelAt(10, 0), Color::whiteColor());
+    EXPECT_GT(smooth.pixelAt(9, 0).red(), 0.1);  // blended near the edge
+    EXPECT_LT(smooth.pixelAt(10, 0).red(), 0.9);
+}
+
 TEST_F(CanvasTest, TextInkStaysInItsBoxAndFollowsAlignment) {
     auto inkColumns = [](Canvas& c, int y0, int y1) {
         int first = -1, last = -1;

@@ -72,6 +72,21 @@ TEST_F(ImageTest, JPEGRoundTripIsCloseAndQualityShrinksIt) {
     EXPECT_TRUE(back->pixelAt(1, 1).near(image->pixelAt(1, 1), 10.0 / 255));
 }
 
+TEST_F(ImageTest, JPEGOrientationComesFromExif) {
+    std::string jpeg = bitmap({{kRed, kBlue}})->jpegData(0.9);
+    // APP1 "Exif" block, big-endian TIFF, one entry: orientation (0x0112) = 6.
+    std::string tiff("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    std::string payload = std::string("Exif\0\0", 6) + tiff;
+    std::string app1 = "\xFF\xE1";
+    app1 += char((payload.size() + 2) >> 8);
+    app1 += char((payload.size() + 2) & 0xFF);
+    auto photo = Image::decode(jpeg.substr(0, 2) + app1 + payload + jpeg.substr(2));
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->orientation(), ImageOrientation::Right);
+    EXPECT_EQ(photo->size(), (Size{1, 2}));
+    EXPECT_EQ(Image::decode(jpeg)->orientation(), ImageOrientation::Up);
+}
+
 TEST_F(ImageTest, BrokenDataGivesNoImage) {
     std::string png = bitmap({{kRed, kBlue}})->pngData();
     for (std::string bad : {std::string(), std::string("not an image"), png.substr(0, png.size() / 2),
@@ -94,7 +109,8 @@ TEST_F(ImageTest, NamedImagesPickTheScreenScaleAndReportAbsence) {
     EXPECT_FALSE(Image::named(""));
     // Every name another screen asks for exists.
     for (auto name : {"logo", "head", "closed", "shareicon", "eye-open", "eye-close", "dh_home", "dh_my_select",
-                      "NetworkError", "HaveNoneData", "guide_1", "gesture_node_normal", "v3_portfolio_dropdown_triangle"})
+                      "NetworkError", "HaveNoneData", "guide_1", "gesture_node_normal", "v3_portfolio_dropdown_triangle",
+                      "button－over"})
         EXPECT_TRUE(Image::named(name)) << name;
     EXPECT_EQ(Image::named("HaveNoneData")->size(), (Size{68, 81}));
 }

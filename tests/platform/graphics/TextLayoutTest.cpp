@@ -185,3 +185,26 @@ TEST_F(TextLayoutTest, OneAndTwoTimesScaleMeasureAndDrawTheSame) {
     EXPECT_EQ(at1.lineCount, at2.lineCount);
     EXPECT_GT(at1.lineCount, 2);
 }
+
+TEST_F(TextLayoutTest, UnboundedBoxesAndBadTextAreSafe) {
+    Font font = Font::systemFont(15);
+    std::string text = "理财产品收益理财产品收益";
+    // The largest float stands for "no limit", as callers of the platform pass it.
+    TextOptions huge = options(font, 3.4e38);
+    huge.height = 3.4e38;
+    EXPECT_EQ(layoutText(text, huge).size, layoutText(text, options(font)).size);
+    TextOptions nan = options(font, std::nan(""));
+    EXPECT_EQ(layoutText(text, nan).lineCount, 1);
+
+    // Invalid UTF-8 and NULs are drawn as "?" and keep the ranges in place.
+    std::string bad("ab\xE4\x41\xFF\0c中", 9);
+    AttributedString attributed(bad, {.font = font});
+    attributed.addFont({attributed.length() - 1, 1}, Font::systemFont(30));
+    TextMetrics m = layoutText(attributed, TextOptions{});
+    EXPECT_EQ(m.lineCount, 1);
+    EXPECT_DOUBLE_EQ(m.size.height, Font::systemFont(30).lineHeight());
+    Canvas canvas({100, 40});
+    canvas.drawText(attributed, Rect(0, 0, 100, 40), TextOptions{});
+    Canvas odd({std::nan(""), 1e12}, 2);
+    EXPECT_EQ(odd.makeImage()->pixelWidth(), 1);
+}

@@ -1,0 +1,181 @@
+#include "platform/net/ImageLoader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <openssl/evp.h>
+
+#include "platform/foundation/Registry.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/net/URLError.h"
+
+namespace net {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string md5Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned i = 0; i < len; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+} // namespace
+
+std::shared_ptr<ImageLoader> ImageLoader::shared() { return fnd::shared<ImageLoader>(); }
+
+ImageLoader::ImageLoader() : client_(HTTPClient::create()) {}
+
+ImageLoader::~ImageLoader() = default;
+
+std::string ImageLoader::diskCacheDirectory() const {
+    return fnd::Sandbox::home() + "/Library/Caches/com.harvest.images";
+}
+
+std::string ImageLoader::diskPath(const std::string& url) const { return diskCacheDirectory() + "/" + md5Hex(url); }
+
+void ImageLoader::remember(const std::string& url, const std::string& data) {
+    std::lock_guard lock(mutex_);
+    if (auto it = index_.find(url); it != index_.end()) {
+        memoryCost_ -= it->second->second.size();
+        memory_.erase(it->second);
+        index_.erase(it);
+    }
+    if (data.size() > memoryLimit_) return;
+    memory_.emplace_front(url, data);
+    index_[url] = memory_.begin();
+    memoryCost_ += data.size();
+    trimMemory();
+}
+
+void ImageLoader::trimMemory() {
+    while (memoryCost_ > memoryLimit_ && !memory_.empty()) {
+        memoryCost_ -= memory_.back().second.size();
+        index_.erase(memory_.back().first);
+        memory_.pop_back();
+    }
+}
+
+std::optional<std::string> ImageLoader::cachedImage(const std::string& url) {
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = index_.find(url); it != index_.end()) {
+            memory_.splice(memory_.begin(), memory_, it->second);
+            return it->second->second;
+        }
+    }
+    std::ifstream in(diskPath(url), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream data;
+    data << in.rdbuf();
+    remember(url, data.str());
+    return data.str();
+}
+
+void ImageLoader::storeImage(const std::string& url, const std::string& data) {
+    remember(url, data);
+    std::error_code ec;
+    fs::create_directories(diskCacheDirectory(), ec);
+    std::string path = diskPath(url);
+    std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << data;
+        if (!out) return;
+    }
+    fs::rename(temp, path, ec);
+}
+
+void ImageLoader::removeImage(const std::string& url) {
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = index_.find(url); it != index_.end()) {
+            memoryCost_ -= it->second->second.size();
+            memory_.erase(it->second);
+            index_.erase(it);
+        }
+    }
+    std::error_code ec;
+    fs::remove(diskPath(url), ec);
+}
+
+std::shared_ptr<HTTPTask> ImageLoader::load(const std::string& url, const Options& options, Completion completion) {
+    if (!options.refreshCached) {
+        if (auto data = cachedImage(url)) {
+            fnd::MainQueue::async([completion, data = *data] {
+                if (completion) completion(data, std::nullopt, true);
+            });
+            return nullptr;
+        }
+    }
+    HTTPRequest request;
+    request.url = url;
+    request.handleCookies = options.handleCookies;
+    request.headers.set("Accept", "image/*,*/*;q=0.8");
+    std::weak_ptr<ImageLoader> weakSelf = weak_from_this();
+    return client_->send(request, [weakSelf, url, completion](const HTTPResponse& r, const std::optional<fnd::Error>& e) {
+        if (e) {
+            if (completion) completion({}, e, false);
+            return;
+        }
+        if (r.statusCode < 200 || r.statusCode > 299 || r.body.empty()) {
+            if (completion) completion({}, urlError(fnd::url_error::kBadServerResponse, url), false);
+            return;
+        }
+        if (auto self = weakSelf.lock()) self->storeImage(url, r.body);
+        if (completion) completion(r.body, std::nullopt, false);
+    });
+}
+
+void ImageLoader::cancelAll() { client_->cancelAllOperations(); }
+
+uint64_t ImageLoader::diskCacheSize() const {
+    uint64_t total = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(diskCacheDirectory(), ec))
+        if (entry.is_regular_file(ec)) total += entry.file_size(ec);
+    return total;
+}
+
+size_t ImageLoader::diskCacheCount() const {
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(diskCacheDirectory(), ec))
+        if (entry.is_regular_file(ec)) ++n;
+    return n;
+}
+
+void ImageLoader::clearDisk(std::function<void()> done) {
+    std::error_code ec;
+    fs::remove_all(diskCacheDirectory(), ec);
+    if (done) fnd::MainQueue::async(std::move(done));
+}
+
+void ImageLoader::clearMemory() {
+    std::lock_guard lock(mutex_);
+    memory_.clear();
+    index_.clear();
+    memoryCost_ = 0;
+}
+
+void ImageLoader::setMemoryLimit(size_t bytes) {
+    std::lock_guard lock(mutex_);
+    memoryLimit_ = bytes;
+    trimMemory();
+}
+
+size_t ImageLoader::memoryCost() const {
+    std::lock_guard lock(mutex_);
+    return memoryCost_;
+}
+
+} // namespace net

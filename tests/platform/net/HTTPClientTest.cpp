@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/CookieStore.h"
+#include "platform/net/MultipartForm.h"
+#include "tests/platform/net/StandInFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using net::HTTPClient;
+
+class HTTPClientTest : public StandInTest {};
+
+TEST_F(HTTPClientTest, FormPostReachesTheServerAsSentAndTheResponseIsDescribed) {
+    net::HTTPRequest request;
+    request.method = "POST";
+    request.url = url("/app/appLogin");
+    request.headers.set("devid", "D-1");
+    request.headers.set("appid", "Zoq");
+    request.headers.set("empty", "");
+    auto out = std::make_shared<Outcome>();
+    HTTPClient::shared()->postForm(url("/app/appLogin"),
+                                   {{"loginID", "张三 & co"}, {"password", "a+b=c"}, {"verifyCode", ""}},
+                                   request.headers, [out](const net::HTTPResponse& r, const auto& e) {
+                                       out->response = r;
+                                       out->error = e;
+                                       ++out->calls;
+                                   });
+    ASSERT_TRUE(waitFor([out] { return out->calls > 0; }));
+    ASSERT_FALSE(out->error) << out->error->description;
+    EXPECT_EQ(out->response.statusCode, 200);
+    EXPECT_EQ(out->response.mimeType, "application/json");
+    EXPECT_EQ(out->response.charset, "utf-8");
+    EXPECT_EQ(out->response.url, url("/app/appLogin"));
+    EXPECT_EQ(nlohmann::json::parse(out->response.body)["retcode"], 1001);
+
+    auto log = service().state().requestLog("/app/appLogin");
+    ASSERT_EQ(log.size(), 1u);
+    const auto& seen = log[0];
+    EXPECT_EQ(seen.method, "POST");
+    svc::ServiceRequest::Pairs expected{{"loginID", "张三 & co"}, {"password", "a+b=c"}, {"verifyCode", ""}};
+    EXPECT_EQ(seen.params, expected);
+    EXPECT_EQ(seen.header("devid"), "D-1");
+    EXPECT_EQ(seen.header("appid"), "Zoq");
+    EXPECT_TRUE(seen.header("Content-Type").find("application/x-www-form-urlencoded") == 0);
+    EXPECT_EQ(seen.header("Expect"), "");
+
+    // GET carries its parameters in the query.
+    auto got = std::make_shared<Outcome>();
+    HTTPClient::shared()->get(url("/zoq/static/test/hello.json"), {{"v", "1 2"}}, {},
+                              [got](const net::HTTPResponse& r, const auto& e) {
+                                  got->response = r;
+                                  got->error = e;
+                                  ++got->calls;
+                              });
+    ASSERT_TRUE(waitFor([got] { return got->calls > 0; }));
+    EXPECT_EQ(got->response.statusCode, 200);
+    EXPECT_EQ(got->response.url, url("/zoq/static/test/hello.json?v=1%202"));
+    EXPECT_EQ(service().state().requestLog("/zoq/static/test/hello.json").at(0).param("v"), "1 2");
+}
+
+TEST_F(HTTPClientTest, MultipartBodyArrivesAsTextAndFileParts) {
+    std::string path = sandbox() + "/avatar.jpg";
+    std::ofstream(path, std::ios::binary) << std::string("\xff\xd8\xff\x00 binary \r\n--not-a-boundary", 29);
+    net::MultipartForm form;
+    form.addText("userId", "20160001");
+    ASSERT_TRUE(form.addFile("file", path, "head.jpg", "image/jpeg"));
+    form.addFileData("note", "n.txt", "text/plain", "hello");
+    EXPECT_FALSE(form.addFile("missing", sandbox() + "/nope", "x", "y"));
+
+    auto out = std::make_shared<Outcome>();
+    HTTPClient::shared()->postMultipart(url("/proxy/upfile/upload"), form, {},
+                                        [out](const net::HTTPResponse& r, const auto& e) {
+                                            out->response = r;
+                                            out->error = e;
+                                            ++out->calls;
+                                        });
+    ASSERT_TRUE(waitFor([out] { return out->calls > 0; }));
+    ASSERT_FALSE(out->error);
+    auto seen = service().state().requestLog("/proxy/upfile/upload").at(0);
+    EXPECT_EQ(seen.param("userId"), "20160001");
+    EXPECT_EQ(seen.header("Content-Type"), form.contentType());
+    ASSERT_EQ(seen.files.size(), 2u);
+    const auto& file = seen.files[0].name == "file" ? seen.files[0] : seen.files[1];
+    EXPECT_EQ(file.fileName, "head.jpg");
+    EXPECT_EQ(file.contentType, "image/jpeg");
+    EXPECT_EQ(file.content.size(), 29u);
+    EXPECT_EQ(file.content.substr(0, 3), "\xff\xd8\xff");
+}
+
+TEST_F(HTTPClientTest, CookiesFromRepliesAreStoredAndSentWithMatchingRequests) {
+    auto store = net::CookieStore::shared();
+    ASSERT_FALSE(get("/__admin/setCookie?name=sid&value=abc&attributes=Path%3D%2F").error);
+    ASSERT_FALSE(get("/__admin/setCookie?name=scoped&value=1&attributes=Path%3D%2Fmapi").error);
+    ASSERT_EQ(store->cookies().size(), 2u);
+    EXPECT_EQ(store->cookiesForURL(url("/")).at(0).domain, "127.0.0.1");
+
+    net::HTTPRequest withHeader;
+    withHeader.url = url("/mapi/x");
+    withHeader.headers.set("Cookie", "PURSE=p1");
+    send(withHeader);
+    EXPECT_EQ(service().state().requestLog("/mapi/x").at(0).header("Cookie"), "scoped=1; sid=abc; PURSE=p1");
+
+    get("/zoq/static/test/hello.json");
+    EXPECT_EQ(service().state().requestLog("/zoq/static/test/hello.json").at(0).header("Cookie"), "sid=abc");
+
+    // The plain loader adds nothing of ours.
+    auto plain = std::make_shared<Outcome>();
+    HTTPClient::shared()->load(url("/plain"), [plain](const net::HTTPResponse& r, const auto&) {
+        plain->response = r;
+        ++plain->calls;
+    });
+    ASSERT_TRUE(waitFor([plain] { return plain->calls > 0; }));
+    EXPECT_EQ(plain->response.statusCode, 404);
+    auto seen = service().state().requestLog("/plain").at(0);
+    EXPECT_EQ(seen.header("Cookie"), "");
+    for (const auto& [name, value] : seen.headers)
+        EXPECT_TRUE(name == "Host" || name == "Accept" || name == "REMOTE_ADDR" || name == "REMOTE_PORT" ||
+                    name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+            << name;
+
+    store->deleteAllCookies();
+    get("/zoq/static/test/hello.json");
+    EXPECT_EQ(service().state().requestLog("/zoq/static/test/hello.json").at(1).header("Cookie"), "");
+}
+
+TEST_F(HTTPClientTest, CancellingTheQueueCallsEveryRequestBackOnceWithACancellation) {
+    service().state().delayPath("/slow", 5);
+    auto client = HTTPClient::shared();
+    auto calls = std::make_shared<std::vector<Outcome>>(4);
+    for (int i = 0; i < 4; ++i) {
+        net::HTTPRequest r;
+        r.url = url("/slow");
+        client->send(r, [calls, i](const net::HTTPResponse& resp, const auto& e) {
+            (*calls)[i].response = resp;
+            (*calls)[i].error = e;
+            ++(*calls)[i].calls;
+        });
+    }
+    EXPECT_EQ(client->operationCount(), 4u);
+    ASSERT_TRUE(waitFor([&] { return service().state().requestLog("/slow").size() >= 1; }));
+    client->cancelAllOperations();
+    client->cancelAllOperations();  // a second cancel changes nothing
+    EXPECT_EQ(client->operationCount(), 0u);
+    ASSERT_TRUE(waitFor([calls] {
+        for (auto& c : *calls)
+            if (c.calls == 0) return false;
+        return true;
+    }));
+    fnd::RunLoop::main().runUntil([] { return false; }, 0.3);
+    for (auto& c : *calls) {
+        EXPECT_EQ(c.calls, 1);
+        ASSERT_TRUE(c.error);
+        EXPECT_EQ(c.error->code, fnd::url_error::kCancelled);
+        EXPECT_EQ(c.error->domain, fnd::url_error::kDomain);
+        EXPECT_EQ(c.response.url, url("/slow"));
+    }
+    // The client still works afterwards.
+    EXPECT_EQ(get("/zoq/static/test/hello.json").response.statusCode, 200);
+}
+
+TEST_F(HTTPClientTest, TransportFailuresKeepThePlatformCodes) {
+    service().state().delayPath("/slow", 5);
+    net::HTTPRequest slow;
+    slow.url = url("/slow");
+    slow.timeout = 0.3;
+    auto timedOut = send(slow);
+    ASSERT_TRUE(timedOut.error);
+    EXPECT_EQ(timedOut.error->code, fnd::url_error::kTimedOut);
+    EXPECT_EQ(timedOut.error->localizedDescription(), "The request timed out.");
+    EXPECT_EQ(timedOut.error->userInfo.at("NSErrorFailingURLStringKey"), url("/slow"));
+
+    // Status codes are not transport failures.
+    service().state().forceHTTPStatus("/mapi/boom", 500);
+    auto failed = get("/mapi/boom");
+    EXPECT_FALSE(failed.error);
+    EXPECT_EQ(failed.response.statusCode, 500);
+
+    std::string closed = url("/");
+    service_->stop();
+    net::HTTPRequest refused;
+    refused.url = closed;
+    auto noServer = send(refused);
+    ASSERT_TRUE(noServer.error);
+    EXPECT_EQ(noServer.error->code, fnd::url_error::kCannotConnectToHost);
+
+    net::HTTPRequest bad;
+    bad.url = "ftp://127.0.0.1/x";
+    auto unsupported = send(bad);
+    ASSERT_TRUE(unsupported.error);
+    EXPECT_EQ(unsupported.error->code, fnd::url_error::kUnsupportedURL);
+}
+
+TEST_F(HTTPClientTest, TLSIsVerifiedAndTheStandInIsTrustedOnlyThroughTheSetting) {
+    trustService(false);
+    auto untrusted = get("/zoq/static/test/hello.json");
+    ASSERT_TRUE(untrusted.error);
+    EXPECT_EQ(untrusted.error->code, fnd::url_error::kServerCertificateUntrusted);
+
+    trustService(true);
+    auto trusted = get("/zoq/static/test/hello.json");
+    ASSERT_FALSE(trusted.error) << trusted.error->userInfo["NSUnderlyingError"];
+    EXPECT_EQ(trusted.response.statusCode, 200);
+
+    // The trust goes away with the setting, even with a connection left open.
+    trustService(false);
+    EXPECT_TRUE(get("/zoq/static/test/hello.json").error);
+
+    // The plain listener (captcha host) needs no trust.
+    net::HTTPRequest plain;
+    plain.url = service().captchaBase() + "/zoq/static/test/hello.json";
+    EXPECT_EQ(send(plain).response.statusCode, 200);
+}
+
+TEST_F(HTTPClientTest, DownloadsGoToTheFileNamedFromTheSuggestedName) {
+    auto result = std::make_shared<std::tuple<std::string, std::optional<fnd::Error>, int>>();
+    auto download = [&](const std::string& path) {
+        net::HTTPRequest r;
+        r.url = url(path);
+        std::get<2>(*result) = 0;
+        HTTPClient::shared()->download(
+            r, [this](const net::HTTPResponse& resp) { return sandbox() + "/Documents/" + resp.suggestedFilename(); },
+            [result](const net::HTTPResponse&, const std::string& file, const std::optional<fnd::Error>& e) {
+                std::get<0>(*result) = file;
+                std::get<1>(*result) = e;
+                ++std::get<2>(*result);
+            });
+        EXPECT_TRUE(waitFor([result] { return std::get<2>(*result) > 0; }));
+    };
+
+    download("/__admin/download?size=300000&name=..%2F..%2Fevil.bin");
+    ASSERT_FALSE(std::get<1>(*result));
+    EXPECT_EQ(std::get<0>(*result), sandbox() + "/Documents/evil.bin");
+    EXPECT_EQ(fs::file_size(std::get<0>(*result)), 300000u);
+
+    download("/zoq/static/test/hello.json");
+    EXPECT_EQ(std::get<0>(*result), sandbox() + "/Documents/hello.json");
+    std::ifstream in(std::get<0>(*result));
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, R"({"retcode":0,"data":{"hello":"static"}})");
+
+    service().state().delayPath("/slow", 5);
+    net::HTTPRequest slow;
+    slow.url = url("/slow");
+    slow.timeout = 0.2;
+    std::get<2>(*result) = 0;
+    HTTPClient::shared()->download(
+        slow, [](const net::HTTPResponse&) { return std::string("/never"); },
+        [result](const net::HTTPResponse&, const std::string& file, const std::optional<fnd::Error>& e) {
+            std::get<0>(*result) = file;
+            std::get<1>(*result) = e;
+            std::get<2>(*result) = 1;
+        });
+    ASSERT_TRUE(waitFor([result] { return std::get<2>(*result) > 0; }));
+    EXPECT_EQ(std::get<0>(*result), "");
+    EXPECT_EQ(std::get<1>(*result)->code, fnd::url_error::kTimedOut);
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Error.h"
+#include "platform/net/Config.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/testing/HarvestTest.h"
+#include "service/Service.h"
+
+// A test with the stand-in service on loopback and the client trusting its CA.
+class StandInTest : public harness::HarvestTest {
+protected:
+    struct Outcome {
+        net::HTTPResponse response;
+        std::optional<fnd::Error> error;
+        int calls = 0;
+    };
+
+    void SetUp() override {
+        harness::HarvestTest::SetUp();
+        service_ = std::make_unique<svc::Service>();
+        ASSERT_TRUE(service_->start());
+        trustService(true);
+    }
+
+    void TearDown() override {
+        service_.reset();
+        net::Config::set({});
+        harness::HarvestTest::TearDown();
+    }
+
+    void trustService(bool trust) {
+        net::Config config;
+        if (trust) config.trustedCAPEM = service_->caCertificatePEM();
+        net::Config::set(config);
+    }
+
+    svc::Service& service() { return *service_; }
+    std::string url(const std::string& path) const { return service_->baseURL() + path; }
+
+    // Sends through the shared client and runs the main loop until the completion ran.
+    Outcome send(net::HTTPRequest request) {
+        auto out = std::make_shared<Outcome>();
+        net::HTTPClient::shared()->send(std::move(request),
+                                        [out](const net::HTTPResponse& r, const std::optional<fnd::Error>& e) {
+                                            out->response = r;
+                                            out->error = e;
+                                            ++out->calls;
+                                        });
+        EXPECT_TRUE(waitFor([out] { return out->calls > 0; }));
+        return *out;
+    }
+
+    Outcome get(const std::string& path) {
+        net::HTTPRequest r;
+        r.url = url(path);
+        return send(std::move(r));
+    }
+
+    std::unique_ptr<svc::Service> service_;
+};
