@@ -97,6 +97,7 @@ public:
     bool driveScrollToTop();
 
     void setBounds(const Rect& bounds) override;
+    bool isScrollView() const override { return true; }
 
 protected:
     // The offset or the size of the bounds changed.

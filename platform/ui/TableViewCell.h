@@ -31,7 +31,8 @@ public:
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     void setReuseIdentifier(const std::string& id) { reuseIdentifier_ = id; }
 
-    const ViewPtr& contentView() const { return contentView_; }
+    // Made on first read (views cannot be attached inside constructors).
+    const ViewPtr& contentView();
     std::shared_ptr<Label> textLabel();
     // Null in the default style, which has none.
     std::shared_ptr<Label> detailTextLabel();
@@ -65,7 +66,6 @@ public:
     void setTableView(const std::shared_ptr<TableView>& t) { table_ = t; }
 
     void layoutSubviews() override;
-    void setFrame(const Rect& frame) override;
     void touchesBegan(const TouchList& touches, const Event& event) override;
     void touchesMoved(const TouchList& touches, const Event& event) override;
     void touchesEnded(const TouchList& touches, const Event& event) override;
