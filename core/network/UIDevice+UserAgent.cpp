@@ -20,8 +20,6 @@ void put(HeaderFields& fields, const std::string& key, const std::optional<std::
     else fields.erase(key);
 }
 
-ReachabilityStatus reachabilityStatus() { return ReachabilityStatus::Unknown; }
-
 bool hasText(const std::optional<std::string>& v) { return v && !v->empty(); }
 
 HeaderFields build(bool api) {
@@ -91,14 +89,14 @@ std::optional<std::string> currentRadioAccessTechnology() {
 }
 
 std::optional<std::string> networkStatus() {
-    return networkStatusFor(reachabilityStatus(), currentRadioAccessTechnology());
+    return networkStatusFor(net::Reachability::shared()->status(), currentRadioAccessTechnology());
 }
 
-std::optional<std::string> networkStatusFor(ReachabilityStatus status, const std::optional<std::string>& radio) {
+std::optional<std::string> networkStatusFor(net::ReachabilityStatus status, const std::optional<std::string>& radio) {
     switch (status) {
-    case ReachabilityStatus::ViaWiFi:
+    case net::ReachabilityStatus::ViaWiFi:
         return "WiFi";
-    case ReachabilityStatus::ViaWWAN: {
+    case net::ReachabilityStatus::ViaWWAN: {
         static const std::map<std::string, std::string> kRadioNames = {
             {dev::radio::kGPRS, "GPRS"},          {dev::radio::kEdge, "2.75G EDGE"},
             {dev::radio::kWCDMA, "3G"},           {dev::radio::kHSDPA, "3.5G HSDPA"},
@@ -112,8 +110,8 @@ std::optional<std::string> networkStatusFor(ReachabilityStatus status, const std
         if (it == kRadioNames.end()) return std::nullopt;
         return it->second;
     }
-    case ReachabilityStatus::Unknown:
-    case ReachabilityStatus::NotReachable:
+    case net::ReachabilityStatus::Unknown:
+    case net::ReachabilityStatus::NotReachable:
         break;
     }
     return std::string();

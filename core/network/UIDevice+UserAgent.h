@@ -4,15 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/net/Reachability.h"
+
 // The device and session header fields of every API request and H5 page,
 // built fresh on each call; safe on any thread. (getIPAddress lives with the
 // string extension: one rule for both.)
 namespace ext {
 
 using HeaderFields = std::map<std::string, std::string>;
-
-// Reachability as the HTTP client's monitor reports it.
-enum class ReachabilityStatus { Unknown, NotReachable, ViaWWAN, ViaWiFi };
 
 // API request headers (with "api": "app").
 HeaderFields dictionaryForUserAgent();
@@ -21,9 +20,9 @@ HeaderFields dictionaryForH5UserAgent();
 
 std::optional<std::string> carrierName();
 std::optional<std::string> currentRadioAccessTechnology();
-// "WiFi", the cellular radio's generation, "" when not reachable or not yet
-// known; none for a radio type outside the table.
+// From the reachability monitor: "WiFi", the cellular radio's generation, ""
+// when not reachable or not yet known; none for a radio type outside the table.
 std::optional<std::string> networkStatus();
-std::optional<std::string> networkStatusFor(ReachabilityStatus status, const std::optional<std::string>& radio);
+std::optional<std::string> networkStatusFor(net::ReachabilityStatus status, const std::optional<std::string>& radio);
 
 } // namespace ext

@@ -1,5 +1,6 @@
 #include "core/session/QVMUser.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -10,13 +11,15 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Registry.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieStore.h"
 
 namespace {
 
 constexpr const char* kHashScheme = "pbkdf2-sha256";
-constexpr int kHashIterations = 100000;
+constexpr long long kHashIterations = 100000;
+constexpr long long kMaxHashIterations = 10'000'000;
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 
@@ -166,10 +169,13 @@ QVMUser::Text QVMUser::gestureKey() const {
 bool QVMUser::setGesturePassword(const std::string& pattern) {
     const Text key = gestureKey();
     if (!key) return false;
+    // Each record carries its own count, so a changed setting never breaks a stored hash.
+    const int iterations = static_cast<int>(std::clamp(
+        fnd::Settings::shared()->integer(kGestureIterationsSetting, kHashIterations), 1LL, kMaxHashIterations));
     const std::string salt = dev::crypto::randomBytes(kSaltBytes);
-    const std::string record = std::string(kHashScheme) + "$" + std::to_string(kHashIterations) + "$" +
+    const std::string record = std::string(kHashScheme) + "$" + std::to_string(iterations) + "$" +
                                dev::crypto::hexEncode(salt) + "$" +
-                               dev::crypto::hexEncode(hashGesture(pattern, salt, kHashIterations));
+                               dev::crypto::hexEncode(hashGesture(pattern, salt, iterations));
     return dev::Keychain::setPassword(record, kGestureService, *key) == dev::KeychainStatus::Success;
 }
 
@@ -186,11 +192,11 @@ bool QVMUser::verifyGesturePassword(const std::string& pattern) const {
     const std::string iterText = record->substr(a + 1, b - a - 1);
     if (iterText.empty() || iterText.size() > 8 || iterText.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    const int iterations = std::atoi(iterText.c_str());
+    const long long iterations = std::atoll(iterText.c_str());
     const auto salt = dev::crypto::hexDecode(record->substr(b + 1, c - b - 1));
     const auto expected = dev::crypto::hexDecode(record->substr(c + 1));
-    if (iterations < 1 || !salt || !expected || expected->size() != kHashBytes) return false;
-    return dev::crypto::constantTimeEquals(hashGesture(pattern, *salt, iterations), *expected);
+    if (iterations < 1 || iterations > kMaxHashIterations || !salt || !expected || expected->size() != kHashBytes) return false;
+    return dev::crypto::constantTimeEquals(hashGesture(pattern, *salt, static_cast<int>(iterations)), *expected);
 }
 
 bool QVMUser::hasGesturePassword() const {

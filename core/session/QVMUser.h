@@ -31,6 +31,8 @@ public:
     static constexpr const char* kSessionService = "ZOQSession";
     static constexpr const char* kGestureService = "ZOQGesture";
     static constexpr const char* kLogOutNotification = "LogOutAndCleanData";
+    // PBKDF2 rounds of new gesture hashes (default 100000); tests lower it.
+    static constexpr const char* kGestureIterationsSetting = "gesture.hashIterations";
 
     // Everything a request needs, read under one lock.
     struct Session {

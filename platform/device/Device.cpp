@@ -1,29 +1,21 @@
 #include "platform/device/Device.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <netinet/in.h>
 #include <sys/utsname.h>
 
 #include "platform/device/Crypto.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/Settings.h"
+#include "platform/graphics/Screen.h"
+#include "platform/net/Reachability.h"
 
 namespace dev {
 
 namespace {
 
-std::optional<std::vector<InterfaceAddress>> systemInterfaceAddresses() {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return std::nullopt;
+std::vector<InterfaceAddress> systemInterfaceAddresses() {
     std::vector<InterfaceAddress> out;
-    for (ifaddrs* it = list; it; it = it->ifa_next) {
-        if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET || !it->ifa_name) continue;
-        char buf[INET_ADDRSTRLEN] = {};
-        const auto* in = reinterpret_cast<const sockaddr_in*>(it->ifa_addr);
-        if (inet_ntop(AF_INET, &in->sin_addr, buf, sizeof buf)) out.push_back({it->ifa_name, buf});
-    }
-    freeifaddrs(list);
+    for (const auto& entry : net::Reachability::interfaces())
+        if (entry.ipv4) out.push_back({entry.name, entry.address});
     return out;
 }
 
@@ -60,10 +52,23 @@ DEVICE_PROPERTY(std::string, systemVersion, setSystemVersion, systemVersion_)
 DEVICE_PROPERTY(std::string, advertisingIdentifier, setAdvertisingIdentifier, advertisingIdentifier_)
 DEVICE_PROPERTY(std::optional<std::string>, carrierName, setCarrierName, carrierName_)
 DEVICE_PROPERTY(std::optional<std::string>, currentRadioAccessTechnology, setCurrentRadioAccessTechnology, radio_)
-DEVICE_PROPERTY(PixelSize, screenPixelSize, setScreenPixelSize, pixels_)
 DEVICE_PROPERTY(bool, isAdvertisingTrackingEnabled, setAdvertisingTrackingEnabled, trackingEnabled_)
 
 #undef DEVICE_PROPERTY
+
+PixelSize Device::screenPixelSize() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (pixels_) return *pixels_;
+    }
+    auto screen = gfx::Screen::main();
+    return {screen->size().width * screen->scale(), screen->size().height * screen->scale()};
+}
+
+void Device::setScreenPixelSize(const PixelSize& size) {
+    std::lock_guard lock(mutex_);
+    pixels_ = size;
+}
 
 std::optional<std::vector<InterfaceAddress>> Device::interfaceAddresses() const {
     {

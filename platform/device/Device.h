@@ -57,7 +57,8 @@ public:
     std::string systemVersion() const;
     void setSystemVersion(const std::string& v);
 
-    // The main screen's current mode in pixels.
+    // The main screen's current mode in pixels: its size times its scale
+    // unless set.
     PixelSize screenPixelSize() const;
     void setScreenPixelSize(const PixelSize& size);
 
@@ -74,8 +75,8 @@ public:
     std::optional<std::string> currentRadioAccessTechnology() const;
     void setCurrentRadioAccessTechnology(const std::optional<std::string>& v);
 
-    // IPv4 addresses of the interfaces: the machine's own unless set; none
-    // when the list cannot be read.
+    // IPv4 addresses of the interfaces: the machine's own unless set; setting
+    // none stands for a list that cannot be read.
     std::optional<std::vector<InterfaceAddress>> interfaceAddresses() const;
     void setInterfaceAddresses(const std::optional<std::vector<InterfaceAddress>>& v);
     // The interface named by the setting (default "en0").
@@ -89,7 +90,7 @@ private:
     std::string localizedModel_;
     std::string systemName_;
     std::string systemVersion_;
-    PixelSize pixels_{750, 1334};
+    std::optional<PixelSize> pixels_;
     std::string advertisingIdentifier_;
     bool trackingEnabled_ = true;
     std::optional<std::string> carrierName_;

@@ -152,10 +152,21 @@ TEST_F(UIDeviceUserAgentTest, DeviceFactsShapeTheFields) {
     EXPECT_EQ(f.at("SP"), "中国移动");
     EXPECT_EQ(f.at("pixel"), "1080%2A1920");
     EXPECT_EQ(f.count("api"), 0u);
+
+    auto reachability = net::Reachability::shared();
+    reachability->setStatus(net::ReachabilityStatus::ViaWiFi);
+    EXPECT_EQ(dictionaryForUserAgent().at("network"), "WiFi");
+    reachability->setStatus(net::ReachabilityStatus::ViaWWAN);
+    device->setCurrentRadioAccessTechnology(dev::radio::kLTE);
+    EXPECT_EQ(dictionaryForUserAgent().at("network"), "4G");
+    device->setCurrentRadioAccessTechnology(dev::radio::kNR);
+    EXPECT_EQ(dictionaryForUserAgent().count("network"), 0u);
+    reachability->setStatus(net::ReachabilityStatus::NotReachable);
+    EXPECT_EQ(dictionaryForUserAgent().at("network"), "");
 }
 
 TEST_F(UIDeviceUserAgentTest, NetworkTypeTable) {
-    using S = ReachabilityStatus;
+    using S = net::ReachabilityStatus;
     struct Case {
         S status;
         std::optional<std::string> radio;

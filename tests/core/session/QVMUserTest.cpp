@@ -10,6 +10,7 @@
 #include "platform/device/Keychain.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Registry.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieStore.h"
 #include "platform/testing/HarvestTest.h"
@@ -151,6 +152,7 @@ TEST_F(QVMUserTest, QuitLoginRunsItsStepsInOrder) {
 }
 
 TEST_F(QVMUserTest, GesturePasswordIsAHashPerDeviceAndUser) {
+    fnd::Settings::shared()->set(QVMUser::kGestureIterationsSetting, 1000);
     auto u = user();
     EXPECT_EQ(u->gestureKey(), std::nullopt);
     EXPECT_FALSE(u->setGesturePassword("01258")); // no user: nothing to key it on
@@ -168,7 +170,7 @@ TEST_F(QVMUserTest, GesturePasswordIsAHashPerDeviceAndUser) {
     const auto record = dev::Keychain::passwordForService(QVMUser::kGestureService, *u->gestureKey());
     ASSERT_TRUE(record);
     EXPECT_EQ(record->find("01258"), std::string::npos);
-    EXPECT_EQ(record->rfind("pbkdf2-sha256$", 0), 0u);
+    EXPECT_EQ(record->rfind("pbkdf2-sha256$1000$", 0), 0u);
     EXPECT_FALSE(prefs()->containsKey(*u->gestureKey()));
     ASSERT_TRUE(u->setGesturePassword("01258"));
     EXPECT_NE(dev::Keychain::passwordForService(QVMUser::kGestureService, *u->gestureKey()), record); // fresh salt
@@ -184,6 +186,16 @@ TEST_F(QVMUserTest, GesturePasswordIsAHashPerDeviceAndUser) {
     u->clearGesturePassword();
     EXPECT_FALSE(u->hasGesturePassword());
     EXPECT_FALSE(u->verifyGesturePassword("01258"));
+}
+
+TEST_F(QVMUserTest, GestureHashesDefaultToASlowCountAndKeepTheirOwn) {
+    auto u = user();
+    u->setUserId("10086");
+    ASSERT_TRUE(u->setGesturePassword("0124"));
+    const auto record = dev::Keychain::passwordForService(QVMUser::kGestureService, *u->gestureKey());
+    EXPECT_EQ(record->rfind("pbkdf2-sha256$100000$", 0), 0u);
+    fnd::Settings::shared()->set(QVMUser::kGestureIterationsSetting, 10);
+    EXPECT_TRUE(u->verifyGesturePassword("0124"));
 }
 
 TEST_F(QVMUserTest, TamperedGestureRecordsNeverVerify) {

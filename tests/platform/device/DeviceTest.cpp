@@ -4,6 +4,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/foundation/Settings.h"
+#include "platform/graphics/Screen.h"
 #include "platform/testing/HarvestTest.h"
 
 using namespace dev;
@@ -25,6 +26,17 @@ TEST_F(DeviceTest, DefaultsDescribeThisMachine) {
     EXPECT_EQ(device->carrierName(), std::nullopt);
     EXPECT_EQ(device->currentRadioAccessTechnology(), std::nullopt);
     EXPECT_EQ(device->ipInterfaceName(), "en0");
+}
+
+TEST_F(DeviceTest, ScreenPixelsFollowTheMainScreenUnlessSet) {
+    auto device = Device::current();
+    gfx::Screen::main()->setSize({320, 568}, 2);
+    EXPECT_EQ(device->screenPixelSize().width, 640);
+    EXPECT_EQ(device->screenPixelSize().height, 1136);
+    gfx::Screen::main()->setSize({414, 736}, 3);
+    EXPECT_EQ(device->screenPixelSize().width, 1242);
+    device->setScreenPixelSize({1080, 1920});
+    EXPECT_EQ(device->screenPixelSize().height, 1920);
 }
 
 TEST_F(DeviceTest, IPAddressOfTheConfiguredInterface) {
