@@ -44,6 +44,15 @@ QVMUser::Text loadSecret(const char* key, bool emptyIsNone) {
     return v;
 }
 
+const char* const kSecretKeys[] = {QVMUser::kLoginTokenKey, QVMUser::kAccessTokenKey, QVMUser::kPurseKey,
+                                   QVMUser::kPurseIdKey,    QVMUser::kPursesignKey,   QVMUser::kPursetimestampKey};
+
+bool isSecretKey(const std::string& key) {
+    for (const char* k : kSecretKeys)
+        if (key == k) return true;
+    return false;
+}
+
 std::string hashGesture(const std::string& pattern, const std::string& salt, int iterations) {
     return dev::crypto::pbkdf2Sha256(pattern, salt, iterations, kHashBytes);
 }
@@ -110,14 +119,13 @@ QVMUser::Session QVMUser::session() const {
     return s;
 }
 
-void QVMUser::storeText(Text QVMUser::*field, const Text& v, const char* key, Store store) {
+void QVMUser::storeText(Text QVMUser::*field, const Text& v, const char* key) {
     std::lock_guard lock(mutex_);
     Text& held = this->*field;
     // A held none never equals anything, so setting none over none stores again.
     if (held && v && *held == *v) return;
     held = v;
-    if (store == Store::Keychain) storeSecret(v, key);
-    else synchronize(v, key);
+    synchronize(v, key);
 }
 
 void QVMUser::storeSecret(const Text& value, const std::string& key) {
@@ -126,24 +134,28 @@ void QVMUser::storeSecret(const Text& value, const std::string& key) {
 }
 
 void QVMUser::synchronize(const Text& value, const std::string& key) {
+    if (isSecretKey(key)) {
+        storeSecret(value, key);
+        return;
+    }
     auto prefs = defaults();
     prefs->setString(value.value_or(""), key);
     prefs->synchronize();
 }
 
-void QVMUser::setUserId(const Text& v) { storeText(&QVMUser::userId_, v, kUserIdKey, Store::Preferences); }
-void QVMUser::setUserName(const Text& v) { storeText(&QVMUser::userName_, v, kUserNameKey, Store::Preferences); }
-void QVMUser::setLoginToken(const Text& v) { storeText(&QVMUser::loginToken_, v, kLoginTokenKey, Store::Keychain); }
-void QVMUser::setAccessToken(const Text& v) { storeText(&QVMUser::accessToken_, v, kAccessTokenKey, Store::Keychain); }
-void QVMUser::setPhone(const Text& v) { storeText(&QVMUser::phone_, v, kPhoneKey, Store::Preferences); }
-void QVMUser::setPurse(const Text& v) { storeText(&QVMUser::purse_, v, kPurseKey, Store::Keychain); }
-void QVMUser::setPurseId(const Text& v) { storeText(&QVMUser::purseId_, v, kPurseIdKey, Store::Keychain); }
-void QVMUser::setPursesign(const Text& v) { storeText(&QVMUser::pursesign_, v, kPursesignKey, Store::Keychain); }
+void QVMUser::setUserId(const Text& v) { storeText(&QVMUser::userId_, v, kUserIdKey); }
+void QVMUser::setUserName(const Text& v) { storeText(&QVMUser::userName_, v, kUserNameKey); }
+void QVMUser::setLoginToken(const Text& v) { storeText(&QVMUser::loginToken_, v, kLoginTokenKey); }
+void QVMUser::setAccessToken(const Text& v) { storeText(&QVMUser::accessToken_, v, kAccessTokenKey); }
+void QVMUser::setPhone(const Text& v) { storeText(&QVMUser::phone_, v, kPhoneKey); }
+void QVMUser::setPurse(const Text& v) { storeText(&QVMUser::purse_, v, kPurseKey); }
+void QVMUser::setPurseId(const Text& v) { storeText(&QVMUser::purseId_, v, kPurseIdKey); }
+void QVMUser::setPursesign(const Text& v) { storeText(&QVMUser::pursesign_, v, kPursesignKey); }
 void QVMUser::setPursetimestamp(const Text& v) {
-    storeText(&QVMUser::pursetimestamp_, v, kPursetimestampKey, Store::Keychain);
+    storeText(&QVMUser::pursetimestamp_, v, kPursetimestampKey);
 }
 void QVMUser::setDeviceToken(const Text& v) {
-    storeText(&QVMUser::deviceToken_, v, kDeviceTokenKey, Store::Preferences);
+    storeText(&QVMUser::deviceToken_, v, kDeviceTokenKey);
 }
 
 void QVMUser::setIsNeedComplete(const std::optional<long long>& v) {
@@ -235,8 +247,7 @@ void QVMUser::quitLogin() {
     for (const char* key : {kUserIdKey, kUserNameKey, kPhoneKey, kIsNeedCompleteKey})
         prefs->removeObjectForKey(key);
     prefs->synchronize();
-    for (const char* key : {kLoginTokenKey, kAccessTokenKey, kPurseKey, kPurseIdKey, kPursesignKey, kPursetimestampKey})
-        dev::Keychain::deletePasswordForService(kSessionService, key);
+    for (const char* key : kSecretKeys) dev::Keychain::deletePasswordForService(kSessionService, key);
 
     setUserName(std::nullopt);
     setLoginToken(std::nullopt);

@@ -82,7 +82,8 @@ public:
     // The keychain account of the gesture hash: device identifier + user id.
     Text gestureKey() const;
 
-    // Writes the value ("" for none) under the preference key and flushes.
+    // Writes the value ("" for none) under the preference key and flushes;
+    // the keys of the session secrets go to the keychain instead.
     void synchronize(const Text& value, const std::string& key);
 
     // Logout steps that belong to other services: the push-server logout and
@@ -96,8 +97,7 @@ public:
     void quitLogin();
 
 private:
-    enum class Store { Preferences, Keychain };
-    void storeText(Text QVMUser::*field, const Text& v, const char* key, Store store);
+    void storeText(Text QVMUser::*field, const Text& v, const char* key);
     void storeSecret(const Text& value, const std::string& key);
     Text read(Text QVMUser::*field) const;
 

@@ -83,6 +83,11 @@ TEST_F(QVMUserTest, SecretsLiveInTheKeychainNotInThePreferences) {
         EXPECT_FALSE(prefs()->containsKey(key)) << key;
     EXPECT_EQ(dev::Keychain::passwordForService(QVMUser::kSessionService, QVMUser::kAccessTokenKey),
               "access-token-secret");
+
+    // A direct write under a secret's key is routed to the keychain too.
+    user()->synchronize(std::string("written-directly"), QVMUser::kLoginTokenKey);
+    EXPECT_FALSE(prefs()->containsKey(QVMUser::kLoginTokenKey));
+    EXPECT_EQ(dev::Keychain::passwordForService(QVMUser::kSessionService, QVMUser::kLoginTokenKey), "written-directly");
 }
 
 TEST_F(QVMUserTest, StoresOnlyOnChange) {
