@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/RefreshControl.h"
 
 namespace ui {
 
@@ -74,6 +75,20 @@ bool ScrollView::canScrollVertically() const {
 
 bool ScrollView::canScrollHorizontally() const {
     return bounceH_ || contentSize_.width + inset_.left + inset_.right > bounds().width();
+}
+
+void ScrollView::setRefreshHeader(std::shared_ptr<RefreshHeader> header) {
+    if (header_ == header) return;
+    if (header_) header_->detach();
+    header_ = std::move(header);
+    if (header_) header_->attach(std::static_pointer_cast<ScrollView>(self()));
+}
+
+void ScrollView::setRefreshFooter(std::shared_ptr<RefreshFooter> footer) {
+    if (footer_ == footer) return;
+    if (footer_) footer_->detach();
+    footer_ = std::move(footer);
+    if (footer_) footer_->attach(std::static_pointer_cast<ScrollView>(self()));
 }
 
 int ScrollView::addScrollObserver(Observer fn) {

@@ -12,6 +12,8 @@ class Timer;
 
 namespace ui {
 
+class RefreshFooter;
+class RefreshHeader;
 class ScrollView;
 
 // Every method is optional.
@@ -87,6 +89,12 @@ public:
     int addScrollObserver(Observer fn);
     void removeScrollObserver(int id);
 
+    // Pull-to-refresh header and load-more footer; null removes them.
+    const std::shared_ptr<RefreshHeader>& refreshHeader() const { return header_; }
+    void setRefreshHeader(std::shared_ptr<RefreshHeader> header);
+    const std::shared_ptr<RefreshFooter>& refreshFooter() const { return footer_; }
+    void setRefreshFooter(std::shared_ptr<RefreshFooter> footer);
+
     // Drivers: the finger moves by `distance` (content follows it, so the
     // offset changes by -distance) in steps of 1/60 s on the clock.
     void driveDrag(Point distance, int steps = 10);
@@ -128,6 +136,8 @@ private:
     std::vector<std::pair<int, Observer>> observers_;
     int nextObserver_ = 1;
     std::shared_ptr<fnd::Timer> motion_;
+    std::shared_ptr<RefreshHeader> header_;
+    std::shared_ptr<RefreshFooter> footer_;
 };
 
 } // namespace ui
