@@ -74,6 +74,7 @@ void TabBarController::select(size_t index) {
     selected_ = index;
     bar_->setSelectedIndex(index);
     if (!isViewLoaded() || !changed) return;
+    next->loadViewIfNeeded();
     bool visible = isVisible();
     if (visible && old && old != next) old->beginAppearanceTransition(false, false);
     if (visible) next->beginAppearanceTransition(true, false);
