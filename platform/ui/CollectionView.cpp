@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/InterfaceFile.h"
+#include "platform/ui/VisibleItems.h"
 
 namespace ui {
 
@@ -205,26 +206,17 @@ void CollectionView::tile() {
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const IndexPath& ip) const {
-    auto it = visible_.find(ip);
-    return it == visible_.end() ? nullptr : it->second;
+    return visible::find(visible_, ip);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() const {
-    std::vector<std::shared_ptr<CollectionViewCell>> out;
-    for (auto& [ip, c] : visible_) out.push_back(c);
-    return out;
+    return visible::views(visible_);
 }
 
-std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const {
-    std::vector<IndexPath> out;
-    for (auto& [ip, c] : visible_) out.push_back(ip);
-    return out;
-}
+std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const { return visible::keys(visible_); }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) const {
-    for (auto& [ip, c] : visible_)
-        if (c.get() == &cell) return ip;
-    return std::nullopt;
+    return visible::keyOf(visible_, &cell);
 }
 
 void CollectionView::selectItemAtIndexPath(std::optional<IndexPath> ip) {
