@@ -74,6 +74,7 @@ void TabBarController::select(size_t index) {
     selected_ = index;
     bar_->setSelectedIndex(index);
     if (!isViewLoaded() || !changed) return;
+    next->loadViewIfNeeded();
     bool visible = isVisible();
     if (visible && old && old != next) old->beginAppearanceTransition(false, false);
     if (visible) next->beginAppearanceTransition(true, false);
@@ -125,21 +126,6 @@ void TabBarController::layoutContent() {
         sel->view()->setFrame(Rect(0, 0, b.width(), h));
         if (auto nav = std::dynamic_pointer_cast<NavigationController>(sel)) nav->layoutContent();
     }
-}
-
-bool TabBarController::shouldAutorotate() const {
-    auto s = selectedViewController();
-    return s ? s->shouldAutorotate() : ViewController::shouldAutorotate();
-}
-
-InterfaceOrientationMask TabBarController::supportedInterfaceOrientations() const {
-    auto s = selectedViewController();
-    return s ? s->supportedInterfaceOrientations() : ViewController::supportedInterfaceOrientations();
-}
-
-StatusBarStyle TabBarController::preferredStatusBarStyle() const {
-    auto s = selectedViewController();
-    return s ? s->preferredStatusBarStyle() : ViewController::preferredStatusBarStyle();
 }
 
 } // namespace ui

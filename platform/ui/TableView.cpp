@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/InterfaceFile.h"
+#include "platform/ui/VisibleItems.h"
 
 namespace ui {
 
@@ -27,22 +28,27 @@ void TableView::setDelegate(std::weak_ptr<TableViewDelegate> d) {
 
 void TableView::setSeparatorStyle(TableViewCellSeparatorStyle s) {
     separatorStyle_ = s;
-    if (loaded_) tile();
+    restyleVisible();
 }
 
 void TableView::setSeparatorColor(const Color& c) {
     separatorColor_ = c;
-    if (loaded_) tile();
+    restyleVisible();
 }
 
 void TableView::setSeparatorInset(const EdgeInsets& i) {
     separatorInset_ = i;
-    if (loaded_) tile();
+    restyleVisible();
+}
+
+void TableView::restyleVisible() {
+    for (auto& [ip, cell] : visible_) configure(cell, ip);
 }
 
 void TableView::setTableHeaderView(ViewPtr v) {
     if (tableHeader_) tableHeader_->removeFromSuperview();
     tableHeader_ = std::move(v);
+    tableHeaderHeight_ = tableHeader_ ? tableHeader_->frame().height() : 0;
     if (tableHeader_) addSubview(tableHeader_);
     if (loaded_) reloadData();
     else layoutTableViews();
@@ -51,6 +57,7 @@ void TableView::setTableHeaderView(ViewPtr v) {
 void TableView::setTableFooterView(ViewPtr v) {
     if (tableFooter_) tableFooter_->removeFromSuperview();
     tableFooter_ = std::move(v);
+    tableFooterHeight_ = tableFooter_ ? tableFooter_->frame().height() : 0;
     if (tableFooter_) addSubview(tableFooter_);
     if (loaded_) reloadData();
     else layoutTableViews();
@@ -58,9 +65,10 @@ void TableView::setTableFooterView(ViewPtr v) {
 
 void TableView::layoutTableViews() {
     double w = bounds().width();
+    // Only place and widen them: their height is the app's.
     if (tableHeader_) tableHeader_->setFrame(Rect(0, 0, w, tableHeader_->frame().height()));
     if (tableFooter_) {
-        double y = sections_.empty() ? (tableHeader_ ? tableHeader_->frame().height() : 0) : sections_.back().bottom;
+        double y = sections_.empty() ? tableHeaderHeight_ : sections_.back().bottom;
         tableFooter_->setFrame(Rect(0, y, w, tableFooter_->frame().height()));
     }
 }
@@ -126,7 +134,7 @@ void TableView::rebuildGeometry() {
     auto dg = delegate();
     sections_.clear();
     int n = ds ? std::max(0, ds->numberOfSections(*this)) : 0;
-    double y = tableHeader_ ? tableHeader_->frame().height() : 0;
+    double y = tableHeaderHeight_;
     for (int s = 0; s < n; ++s) {
         Section sec;
         sec.top = y;
@@ -151,8 +159,7 @@ void TableView::rebuildGeometry() {
         sec.bottom = y;
         sections_.push_back(std::move(sec));
     }
-    double footer = tableFooter_ ? tableFooter_->frame().height() : 0;
-    setContentSize({bounds().width(), y + footer});
+    setContentSize({bounds().width(), y + tableFooterHeight_});
     layoutTableViews();
 }
 
@@ -336,26 +343,15 @@ void TableView::placeSupplementary(std::map<int, ViewPtr>& shown, bool header, c
 }
 
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& ip) const {
-    auto it = visible_.find(ip);
-    return it == visible_.end() ? nullptr : it->second;
+    return visible::find(visible_, ip);
 }
 
-std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
-    std::vector<std::shared_ptr<TableViewCell>> out;
-    for (auto& [ip, c] : visible_) out.push_back(c);
-    return out;
-}
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const { return visible::views(visible_); }
 
-std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
-    std::vector<IndexPath> out;
-    for (auto& [ip, c] : visible_) out.push_back(ip);
-    return out;
-}
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const { return visible::keys(visible_); }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
-    for (auto& [ip, c] : visible_)
-        if (c.get() == &cell) return ip;
-    return std::nullopt;
+    return visible::keyOf(visible_, &cell);
 }
 
 ViewPtr TableView::headerViewForSection(int section) const {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +67,27 @@ TEST_F(HTTPClientTest, FormPostReachesTheServerAsSentAndTheResponseIsDescribed) 
     EXPECT_EQ(service().state().requestLog("/zoq/static/test/hello.json").at(0).param("v"), "1 2");
 }
 
+TEST_F(HTTPClientTest, RequestsStartedOnWorkerThreadsCompleteOnTheMainThread) {
+    const auto mainThread = std::this_thread::get_id();
+    auto finished = std::make_shared<std::atomic<int>>(0);
+    auto offMain = std::make_shared<std::atomic<int>>(0);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 8; ++i) {
+        workers.emplace_back([this, i, finished, offMain, mainThread] {
+            HTTPClient::shared()->postForm(url("/mapi/worker"), {{"n", std::to_string(i)}}, {},
+                                           [finished, offMain, mainThread](const net::HTTPResponse&, const auto&) {
+                                               if (std::this_thread::get_id() != mainThread) ++*offMain;
+                                               ++*finished;
+                                           });
+        });
+    }
+    for (auto& w : workers) w.join();
+    ASSERT_TRUE(waitFor([finished] { return finished->load() == 8; }));
+    EXPECT_EQ(offMain->load(), 0);
+    EXPECT_EQ(service().state().requestLog("/mapi/worker").size(), 8u);
+    EXPECT_EQ(HTTPClient::shared()->operationCount(), 0u);
+}
+
 TEST_F(HTTPClientTest, MultipartBodyArrivesAsTextAndFileParts) {
     std::string path = sandbox() + "/avatar.jpg";
     std::ofstream(path, std::ios::binary) << std::string("\xff\xd8\xff\x00 binary \r\n--not-a-boundary", 29);
@@ -120,10 +143,7 @@ TEST_F(HTTPClientTest, CookiesFromRepliesAreStoredAndSentWithMatchingRequests) {
     EXPECT_EQ(plain->response.statusCode, 404);
     auto seen = service().state().requestLog("/plain").at(0);
     EXPECT_EQ(seen.header("Cookie"), "");
-    for (const auto& [name, value] : seen.headers)
-        EXPECT_TRUE(name == "Host" || name == "Accept" || name == "REMOTE_ADDR" || name == "REMOTE_PORT" ||
-                    name == "LOCAL_ADDR" || name == "LOCAL_PORT")
-            << name;
+    for (const auto& [name, value] : seen.headers) EXPECT_TRUE(name == "Host" || name == "Accept") << name;
 
     store->deleteAllCookies();
     get("/zoq/static/test/hello.json");
@@ -161,8 +181,16 @@ TEST_F(HTTPClientTest, CancellingTheQueueCallsEveryRequestBackOnceWithACancellat
         EXPECT_EQ(c.error->domain, fnd::url_error::kDomain);
         EXPECT_EQ(c.response.url, url("/slow"));
     }
-    // The client still works afterwards.
-    EXPECT_EQ(get("/zoq/static/test/hello.json").response.statusCode, 200);
+    // The client still works afterwards, and cancelling a finished task does nothing.
+    auto after = std::make_shared<int>(0);
+    net::HTTPRequest r;
+    r.url = url("/zoq/static/test/hello.json");
+    auto task = client->send(r, [after](const net::HTTPResponse&, const auto& e) { *after += e ? 100 : 1; });
+    ASSERT_TRUE(waitFor([after] { return *after > 0; }));
+    task->cancel();
+    runUntilIdle();
+    EXPECT_EQ(*after, 1);
+    EXPECT_EQ(task->state(), net::HTTPTask::State::Completed);
 }
 
 TEST_F(HTTPClientTest, TransportFailuresKeepThePlatformCodes) {
@@ -211,6 +239,13 @@ TEST_F(HTTPClientTest, TLSIsVerifiedAndTheStandInIsTrustedOnlyThroughTheSetting)
     // The trust goes away with the setting, even with a connection left open.
     trustService(false);
     EXPECT_TRUE(get("/zoq/static/test/hello.json").error);
+
+    std::string caFile = sandbox() + "/stand-in.pem";
+    std::ofstream(caFile) << service().caCertificatePEM();
+    net::Config fromFile;
+    fromFile.trustedCAPath = caFile;
+    net::Config::set(fromFile);
+    EXPECT_FALSE(get("/zoq/static/test/hello.json").error);
 
     // The plain listener (captcha host) needs no trust.
     net::HTTPRequest plain;
