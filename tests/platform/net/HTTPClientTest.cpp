@@ -145,9 +145,18 @@ TEST_F(HTTPClientTest, CookiesFromRepliesAreStoredAndSentWithMatchingRequests) {
     EXPECT_EQ(seen.header("Cookie"), "");
     for (const auto& [name, value] : seen.headers) EXPECT_TRUE(name == "Host" || name == "Accept") << name;
 
+    // Redirects are followed; a cookie set on the way belongs to the hop that set it.
+    const std::string redirect = "/__admin/redirect?to=%2Fzoq%2Fstatic%2Ftest%2Fhello.json&setCookie=hop%3D1";
+    auto redirected = get(redirect);
+    EXPECT_EQ(redirected.response.statusCode, 200);
+    EXPECT_EQ(redirected.response.url, url(redirect));
+    EXPECT_EQ(redirected.response.finalURL, url("/zoq/static/test/hello.json"));
+    EXPECT_EQ(store->cookieHeaderForURL(url("/__admin/x")), "hop=1; sid=abc");
+    EXPECT_EQ(service().state().requestLog("/zoq/static/test/hello.json").at(1).header("Cookie"), "sid=abc");
+
     store->deleteAllCookies();
     get("/zoq/static/test/hello.json");
-    EXPECT_EQ(service().state().requestLog("/zoq/static/test/hello.json").at(1).header("Cookie"), "");
+    EXPECT_EQ(service().state().requestLog("/zoq/static/test/hello.json").at(2).header("Cookie"), "");
 }
 
 TEST_F(HTTPClientTest, CancellingTheQueueCallsEveryRequestBackOnceWithACancellation) {
