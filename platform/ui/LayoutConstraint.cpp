@@ -160,6 +160,12 @@ struct AxisState {
     }
 };
 
+bool isDescendant(const ViewPtr& view, const ViewPtr& ancestor) {
+    for (auto s = view->superview(); s; s = s->superview())
+        if (s == ancestor) return true;
+    return false;
+}
+
 class Solver {
 public:
     explicit Solver(View& parent) : parent_(parent) {}
@@ -186,6 +192,9 @@ private:
         std::vector<LayoutConstraintPtr> out;
         for (auto& c : child->constraintsAffectingLayout()) {
             auto first = c->firstItem();
+            // A constraint from one of the child's own subviews to the child
+            // places that subview, never the child.
+            if (first && first != child && isDescendant(first, child)) continue;
             if (first == child || !first || first->superview().get() != &parent_) out.push_back(c);
         }
         return out;

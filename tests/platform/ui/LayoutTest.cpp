@@ -65,6 +65,22 @@ TEST_F(LayoutTest, VisualFormatsPinToTheSuperview) {
     EXPECT_EQ(LayoutConstraint::constraintsWithVisualFormat("H:|-[a]-[b]-|", {}, two)[1]->constant(), 8);
 }
 
+TEST_F(LayoutTest, PinnedSubviewNeverResizesItsContainer) {
+    // A screen's view holds a table pinned to its edges; laying out the
+    // window above must leave the screen's view alone.
+    child->setFrame(Rect(0, 64, 375, 603));
+    auto table = View::create();
+    child->addSubview(table);
+    std::map<std::string, ViewPtr> views{{"view", table}};
+    child->addConstraints(LayoutConstraint::constraintsWithVisualFormat("H:|-0-[view]-0-|", {}, views));
+    child->addConstraints(LayoutConstraint::constraintsWithVisualFormat("V:|-0-[view]-0-|", {}, views));
+    root->setNeedsLayout();
+    child->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(child->frame(), Rect(0, 64, 375, 603));
+    EXPECT_EQ(table->frame(), Rect(0, 0, 375, 603));
+}
+
 TEST_F(LayoutTest, EdgesCentresSizesAndMultipliers) {
     auto other = View::create();
     root->addSubview(other);
