@@ -191,10 +191,12 @@ private:
     std::vector<LayoutConstraintPtr> placing(const ViewPtr& child) const {
         std::vector<LayoutConstraintPtr> out;
         for (auto& c : child->constraintsAffectingLayout()) {
-            auto first = c->firstItem();
-            // A constraint from one of the child's own subviews to the child
+            auto first = c->firstItem(), second = c->secondItem();
+            // A constraint between the child and one of its own subviews
             // places that subview, never the child.
-            if (first && first != child && isDescendant(first, child)) continue;
+            if ((first && first != child && isDescendant(first, child)) ||
+                (second && second != child && isDescendant(second, child)))
+                continue;
             if (first == child || !first || first->superview().get() != &parent_) out.push_back(c);
         }
         return out;
