@@ -86,16 +86,16 @@ void QVMCityPickerView::build() {
 }
 
 void QVMCityPickerView::initPicker() {
-    auto me = std::static_pointer_cast<QVMCityPickerView>(self());
-    pickerView_->setDataSource(me);
-    pickerView_->setDelegate(me);
-    pickerView_->setBackgroundColor(ext::colorWithHEX(0xF2F2F2));
-    if (arr_.empty()) return;
     for (const auto& entry : arr_) {
         provinceArray_.push_back(provinceName(entry));
         for (const auto& [key, list] : entry) dict_[key] = list;
     }
-    selectProvince(std::max(0, pickerView_->selectedRowInComponent(0)));
+    // The wheel starts on the first province.
+    selectProvince(0);
+    auto me = std::static_pointer_cast<QVMCityPickerView>(self());
+    pickerView_->setDataSource(me);
+    pickerView_->setDelegate(me);
+    pickerView_->setBackgroundColor(ext::colorWithHEX(0xF2F2F2));
 }
 
 void QVMCityPickerView::selectProvince(int row) {
