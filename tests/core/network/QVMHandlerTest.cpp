@@ -95,3 +95,19 @@ TEST(NSMutableDictionaryExternTest, NilLeavesTheDictionaryAsItWas) {
     ext::setMutableValue(list, std::string("x"), "a");
     EXPECT_EQ(list, json::array());
 }
+
+class QVMConfigTest : public harness::HarvestTest {};
+
+TEST_F(QVMConfigTest, BasesComeFromTheSettings) {
+    auto settings = fnd::Settings::shared();
+    EXPECT_EQ(QVMConfig::apiURL("/mapi/user/userInfoOverview"), "/mapi/user/userInfoOverview");
+    settings->setString(QVMConfig::kAPIBaseKey, "https://api.example.test/");
+    settings->setString(QVMConfig::kStaticBaseKey, "https://static.example.test/zoq");
+    EXPECT_EQ(QVMConfig::apiURL("/mapi/user/userInfoOverview"), "https://api.example.test/mapi/user/userInfoOverview");
+    EXPECT_EQ(QVMConfig::staticURL("/static/app/update/zoq_ios_update.json"),
+              "https://static.example.test/zoq/static/app/update/zoq_ios_update.json");
+    // Script packages live under the static base unless set apart.
+    EXPECT_EQ(QVMConfig::scriptPackageBase(), "https://static.example.test/zoq");
+    settings->setString(QVMConfig::kScriptPackageBaseKey, "https://cdn.example.test");
+    EXPECT_EQ(QVMConfig::scriptPackageBase(), "https://cdn.example.test");
+}

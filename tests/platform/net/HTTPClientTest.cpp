@@ -143,10 +143,7 @@ TEST_F(HTTPClientTest, CookiesFromRepliesAreStoredAndSentWithMatchingRequests) {
     EXPECT_EQ(plain->response.statusCode, 404);
     auto seen = service().state().requestLog("/plain").at(0);
     EXPECT_EQ(seen.header("Cookie"), "");
-    for (const auto& [name, value] : seen.headers)
-        EXPECT_TRUE(name == "Host" || name == "Accept" || name == "REMOTE_ADDR" || name == "REMOTE_PORT" ||
-                    name == "LOCAL_ADDR" || name == "LOCAL_PORT")
-            << name;
+    for (const auto& [name, value] : seen.headers) EXPECT_TRUE(name == "Host" || name == "Accept") << name;
 
     store->deleteAllCookies();
     get("/zoq/static/test/hello.json");
@@ -184,8 +181,16 @@ TEST_F(HTTPClientTest, CancellingTheQueueCallsEveryRequestBackOnceWithACancellat
         EXPECT_EQ(c.error->domain, fnd::url_error::kDomain);
         EXPECT_EQ(c.response.url, url("/slow"));
     }
-    // The client still works afterwards.
-    EXPECT_EQ(get("/zoq/static/test/hello.json").response.statusCode, 200);
+    // The client still works afterwards, and cancelling a finished task does nothing.
+    auto after = std::make_shared<int>(0);
+    net::HTTPRequest r;
+    r.url = url("/zoq/static/test/hello.json");
+    auto task = client->send(r, [after](const net::HTTPResponse&, const auto& e) { *after += e ? 100 : 1; });
+    ASSERT_TRUE(waitFor([after] { return *after > 0; }));
+    task->cancel();
+    runUntilIdle();
+    EXPECT_EQ(*after, 1);
+    EXPECT_EQ(task->state(), net::HTTPTask::State::Completed);
 }
 
 TEST_F(HTTPClientTest, TransportFailuresKeepThePlatformCodes) {
@@ -234,6 +239,13 @@ TEST_F(HTTPClientTest, TLSIsVerifiedAndTheStandInIsTrustedOnlyThroughTheSetting)
     // The trust goes away with the setting, even with a connection left open.
     trustService(false);
     EXPECT_TRUE(get("/zoq/static/test/hello.json").error);
+
+    std::string caFile = sandbox() + "/stand-in.pem";
+    std::ofstream(caFile) << service().caCertificatePEM();
+    net::Config fromFile;
+    fromFile.trustedCAPath = caFile;
+    net::Config::set(fromFile);
+    EXPECT_FALSE(get("/zoq/static/test/hello.json").error);
 
     // The plain listener (captcha host) needs no trust.
     net::HTTPRequest plain;
