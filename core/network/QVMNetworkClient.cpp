@@ -38,7 +38,8 @@ json forLog(const json& value) {
     if (value.is_array()) {
         json out = json::array();
         for (size_t i = 0; i < value.size() && i < kLogArrayItems; ++i) out.push_back(forLog(value[i]));
-        if (value.size() > kLogArrayItems) out.push_back("... " + std::to_string(value.size() - kLogArrayItems) + " more");
+        if (value.size() > kLogArrayItems)
+            out.push_back("... " + std::to_string(value.size() - kLogArrayItems) + " more");
         return out;
     }
     if (value.is_string()) {
