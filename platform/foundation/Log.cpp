@@ -1,5 +1,6 @@
 #include "platform/foundation/Log.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -16,10 +17,11 @@ const std::vector<std::string> kSecretKeys = {
     "password", "pwd", "passwd", "oldPassword", "newPassword", "oldPwd", "newPwd",
     "loginPassword", "loginPwd", "tradePassword", "tradePwd", "payPassword", "payPwd",
     "confirmPassword", "gesture", "gesturePassword",
-    "smsCode", "verifyCode", "checkCode", "mobileCode", "validateCode", "vcode", "captcha",
+    "smsCode", "verifyCode", "checkCode", "mobileCode", "validateCode", "validCode", "vcode", "mcode",
+    "captcha",
     "loginToken", "accessToken", "token", "wqz.token", "ZOQLoginToken", "ZOQAccessToken",
     "purse", "purseId", "pursesign", "pursetimestamp",
-    "cardNo", "bankCardNo", "bankCard", "cardNumber", "acctNo",
+    "cardNo", "bankCardNo", "bankCard", "cardNumber", "acctNo", "depositAccount",
     "idNo", "idCard", "idCardNo", "idNumber", "certNo", "identityNo",
 };
 
@@ -73,9 +75,31 @@ State& state() {
 
 } // namespace
 
+namespace {
+
+// Most lines name no secret key: a plain search spares them the regex passes.
+bool mayNameSecretKey(const std::string& line) {
+    static const std::vector<std::string> lowered = [] {
+        std::vector<std::string> keys;
+        for (auto k : kSecretKeys) {
+            for (auto& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            keys.push_back(k);
+        }
+        return keys;
+    }();
+    std::string low = line;
+    for (auto& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& k : lowered)
+        if (low.find(k) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
 std::string Log::redact(const std::string& line) {
     std::string out = line;
-    for (const auto& p : keyPatterns()) out = std::regex_replace(out, p.re, p.replacement);
+    if (mayNameSecretKey(line))
+        for (const auto& p : keyPatterns()) out = std::regex_replace(out, p.re, p.replacement);
     std::set<std::string> secrets;
     {
         std::lock_guard lock(state().mutex);
