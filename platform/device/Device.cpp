@@ -2,6 +2,9 @@
 
 #include <sys/utsname.h>
 
+#include <chrono>
+#include <mutex>
+
 #include "platform/device/Crypto.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/Settings.h"
@@ -12,10 +15,22 @@ namespace dev {
 
 namespace {
 
+// Every request header carries the address: read the interface list at most
+// once a second (real time) instead of on every request.
 std::vector<InterfaceAddress> systemInterfaceAddresses() {
+    static std::mutex mutex;
+    static std::vector<InterfaceAddress> cached;
+    static std::chrono::steady_clock::time_point readAt;
+    static bool valid = false;
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex);
+    if (valid && now - readAt < std::chrono::seconds(1)) return cached;
     std::vector<InterfaceAddress> out;
     for (const auto& entry : net::Reachability::interfaces())
         if (entry.ipv4) out.push_back({entry.name, entry.address});
+    cached = out;
+    readAt = now;
+    valid = true;
     return out;
 }
 
