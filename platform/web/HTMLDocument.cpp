@@ -5,7 +5,7 @@
 #include <map>
 #include <strings.h>
 
-#include "platform/web/UTF8.h"
+#include "platform/foundation/Text.h"
 
 namespace web {
 
@@ -122,12 +122,12 @@ std::string decodeHTMLEntities(const std::string& text) {
             const char* valid = hex ? "0123456789abcdefABCDEF" : "0123456789";
             if (!digits.empty() && digits.find_first_not_of(valid) == std::string::npos && digits.size() <= 7) {
                 const auto cp = static_cast<char32_t>(std::stoul(digits, nullptr, hex ? 16 : 10));
-                appendUTF8(out, cp == 0 ? char32_t(0xFFFD) : cp);
+                fnd::text::appendUtf8(out, cp == 0 ? char32_t(0xFFFD) : cp);
                 i = semi;
                 continue;
             }
         } else if (auto it = named.find(entity); it != named.end()) {
-            appendUTF8(out, it->second);
+            fnd::text::appendUtf8(out, it->second);
             i = semi;
             continue;
         }

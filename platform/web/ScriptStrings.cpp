@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/web/UTF8.h"
+#include "platform/foundation/Text.h"
 
 namespace web {
 
@@ -69,7 +69,7 @@ std::string fromJSString(JSStringRef text) {
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = kReplacement;
         }
-        appendUTF8(out, cp);
+        fnd::text::appendUtf8(out, cp);
     }
     return out;
 }
