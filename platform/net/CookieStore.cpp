@@ -117,10 +117,16 @@ std::vector<Cookie> CookieStore::cookiesForURL(const std::string& url) const {
 }
 
 std::string CookieStore::cookieHeaderForURL(const std::string& url) const {
+    return requestHeaderValue(cookiesForURL(url));
+}
+
+std::string CookieStore::requestHeaderValue(const std::vector<Cookie>& cookies) {
     std::string header;
-    for (const auto& c : cookiesForURL(url)) {
+    for (const auto& c : cookies) {
         if (!header.empty()) header += "; ";
-        header += c.name + "=" + c.value;
+        header += c.name;
+        header += '=';
+        header += c.value;
     }
     return header;
 }

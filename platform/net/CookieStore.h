@@ -41,6 +41,8 @@ public:
     void setCookiesFromHeaders(const std::vector<std::string>& setCookieValues, const std::string& url);
     // "a=1; b=2" for url, empty when none.
     std::string cookieHeaderForURL(const std::string& url) const;
+    // The "Cookie" header value for these cookies, in their order.
+    static std::string requestHeaderValue(const std::vector<Cookie>& cookies);
 
     // One Set-Cookie value parsed against the URL it came from; false when refused.
     static bool parseSetCookie(const std::string& value, const std::string& url, Cookie& out);

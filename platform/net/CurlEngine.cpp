@@ -205,6 +205,9 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    // System CAs from the hashed directory, looked up as needed: loading the whole
+    // bundle costs every new connection tens of milliseconds.
+    curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t->spec.timeout * 1000));
     if (!t->spec.trustedCA.empty()) {
         curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Transfer::onSSLContext);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -63,6 +65,27 @@ TEST_F(HTTPClientTest, FormPostReachesTheServerAsSentAndTheResponseIsDescribed) 
     EXPECT_EQ(got->response.statusCode, 200);
     EXPECT_EQ(got->response.url, url("/zoq/static/test/hello.json?v=1%202"));
     EXPECT_EQ(service().state().requestLog("/zoq/static/test/hello.json").at(0).param("v"), "1 2");
+}
+
+TEST_F(HTTPClientTest, RequestsStartedOnWorkerThreadsCompleteOnTheMainThread) {
+    const auto mainThread = std::this_thread::get_id();
+    auto finished = std::make_shared<std::atomic<int>>(0);
+    auto offMain = std::make_shared<std::atomic<int>>(0);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 8; ++i) {
+        workers.emplace_back([this, i, finished, offMain, mainThread] {
+            HTTPClient::shared()->postForm(url("/mapi/worker"), {{"n", std::to_string(i)}}, {},
+                                           [finished, offMain, mainThread](const net::HTTPResponse&, const auto&) {
+                                               if (std::this_thread::get_id() != mainThread) ++*offMain;
+                                               ++*finished;
+                                           });
+        });
+    }
+    for (auto& w : workers) w.join();
+    ASSERT_TRUE(waitFor([finished] { return finished->load() == 8; }));
+    EXPECT_EQ(offMain->load(), 0);
+    EXPECT_EQ(service().state().requestLog("/mapi/worker").size(), 8u);
+    EXPECT_EQ(HTTPClient::shared()->operationCount(), 0u);
 }
 
 TEST_F(HTTPClientTest, MultipartBodyArrivesAsTextAndFileParts) {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Sqlite.h"
+
+class QVMNoticeModel;
+
+// The local notice store: every notice the client has seen, with its read
+// mark, in "Documents/QVMSqlite.db", table "AdsTable". Each operation opens
+// the database, runs and closes it again. Values are always bound, never
+// pasted into statement text. Operations take turns under one lock, so a
+// call from another thread is safe, though callers use the main thread.
+class QVMSqliteManager {
+public:
+    using Notices = std::vector<std::shared_ptr<QVMNoticeModel>>;
+    using Values = std::vector<fnd::SqlValue>;
+
+    static constexpr const char* kTableName = "AdsTable";
+
+    static std::shared_ptr<QVMSqliteManager> sharedManager();
+    // Creates the table.
+    QVMSqliteManager();
+
+    // Stores each notice whose id is not stored yet, as unread, in array
+    // order; notices without an id are skipped. The completion runs once,
+    // after the whole array.
+    void insertAdsWithArray(const Notices& notices, const std::function<void()>& completed);
+    // Marks the stored notice with the same id as read.
+    void readAdsWithModel(const QVMNoticeModel& notice);
+    // Every stored notice, newest id first; empty when none or unreadable.
+    Notices getLocalAds();
+    // True while at least one stored notice is unread.
+    bool searchNoReadMessage();
+
+    // Lower operations.
+    void createTables();
+    static std::string createAdsTable();
+    bool insertTableWithQuery(int64_t adID, const std::string& title, const std::string& time,
+                              const std::string& content, const fnd::SqlValue& read, const std::string& url);
+    bool updateDataWithQuery(const std::string& sql, const Values& values);
+    Notices searchDataWithQuery(const std::string& sql, const Values& values);
+    bool searchWithQuery(const std::string& sql, const Values& values);
+    long long searchCountWithQuery(const std::string& sql, const Values& values);
+
+    const std::string& sqlitePath();
+
+private:
+    // Opens the database for one operation; null (logged) when it cannot.
+    std::unique_ptr<fnd::Sqlite> open();
+    static void insertAll(fnd::Sqlite& db, const Notices& notices);
+    static bool insert(fnd::Sqlite& db, int64_t adID, const std::string& title, const std::string& time,
+                       const std::string& content, const fnd::SqlValue& read, const std::string& url);
+
+    std::recursive_mutex mutex_;
+    std::string sqlitePath_;
+};

@@ -1,0 +1,155 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/store/QVMNoticeModel.h"
+#include "core/store/QVMSqliteManager.h"
+#include "platform/foundation/Registry.h"
+#include "platform/foundation/Sqlite.h"
+#include "platform/testing/HarvestTest.h"
+
+using nlohmann::json;
+
+class QVMSqliteManagerTest : public harness::HarvestTest {
+protected:
+    std::shared_ptr<QVMSqliteManager> store() { return QVMSqliteManager::sharedManager(); }
+
+    static std::shared_ptr<QVMNoticeModel> notice(const json& reply) { return QVMNoticeModel::fromJSON(reply); }
+    static std::shared_ptr<QVMNoticeModel> notice(int64_t id, const std::string& title = "t") {
+        return notice({{"id", id}, {"title", title}, {"content", "c"}, {"begintime", 1500000000000}, {"url", "#"}});
+    }
+
+    int insert(const QVMSqliteManager::Notices& notices) {
+        int calls = 0;
+        store()->insertAdsWithArray(notices, [&calls] { ++calls; });
+        return calls;
+    }
+
+    std::vector<int64_t> ids() {
+        std::vector<int64_t> out;
+        for (const auto& n : store()->getLocalAds()) out.push_back(n->adId.value_or(-1));
+        return out;
+    }
+    std::vector<std::string> readMarks() {
+        std::vector<std::string> out;
+        for (const auto& n : store()->getLocalAds()) out.push_back(n->readed);
+        return out;
+    }
+};
+
+TEST_F(QVMSqliteManagerTest, StoresNoticesFromRepliesAndListsThemNewestFirst) {
+    EXPECT_TRUE(store()->getLocalAds().empty());
+    EXPECT_FALSE(store()->searchNoReadMessage());
+    EXPECT_EQ(store()->sqlitePath(), sandbox() + "/Documents/QVMSqlite.db");
+    EXPECT_TRUE(std::filesystem::exists(store()->sqlitePath()));
+
+    auto list = QVMNoticeModel::arrayFromJSON(json::array({
+        {{"id", 7}, {"title", "维护公告"}, {"content", "今晚维护"}, {"begintime", 1500000000999}, {"ctime", 1}, {"url", "https://x/1"}},
+        {{"id", "12"}, {"title", "B"}, {"content", "b"}, {"url", "#"}},
+        {{"id", 3}, {"title", "C"}},
+    }));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(insert(list), 1);
+
+    auto stored = store()->getLocalAds();
+    ASSERT_EQ(ids(), (std::vector<int64_t>{12, 7, 3}));
+    const auto& n7 = *stored[1];
+    EXPECT_EQ(n7.adsTitle, "维护公告");
+    EXPECT_EQ(n7.adsContent, "今晚维护");
+    EXPECT_EQ(n7.time, "2017-07-14 10:40:00"); // local time (Asia/Shanghai), milliseconds dropped
+    EXPECT_EQ(n7.readed, "0");
+    EXPECT_EQ(n7.url, "https://x/1");
+    EXPECT_EQ(stored[0]->time, ""); // no begin time
+    EXPECT_TRUE(store()->searchNoReadMessage());
+
+    // A new process reads the same file.
+    fnd::Registry::shared().reset();
+    EXPECT_EQ(ids(), (std::vector<int64_t>{12, 7, 3}));
+}
+
+TEST_F(QVMSqliteManagerTest, InsertingAgainKeepsOneRowPerIdAndItsReadMark) {
+    insert({notice(1), notice(2)});
+    store()->readAdsWithModel(*notice(1));
+    // Stored ones are left alone, a repeat inside one batch is stored once,
+    // and a notice without a usable id is skipped.
+    EXPECT_EQ(insert({notice(1, "changed"), notice(2), notice(4), notice(4), notice({{"title", "no id"}}),
+                      notice({{"id", nullptr}}), nullptr}),
+              1);
+    EXPECT_EQ(ids(), (std::vector<int64_t>{4, 2, 1}));
+    EXPECT_EQ(readMarks(), (std::vector<std::string>{"0", "0", "1"}));
+    EXPECT_EQ(store()->getLocalAds()[2]->adsTitle, "t");
+    EXPECT_EQ(insert({}), 1);
+    EXPECT_EQ(ids().size(), 3u);
+}
+
+TEST_F(QVMSqliteManagerTest, ReadMarksClearTheUnreadState) {
+    insert({notice(5), notice(6)});
+    store()->readAdsWithModel(*notice(99)); // not stored: nothing changes
+    store()->readAdsWithModel(QVMNoticeModel{}); // no id
+    EXPECT_EQ(readMarks(), (std::vector<std::string>{"0", "0"}));
+    store()->readAdsWithModel(*notice(6));
+    EXPECT_TRUE(store()->searchNoReadMessage());
+    for (const auto& n : store()->getLocalAds()) store()->readAdsWithModel(*n);
+    EXPECT_FALSE(store()->searchNoReadMessage());
+    EXPECT_EQ(readMarks(), (std::vector<std::string>{"1", "1"}));
+
+    // The varchar column keeps the stored 0 as text that still equals 0,
+    // while the text '1' does not.
+    auto db = fnd::Sqlite::open(store()->sqlitePath());
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->execute("INSERT INTO AdsTable (adID,read) values (?,?)", {8, 0}));
+    auto stmt = db->prepare("select typeof(read) as t, read from AdsTable where adID = 8");
+    ASSERT_TRUE(stmt && stmt->step());
+    EXPECT_EQ(stmt->text("t"), "text");
+    stmt.reset();
+    db.reset();
+    EXPECT_TRUE(store()->searchNoReadMessage());
+}
+
+TEST_F(QVMSqliteManagerTest, HostileTextsAreStoredAsTextAndHostileIdsAreNoIds) {
+    const std::string evil = "x'); DROP TABLE AdsTable; --";
+    insert({notice({{"id", 1}, {"title", evil}, {"content", "' OR '1'='1"}, {"url", "\"; DELETE FROM AdsTable"}})});
+    for (const json& id : {json("2 OR 1=1"), json("3'); DROP TABLE AdsTable;--"), json("abc"), json(""),
+                           json::array({4}), json::object()})
+        EXPECT_EQ(notice({{"id", id}, {"title", "x"}})->adId, std::nullopt) << id.dump();
+    insert({notice({{"id", "2 OR 1=1"}, {"title", "x"}})});
+
+    auto stored = store()->getLocalAds();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->adsTitle, evil);
+    EXPECT_EQ(stored[0]->adsContent, "' OR '1'='1");
+    EXPECT_EQ(stored[0]->url, "\"; DELETE FROM AdsTable");
+    store()->readAdsWithModel(*stored[0]);
+    EXPECT_FALSE(store()->searchNoReadMessage());
+}
+
+TEST_F(QVMSqliteManagerTest, MillisecondsBecomeWholeSeconds) {
+    struct Case {
+        json value;
+        std::optional<double> seconds;
+    };
+    for (const auto& c : std::vector<Case>{{1999, 1.0},
+                                           {-1999, -1.0},
+                                           {"1500000000999", 1500000000.0},
+                                           {1999.9, 1.0},
+                                           {int64_t(9007199254740993), 9007199254740.0},
+                                           {"soon", std::nullopt},
+                                           {nullptr, std::nullopt}}) {
+        auto n = notice({{"begintime", c.value}, {"ctime", c.value}});
+        EXPECT_EQ(n->adsBeginTime, c.seconds) << c.value.dump();
+        EXPECT_EQ(n->adsCreateTime, c.seconds) << c.value.dump();
+    }
+    auto back = notice({{"id", 9}, {"begintime", 1500000000999}})->toDictionary();
+    EXPECT_EQ(back["begintime"], "2017-07-14 10:40:00");
+    EXPECT_EQ(back["id"], 9);
+}
+
+TEST_F(QVMSqliteManagerTest, AnUnopenableDatabaseGivesEmptyResultsAndStillCompletes) {
+    std::filesystem::create_directories(sandbox() + "/Documents/QVMSqlite.db"); // a folder where the file goes
+    EXPECT_EQ(insert({notice(1)}), 1);
+    EXPECT_TRUE(store()->getLocalAds().empty());
+    EXPECT_FALSE(store()->searchNoReadMessage());
+    store()->readAdsWithModel(*notice(1));
+}
