@@ -43,7 +43,11 @@ ServiceRequest toServiceRequest(const httplib::Request& req) {
     r.path = req.path;
     auto q = req.target.find('?');
     if (q != std::string::npos) r.query = req.target.substr(q + 1);
-    for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
+    for (const auto& [k, v] : req.headers) {
+        // The server files the peer's addresses among the headers; they were never sent.
+        if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
+        r.headers.emplace_back(k, v);
+    }
     appendQuery(r.query, r.params);
     std::string type = req.get_header_value("Content-Type");
     if (type.find("application/x-www-form-urlencoded") != std::string::npos) appendQuery(req.body, r.params);

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/Model.h"
+#include "core/models/BaseModel.h"
 
 // The account overview ("data" of "/mapi/user/userInfoOverview"). A field the
 // reply leaves out, or gives as null or an unusable type, stays none.
-class QVMMyInfoModel : public fnd::Mapped<QVMMyInfoModel> {
+class QVMMyInfoModel : public fnd::Mapped<QVMMyInfoModel, BaseModel> {
 public:
     using Text = std::optional<std::string>;
     using Number = std::optional<double>;

@@ -24,7 +24,8 @@ bool hasText(const std::optional<std::string>& v) { return v && !v->empty(); }
 
 void appendPairs(const std::string& key, const nlohmann::json& value, QVMSONRequestSerializer::Pairs& out) {
     if (value.is_object()) {
-        for (const auto& [sub, v] : value.items()) appendPairs(key.empty() ? sub : key + "[" + sub + "]", v, out);
+        for (const auto& [sub, v] : value.items())
+            appendPairs(key.empty() ? sub : std::string(key).append("[").append(sub).append("]"), v, out);
     } else if (value.is_array()) {
         for (const auto& v : value) appendPairs(key + "[]", v, out);
     } else if (value.is_null()) {
@@ -42,8 +43,10 @@ net::HTTPHeaders defaultHeaders() {
     auto device = dev::Device::current();
     std::string name = bundle->objectForInfoDictionaryKey("CFBundleExecutable");
     if (name.empty()) name = "harvest";
-    h.set("User-Agent", name + "/" + bundle->shortVersionString() + " (" + device->model() + "; " +
-                            device->systemName() + " " + device->systemVersion() + "; Scale/2.00)");
+    std::string agent = name;
+    agent.append("/").append(bundle->shortVersionString()).append(" (").append(device->model());
+    agent.append("; ").append(device->systemName()).append(" ").append(device->systemVersion()).append("; Scale/2.00)");
+    h.set("User-Agent", agent);
     return h;
 }
 
@@ -99,7 +102,7 @@ net::HTTPRequest QVMSONRequestSerializer::requestBySerializingRequest(net::HTTPR
     const Pairs pairs = queryPairs(params);
     if (encodesParametersInURI(request.method)) {
         if (!pairs.empty())
-            request.url += (request.url.find('?') == std::string::npos ? "?" : "&") + net::formURLEncode(pairs);
+            request.url.append(request.url.find('?') == std::string::npos ? "?" : "&").append(net::formURLEncode(pairs));
     } else {
         if (!request.headers.has("Content-Type"))
             request.headers.set("Content-Type", "application/x-www-form-urlencoded");
@@ -161,7 +164,10 @@ std::optional<std::vector<net::Cookie>> QVMSONRequestSerializer::getCookies() {
 
 std::string QVMSONRequestSerializer::cookieHeaderValue(const std::vector<net::Cookie>& cookies) {
     std::string out;
-    for (const auto& c : cookies) out += (out.empty() ? "" : "; ") + c.name + "=" + c.value;
+    for (const auto& c : cookies) {
+        if (!out.empty()) out.append("; ");
+        out.append(c.name).append("=").append(c.value);
+    }
     return out;
 }
 

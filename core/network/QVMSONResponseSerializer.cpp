@@ -70,12 +70,34 @@ bool hasCode(const std::optional<fnd::Error>& e, long code) {
            c->second == std::to_string(code);
 }
 
+// Whether a Cc or Cf character beyond ASCII may be present: their UTF-8 forms
+// all start with one of these lead bytes (C1 controls, U+00AD, U+06xx-08xx,
+// U+180E, U+20xx, U+FEFF and U+FFF9-FFFB, the supplementary planes). CJK text
+// never does, so most replies skip the full scan.
+bool mayHoldWideControls(std::string_view s) {
+    for (unsigned char b : s)
+        if (b == 0xC2 || (b >= 0xD8 && b <= 0xE2) || b == 0xEF || b >= 0xF0) return true;
+    return false;
+}
+
 } // namespace
 
 QVMSONResponseSerializer::QVMSONResponseSerializer() : contentTypes_{"application/json", "text/json", "text/javascript"} {}
 
 std::string QVMSONResponseSerializer::stringByRemovingControlCharacters(std::string_view text) {
-    return fnd::text::removeControlAndFormat(text);
+    if (mayHoldWideControls(text)) return fnd::text::removeControlAndFormat(text);
+    // Only ASCII controls can be present: copy the runs between them.
+    std::string out;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != 0x7F) continue;
+        if (start == 0) out.reserve(text.size());
+        out.append(text.substr(start, i - start));
+        start = i + 1;
+    }
+    out.append(text.substr(start));
+    return out;
 }
 
 bool QVMSONResponseSerializer::isKnownCharset(const std::string& charset) {
@@ -165,11 +187,9 @@ json QVMSONResponseSerializer::responseObjectForResponse(const net::HTTPResponse
     std::optional<std::string> text;   // T
     std::optional<json> lastParse;     // the last JSON parse of D
     bool textParsed = false;           // T is the bytes that gave lastParse
-    std::string cleaned;
     if (decoded) {
-        cleaned = stringByRemovingControlCharacters(*decoded);
-        lastParse = parseContainer(cleaned);
-        text = cleaned;
+        text = stringByRemovingControlCharacters(*decoded);
+        lastParse = parseContainer(*text);
         textParsed = lastParse.has_value();
     }
     if (!textParsed) {

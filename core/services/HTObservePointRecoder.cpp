@@ -6,12 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include "Tool/Category/NSString/NSString+BFExtension.h"
+#include "core/network/QVMConfig.h"
+#include "core/network/QVMNetworkClient.h"
 #include "core/network/UIDevice+UserAgent.h"
 #include "core/session/NewUUID.h"
 #include "core/session/QVMUser.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Reachability.h"
@@ -121,7 +124,18 @@ void HTObservePointRecoder::setContentStr(const Text& line) {
 }
 
 void HTObservePointRecoder::upload() {
-    // TODO: the analytics request of the network client.
+    const Text line = contentStr();
+    if (!line) return;
+    // The line travels with its own request, so a re-send after a refresh carries it again.
+    std::weak_ptr<HTObservePointRecoder> weak = sharedRecoder();
+    QVMNetworkClient::sharedClient()->uploadDot(
+        QVMConfig::apiURL(kCollectPath), *line,
+        [weak](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+            auto self = weak.lock();
+            if (!self || error || !reply.is_object()) return;
+            auto code = reply.find("retcode");
+            if (code != reply.end() && fnd::jsonToInteger(*code) == 0) self->removeRecoderFile();
+        });
 }
 
 std::string HTObservePointRecoder::dateTime() const { return dateFormatter_.stringFromDate(fnd::Date::now()); }

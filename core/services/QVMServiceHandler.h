@@ -1,29 +1,33 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/foundation/Error.h"
+#include "core/network/QVMHandler.h"
 
-// The push-server requests (device registration, login, logout).
-class QVMServiceHandler {
+// The push-server requests (device registration, login, logout). Each sends
+// nothing, and never calls back, when its device token is missing.
+class QVMServiceHandler : public QVMHandler {
 public:
-    using ResponseBlock = std::function<void(const nlohmann::json& reply, const std::optional<fnd::Error>& error)>;
-
     static constexpr long long kLoggedInUserType = 10;
     static constexpr long long kAnonymousUserType = 13;
+    static constexpr const char* kOpenAppPath = "/xinge/openApp.jspa";
+    static constexpr const char* kLoginPath = "/xinge/login.jspa";
+    static constexpr const char* kLogoutPath = "/xinge/logout.jspa";
 
-    // "/xinge/openApp.jspa" with userType 13 and no userId; nothing without a token.
-    static void uploadDeviceTokenToPushWithDeviceToken(const std::optional<std::string>& token, ResponseBlock block);
-    // "/xinge/login.jspa": userType 10 with the user id, else 13 and "";
-    // nothing without a stored device token.
-    static void loginWithPushWithBlock(ResponseBlock block);
-    // "/xinge/logout.jspa": userType 13 and the user id when there is one;
-    // nothing without a stored device token. Built at once.
-    static void exitLoginWithPushWithBlock(ResponseBlock block);
+    // userType 13, no userId.
+    static void uploadDeviceTokenToPushWithDeviceToken(const std::optional<std::string>& token, QVMResponseBlock block);
+    // The stored device token; userType 10 with the user id, else 13 and "".
+    static void loginWithPushWithBlock(QVMResponseBlock block);
+    // The stored device token; userType 13 and the user id when there is one.
+    // The request is built at once, while the caller still has its user.
+    static void exitLoginWithPushWithBlock(QVMResponseBlock block);
+
+    // The form of a push-server request.
+    static nlohmann::json pushParameters(const std::string& deviceToken, long long userType,
+                                         const std::optional<std::string>& userId);
 
     // Gives QVMUser's logout its two leading steps: this push logout (with a
     // callback that does nothing) and clearing the account info.

@@ -1,9 +1,9 @@
 #include "core/services/ZOQScriptPatchService.h"
 
+#include "core/network/QVMConfig.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Settings.h"
 #include "platform/sdk/ScriptPatchLoader.h"
 
 struct ZOQScriptPatchServiceMaker {
@@ -24,7 +24,7 @@ void ZOQScriptPatchService::updateJSScript() { sharedZOQScriptPatchService()->up
 std::shared_ptr<sdk::ScriptPatchLoader> ZOQScriptPatchService::loader() {
     if (!loader_)
         loader_ = sdk::ScriptPatchLoader::create(
-            sdk::ScriptPatchLoader::configFromSettings(fnd::Settings::get(kStaticBaseSetting)));
+            sdk::ScriptPatchLoader::configFromSettings(QVMConfig::scriptPackageBase()));
     return loader_;
 }
 

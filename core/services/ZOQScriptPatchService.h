@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/services/QVMLaunchService.h"
 #include "platform/foundation/Error.h"
 
 namespace sdk {
@@ -16,19 +17,19 @@ class ScriptPatchLoader;
 // on success, the entry script "main.js" runs. A failed update runs nothing.
 // The package format (an RSA block over the MD5 text of the inner archive)
 // is the service's; it binds the archive to the key only as strongly as MD5.
-class ZOQScriptPatchService {
+// It takes the base's launch callbacks and is not in the delegate's list:
+// the delegate calls updateJSScript() itself.
+class ZOQScriptPatchService : public QVMLaunchService {
 public:
     // The package version asked for; always the same, so every update fetches
     // and checks the whole package again.
     static constexpr int kPackageVersion = 1;
-    // Setting of the static-content base (no trailing slash).
-    static constexpr const char* kStaticBaseSetting = "net.staticBase";
 
     static std::shared_ptr<ZOQScriptPatchService> sharedZOQScriptPatchService();
     // The shared instance's updateScripts().
     static void updateJSScript();
 
-    virtual ~ZOQScriptPatchService();
+    ~ZOQScriptPatchService() override;
 
     // How an update ended: the loader's error, or none when the package was
     // installed (then `ran` tells whether "main.js" ran without an exception).

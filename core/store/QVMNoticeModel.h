@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/Model.h"
+#include "core/models/BaseModel.h"
 
 // One notice: as mapped from a reply ("title", "content", "begintime",
 // "ctime", "id", "url") and as read back from the notice store (adId, title,
 // time, content, read mark, url).
-class QVMNoticeModel : public fnd::Mapped<QVMNoticeModel> {
+class QVMNoticeModel : public fnd::Mapped<QVMNoticeModel, BaseModel> {
 public:
     using Date = double; // seconds since 1970
 

@@ -160,9 +160,11 @@ bool CookieStore::parseSetCookie(const std::string& value, const std::string& ur
             std::string d = lower(val);
             if (d[0] == '.') d.erase(0, 1);
             if (d.empty()) continue;
-            // A server may only widen a cookie to a domain it belongs to.
-            bool ok = d == u.host || (!isIPAddress(u.host) && u.host.size() > d.size() &&
-                                      u.host.compare(u.host.size() - d.size() - 1, d.size() + 1, "." + d) == 0);
+            // A server may only widen a cookie to a domain it belongs to, and never to
+            // a whole top-level domain.
+            bool subdomain = !isIPAddress(u.host) && d.find('.') != std::string::npos && u.host.size() > d.size() &&
+                             u.host.compare(u.host.size() - d.size() - 1, d.size() + 1, "." + d) == 0;
+            bool ok = d == u.host || subdomain;
             if (!ok) return false;
             c.domain = isIPAddress(d) ? d : "." + d;
         } else if (key == "path" && !val.empty() && val[0] == '/') {

@@ -121,6 +121,7 @@ void AlertController::loadView() {
 }
 
 bool AlertController::tapActionWithTitle(const std::string& title) {
+    if (acted_) return false;
     auto shown = displayedActions();
     auto& buttons = actionButtons();
     for (size_t i = 0; i < shown.size() && i < buttons.size(); ++i)

@@ -178,12 +178,14 @@ void ScrollView::driveRelease(Point velocity) {
     }
     if (!canScrollHorizontally()) target.x = offset.x;
     if (!canScrollVertically()) target.y = offset.y;
-    target = clamp(target);
+    Point projected = target;
+    target = clamp(projected);
+    Point offered = target;
     if (auto d = delegate()) d->scrollViewWillEndDragging(*this, velocity, target);
     dragging_ = false;
     // Refresh controls may change the insets here; the content settles within the new ones.
     notify(ScrollEvent::EndDragging);
-    target = clamp(target);
+    target = clamp(target == offered ? projected : target);
     bool decelerate = target != contentOffset();
     if (auto d = delegate()) d->scrollViewDidEndDragging(*this, decelerate);
     if (!decelerate) {
@@ -200,9 +202,9 @@ void ScrollView::driveRelease(Point velocity) {
         auto sv = weak.lock();
         if (!sv) return;
         sv->decelerating_ = false;
-        fnd::RunLoop::main().setCurrentMode(fnd::RunLoopMode::Default);
         if (auto d = sv->delegate()) d->scrollViewDidEndDecelerating(*sv);
         sv->notify(ScrollEvent::EndDecelerating);
+        fnd::RunLoop::main().setCurrentMode(fnd::RunLoopMode::Default);
     });
 }
 

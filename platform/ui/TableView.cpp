@@ -27,22 +27,27 @@ void TableView::setDelegate(std::weak_ptr<TableViewDelegate> d) {
 
 void TableView::setSeparatorStyle(TableViewCellSeparatorStyle s) {
     separatorStyle_ = s;
-    if (loaded_) tile();
+    restyleVisible();
 }
 
 void TableView::setSeparatorColor(const Color& c) {
     separatorColor_ = c;
-    if (loaded_) tile();
+    restyleVisible();
 }
 
 void TableView::setSeparatorInset(const EdgeInsets& i) {
     separatorInset_ = i;
-    if (loaded_) tile();
+    restyleVisible();
+}
+
+void TableView::restyleVisible() {
+    for (auto& [ip, cell] : visible_) configure(cell, ip);
 }
 
 void TableView::setTableHeaderView(ViewPtr v) {
     if (tableHeader_) tableHeader_->removeFromSuperview();
     tableHeader_ = std::move(v);
+    tableHeaderHeight_ = tableHeader_ ? tableHeader_->frame().height() : 0;
     if (tableHeader_) addSubview(tableHeader_);
     if (loaded_) reloadData();
     else layoutTableViews();
@@ -51,6 +56,7 @@ void TableView::setTableHeaderView(ViewPtr v) {
 void TableView::setTableFooterView(ViewPtr v) {
     if (tableFooter_) tableFooter_->removeFromSuperview();
     tableFooter_ = std::move(v);
+    tableFooterHeight_ = tableFooter_ ? tableFooter_->frame().height() : 0;
     if (tableFooter_) addSubview(tableFooter_);
     if (loaded_) reloadData();
     else layoutTableViews();
@@ -58,9 +64,10 @@ void TableView::setTableFooterView(ViewPtr v) {
 
 void TableView::layoutTableViews() {
     double w = bounds().width();
+    // Only place and widen them: their height is the app's.
     if (tableHeader_) tableHeader_->setFrame(Rect(0, 0, w, tableHeader_->frame().height()));
     if (tableFooter_) {
-        double y = sections_.empty() ? (tableHeader_ ? tableHeader_->frame().height() : 0) : sections_.back().bottom;
+        double y = sections_.empty() ? tableHeaderHeight_ : sections_.back().bottom;
         tableFooter_->setFrame(Rect(0, y, w, tableFooter_->frame().height()));
     }
 }
@@ -126,7 +133,7 @@ void TableView::rebuildGeometry() {
     auto dg = delegate();
     sections_.clear();
     int n = ds ? std::max(0, ds->numberOfSections(*this)) : 0;
-    double y = tableHeader_ ? tableHeader_->frame().height() : 0;
+    double y = tableHeaderHeight_;
     for (int s = 0; s < n; ++s) {
         Section sec;
         sec.top = y;
@@ -151,8 +158,7 @@ void TableView::rebuildGeometry() {
         sec.bottom = y;
         sections_.push_back(std::move(sec));
     }
-    double footer = tableFooter_ ? tableFooter_->frame().height() : 0;
-    setContentSize({bounds().width(), y + footer});
+    setContentSize({bounds().width(), y + tableFooterHeight_});
     layoutTableViews();
 }
 

@@ -160,6 +160,7 @@ private:
     void placeSupplementary(std::map<int, ViewPtr>& shown, bool header, const Rect& visible);
     double defaultHeaderHeight(const Section& s, bool header) const;
     void layoutTableViews();
+    void restyleVisible();
 
     TableViewStyle style_;
     std::weak_ptr<TableViewDataSource> dataSource_;
@@ -172,6 +173,7 @@ private:
     Color separatorColor_ = Color::fromHex(0xC8C7CC);
     EdgeInsets separatorInset_{0, 15, 0, 0};
     ViewPtr tableHeader_, tableFooter_;
+    double tableHeaderHeight_ = 0, tableFooterHeight_ = 0;  // read when set
     std::map<std::string, Registration> registrations_;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
     std::vector<Section> sections_;

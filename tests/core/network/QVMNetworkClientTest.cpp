@@ -311,3 +311,20 @@ TEST_F(QVMNetworkClientTest, LogsCarryNoSecrets) {
                                       s.accessToken, s.loginToken, s.purse})
         EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
 }
+
+TEST_F(QVMNetworkClientTest, CancellingTheQueueCallsEachRequestBackOnce) {
+    service().state().delayPath(kReplyPath, 5, 2);
+    auto a = startPost(kReplyPath, {{"body", R"({"retcode":0})"}});
+    auto b = startPost(kReplyPath, {{"body", R"({"retcode":0})"}});
+    EXPECT_EQ(client()->operationQueue()->operationCount(), 2u);
+    client()->operationQueue()->cancelAllOperations();
+    ASSERT_TRUE(waitAll({a, b}));
+    runUntilIdle();
+    for (const auto& r : {a, b}) {
+        EXPECT_EQ(r->calls, 1);
+        EXPECT_TRUE(r->reply.is_null());
+        ASSERT_TRUE(r->error.has_value());
+        EXPECT_EQ(r->error->code, fnd::url_error::kCancelled);
+    }
+    EXPECT_TRUE(client()->accessTokenTaskDict().empty());
+}

@@ -40,12 +40,10 @@ TEST_F(QVMSONRequestSerializerTest, PurseCookiesFollowTheLoginState) {
 
 TEST_F(QVMSONRequestSerializerTest, StoredCookiesTravelBesideThePurseCookies) {
     svc::Session s = logIn();
-    // The captcha host's session cookie, kept in the shared jar.
-    net::Cookie captcha;
-    captcha.name = "JSESSIONID";
-    captcha.value = "captcha-session";
-    captcha.domain = "127.0.0.1";
-    net::CookieStore::shared()->setCookie(captcha);
+    // The captcha host (plain HTTP) sets its session cookie into the shared jar.
+    net::HTTPRequest captcha;
+    captcha.url = service().captchaBase() + "/__admin/setCookie?name=JSESSIONID&value=captcha-session&attributes=Path%3D%2F";
+    EXPECT_FALSE(send(std::move(captcha)).error.has_value());
     svc::ServiceRequest in = sentOnce();
     EXPECT_EQ(in.cookie("JSESSIONID"), "captcha-session");
     EXPECT_EQ(in.cookie("PURSE"), s.purse);

@@ -54,6 +54,8 @@ TEST(QVMSONResponseSerializerTest, TolerantParse) {
         {"raw tab, line feed and carriage return inside values", "{\"msg\":\"a\tb\nc\rd\"}", kJSON, 200,
          {{"msg", "abcd"}}, {}},
         {"format characters go too", "{\"msg\":\"a\xE2\x80\x8B" "b\"}\xEF\xBB\xBF", kJSON, 200, {{"msg", "ab"}}, {}},
+        {"C1 control and soft hyphen", "{\"msg\":\"\t\xC2\x85x\xC2\xAD\"}", kJSON, 200, {{"msg", "x"}}, {}},
+        {"CJK with raw tabs", "{\"msg\":\"成\t功\"}\n", kJSON, 200, {{"msg", "成功"}}, {}},
         {"null values stay", R"({"a":null})", kJSON, 200, {{"a", nullptr}}, {}},
         {"GBK without a character set", gbk(R"({"msg":"成功"})"), kJSON, 200, {{"msg", "成功"}}, {}},
         {"GBK labelled UTF-8", gbk(R"({"msg":"成功"})"), "application/json; charset=UTF-8", 200, {{"msg", "成功"}}, {}},

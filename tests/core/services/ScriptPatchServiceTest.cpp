@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "core/network/QVMConfig.h"
 #include "core/services/ZOQScriptPatchService.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         StandInTest::SetUp();
         host_ = std::make_unique<ScriptPackageHost>(service(), ScriptPackageHost::makeKeyPair());
-        fnd::Settings::shared()->setString(ZOQScriptPatchService::kStaticBaseSetting, service().staticBase());
+        fnd::Settings::shared()->setString(QVMConfig::kStaticBaseKey, service().staticBase());
         fnd::Settings::shared()->setString(sdk::ScriptPatchLoader::kPublicKeySetting, host_->publicKeyPEM());
     }
     void TearDown() override {

@@ -11,9 +11,9 @@ class CookieStoreTest : public harness::HarvestTest {};
 TEST_F(CookieStoreTest, SetCookieHeadersAreScopedByDomainPathAndScheme) {
     auto store = net::CookieStore::shared();
     store->setCookiesFromHeaders({"a=1; Path=/", "b=2; Domain=example.com; Path=/app", "c=3; Secure",
-                                  "d=4; Domain=other.com"},
+                                  "d=4; Domain=other.com", "e=5; Domain=.com"},
                                  "https://api.example.com/app/appLogin");
-    ASSERT_EQ(store->cookies().size(), 3u);  // the other.com cookie is refused
+    ASSERT_EQ(store->cookies().size(), 3u);  // the other.com and .com cookies are refused
     EXPECT_EQ(store->cookieHeaderForURL("https://api.example.com/app/x"), "b=2; c=3; a=1");  // c takes the default path /app
     EXPECT_EQ(store->cookieHeaderForURL("http://api.example.com/app/x"), "b=2; a=1");
     EXPECT_EQ(store->cookieHeaderForURL("https://www.example.com/app/x"), "b=2");

@@ -143,10 +143,7 @@ TEST_F(HTTPClientTest, CookiesFromRepliesAreStoredAndSentWithMatchingRequests) {
     EXPECT_EQ(plain->response.statusCode, 404);
     auto seen = service().state().requestLog("/plain").at(0);
     EXPECT_EQ(seen.header("Cookie"), "");
-    for (const auto& [name, value] : seen.headers)
-        EXPECT_TRUE(name == "Host" || name == "Accept" || name == "REMOTE_ADDR" || name == "REMOTE_PORT" ||
-                    name == "LOCAL_ADDR" || name == "LOCAL_PORT")
-            << name;
+    for (const auto& [name, value] : seen.headers) EXPECT_TRUE(name == "Host" || name == "Accept") << name;
 
     store->deleteAllCookies();
     get("/zoq/static/test/hello.json");
