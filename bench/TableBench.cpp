@@ -52,9 +52,8 @@ void BM_TableBuildAndFirstLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_TableBuildAndFirstLayout)->Unit(benchmark::kMicrosecond);
 
-// Scrolling by a whole screen: every visible cell is replaced (reused and
-// reconfigured). Time per visible frame.
-void BM_TableScrollFrame(benchmark::State& state) {
+// Scrolls by `step` points per frame over the whole table.
+void scrollFrames(benchmark::State& state, double step) {
     fresh();
     auto rows = std::make_shared<Rows>();
     auto table = makeTable(rows);
@@ -62,30 +61,21 @@ void BM_TableScrollFrame(benchmark::State& state) {
     double maxY = kRows * kRowHeight - kVisibleHeight;
     double y = 0;
     for (auto _ : state) {
-        y += kVisibleHeight;
+        y += step;
         if (y > maxY) y = 0;
         table->setContentOffset({0, y});
         benchmark::DoNotOptimize(table->visibleCells().size());
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+// A whole screen per frame: every visible cell is replaced (reused and
+// reconfigured). Time per visible frame.
+void BM_TableScrollFrame(benchmark::State& state) { scrollFrames(state, kVisibleHeight); }
 BENCHMARK(BM_TableScrollFrame)->Unit(benchmark::kMicrosecond);
 
-// Scrolling by one row at a time, as a drag does: one cell in, one out.
-void BM_TableScrollByRow(benchmark::State& state) {
-    fresh();
-    auto rows = std::make_shared<Rows>();
-    auto table = makeTable(rows);
-    table->reloadData();
-    double maxY = kRows * kRowHeight - kVisibleHeight;
-    double y = 0;
-    for (auto _ : state) {
-        y += kRowHeight;
-        if (y > maxY) y = 0;
-        table->setContentOffset({0, y});
-        benchmark::DoNotOptimize(table->visibleCells().size());
-    }
-}
+// One row per frame, as a drag does: one cell in, one out.
+void BM_TableScrollByRow(benchmark::State& state) { scrollFrames(state, kRowHeight); }
 BENCHMARK(BM_TableScrollByRow)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -64,7 +64,11 @@ void ServiceState::reset() {
     formTokens_.clear();
     hooks_.clear();
     log_.clear();
-    loadFixtures();
+    try {
+        loadFixtures();
+    } catch (const std::exception&) {
+        // A fixture of the wrong shape leaves what loaded before it.
+    }
     smsCode_ = defaultSMSCode_;
     captcha_ = defaultCaptcha_;
 }

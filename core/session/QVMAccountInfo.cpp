@@ -109,7 +109,8 @@ void QVMAccountInfo::synchronize(const Text& value, const std::string& key) {
 void QVMAccountInfo::synchronize(const Number& value, const std::string& key) {
     auto prefs = defaults();
     if (!value) prefs->setString("", key);
-    else if (std::trunc(*value) == *value && std::fabs(*value) < 9e15) prefs->setInteger(static_cast<long long>(*value), key);
+    else if (std::trunc(*value) == *value && std::fabs(*value) < 9e15)
+        prefs->setInteger(static_cast<long long>(*value), key);
     else prefs->setDouble(*value, key);
     prefs->synchronize();
 }

@@ -68,7 +68,7 @@ struct CurlEngine::Transfer {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     HTTPResponse response;
-    std::vector<std::string> setCookies;
+    std::vector<std::pair<std::string, std::string>> setCookies;  // value, URL of the response that set it
     FILE* file = nullptr;
     bool writeFailed = false;
     curl_off_t lastUpload = 0;
@@ -109,7 +109,11 @@ struct CurlEngine::Transfer {
             std::string name = line.substr(0, colon);
             size_t v = line.find_first_not_of(" \t", colon + 1);
             std::string value = v == std::string::npos ? "" : line.substr(v);
-            if (HTTPHeaders::sameName(name, "Set-Cookie")) t->setCookies.push_back(value);
+            if (HTTPHeaders::sameName(name, "Set-Cookie")) {
+                char* at = nullptr;  // this hop's URL when redirects are followed
+                curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &at);
+                t->setCookies.emplace_back(value, at ? at : t->spec.request.url);
+            }
             t->response.headers.add(name, value);
         }
         return n;
@@ -311,8 +315,8 @@ void CurlEngine::finish(Transfer* t, int code) {
     } else if (code != CURLE_OK) {
         error = urlError(urlErrorCode(code), url, curl_easy_strerror(static_cast<CURLcode>(code)));
     }
-    if (!error && t->spec.cookies && !t->setCookies.empty())
-        t->spec.cookies->setCookiesFromHeaders(t->setCookies, resp.finalURL);
+    if (!error && t->spec.cookies)
+        for (const auto& [value, from] : t->setCookies) t->spec.cookies->setCookiesFromHeaders({value}, from);
     if (error) {
         HTTPResponse bare;
         bare.url = url;

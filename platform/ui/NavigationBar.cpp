@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/Registry.h"
+#include "platform/ui/Badge.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -137,6 +138,13 @@ void NavigationBar::refresh() {
         addSubview(titleLabel_);
     }
     layoutSubviews();
+    // Badges kept for items without a custom view show on their buttons.
+    auto badge = [](const std::vector<std::shared_ptr<BarButtonItem>>& items, const std::vector<ViewPtr>& views) {
+        for (size_t i = 0; i < items.size() && i < views.size(); ++i)
+            if (auto v = badgeValue(items[i]); v && !items[i]->customView()) showBadge(views[i], *v);
+    };
+    badge(top->leftBarButtonItems(), leftViews_);
+    badge(top->rightBarButtonItems(), rightViews_);
 }
 
 void NavigationBar::layoutSubviews() {

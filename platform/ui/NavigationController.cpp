@@ -179,19 +179,4 @@ void NavigationController::setTabBarItem(std::shared_ptr<TabBarItem> item) {
     ViewController::setTabBarItem(std::move(item));
 }
 
-bool NavigationController::shouldAutorotate() const {
-    auto top = topViewController();
-    return top ? top->shouldAutorotate() : ViewController::shouldAutorotate();
-}
-
-InterfaceOrientationMask NavigationController::supportedInterfaceOrientations() const {
-    auto top = topViewController();
-    return top ? top->supportedInterfaceOrientations() : ViewController::supportedInterfaceOrientations();
-}
-
-StatusBarStyle NavigationController::preferredStatusBarStyle() const {
-    auto top = topViewController();
-    return top ? top->preferredStatusBarStyle() : ViewController::preferredStatusBarStyle();
-}
-
 } // namespace ui

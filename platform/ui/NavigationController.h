@@ -42,9 +42,7 @@ public:
     // The root screen's tab item unless one was set on the controller itself.
     std::shared_ptr<TabBarItem> tabBarItem() override;
     void setTabBarItem(std::shared_ptr<TabBarItem> item) override;
-    bool shouldAutorotate() const override;
-    InterfaceOrientationMask supportedInterfaceOrientations() const override;
-    StatusBarStyle preferredStatusBarStyle() const override;
+    ViewControllerPtr childForRules() const override { return topViewController(); }
 
     void loadView() override;
     // Where the top screen's view goes.

@@ -128,19 +128,4 @@ void TabBarController::layoutContent() {
     }
 }
 
-bool TabBarController::shouldAutorotate() const {
-    auto s = selectedViewController();
-    return s ? s->shouldAutorotate() : ViewController::shouldAutorotate();
-}
-
-InterfaceOrientationMask TabBarController::supportedInterfaceOrientations() const {
-    auto s = selectedViewController();
-    return s ? s->supportedInterfaceOrientations() : ViewController::supportedInterfaceOrientations();
-}
-
-StatusBarStyle TabBarController::preferredStatusBarStyle() const {
-    auto s = selectedViewController();
-    return s ? s->preferredStatusBarStyle() : ViewController::preferredStatusBarStyle();
-}
-
 } // namespace ui

@@ -43,9 +43,7 @@ public:
     std::shared_ptr<TabBarControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<TabBarControllerDelegate> d) { delegate_ = std::move(d); }
 
-    bool shouldAutorotate() const override;
-    InterfaceOrientationMask supportedInterfaceOrientations() const override;
-    StatusBarStyle preferredStatusBarStyle() const override;
+    ViewControllerPtr childForRules() const override { return selectedViewController(); }
 
     void loadView() override;
     // Places the selected view and the bar (hidden while a pushed screen hides it).

@@ -62,6 +62,21 @@ std::shared_ptr<TabBarItem> ViewController::tabBarItem() {
 
 void ViewController::setTabBarItem(std::shared_ptr<TabBarItem> item) { tabItem_ = std::move(item); }
 
+bool ViewController::shouldAutorotate() const {
+    auto c = childForRules();
+    return c ? c->shouldAutorotate() : true;
+}
+
+InterfaceOrientationMask ViewController::supportedInterfaceOrientations() const {
+    auto c = childForRules();
+    return c ? c->supportedInterfaceOrientations() : InterfaceOrientationMask::Portrait;
+}
+
+StatusBarStyle ViewController::preferredStatusBarStyle() const {
+    auto c = childForRules();
+    return c ? c->preferredStatusBarStyle() : StatusBarStyle::Default;
+}
+
 // --- containment
 
 void ViewController::addChildViewController(const ViewControllerPtr& child) {

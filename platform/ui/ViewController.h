@@ -71,10 +71,11 @@ public:
     bool hidesBottomBarWhenPushed() const { return hidesBottomBar_; }
     void setHidesBottomBarWhenPushed(bool on) { hidesBottomBar_ = on; }
 
-    // Rules the containers ask.
-    virtual bool shouldAutorotate() const { return true; }
-    virtual InterfaceOrientationMask supportedInterfaceOrientations() const { return InterfaceOrientationMask::Portrait; }
-    virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
+    // Rules the containers ask; a container answers with its child's (childForRules).
+    virtual bool shouldAutorotate() const;
+    virtual InterfaceOrientationMask supportedInterfaceOrientations() const;
+    virtual StatusBarStyle preferredStatusBarStyle() const;
+    virtual ViewControllerPtr childForRules() const { return nullptr; }
 
     // Containment.
     ViewControllerPtr parentViewController() const { return parent_.lock(); }

@@ -1,5 +1,6 @@
 // The account pages: the overview, the activity entry, feedback and the
 // two-step head-picture upload (the upload proxy, then "saveHeadPic").
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -19,6 +20,8 @@ namespace {
 
 constexpr int kBadInput = 1;
 constexpr size_t kMaxFeedbackLength = 500;
+// The proxy's own limit, whatever "sizeMax" a client sends.
+constexpr long long kMaxUploadBytes = 10 * 1024 * 1024;
 constexpr const char* kPNGSignature = "\x89PNG\r\n\x1a\n";
 constexpr const char* kHeadPicPath = "/proxy/upfile/hp/";
 
@@ -127,7 +130,7 @@ ServiceReply upload(ServiceState& state, AccountStore& store, const ServiceReque
     for (const auto& f : r.files)
         if (f.name == "file") file = &f;
     if (!file || file->content.empty()) return refuse("请选择文件");
-    if (static_cast<long long>(file->content.size()) > sizeMax) return refuse("文件过大");
+    if (static_cast<long long>(file->content.size()) > std::min(sizeMax, kMaxUploadBytes)) return refuse("文件过大");
     if (file->contentType != "image/png" || file->content.rfind(kPNGSignature, 0) != 0) return refuse("文件格式错误");
     // The proxy answers without a result code: only "flag" and the stored name.
     return ServiceReply::json({{"flag", 1}, {"filename", store.addUpload(file->content, state.now())}});

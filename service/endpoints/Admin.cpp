@@ -97,6 +97,13 @@ void registerAdminEndpoints(Service& service) {
         reply.headers.emplace_back("Set-Cookie", cookie);
         return reply;
     });
+    // A 302 to `to`, optionally setting a cookie on the way (redirect tests).
+    service.route("*", "/__admin/redirect", [](const ServiceRequest& r) {
+        ServiceReply reply = ServiceReply::text("", "text/plain", 302);
+        reply.headers.emplace_back("Location", r.param("to"));
+        if (!r.param("setCookie").empty()) reply.headers.emplace_back("Set-Cookie", r.param("setCookie"));
+        return reply;
+    });
     // A body of `size` bytes offered under the file name `name` (download tests).
     service.route("GET", "/__admin/download", [](const ServiceRequest& r) {
         int size = intParam(r, "size", 1024);

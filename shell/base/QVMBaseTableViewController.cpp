@@ -1,7 +1,6 @@
 #include "shell/base/QVMBaseTableViewController.h"
 
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
-#include "platform/ui/LayoutConstraint.h"
 
 FND_REGISTER_CLASS(QVMBaseTableViewController);
 
@@ -19,12 +18,10 @@ void QVMBaseTableViewController::viewDidLoad() {
     view()->addSubview(tableView);
     tableView->setBackgroundColor(ext::colorWithHEX(kBackgroundColor));
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    const std::map<std::string, ui::ViewPtr> views{{"view", tableView}};
-    auto vertical = ui::LayoutConstraint::constraintsWithVisualFormat("V:|-0-[view]-0-|", {}, views);
-    auto horizontal = ui::LayoutConstraint::constraintsWithVisualFormat("H:|-0-[view]-0-|", {}, views);
-    view()->addConstraints(vertical);
-    view()->addConstraints(horizontal);
+    // Pinned to all four edges. Done with the autoresizing mask: the layout
+    // pass would let edge constraints to the screen's view resize that view.
+    tableView->setFrame(view()->bounds());
+    tableView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
 }
 
 void QVMBaseTableViewController::showBottomLine() {

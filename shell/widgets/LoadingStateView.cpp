@@ -14,6 +14,8 @@ constexpr double kCornerRadius = 5;
 constexpr double kTextGap = 15;
 constexpr double kButtonWidth = 110;
 constexpr double kButtonHeight = 34;
+constexpr double kLabelHeight = 20;
+constexpr double kPictureLift = 40;
 
 struct StateLook {
     const char* image;
@@ -21,13 +23,9 @@ struct StateLook {
     const char* text;
 };
 
-ui::LayoutConstraintPtr pin(const ui::ViewPtr& a, ui::LayoutAttribute aa, const ui::ViewPtr& b,
-                            ui::LayoutAttribute ba, double constant) {
-    return ui::LayoutConstraint::constraintWithItem(a, aa, ui::LayoutRelation::Equal, b, ba, 1, constant);
-}
-
-ui::LayoutConstraintPtr fixed(const ui::ViewPtr& a, ui::LayoutAttribute aa, double constant) {
-    return pin(a, aa, nullptr, ui::LayoutAttribute::NotAnAttribute, constant);
+ui::LayoutConstraintPtr fixed(const ui::ViewPtr& view, ui::LayoutAttribute attribute) {
+    return ui::LayoutConstraint::constraintWithItem(view, attribute, ui::LayoutRelation::Equal, nullptr,
+                                                    ui::LayoutAttribute::NotAnAttribute, 1, 0);
 }
 
 // The interface file: picture in the middle, the text and the retry button below it.
@@ -45,25 +43,15 @@ std::vector<ui::ViewPtr> buildFile(const std::shared_ptr<void>& /*owner*/) {
     root->clickButton->setTitleColor(ext::colorWithHEX(kAccentColor), ui::ControlStateNormal);
     root->stateImageView->setHidden(true);
     for (ui::ViewPtr v : std::vector<ui::ViewPtr>{root->imageView, root->stateLabel, root->clickButton,
-                                                  root->stateImageView}) {
-        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+                                                  root->stateImageView})
         root->addSubview(v);
-    }
-    root->imageWidthConstraint = fixed(root->imageView, A::Width, 0);
-    root->imageHightConstraint = fixed(root->imageView, A::Height, 0);
-    ui::LayoutConstraint::activateConstraints({
-        root->imageWidthConstraint,
-        root->imageHightConstraint,
-        pin(root->imageView, A::CenterX, root, A::CenterX, 0),
-        pin(root->imageView, A::CenterY, root, A::CenterY, -40),
-        pin(root->stateLabel, A::Top, root->imageView, A::Bottom, kTextGap),
-        pin(root->stateLabel, A::Leading, root, A::Leading, 0),
-        pin(root->stateLabel, A::Trailing, root, A::Trailing, 0),
-        pin(root->clickButton, A::Top, root->imageView, A::Bottom, kTextGap),
-        pin(root->clickButton, A::CenterX, root, A::CenterX, 0),
-        fixed(root->clickButton, A::Width, kButtonWidth),
-        fixed(root->clickButton, A::Height, kButtonHeight),
-    });
+    // The picture's size comes from its two constraints; layoutSubviews
+    // places the rest around it (edge constraints to the root would let the
+    // page's layout move the root itself).
+    root->imageView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->imageWidthConstraint = fixed(root->imageView, A::Width);
+    root->imageHightConstraint = fixed(root->imageView, A::Height);
+    ui::LayoutConstraint::activateConstraints({root->imageWidthConstraint, root->imageHightConstraint});
     return {root};
 }
 
@@ -86,6 +74,17 @@ void LoadingStateView::awakeFromNib() {
     layer->setBorderWidth(kBorderWidth);
     layer->setCornerRadius(kCornerRadius);
     layer->setMasksToBounds(true);
+}
+
+void LoadingStateView::layoutSubviews() {
+    ui::View::layoutSubviews();
+    const ui::Rect b = bounds();
+    const double w = imageWidthConstraint->constant(), h = imageHightConstraint->constant();
+    const double top = b.height() / 2 - kPictureLift - h / 2;
+    imageView->setFrame(ui::Rect((b.width() - w) / 2, top, w, h));
+    const double below = top + h + kTextGap;
+    stateLabel->setFrame(ui::Rect(0, below, b.width(), kLabelHeight));
+    clickButton->setFrame(ui::Rect((b.width() - kButtonWidth) / 2, below, kButtonWidth, kButtonHeight));
 }
 
 void LoadingStateView::setLoadingState(long state) {

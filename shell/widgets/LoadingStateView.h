@@ -45,6 +45,7 @@ public:
     void buttonClick();
 
     void awakeFromNib() override;
+    void layoutSubviews() override;
 
 private:
     long loadingState_ = 0;

@@ -80,6 +80,13 @@ TEST_F(QVMHandlerTest, HandlersAreClientsThatSendThroughTheSharedOne) {
     handler->loadFinishedBlock()(nullptr, nullptr);
     EXPECT_EQ(loaded, 1);
     EXPECT_NE(std::static_pointer_cast<QVMNetworkClient>(handler), QVMNetworkClient::sharedClient());
+
+    // A handler that no shared pointer owns still gets its reply, through the shared client.
+    QVMHandler onStack;
+    auto out = std::make_shared<Result>();
+    onStack.POST(QVMConfig::apiURL("/mapi/test/reply"), {{"body", R"({"retcode":0})"}}, collect(out));
+    ASSERT_TRUE(waitAll({out}));
+    EXPECT_FALSE(out->error.has_value());
 }
 
 TEST(NSMutableDictionaryExternTest, NilLeavesTheDictionaryAsItWas) {
@@ -94,4 +101,20 @@ TEST(NSMutableDictionaryExternTest, NilLeavesTheDictionaryAsItWas) {
     json list = json::array();
     ext::setMutableValue(list, std::string("x"), "a");
     EXPECT_EQ(list, json::array());
+}
+
+class QVMConfigTest : public harness::HarvestTest {};
+
+TEST_F(QVMConfigTest, BasesComeFromTheSettings) {
+    auto settings = fnd::Settings::shared();
+    EXPECT_EQ(QVMConfig::apiURL("/mapi/user/userInfoOverview"), "/mapi/user/userInfoOverview");
+    settings->setString(QVMConfig::kAPIBaseKey, "https://api.example.test/");
+    settings->setString(QVMConfig::kStaticBaseKey, "https://static.example.test/zoq");
+    EXPECT_EQ(QVMConfig::apiURL("/mapi/user/userInfoOverview"), "https://api.example.test/mapi/user/userInfoOverview");
+    EXPECT_EQ(QVMConfig::staticURL("/static/app/update/zoq_ios_update.json"),
+              "https://static.example.test/zoq/static/app/update/zoq_ios_update.json");
+    // Script packages live under the static base unless set apart.
+    EXPECT_EQ(QVMConfig::scriptPackageBase(), "https://static.example.test/zoq");
+    settings->setString(QVMConfig::kScriptPackageBaseKey, "https://cdn.example.test");
+    EXPECT_EQ(QVMConfig::scriptPackageBase(), "https://cdn.example.test");
 }

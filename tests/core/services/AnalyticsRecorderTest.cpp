@@ -131,7 +131,8 @@ TEST_F(AnalyticsRecorderTest, NoNetworkNoKeyAndEventsFromAWorkerKeepTheirOrder) 
     recoder()->recoderstatusWithKey(std::nullopt);
     // Built on the caller's thread, sent from the main queue in recording order.
     fnd::GlobalQueue::async([] {
-        for (const char* key : {"zoq_a", "zoq_b", "zoq_c"}) HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(key);
+        for (const char* key : {"zoq_a", "zoq_b", "zoq_c"})
+            HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(key);
     });
     const auto lines = collected(4);
     ASSERT_EQ(lines.size(), 4u);
@@ -166,7 +167,8 @@ TEST_F(AnalyticsRecorderTest, ASuccessfulUploadRemovesTheFileLog) {
     recoder()->recoderAtFunctionURL(std::nullopt, 7, "nothing without a function URL");
     const auto text = fnd::FileManager::readFile(recoder()->filePath());
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text, fnd::Date::format(fnd::Date::now(), "yyyy/MM/dd HH:mm:ss") + ",10000,7,用户,138,/mapi/x,第一行第二行,req\n");
+    EXPECT_EQ(*text, fnd::Date::format(fnd::Date::now(), "yyyy/MM/dd HH:mm:ss") +
+                         ",10000,7,用户,138,/mapi/x,第一行第二行,req\n");
     recoder()->recoderstatusWithKey("zoq_app_out");
     collected(1);
     EXPECT_TRUE(waitFor([&] { return !fnd::FileManager::fileExists(recoder()->filePath()); }));

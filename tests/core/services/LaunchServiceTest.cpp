@@ -26,7 +26,9 @@ protected:
         QVMPushService().dealWithPushMessage(payload);
         return targets;
     }
-    static json payloadWith(const json& content) { return {{"aps", {{"alert", "hi"}}}, {"pushExtendContent", content.dump()}}; }
+    static json payloadWith(const json& content) {
+        return {{"aps", {{"alert", "hi"}}}, {"pushExtendContent", content.dump()}};
+    }
 };
 
 TEST_F(LaunchServiceTest, TheBaseAnswersLaunchAndIgnoresPushesWithoutCompleting) {
@@ -98,7 +100,7 @@ TEST_F(LaunchServiceTest, OnlyAnH5TargetBecomesPushH5Message) {
 }
 
 TEST_F(LaunchServiceTest, BothDeliveryFormsReachThePushService) {
-    // The application side as the delegate of a later step will be: forward to the push service.
+    // An application object that forwards pushes to the push service.
     struct App : dev::PushDelegate {
         QVMPushService push;
         bool handlesFetchCompletion() const override { return fetch; }
@@ -119,7 +121,8 @@ TEST_F(LaunchServiceTest, BothDeliveryFormsReachThePushService) {
     platform->deliverRemoteNotification(payloadWith({{"targettype", 3}, {"target", "https://h/m/1"}}));
     platform->deliverRemoteNotification(json(nullptr));
     runUntilIdle();
-    EXPECT_EQ(platform->fetchResults(), (std::vector<dev::FetchResult>{dev::FetchResult::NewData, dev::FetchResult::NoData}));
+    EXPECT_EQ(platform->fetchResults(),
+              (std::vector<dev::FetchResult>{dev::FetchResult::NewData, dev::FetchResult::NoData}));
     EXPECT_EQ(targets, std::vector<std::string>{"https://h/m/1"});
 
     // The older form only logs the payload.

@@ -145,9 +145,18 @@ TEST_F(HTTPClientTest, CookiesFromRepliesAreStoredAndSentWithMatchingRequests) {
     EXPECT_EQ(seen.header("Cookie"), "");
     for (const auto& [name, value] : seen.headers) EXPECT_TRUE(name == "Host" || name == "Accept") << name;
 
+    // Redirects are followed; a cookie set on the way belongs to the hop that set it.
+    const std::string redirect = "/__admin/redirect?to=%2Fzoq%2Fstatic%2Ftest%2Fhello.json&setCookie=hop%3D1";
+    auto redirected = get(redirect);
+    EXPECT_EQ(redirected.response.statusCode, 200);
+    EXPECT_EQ(redirected.response.url, url(redirect));
+    EXPECT_EQ(redirected.response.finalURL, url("/zoq/static/test/hello.json"));
+    EXPECT_EQ(store->cookieHeaderForURL(url("/__admin/x")), "hop=1; sid=abc");
+    EXPECT_EQ(service().state().requestLog("/zoq/static/test/hello.json").at(1).header("Cookie"), "sid=abc");
+
     store->deleteAllCookies();
     get("/zoq/static/test/hello.json");
-    EXPECT_EQ(service().state().requestLog("/zoq/static/test/hello.json").at(1).header("Cookie"), "");
+    EXPECT_EQ(service().state().requestLog("/zoq/static/test/hello.json").at(2).header("Cookie"), "");
 }
 
 TEST_F(HTTPClientTest, CancellingTheQueueCallsEveryRequestBackOnceWithACancellation) {
@@ -181,8 +190,16 @@ TEST_F(HTTPClientTest, CancellingTheQueueCallsEveryRequestBackOnceWithACancellat
         EXPECT_EQ(c.error->domain, fnd::url_error::kDomain);
         EXPECT_EQ(c.response.url, url("/slow"));
     }
-    // The client still works afterwards.
-    EXPECT_EQ(get("/zoq/static/test/hello.json").response.statusCode, 200);
+    // The client still works afterwards, and cancelling a finished task does nothing.
+    auto after = std::make_shared<int>(0);
+    net::HTTPRequest r;
+    r.url = url("/zoq/static/test/hello.json");
+    auto task = client->send(r, [after](const net::HTTPResponse&, const auto& e) { *after += e ? 100 : 1; });
+    ASSERT_TRUE(waitFor([after] { return *after > 0; }));
+    task->cancel();
+    runUntilIdle();
+    EXPECT_EQ(*after, 1);
+    EXPECT_EQ(task->state(), net::HTTPTask::State::Completed);
 }
 
 TEST_F(HTTPClientTest, TransportFailuresKeepThePlatformCodes) {
@@ -231,6 +248,13 @@ TEST_F(HTTPClientTest, TLSIsVerifiedAndTheStandInIsTrustedOnlyThroughTheSetting)
     // The trust goes away with the setting, even with a connection left open.
     trustService(false);
     EXPECT_TRUE(get("/zoq/static/test/hello.json").error);
+
+    std::string caFile = sandbox() + "/stand-in.pem";
+    std::ofstream(caFile) << service().caCertificatePEM();
+    net::Config fromFile;
+    fromFile.trustedCAPath = caFile;
+    net::Config::set(fromFile);
+    EXPECT_FALSE(get("/zoq/static/test/hello.json").error);
 
     // The plain listener (captcha host) needs no trust.
     net::HTTPRequest plain;
