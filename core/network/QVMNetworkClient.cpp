@@ -142,6 +142,9 @@ QVMNetworkClient::Task QVMNetworkClient::uploadDot(const std::string& url, const
 // Builds the request on the calling thread (a re-send builds it anew: new
 // token, new purse values, the multipart body made again) and sends it.
 QVMNetworkClient::Task QVMNetworkClient::start(std::shared_ptr<const Call> call) {
+    // A client that no shared pointer owns (a handler on the stack) could not
+    // be called back safely; its requests go through the shared client.
+    if (weak_from_this().expired()) return sharedClient()->start(std::move(call));
     net::HTTPRequest request;
     switch (call->kind) {
     case Kind::Get: request = requestSerializer_.requestWithMethod("GET", call->url, call->params); break;
