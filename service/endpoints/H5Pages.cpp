@@ -67,10 +67,6 @@ onBridgeReady(function () {
 });
 )JS";
 
-// Follows a link to "to" once the page is up.
-constexpr const char* kLinkScript = R"JS(
-onBridgeReady(function () { location.href = param('to'); });
-)JS";
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -86,7 +82,6 @@ void registerH5PageEndpoints(Service& service) {
     service.route("*", "/m/demo/next.do", [](const ServiceRequest&) { return page("第二页", kReadyScript); });
     service.route("*", "/m/demo/command.do", [](const ServiceRequest&) { return page("命令", kCommandScript); });
     service.route("*", "/m/demo/share.do", [](const ServiceRequest&) { return page("分享活动", kShareScript); });
-    service.route("*", "/m/demo/link.do", [](const ServiceRequest&) { return page("链接", kLinkScript); });
     service.route("*", "/m/demo/cookie.do", [](const ServiceRequest&) {
         ServiceReply reply = page("设置Cookie", kReadyScript);
         reply.headers.push_back({"Set-Cookie", "h5page=1; Path=/"});
