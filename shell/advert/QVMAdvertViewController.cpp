@@ -230,7 +230,7 @@ void QVMAdvertViewController::imageClick() {
 
 void QVMAdvertViewController::pushAdvertPage(const std::string& link) {
     auto page = QVMBaseWebViewController::initWithString(link);
-    // SHELL2-MERGE page->fromVC = QVMWebFromLaunchAdvert;
+    page->fromVC = QVMWebFromLaunchAdvert;
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 
