@@ -4,6 +4,7 @@
 
 #include "Tool/Category/NSMutableDictionary/NSMutableDictionary+Extern.h"
 #include "core/network/QVMConfig.h"
+#include "core/services/QVMVersionFileRequest.h"
 #include "core/session/QVMAccountInfo.h"
 #include "core/session/QVMUser.h"
 
@@ -55,3 +56,5 @@ void QVMServiceHandler::installLogoutSteps() {
         [] { exitLoginWithPushWithBlock([](const nlohmann::json&, const std::optional<fnd::Error>&) {}); });
     user->setClearAccountInfoStep([] { QVMAccountInfo::sharedAccount()->clearInfo(); });
 }
+
+void QVMServiceHandler::checkVersion(QVMResponseBlock block) { QVMVersionFileRequest::checkVersion(std::move(block)); }

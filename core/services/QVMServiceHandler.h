@@ -32,4 +32,7 @@ public:
     // Gives QVMUser's logout its two leading steps: this push logout (with a
     // callback that does nothing) and clearing the account info.
     static void installLogoutSteps();
+
+    // The version file, read through the network client.
+    static void checkVersion(QVMResponseBlock block);
 };
