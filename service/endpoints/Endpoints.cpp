@@ -7,6 +7,9 @@ void registerAllEndpoints(Service& service) {
     registerStaticEndpoints(service);
     registerLoginEndpoints(service);
     registerFormTokenEndpoints(service);
+    registerAccountEndpoints(service);
+    registerPushEndpoints(service);
+    registerCollectEndpoints(service);
 }
 
 } // namespace svc

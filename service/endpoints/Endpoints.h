@@ -10,6 +10,9 @@ void registerAdminEndpoints(Service& service);
 void registerStaticEndpoints(Service& service);
 void registerLoginEndpoints(Service& service);
 void registerFormTokenEndpoints(Service& service);
+void registerAccountEndpoints(Service& service);
+void registerPushEndpoints(Service& service);
+void registerCollectEndpoints(Service& service);
 
 void registerAllEndpoints(Service& service);
 

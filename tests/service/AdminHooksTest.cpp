@@ -64,7 +64,7 @@ TEST_F(AdminHooksTest, ForcedCodesStatusesAndDelaysApplyForTheirCount) {
     ASSERT_EQ(call("POST", "/__admin/status", {{"path", "/zoq/static/test/hello.json"}, {"status", "503"}}).status, 200);
     EXPECT_EQ(call("POST", "/mapi/user/userInfoOverview").body["retcode"], -403);
     EXPECT_EQ(call("POST", "/mapi/user/userInfoOverview").body["retcode"], -403);
-    EXPECT_EQ(call("POST", "/mapi/user/userInfoOverview").status, 404);  // no endpoint behind it yet
+    EXPECT_EQ(call("POST", "/mapi/user/userInfoOverview").body["retcode"], -401);  // spent: the endpoint answers
     EXPECT_EQ(call("GET", "/zoq/static/test/hello.json").status, 503);
     EXPECT_EQ(call("GET", "/zoq/static/test/hello.json").status, 200);
     svc::ServiceRequest escape;

@@ -1,0 +1,181 @@
+// The network client's costs against their bare counterparts in the same run:
+// the tolerant parse of a 200 KB reply against a plain JSON parse of the same
+// bytes, and requests per second through QVMNetworkClient against the bare
+// platform client, both to the stand-in on loopback.
+#include <atomic>
+#include <filesystem>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "core/network/QVMConfig.h"
+#include "core/network/QVMNetworkClient.h"
+#include "core/network/QVMSONResponseSerializer.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Registry.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/Config.h"
+#include "platform/net/HTTPClient.h"
+#include "service/Service.h"
+#include "service/endpoints/TestPages.h"
+
+using nlohmann::json;
+
+namespace {
+
+// A fund list of about 200 KB with Chinese names; `rawTabs` leaves tabs unescaped in the values.
+std::string replyOf200KB(bool rawTabs = false) {
+    json list = json::array();
+    size_t size = 0;
+    for (int i = 0; size < 200 * 1024; ++i) {
+        json item = {{"fundcode", std::to_string(100000 + i)},
+                     {"fundname", "禾澜稳健增利债券型证券投资基金" + std::to_string(i)},
+                     {"rate", 3.25 + i % 7},
+                     {"tags", {"债券", "低风险"}},
+                     {"desc", "近一年收益\t稳健"}};
+        size += item.dump().size() + 1;
+        list.push_back(std::move(item));
+    }
+    std::string text = json({{"retcode", 0}, {"msg", "成功"}, {"data", {{"list", list}}}}).dump();
+    if (!rawTabs) return text;
+    std::string raw;
+    raw.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 't') {
+            raw.push_back('\t');
+            ++i;
+        } else {
+            raw.push_back(text[i]);
+        }
+    }
+    return raw;
+}
+
+net::HTTPResponse responseOf(const std::string& body) {
+    net::HTTPResponse r;
+    r.statusCode = 200;
+    r.setContentType("application/json;charset=UTF-8");
+    r.body = body;
+    return r;
+}
+
+// state.range(0): 1 for raw tabs in the values (the plain parse would refuse those bytes).
+void BM_TolerantParse200KB(benchmark::State& state) {
+    const net::HTTPResponse response = responseOf(replyOf200KB(state.range(0) != 0));
+    QVMSONResponseSerializer serializer;
+    for (auto _ : state) {
+        std::optional<fnd::Error> error;
+        json value = serializer.responseObjectForResponse(response, &error);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * response.body.size()));
+}
+BENCHMARK(BM_TolerantParse200KB)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainParse200KB(benchmark::State& state) {
+    const std::string body = replyOf200KB();
+    for (auto _ : state) {
+        json value = json::parse(body, nullptr, false);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_PlainParse200KB)->Unit(benchmark::kMicrosecond);
+
+// The stand-in on loopback (HTTPS, as the client talks to its API host), a
+// sandbox and the API base; logs go nowhere but are still written.
+struct Stage {
+    std::unique_ptr<svc::Service> service;
+    std::string sandbox;
+
+    Stage() {
+        sandbox = (std::filesystem::temp_directory_path() / "harvest-bench-client").string();
+        std::filesystem::create_directories(sandbox);
+        fnd::Sandbox::setHome(sandbox);
+        fnd::Clock::shared().useReal();
+        fnd::Registry::shared().reset();
+        service = std::make_unique<svc::Service>();
+        service->start();
+        svc::registerTestPageEndpoints(*service);
+        net::Config config;
+        config.trustedCAPEM = service->caCertificatePEM();
+        net::Config::set(config);
+        fnd::Settings::shared()->setString(QVMConfig::kAPIBaseKey, service->apiBase());
+        fnd::Log::setSink([](const std::string&) {});
+    }
+    ~Stage() {
+        fnd::Log::setSink(nullptr);
+        fnd::Registry::shared().reset();
+        service.reset();
+        net::Config::set({});
+        std::error_code ec;
+        std::filesystem::remove_all(sandbox, ec);
+    }
+};
+
+// Where the client's own time goes: building one request, writing one success log.
+void BM_BuildRequest(benchmark::State& state) {
+    Stage stage;
+    QVMSONRequestSerializer serializer;
+    const json params = {{"page", 1}, {"size", 20}};
+    for (auto _ : state) {
+        net::HTTPRequest r = serializer.requestWithMethod("POST", "https://127.0.0.1/mapi/x", params);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_BuildRequest)->Unit(benchmark::kMicrosecond);
+
+void BM_SuccessLog(benchmark::State& state) {
+    Stage stage;
+    auto client = QVMNetworkClient::sharedClient();
+    const json reply = {{"retcode", 0}, {"msg", "成功"}, {"data", {{"ok", 1}}}};
+    const json params = {{"page", 1}, {"size", 20}};
+    for (auto _ : state) client->logWithSuccessResponse(reply, "https://127.0.0.1/mapi/x", params);
+}
+BENCHMARK(BM_SuccessLog)->Unit(benchmark::kMicrosecond);
+
+constexpr int kBatch = 20;
+const json kParams = {{"body", R"({"retcode":0,"data":{"ok":1}})"}, {"page", 1}};
+
+void BM_RequestsThroughQVMNetworkClient(benchmark::State& state) {
+    Stage stage;
+    const std::string url = QVMConfig::apiURL("/mapi/test/reply");
+    auto client = QVMNetworkClient::sharedClient();
+    int64_t done = 0;
+    for (auto _ : state) {
+        auto left = std::make_shared<std::atomic<int>>(kBatch);
+        for (int i = 0; i < kBatch; ++i)
+            client->POST(url, kParams, [left](const json&, const std::optional<fnd::Error>&) { --*left; });
+        fnd::RunLoop::main().runUntil([left] { return *left == 0; }, 30);
+        done += kBatch;
+    }
+    state.SetItemsProcessed(done);
+}
+BENCHMARK(BM_RequestsThroughQVMNetworkClient)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_RequestsThroughBareClient(benchmark::State& state) {
+    Stage stage;
+    const std::string url = QVMConfig::apiURL("/mapi/test/reply");
+    auto client = net::HTTPClient::create();
+    const net::HTTPClient::Params params = {{"body", R"({"retcode":0,"data":{"ok":1}})"}, {"page", "1"}};
+    int64_t done = 0;
+    for (auto _ : state) {
+        auto left = std::make_shared<std::atomic<int>>(kBatch);
+        for (int i = 0; i < kBatch; ++i)
+            client->postForm(url, params, {}, [left](const net::HTTPResponse& r, const std::optional<fnd::Error>&) {
+                json value = json::parse(r.body, nullptr, false);
+                benchmark::DoNotOptimize(value);
+                --*left;
+            });
+        fnd::RunLoop::main().runUntil([left] { return *left == 0; }, 30);
+        done += kBatch;
+    }
+    state.SetItemsProcessed(done);
+}
+BENCHMARK(BM_RequestsThroughBareClient)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace

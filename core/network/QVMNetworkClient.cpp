@@ -1,0 +1,330 @@
+#include "core/network/QVMNetworkClient.h"
+
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "Tool/Category/NSMutableDictionary/NSMutableDictionary+Extern.h"
+#include "Tool/Category/NSString/NSString+BFExtension.h"
+#include "core/network/QVMConfig.h"
+#include "core/session/QVMUser.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Registry.h"
+#include "platform/foundation/Text.h"
+
+using nlohmann::json;
+
+namespace {
+
+// Secret form fields the logger's list does not name yet; masked here before
+// a line is written.
+const char* const kUnlistedSecretKeys[] = {"validCode", "mcode", "depositaccount"};
+
+bool isUnlistedSecret(const std::string& key) {
+    for (const char* k : kUnlistedSecretKeys)
+        if (fnd::text::equalsIgnoreCase(key, k)) return true;
+    return false;
+}
+
+json maskedForLog(const json& value) {
+    if (value.is_array()) {
+        json out = json::array();
+        for (const auto& v : value) out.push_back(maskedForLog(v));
+        return out;
+    }
+    if (!value.is_object()) return value;
+    json out = json::object();
+    for (const auto& [k, v] : value.items()) out[k] = isUnlistedSecret(k) ? json("***") : maskedForLog(v);
+    return out;
+}
+
+std::string paramsText(const json& params) {
+    return params.is_null() ? std::string("(null)") : fnd::toJSONString(maskedForLog(params));
+}
+
+std::string currentThreadText() {
+    std::ostringstream s;
+    s << "<Thread: " << std::this_thread::get_id() << ">";
+    return s.str();
+}
+
+// The first of "resultCode", "retcode", "ret" that is present decides; a value
+// that is neither number nor text cannot be trusted as a success.
+std::optional<long> resultCode(const json& reply) {
+    if (!reply.is_object()) return std::nullopt;
+    for (const char* key : {"resultCode", "retcode", "ret"}) {
+        auto it = reply.find(key);
+        if (it == reply.end()) continue;
+        if (it->is_number() || it->is_string() || it->is_boolean())
+            return static_cast<long>(fnd::jsonToInteger(*it).value_or(0));
+        return QVMNetworkClient::kNoResultCode;
+    }
+    return std::nullopt;
+}
+
+fnd::Error responseError(long code, const json& reply) {
+    fnd::Error e(QVMNetworkClient::kResponseErrorDomain, code);
+    if (reply.is_object() && reply.contains("resultMsg")) {
+        e.description = fnd::jsonToString(reply["resultMsg"]).value_or(std::string());
+        e.userInfo["NSLocalizedDescription"] = e.description;
+    }
+    return e;
+}
+
+std::optional<std::string> dataText(const json& reply, const char* key) {
+    const json* data = fnd::jsonObject(reply, "data");
+    if (!data || !data->contains(key)) return std::nullopt;
+    return fnd::jsonToString((*data)[key]);
+}
+
+} // namespace
+
+struct QVMNetworkClient::Call {
+    Kind kind;
+    std::string url;
+    json params;
+    BodyBlock body;
+    std::string contentStr;
+    QVMResponseBlock block;
+};
+
+std::shared_ptr<QVMNetworkClient> QVMNetworkClient::sharedClient() {
+    return fnd::shared<QVMNetworkClient>([] {
+        auto client = std::make_shared<QVMNetworkClient>();
+        client->responseSerializer_.setAcceptableContentTypes(
+            {"application/json", "text/html", "application/x-javascript", "text/plain", "text/json"});
+        client->requestSerializer_.setTimeoutInterval(20.0);
+        return client;
+    });
+}
+
+QVMNetworkClient::QVMNetworkClient() = default;
+
+QVMNetworkClient::~QVMNetworkClient() = default;
+
+std::shared_ptr<net::HTTPClient> QVMNetworkClient::operationQueue() const {
+    std::lock_guard lock(mutex_);
+    if (!http_) http_ = net::HTTPClient::create(); // its own queue: cancelling it spares other loaders
+    return http_;
+}
+
+std::optional<net::HTTPHeaders> QVMNetworkClient::appendHeaders() const {
+    std::lock_guard lock(mutex_);
+    return appendHeaders_;
+}
+
+void QVMNetworkClient::setAppendHeaders(const std::optional<net::HTTPHeaders>& headers) {
+    std::lock_guard lock(mutex_);
+    appendHeaders_ = headers;
+}
+
+QVMNetworkClient::Task QVMNetworkClient::GET(const std::string& url, const Params& params, QVMResponseBlock block) {
+    return start(std::make_shared<const Call>(Call{Kind::Get, url, params, nullptr, {}, std::move(block)}));
+}
+
+QVMNetworkClient::Task QVMNetworkClient::POST(const std::string& url, const Params& params, QVMResponseBlock block) {
+    return start(std::make_shared<const Call>(Call{Kind::Post, url, params, nullptr, {}, std::move(block)}));
+}
+
+QVMNetworkClient::Task QVMNetworkClient::POST(const std::string& url, const Params& params,
+                                              BodyBlock constructingBody, QVMResponseBlock block) {
+    return start(std::make_shared<const Call>(
+        Call{Kind::Multipart, url, params, std::move(constructingBody), {}, std::move(block)}));
+}
+
+QVMNetworkClient::Task QVMNetworkClient::uploadDot(const std::string& url, const std::string& contentStr,
+                                                   QVMResponseBlock block) {
+    return start(std::make_shared<const Call>(Call{Kind::Upload, url, nullptr, nullptr, contentStr, std::move(block)}));
+}
+
+// Builds the request on the calling thread (a re-send builds it anew: new
+// token, new purse values, the multipart body made again) and sends it.
+QVMNetworkClient::Task QVMNetworkClient::start(std::shared_ptr<const Call> call) {
+    net::HTTPRequest request;
+    switch (call->kind) {
+    case Kind::Get: request = requestSerializer_.requestWithMethod("GET", call->url, call->params); break;
+    case Kind::Post: request = requestSerializer_.requestWithMethod("POST", call->url, call->params); break;
+    case Kind::Multipart:
+        request = requestSerializer_.multipartFormRequestWithMethod("POST", call->url, call->params, call->body);
+        break;
+    case Kind::Upload: {
+        const QVMSONRequestSerializer::UploadDot upload{call->contentStr};
+        request = requestSerializer_.requestWithMethod("POST", call->url, call->params, &upload);
+        break;
+    }
+    }
+    if (auto extra = appendHeaders())
+        for (const auto& [name, value] : extra->fields()) request.headers.set(name, value);
+
+    const std::string taskURL = request.url;
+    std::weak_ptr<QVMNetworkClient> weakSelf = weak_from_this();
+    auto taskHolder = std::make_shared<std::weak_ptr<net::HTTPTask>>();
+    Task task = operationQueue()->send(
+        std::move(request), [weakSelf, call, taskURL, taskHolder](const net::HTTPResponse& response,
+                                                                  const std::optional<fnd::Error>& error) {
+            if (auto self = weakSelf.lock()) self->finished(call, taskURL, taskHolder->lock(), response, error);
+        });
+    *taskHolder = task;
+    return task;
+}
+
+void QVMNetworkClient::finished(const std::shared_ptr<const Call>& call, const std::string& taskURL,
+                                const Task& task, const net::HTTPResponse& response,
+                                const std::optional<fnd::Error>& transportError) {
+    std::optional<fnd::Error> error = transportError;
+    json reply;
+    if (!error) reply = responseSerializer_.responseObjectForResponse(response, &error);
+
+    if (error) {
+        if (call->block) call->block(nullptr, error);
+        if (call->kind == Kind::Post || call->kind == Kind::Upload) logWithFailError(*error, call->url, call->params);
+        else if (call->kind == Kind::Multipart) markTaskErrorLog(task, *error);
+        return;
+    }
+
+    std::weak_ptr<QVMNetworkClient> weakSelf = weak_from_this();
+    RetryBlock resend = [weakSelf, call] {
+        if (auto self = weakSelf.lock()) self->start(call);
+    };
+    if (parseCompleteData(reply, taskURL, call->block, resend)) return;
+    clearCookieCacheTask(taskURL);
+    clearCacheTask(taskURL);
+    if (call->kind == Kind::Post || call->kind == Kind::Upload) logWithSuccessResponse(reply, call->url, call->params);
+    else if (call->kind == Kind::Multipart) markTaskSuccessLog(task, reply);
+}
+
+bool QVMNetworkClient::parseCompleteData(const json& reply, const std::string& taskURL, const QVMResponseBlock& block,
+                                         const RetryBlock& retryBlock) {
+    if (reply.is_array() || reply.is_string()) {
+        if (block) block(reply, std::nullopt);
+        return false;
+    }
+    std::optional<long> code = resultCode(reply);
+    if (!code) {
+        if (!block) return false;
+        code = kNoResultCode;
+    }
+    if (*code == kAccessTokenExpired) return refreshCase(false, taskURL, block, retryBlock);
+    if (*code == kCookieExpired) return refreshCase(true, taskURL, block, retryBlock);
+    if (*code == 0) {
+        if (block) block(reply, std::nullopt);
+        return false;
+    }
+    if (block) block(reply, responseError(*code, reply));
+    return false;
+}
+
+bool QVMNetworkClient::refreshCase(bool cookie, const std::string& taskURL, const QVMResponseBlock& block,
+                                   const RetryBlock& retryBlock) {
+    const long remaining = cookie ? remainCookieCountForTask(taskURL) : remainCountForTask(taskURL);
+    if (remaining >= 1) {
+        if (cookie) cacheCookieTaskBlock(remaining - 1, taskURL);
+        else cacheTaskBlock(remaining - 1, taskURL);
+        auto done = [block, retryBlock](const json&, const std::optional<fnd::Error>& error) {
+            if (error) {
+                if (block) block(nullptr, error);
+            } else if (retryBlock) {
+                retryBlock();
+            }
+        };
+        if (cookie) refreshCookieWithBlock(done);
+        else refreshTokenWithBlock(done);
+    } else if (block) {
+        if (cookie) clearCookieCacheTask(taskURL);
+        else clearCacheTask(taskURL);
+        block(nullptr, std::nullopt);
+    }
+    return true;
+}
+
+void QVMNetworkClient::refreshTokenWithBlock(QVMResponseBlock block) {
+    auto user = QVMUser::sharedUser();
+    json params = json::object();
+    ext::setMutableValue(params, user->userId(), "passportId");
+    ext::setMutableValue(params, user->loginToken(), "loginToken");
+    sharedClient()->POST(QVMConfig::apiURL(kLoginPath), params,
+                         [block](const json& reply, const std::optional<fnd::Error>& error) {
+                             if (!error) {
+                                 if (auto token = dataText(reply, "accessToken"))
+                                     QVMUser::sharedUser()->setAccessToken(token);
+                             }
+                             if (block) block(reply, error);
+                         });
+}
+
+void QVMNetworkClient::refreshCookieWithBlock(QVMResponseBlock block) {
+    auto user = QVMUser::sharedUser();
+    json params = json::object();
+    ext::setMutableValue(params, user->userId(), "passportId");
+    ext::setMutableValue(params, user->loginToken(), "loginToken");
+    ext::setMutableValue(params, user->accessToken(), "accessToken");
+    sharedClient()->POST(QVMConfig::apiURL(kLoginPath), params,
+                         [block](const json& reply, const std::optional<fnd::Error>& error) {
+                             if (!error) {
+                                 auto u = QVMUser::sharedUser();
+                                 if (auto v = dataText(reply, "PURSE")) u->setPurse(v);
+                                 if (auto v = dataText(reply, "purseid")) u->setPurseId(v);
+                                 if (auto v = dataText(reply, "pursesign")) u->setPursesign(v);
+                                 if (auto v = dataText(reply, "pursetimestamp")) u->setPursetimestamp(v);
+                             }
+                             if (block) block(reply, error);
+                         });
+}
+
+std::string QVMNetworkClient::accessTokenKey(const std::string& taskURL) { return ext::toMD5(taskURL); }
+
+std::string QVMNetworkClient::cookieKey(const std::string& taskURL) { return ext::toMD5("cookie" + taskURL); }
+
+long QVMNetworkClient::remainCount(RecordDict& dict, const std::string& key, long budget) {
+    auto it = dict.find(key);
+    if (it == dict.end()) it = dict.emplace(key, RetryRecord{budget, budget}).first;
+    return it->second.remainCount;
+}
+
+long QVMNetworkClient::cacheCount(RecordDict& dict, const std::string& key, long count) {
+    RetryRecord& record = dict[key];
+    record.remainCount = count;
+    return count;
+}
+
+long QVMNetworkClient::remainCountForTask(const std::string& taskURL) {
+    return remainCount(accessTokenTaskDict_, accessTokenKey(taskURL), accessTokenRetryCount_);
+}
+
+long QVMNetworkClient::cacheTaskBlock(long count, const std::string& taskURL) {
+    return cacheCount(accessTokenTaskDict_, accessTokenKey(taskURL), count);
+}
+
+void QVMNetworkClient::clearCacheTask(const std::string& taskURL) { accessTokenTaskDict_.erase(accessTokenKey(taskURL)); }
+
+long QVMNetworkClient::remainCookieCountForTask(const std::string& taskURL) {
+    return remainCount(cookieTaskDict_, cookieKey(taskURL), cookieRetyCount_);
+}
+
+long QVMNetworkClient::cacheCookieTaskBlock(long count, const std::string& taskURL) {
+    return cacheCount(cookieTaskDict_, cookieKey(taskURL), count);
+}
+
+void QVMNetworkClient::clearCookieCacheTask(const std::string& taskURL) { cookieTaskDict_.erase(cookieKey(taskURL)); }
+
+bool QVMNetworkClient::isHtmlResponse(const net::HTTPResponse& response) {
+    return response.mimeType.find("text/html") != std::string::npos;
+}
+
+void QVMNetworkClient::logWithSuccessResponse(const json& reply, const std::string& url, const Params& params) const {
+    if (reply.is_null()) return;
+    fnd::logf("%s [Line %d] \n currentThread: %s\n absoluteUrl: %s\n params:%s\n Response : \n%s\n\n",
+              __PRETTY_FUNCTION__, __LINE__, currentThreadText().c_str(), url.c_str(), paramsText(params).c_str(),
+              fnd::toJSONString(maskedForLog(reply), 4).c_str());
+}
+
+void QVMNetworkClient::logWithFailError(const fnd::Error& error, const std::string& url, const Params& params) const {
+    fnd::logf("%s [Line %d] \n absoluteUrl: %s\n params:%s\n errorInfos:%s\n\n", __PRETTY_FUNCTION__, __LINE__,
+              url.c_str(), paramsText(params).c_str(), error.localizedDescription().c_str());
+}
+
+void QVMNetworkClient::markTaskSuccessLog(const Task&, const json&) const {}
+
+void QVMNetworkClient::markTaskErrorLog(const Task&, const fnd::Error&) const {}

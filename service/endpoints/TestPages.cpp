@@ -1,0 +1,54 @@
+// "/__test/reply": a reply made to order. Parameters:
+//   body         the text to send (UTF-8)
+//   contentType  the Content-Type value; "none" sends none; default JSON in UTF-8
+//   status       the HTTP status (default 200)
+//   encoding     "gbk" sends the body re-encoded as GBK
+#include "service/endpoints/TestPages.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+#include "service/Service.h"
+
+namespace svc {
+
+namespace {
+
+std::string toGBK(const std::string& utf8) {
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
+    std::string out(utf8.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1)) return utf8;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+ServiceReply reply(const ServiceRequest& r) {
+    std::string body = r.param("body");
+    if (r.param("encoding") == "gbk") body = toGBK(body);
+    std::string type = r.hasParam("contentType") ? r.param("contentType") : "application/json;charset=UTF-8";
+    if (type == "none") type.clear();
+    int status = 200;
+    try {
+        if (r.hasParam("status")) status = std::stoi(r.param("status"));
+    } catch (...) {
+        status = 400;
+    }
+    return ServiceReply::text(body, type, status);
+}
+
+} // namespace
+
+void registerTestPageEndpoints(Service& service) {
+    service.route("*", "/__test/reply", reply);
+    // The same under an API-looking path, for envelope and refresh tests.
+    service.route("*", "/mapi/test/reply", reply);
+}
+
+} // namespace svc

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace svc {
+
+class Service;
+
+// Routes for the client's network tests, registered by the tests themselves:
+// "/__test/reply" answers with the body, content type, status and encoding
+// it is asked for (HTML pages, GBK bodies, JSON with any status, images).
+void registerTestPageEndpoints(Service& service);
+
+} // namespace svc

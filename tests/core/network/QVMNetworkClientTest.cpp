@@ -1,0 +1,330 @@
+#include <atomic>
+#include <set>
+
+#include "Tool/Category/NSString/NSString+BFExtension.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/net/MultipartForm.h"
+#include "tests/core/network/ClientFixture.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kReplyPath = "/mapi/test/reply";
+
+struct EnvelopeCase {
+    const char* name;
+    std::string body;
+    std::string contentType;
+    bool expectReply;       // the reply comes back beside whatever error
+    std::optional<long> errorCode;
+    std::string errorText;
+};
+
+} // namespace
+
+class QVMNetworkClientTest : public ClientTest {};
+
+TEST_F(QVMNetworkClientTest, EnvelopeRule) {
+    const std::string kJSON = "application/json;charset=UTF-8";
+    const std::vector<EnvelopeCase> cases = {
+        {"numeric text code", R"({"resultCode":"0","data":{"a":1}})", kJSON, true, std::nullopt, ""},
+        {"code text that is no number", R"({"resultCode":"ok"})", kJSON, true, std::nullopt, ""},
+        {"resultCode wins over retcode", R"({"resultCode":0,"retcode":-402})", kJSON, true, std::nullopt, ""},
+        {"retcode without resultMsg", R"({"retcode":7,"msg":"余额不足"})", kJSON, true, 7, ""},
+        {"resultMsg is the text", R"({"retcode":7,"resultMsg":"余额不足"})", kJSON, true, 7, "余额不足"},
+        {"ret is read last", R"({"ret":5})", kJSON, true, 5, ""},
+        {"real code is cut to an integer", R"({"retcode":3.7})", kJSON, true, 3, ""},
+        {"no code key", R"({"data":{"a":1}})", kJSON, true, -1000, ""},
+        {"null code is no success", R"({"retcode":null,"resultMsg":"x"})", kJSON, true, -1000, "x"},
+        {"array reply", R"([1,2,3])", kJSON, true, std::nullopt, ""},
+        {"string reply", "plain words", "text/plain", true, std::nullopt, ""},
+        {"empty body", "", kJSON, false, -1000, ""},
+        {"one space", " ", kJSON, false, -1000, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = reply(c.body, c.contentType);
+        EXPECT_EQ(r.calls, 1);
+        EXPECT_EQ(!r.reply.is_null(), c.expectReply) << r.reply.dump();
+        ASSERT_EQ(r.error.has_value(), c.errorCode.has_value());
+        if (c.errorCode) {
+            EXPECT_EQ(r.error->domain, QVMNetworkClient::kResponseErrorDomain);
+            EXPECT_EQ(r.error->code, *c.errorCode);
+            EXPECT_EQ(r.error->description, c.errorText);
+        }
+    }
+    EXPECT_EQ(reply("[1,2,3]").reply, json::array({1, 2, 3}));
+    EXPECT_EQ(reply("plain words", "text/plain").reply, json("plain words"));
+}
+
+TEST_F(QVMNetworkClientTest, TransportAndValidationFailuresCarryNoReply) {
+    const std::vector<std::tuple<const char*, std::string, std::string, int, long>> cases = {
+        {"status 500 with JSON", R"({"retcode":0})", "application/json", 500, -1011},
+        {"image with a body", "PNGDATA", "image/png", 200, -1016},
+        {"body without a type", R"({"retcode":0})", "none", 200, -1016},
+    };
+    for (const auto& [name, body, type, status, code] : cases) {
+        SCOPED_TRACE(name);
+        Result r = reply(body, type, status);
+        EXPECT_TRUE(r.reply.is_null());
+        ASSERT_TRUE(r.error.has_value());
+        EXPECT_EQ(r.error->code, code);
+    }
+    // An image type without a body is no failure: nothing came, so no code.
+    Result empty = reply("", "image/png");
+    ASSERT_TRUE(empty.error.has_value());
+    EXPECT_EQ(empty.error->code, -1000);
+    EXPECT_EQ(empty.error->domain, QVMNetworkClient::kResponseErrorDomain);
+
+    // An HTML page with 200 is a string reply and a success.
+    Result html = reply("<html><head><title>维护中</title></head>\n<body>稍后再试</body></html>", "text/html");
+    EXPECT_FALSE(html.error.has_value());
+    EXPECT_EQ(html.reply, json("<html><head><title>维护中</title></head><body>稍后再试</body></html>"));
+
+    // A GBK body labelled as UTF-8 still parses.
+    Result gbk = post(kReplyPath, {{"body", R"({"retcode":0,"msg":"成功"})"}, {"encoding", "gbk"}});
+    EXPECT_FALSE(gbk.error.has_value());
+    EXPECT_EQ(gbk.reply.value("msg", ""), "成功");
+
+    service_.reset(); // nobody listening
+    Result down = post(kReplyPath);
+    EXPECT_TRUE(down.reply.is_null());
+    ASSERT_TRUE(down.error.has_value());
+    EXPECT_EQ(down.error->domain, fnd::url_error::kDomain);
+}
+
+TEST_F(QVMNetworkClientTest, AccessTokenRefreshResendsWithTheNewToken) {
+    svc::Session s = logIn();
+    service().state().forceEnvelopeCode(kReplyPath, -402, 1);
+    Result r = post(kReplyPath, {{"body", R"({"retcode":0,"data":"done"})"}});
+    EXPECT_FALSE(r.error.has_value());
+    EXPECT_EQ(r.reply.value("data", ""), "done");
+
+    auto refresh = requests("/app/appLogin");
+    ASSERT_EQ(refresh.size(), 1u);
+    EXPECT_EQ(refresh[0].param("passportId"), s.userId);
+    EXPECT_EQ(refresh[0].param("loginToken"), s.loginToken);
+    EXPECT_FALSE(refresh[0].hasParam("accessToken"));
+
+    const std::string fresh = QVMUser::sharedUser()->accessToken().value_or("");
+    EXPECT_NE(fresh, s.accessToken);
+    auto sent = requests(kReplyPath);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].header("accessToken"), s.accessToken);
+    EXPECT_EQ(sent[1].header("accessToken"), fresh);
+    EXPECT_TRUE(client()->accessTokenTaskDict().empty());
+    EXPECT_TRUE(client()->cookieTaskDict().empty());
+}
+
+TEST_F(QVMNetworkClientTest, CookieRefreshStoresThePurseValuesAndResendsThem) {
+    svc::Session s = logIn();
+    service().state().forceEnvelopeCode(kReplyPath, -403, 1);
+    Result r = post(kReplyPath, {{"body", R"({"retcode":0})"}});
+    EXPECT_FALSE(r.error.has_value());
+
+    auto refresh = requests("/app/appLogin");
+    ASSERT_EQ(refresh.size(), 1u);
+    EXPECT_EQ(refresh[0].param("accessToken"), s.accessToken);
+    auto u = QVMUser::sharedUser();
+    EXPECT_NE(u->purse().value_or(""), s.purse);
+    auto sent = requests(kReplyPath);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].cookie("PURSE"), u->purse().value_or("-"));
+    EXPECT_EQ(sent[1].cookie("pursetimestamp"), u->pursetimestamp().value_or("-"));
+    EXPECT_EQ(sent[1].header("purse"), u->purse().value_or("-"));
+}
+
+TEST_F(QVMNetworkClientTest, FourExpiredRepliesInARowSpendTheBudgetThenStartAfresh) {
+    logIn();
+    service().state().forceEnvelopeCode(kReplyPath, -402, 4);
+    Result r = post(kReplyPath, {{"body", R"({"retcode":0})"}});
+    EXPECT_EQ(r.calls, 1);
+    EXPECT_TRUE(r.reply.is_null());
+    EXPECT_FALSE(r.error.has_value());
+    EXPECT_EQ(requests("/app/appLogin").size(), 3u);
+    EXPECT_EQ(requests(kReplyPath).size(), 4u);
+    EXPECT_TRUE(client()->accessTokenTaskDict().empty());
+
+    // A fresh budget of three: three more -402 are absorbed, the fourth reply passes.
+    service().state().forceEnvelopeCode(kReplyPath, -402, 3);
+    Result again = post(kReplyPath, {{"body", R"({"retcode":0})"}});
+    EXPECT_FALSE(again.error.has_value());
+    EXPECT_FALSE(again.reply.is_null());
+    EXPECT_EQ(requests("/app/appLogin").size(), 6u);
+}
+
+TEST_F(QVMNetworkClientTest, TokenThenCookieExpiryUseOneRecordOfEachKind) {
+    logIn();
+    service().state().forceEnvelopeCode(kReplyPath, -402, 1);
+    service().state().forceEnvelopeCode(kReplyPath, -403, 1);
+    service().state().delayPath("/app/appLogin", 0.3, 2);
+    const std::string url = QVMConfig::apiURL(kReplyPath);
+    auto out = startPost(kReplyPath, {{"body", R"({"retcode":0})"}});
+
+    // While the first refresh runs the access-token record holds 2.
+    ASSERT_TRUE(waitFor([&] { return !client()->accessTokenTaskDict().empty(); }));
+    EXPECT_EQ(client()->accessTokenTaskDict().at(QVMNetworkClient::accessTokenKey(url)).remainCount, 2);
+    ASSERT_TRUE(waitFor([&] { return !client()->cookieTaskDict().empty(); }));
+    EXPECT_EQ(client()->cookieTaskDict().at(QVMNetworkClient::cookieKey(url)).remainCount, 2);
+    EXPECT_EQ(client()->accessTokenTaskDict().size(), 1u);
+
+    ASSERT_TRUE(waitAll({out}));
+    EXPECT_FALSE(out->error.has_value());
+    EXPECT_TRUE(client()->accessTokenTaskDict().empty());
+    EXPECT_TRUE(client()->cookieTaskDict().empty());
+    EXPECT_EQ(requests(kReplyPath).size(), 3u);
+}
+
+TEST_F(QVMNetworkClientTest, FailedRefreshKeepsTheLoweredCount) {
+    logIn();
+    const std::string url = QVMConfig::apiURL(kReplyPath);
+    service().state().forceEnvelopeCode(kReplyPath, -402, 1);
+    service().state().forceHTTPStatus("/app/appLogin", 502, 1);
+    Result r = post(kReplyPath, {{"body", R"({"retcode":0})"}});
+    EXPECT_TRUE(r.reply.is_null());
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_EQ(r.error->code, -1011);
+    EXPECT_EQ(client()->accessTokenTaskDict().at(QVMNetworkClient::accessTokenKey(url)).remainCount, 2);
+
+    // A refused refresh (non-zero code on the login endpoint) also ends the chain with its error.
+    service().state().forceEnvelopeCode(kReplyPath, -402, 1);
+    service().state().forceEnvelopeCode("/app/appLogin", -401, 1, "登录已失效");
+    Result refused = post(kReplyPath, {{"body", R"({"retcode":0})"}});
+    ASSERT_TRUE(refused.error.has_value());
+    EXPECT_EQ(refused.error->code, -401);
+    EXPECT_EQ(refused.error->description, "登录已失效");
+    EXPECT_EQ(client()->accessTokenTaskDict().at(QVMNetworkClient::accessTokenKey(url)).remainCount, 1);
+
+    // The next request continues from there: one refresh left, then (nil, nil).
+    service().state().forceEnvelopeCode(kReplyPath, -402, 2);
+    Result last = post(kReplyPath, {{"body", R"({"retcode":0})"}});
+    EXPECT_TRUE(last.reply.is_null());
+    EXPECT_FALSE(last.error.has_value());
+    EXPECT_TRUE(client()->accessTokenTaskDict().empty());
+}
+
+TEST_F(QVMNetworkClientTest, ConcurrentRequestsToOneEndpointShareOneBudget) {
+    logIn();
+    service().state().forceEnvelopeCode(kReplyPath, -402, 4);
+    // Refreshes wait until all four expiry replies have been read.
+    service().state().delayPath("/app/appLogin", 0.5, 3);
+    std::vector<ResultPtr> results;
+    for (int i = 0; i < 4; ++i) results.push_back(startPost(kReplyPath, {{"body", R"({"retcode":0})"}}));
+    ASSERT_TRUE(waitAll(results));
+    int passed = 0, spent = 0;
+    for (const auto& r : results) {
+        EXPECT_EQ(r->calls, 1);
+        if (!r->reply.is_null() && !r->error) ++passed;
+        if (r->reply.is_null() && !r->error) ++spent;
+    }
+    EXPECT_EQ(passed, 3);
+    EXPECT_EQ(spent, 1);
+    EXPECT_EQ(requests("/app/appLogin").size(), 3u);
+}
+
+TEST_F(QVMNetworkClientTest, GetKeysRecordsByQueryAndRequestsStartFromWorkers) {
+    logIn();
+    service().state().forceEnvelopeCode(kReplyPath, -402, 1);
+    auto a = std::make_shared<Result>();
+    client()->GET(QVMConfig::apiURL(kReplyPath), {{"body", R"({"retcode":0})"}, {"n", 1}}, collect(a));
+    ASSERT_TRUE(waitAll({a}));
+    EXPECT_FALSE(a->error.has_value());
+    auto sent = requests(kReplyPath);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].method, "GET");
+    EXPECT_EQ(sent[0].query, sent[1].query);
+
+    // Requests built on worker threads while the main thread builds its own.
+    std::vector<ResultPtr> results;
+    for (int i = 0; i < 8; ++i) results.push_back(std::make_shared<Result>());
+    for (int i = 0; i < 8; ++i) {
+        auto out = results[i];
+        fnd::GlobalQueue::async([out, i] {
+            client()->POST(QVMConfig::apiURL(kReplyPath), {{"body", R"({"retcode":0})"}, {"i", i}}, collect(out));
+        });
+    }
+    auto upload = std::make_shared<Result>();
+    client()->uploadDot(QVMConfig::apiURL("/__test/reply"), "zoq_click_sy\t1", collect(upload));
+    results.push_back(upload);
+    ASSERT_TRUE(waitAll(results));
+    for (int i = 0; i < 8; ++i) EXPECT_FALSE(results[i]->error.has_value()) << i;
+    for (const auto& req : requests(kReplyPath)) {
+        if (req.method != "POST") continue;
+        EXPECT_EQ(req.header("Content-Type"), "application/x-www-form-urlencoded");
+        EXPECT_FALSE(req.header("accessToken").empty());
+    }
+    auto line = requests("/__test/reply");
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].header("Content-Type"), "application/ocet-stream");
+    EXPECT_EQ(line[0].body, "zoq_click_sy\t1");
+}
+
+TEST_F(QVMNetworkClientTest, MultipartResendBuildsTheBodyAgain) {
+    svc::Session s = logIn();
+    service().state().forceEnvelopeCode(kReplyPath, -402, 1);
+    auto out = std::make_shared<Result>();
+    auto built = std::make_shared<std::atomic<int>>(0);
+    client()->POST(
+        QVMConfig::apiURL(kReplyPath), {{"body", R"({"flag":1,"filename":"a.png"})"}, {"channel", "hp"}},
+        [built](net::MultipartForm& form) {
+            ++*built;
+            form.addFileData("file", "1796090400.png", "image/png", std::string("\x89PNG\r\n", 6));
+        },
+        collect(out));
+    ASSERT_TRUE(waitAll({out}));
+    EXPECT_EQ(*built, 2);
+    // No code key: the reply comes with error -1000, as the avatar upload expects.
+    EXPECT_EQ(out->reply.value("filename", ""), "a.png");
+    ASSERT_TRUE(out->error.has_value());
+    EXPECT_EQ(out->error->code, -1000);
+    auto sent = requests(kReplyPath);
+    ASSERT_EQ(sent.size(), 2u);
+    for (const auto& req : sent) {
+        ASSERT_EQ(req.files.size(), 1u);
+        EXPECT_EQ(req.files[0].content.size(), 6u);
+        EXPECT_EQ(req.param("channel"), "hp");
+    }
+    EXPECT_EQ(sent[0].header("accessToken"), s.accessToken);
+    EXPECT_NE(sent[1].header("accessToken"), s.accessToken);
+}
+
+TEST_F(QVMNetworkClientTest, LogsCarryNoSecrets) {
+    svc::Session s = logIn();
+    const json form = {{"body", R"({"retcode":0,"data":{"accessToken":"fresh-access-token-1"}})"},
+                       {"password", ext::toMD5("abc123456")},
+                       {"validCode", "654321"},
+                       {"mcode", "987654"},
+                       {"depositaccount", "6222020200112233445"},
+                       {"idnumber", "110101199003077777"},
+                       {"wqz.token", "form-token-value"}};
+    post(kReplyPath, form);
+    reply(R"({"retcode":9,"resultMsg":"失败"})");
+    service().state().forceHTTPStatus(kReplyPath, 500, 1);
+    post(kReplyPath, form);
+    const std::string logs = allLogs();
+    EXPECT_NE(logs.find("absoluteUrl: " + QVMConfig::apiURL(kReplyPath)), std::string::npos);
+    EXPECT_NE(logs.find("errorInfos:Request failed: internal server error (500)"), std::string::npos);
+    for (const std::string& secret : {ext::toMD5("abc123456"), std::string("654321"), std::string("987654"),
+                                      std::string("6222020200112233445"), std::string("110101199003077777"),
+                                      std::string("form-token-value"), std::string("fresh-access-token-1"),
+                                      s.accessToken, s.loginToken, s.purse})
+        EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(QVMNetworkClientTest, CancellingTheQueueCallsEachRequestBackOnce) {
+    service().state().delayPath(kReplyPath, 5, 2);
+    auto a = startPost(kReplyPath, {{"body", R"({"retcode":0})"}});
+    auto b = startPost(kReplyPath, {{"body", R"({"retcode":0})"}});
+    EXPECT_EQ(client()->operationQueue()->operationCount(), 2u);
+    client()->operationQueue()->cancelAllOperations();
+    ASSERT_TRUE(waitAll({a, b}));
+    runUntilIdle();
+    for (const auto& r : {a, b}) {
+        EXPECT_EQ(r->calls, 1);
+        EXPECT_TRUE(r->reply.is_null());
+        ASSERT_TRUE(r->error.has_value());
+        EXPECT_EQ(r->error->code, fnd::url_error::kCancelled);
+    }
+    EXPECT_TRUE(client()->accessTokenTaskDict().empty());
+}

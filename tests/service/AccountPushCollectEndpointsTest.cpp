@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/testing/HarvestTest.h"
+#include "service/Service.h"
+
+namespace {
+
+using nlohmann::json;
+using Pairs = svc::ServiceRequest::Pairs;
+
+// The stand-in's own rules for the account, push and collect endpoints, in process.
+class AccountPushCollectEndpointsTest : public harness::HarvestTest {
+protected:
+    json call(const std::string& method, const std::string& path, Pairs params = {}, std::string body = {},
+              std::vector<svc::UploadedFile> files = {}) {
+        svc::ServiceRequest r;
+        r.method = method;
+        r.path = path;
+        r.params = std::move(params);
+        r.body = std::move(body);
+        r.files = std::move(files);
+        return json::parse(service_.handle(r).body, nullptr, false);
+    }
+    static Pairs push(const std::string& userType, const std::string& userId = {}) {
+        Pairs p{{"deviceToken", "0a1b2c3d"}, {"deviceType", "4"}, {"appName", "zoq"},
+                {"userType", userType},      {"productId", "2"}};
+        if (!userId.empty()) p.emplace_back("userId", userId);
+        return p;
+    }
+    static Pairs uploadForm() { return {{"backJson", "1"}, {"sizeMax", "10485760"}, {"channel", "hp"}}; }
+    static svc::UploadedFile png(std::string content = std::string("\x89PNG\r\n\x1a\n", 8) + "data") {
+        return {"file", "1.png", "image/png", std::move(content)};
+    }
+
+    svc::Service service_;
+};
+
+TEST_F(AccountPushCollectEndpointsTest, CollectKeepsEveryLine) {
+    EXPECT_EQ(call("POST", "/app/collect", {}, "apple\tiPhone\t0\tt")["retcode"], 0);
+    EXPECT_EQ(call("POST", "/app/collect", {}, "")["retcode"], 1);
+    EXPECT_EQ(call("GET", "/__admin/collect")["lines"], json::array({"apple\tiPhone\t0\tt", ""}));
+}
+
+TEST_F(AccountPushCollectEndpointsTest, PushRegistrationsFollowTheUserTypeRules) {
+    EXPECT_EQ(call("POST", "/xinge/openApp.jspa", push("13"))["retcode"], 0);
+    EXPECT_EQ(call("POST", "/xinge/openApp.jspa", push("10", "20160001"))["retcode"], 1);  // no user on open
+    EXPECT_EQ(call("POST", "/xinge/login.jspa", push("10", "nobody"))["retcode"], 1);
+    EXPECT_EQ(call("POST", "/xinge/login.jspa", push("11", "20160001"))["retcode"], 1);
+    Pairs badType = push("13");
+    badType[1].second = "3";
+    EXPECT_EQ(call("POST", "/xinge/openApp.jspa", badType)["retcode"], 1);
+    EXPECT_EQ(call("POST", "/xinge/login.jspa", push("10", "20160001"))["retcode"], 0);
+    EXPECT_EQ(call("GET", "/__admin/push")["devices"]["0a1b2c3d"]["userId"], "20160001");
+    EXPECT_EQ(call("POST", "/xinge/logout.jspa", push("13", "20160001"))["retcode"], 0);
+    EXPECT_EQ(call("GET", "/__admin/push")["devices"]["0a1b2c3d"]["userId"], "");
+}
+
+TEST_F(AccountPushCollectEndpointsTest, UploadRefusalsAndProtectedAccountPaths) {
+    const json ok = call("POST", "/proxy/upfile/upload", uploadForm(), {}, {png()});
+    EXPECT_EQ(ok["flag"], 1);
+    EXPECT_FALSE(ok.contains("retcode"));
+    EXPECT_EQ(call("POST", "/proxy/upfile/upload", uploadForm(), {}, {png("GIF89a")})["flag"], 0);
+    EXPECT_EQ(call("POST", "/proxy/upfile/upload", uploadForm())["flag"], 0);
+    Pairs small = uploadForm();
+    small[1].second = "4";
+    EXPECT_EQ(call("POST", "/proxy/upfile/upload", small, {}, {png()})["flag"], 0);
+    Pairs huge = uploadForm();
+    huge[1].second = "99999999999";
+    const auto big = png(std::string("\x89PNG\r\n\x1a\n", 8) + std::string(11 << 20, 'x'));
+    EXPECT_EQ(call("POST", "/proxy/upfile/upload", huge, {}, {big})["flag"], 0);
+
+    EXPECT_EQ(call("POST", "/mapi/user/saveHeadPic", {{"filename", ok["filename"]}})["retcode"], -401);
+    EXPECT_EQ(call("POST", "/mapi/user/userInfoOverview")["retcode"], -401);
+    EXPECT_EQ(call("POST", "/cms/feedback/submit", {{"content", "好"}, {"contactType", "138"}})["retcode"], 0);
+    EXPECT_EQ(call("GET", "/__admin/feedback")["feedback"][0]["contactType"], "138");
+}
+
+} // namespace
