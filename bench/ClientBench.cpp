@@ -3,7 +3,9 @@
 // bytes, and requests per second through QVMNetworkClient against the bare
 // platform client, both to the stand-in on loopback.
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -86,6 +88,33 @@ void BM_PlainParse200KB(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainParse200KB)->Unit(benchmark::kMicrosecond);
 
+double secondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both parses alternately in one loop, so a busy machine weighs on both alike:
+// the counter "ratio" is tolerant time over plain time.
+void BM_ParseRatio200KB(benchmark::State& state) {
+    const net::HTTPResponse response = responseOf(replyOf200KB());
+    QVMSONResponseSerializer serializer;
+    double tolerant = 0, plain = 0;
+    for (auto _ : state) {
+        tolerant += secondsOf([&] {
+            std::optional<fnd::Error> error;
+            json value = serializer.responseObjectForResponse(response, &error);
+            benchmark::DoNotOptimize(value);
+        });
+        plain += secondsOf([&] {
+            json value = json::parse(response.body, nullptr, false);
+            benchmark::DoNotOptimize(value);
+        });
+    }
+    state.counters["ratio"] = plain > 0 ? tolerant / plain : 0;
+}
+BENCHMARK(BM_ParseRatio200KB)->Unit(benchmark::kMillisecond);
+
 // The stand-in on loopback (HTTPS, as the client talks to its API host), a
 // sandbox and the API base; logs go nowhere but are still written.
 struct Stage {
@@ -129,53 +158,77 @@ void BM_BuildRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildRequest)->Unit(benchmark::kMicrosecond);
 
+// state.range(0): 1 logs the 200 KB fund list instead of a small reply.
 void BM_SuccessLog(benchmark::State& state) {
     Stage stage;
     auto client = QVMNetworkClient::sharedClient();
-    const json reply = {{"retcode", 0}, {"msg", "成功"}, {"data", {{"ok", 1}}}};
+    const json reply = state.range(0) ? json::parse(replyOf200KB())
+                                      : json({{"retcode", 0}, {"msg", "成功"}, {"data", {{"ok", 1}}}});
     const json params = {{"page", 1}, {"size", 20}};
     for (auto _ : state) client->logWithSuccessResponse(reply, "https://127.0.0.1/mapi/x", params);
 }
-BENCHMARK(BM_SuccessLog)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SuccessLog)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 constexpr int kBatch = 20;
 const json kParams = {{"body", R"({"retcode":0,"data":{"ok":1}})"}, {"page", 1}};
+const net::HTTPClient::Params kBareParams = {{"body", R"({"retcode":0,"data":{"ok":1}})"}, {"page", "1"}};
 
+// One batch of concurrent POSTs through the client, run until all came back.
+void clientBatch(const std::string& url) {
+    auto left = std::make_shared<std::atomic<int>>(kBatch);
+    for (int i = 0; i < kBatch; ++i)
+        QVMNetworkClient::sharedClient()->POST(url, kParams,
+                                               [left](const json&, const std::optional<fnd::Error>&) { --*left; });
+    fnd::RunLoop::main().runUntil([left] { return *left == 0; }, 30);
+}
+
+// The same through the bare platform client, parsing each reply as plain JSON.
+void bareBatch(net::HTTPClient& client, const std::string& url) {
+    auto left = std::make_shared<std::atomic<int>>(kBatch);
+    for (int i = 0; i < kBatch; ++i)
+        client.postForm(url, kBareParams, {}, [left](const net::HTTPResponse& r, const std::optional<fnd::Error>&) {
+            json value = json::parse(r.body, nullptr, false);
+            benchmark::DoNotOptimize(value);
+            --*left;
+        });
+    fnd::RunLoop::main().runUntil([left] { return *left == 0; }, 30);
+}
+
+// Connections (TLS handshakes) and first-use state are made before timing.
 void BM_RequestsThroughQVMNetworkClient(benchmark::State& state) {
     Stage stage;
     const std::string url = QVMConfig::apiURL("/mapi/test/reply");
-    auto client = QVMNetworkClient::sharedClient();
-    int64_t done = 0;
-    for (auto _ : state) {
-        auto left = std::make_shared<std::atomic<int>>(kBatch);
-        for (int i = 0; i < kBatch; ++i)
-            client->POST(url, kParams, [left](const json&, const std::optional<fnd::Error>&) { --*left; });
-        fnd::RunLoop::main().runUntil([left] { return *left == 0; }, 30);
-        done += kBatch;
-    }
-    state.SetItemsProcessed(done);
+    clientBatch(url);
+    for (auto _ : state) clientBatch(url);
+    state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_RequestsThroughQVMNetworkClient)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RequestsThroughQVMNetworkClient)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RequestsThroughBareClient(benchmark::State& state) {
     Stage stage;
     const std::string url = QVMConfig::apiURL("/mapi/test/reply");
     auto client = net::HTTPClient::create();
-    const net::HTTPClient::Params params = {{"body", R"({"retcode":0,"data":{"ok":1}})"}, {"page", "1"}};
-    int64_t done = 0;
-    for (auto _ : state) {
-        auto left = std::make_shared<std::atomic<int>>(kBatch);
-        for (int i = 0; i < kBatch; ++i)
-            client->postForm(url, params, {}, [left](const net::HTTPResponse& r, const std::optional<fnd::Error>&) {
-                json value = json::parse(r.body, nullptr, false);
-                benchmark::DoNotOptimize(value);
-                --*left;
-            });
-        fnd::RunLoop::main().runUntil([left] { return *left == 0; }, 30);
-        done += kBatch;
-    }
-    state.SetItemsProcessed(done);
+    bareBatch(*client, url);
+    for (auto _ : state) bareBatch(*client, url);
+    state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_RequestsThroughBareClient)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RequestsThroughBareClient)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Batches through both clients alternately against one stand-in: the counter
+// "ratio" is the client's time per batch over the bare client's.
+void BM_RequestsRatio(benchmark::State& state) {
+    Stage stage;
+    const std::string url = QVMConfig::apiURL("/mapi/test/reply");
+    auto bare = net::HTTPClient::create();
+    clientBatch(url);
+    bareBatch(*bare, url);
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        ours += secondsOf([&] { clientBatch(url); });
+        theirs += secondsOf([&] { bareBatch(*bare, url); });
+    }
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+}
+BENCHMARK(BM_RequestsRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 } // namespace

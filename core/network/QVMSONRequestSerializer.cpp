@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Tool/Category/NSDictionary/NSDictionary+JSONExtern.h"
 #include "core/network/UIDevice+UserAgent.h"
 #include "core/session/QVMUser.h"
 #include "platform/device/Device.h"
@@ -87,9 +86,8 @@ QVMSONRequestSerializer::Pairs QVMSONRequestSerializer::queryPairs(const Params&
 
 net::HTTPHeaders QVMSONRequestSerializer::addRequestHeader(const net::HTTPHeaders& fields) {
     net::HTTPHeaders merged = fields;
-    const ext::HeaderFields device = ext::dictionaryForUserAgent();
-    nlohmann::json values(device);
-    for (const auto& [name, value] : device) merged.set(name, ext::stringForKey(values, name));
+    // The device fields are all text already, which stringForKey passes unchanged.
+    for (const auto& [name, value] : ext::dictionaryForUserAgent()) merged.set(name, value);
     return merged;
 }
 

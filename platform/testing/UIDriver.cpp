@@ -220,6 +220,19 @@ void UIDriver::drag(const std::shared_ptr<ui::ScrollView>& sv, ui::Point distanc
         fnd::RunLoop::main().runFor(1.0 / 60);
 }
 
+bool UIDriver::tapBarItem(bool left, size_t index) {
+    auto bar = find<ui::NavigationBar>();
+    if (!bar) return false;
+    std::vector<ViewPtr> items;
+    if (left) {
+        if (bar->backButton()) items.push_back(bar->backButton());
+        items.insert(items.end(), bar->leftItemViews().begin(), bar->leftItemViews().end());
+    } else {
+        items = bar->rightItemViews();
+    }
+    return index < items.size() && tap(items[index]);
+}
+
 std::shared_ptr<ui::AlertController> UIDriver::visibleAlert() {
     for (auto& w : windowsFrontFirst()) {
         auto root = w->rootViewController();
@@ -319,6 +332,7 @@ std::string UIDriver::run(const std::string& line) {
         drag(sv, {0, dy}, {0, vy});
         return "ok: offset " + fmt(sv->contentOffset().y) + "\n";
     }
+    if (cmd == "back") return yesNo(tapBarItem(true, 0), "back");
     if (cmd == "wait") {
         fnd::RunLoop::main().runFor(std::atof(arg.c_str()));
         return "ok\n";

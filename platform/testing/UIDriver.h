@@ -60,6 +60,9 @@ public:
     static bool typeInto(const std::string& fieldText, const std::string& text);
     // Drag, release with a velocity, and let it settle on the clock.
     static void drag(const std::shared_ptr<ui::ScrollView>& scrollView, ui::Point distance, ui::Point velocity = {});
+    // An item of the front-most visible navigation bar (left items count
+    // from the back button, which is left item 0 when shown).
+    static bool tapBarItem(bool left, size_t index = 0);
     static std::shared_ptr<ui::AlertController> visibleAlert();
     static bool tapAlertAction(const std::string& title);
 
@@ -76,7 +79,7 @@ public:
     // The presentation chain from the key window's root, one per line.
     static std::string presentedScreens();
     // One terminal command: dump | stack | presented | find TEXT | tap TEXT |
-    // type FIELD = TEXT | drag DY [VELOCITY] | alert TITLE | wait SECONDS.
+    // type FIELD = TEXT | drag DY [VELOCITY] | alert TITLE | back | wait SECONDS.
     static std::string run(const std::string& command);
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/InterfaceFile.h"
+#include "platform/ui/VisibleItems.h"
 
 namespace ui {
 
@@ -285,6 +286,7 @@ void TableView::tile() {
     visible_ = next;
     auto ds = dataSource();
     auto dg = delegate();
+    bool added = false;
     for (auto& ip : wanted) {
         auto it = visible_.find(ip);
         if (it != visible_.end()) {
@@ -301,8 +303,10 @@ void TableView::tile() {
         configure(cell, ip);
         insertSubview(cell, 0);
         visible_[ip] = cell;
+        added = true;
         if (dg) dg->willDisplayCell(*this, *cell, ip);
     }
+    if (added) visible::orderBehind(visible_, *this);
     placeSupplementary(headers_, true, vis);
     placeSupplementary(footers_, false, vis);
     tiling_ = false;
@@ -342,26 +346,15 @@ void TableView::placeSupplementary(std::map<int, ViewPtr>& shown, bool header, c
 }
 
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& ip) const {
-    auto it = visible_.find(ip);
-    return it == visible_.end() ? nullptr : it->second;
+    return visible::find(visible_, ip);
 }
 
-std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
-    std::vector<std::shared_ptr<TableViewCell>> out;
-    for (auto& [ip, c] : visible_) out.push_back(c);
-    return out;
-}
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const { return visible::views(visible_); }
 
-std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
-    std::vector<IndexPath> out;
-    for (auto& [ip, c] : visible_) out.push_back(ip);
-    return out;
-}
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const { return visible::keys(visible_); }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
-    for (auto& [ip, c] : visible_)
-        if (c.get() == &cell) return ip;
-    return std::nullopt;
+    return visible::keyOf(visible_, &cell);
 }
 
 ViewPtr TableView::headerViewForSection(int section) const {

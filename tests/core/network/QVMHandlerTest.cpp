@@ -80,6 +80,13 @@ TEST_F(QVMHandlerTest, HandlersAreClientsThatSendThroughTheSharedOne) {
     handler->loadFinishedBlock()(nullptr, nullptr);
     EXPECT_EQ(loaded, 1);
     EXPECT_NE(std::static_pointer_cast<QVMNetworkClient>(handler), QVMNetworkClient::sharedClient());
+
+    // A handler that no shared pointer owns still gets its reply, through the shared client.
+    QVMHandler onStack;
+    auto out = std::make_shared<Result>();
+    onStack.POST(QVMConfig::apiURL("/mapi/test/reply"), {{"body", R"({"retcode":0})"}}, collect(out));
+    ASSERT_TRUE(waitAll({out}));
+    EXPECT_FALSE(out->error.has_value());
 }
 
 TEST(NSMutableDictionaryExternTest, NilLeavesTheDictionaryAsItWas) {

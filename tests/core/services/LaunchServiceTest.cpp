@@ -100,7 +100,7 @@ TEST_F(LaunchServiceTest, OnlyAnH5TargetBecomesPushH5Message) {
 }
 
 TEST_F(LaunchServiceTest, BothDeliveryFormsReachThePushService) {
-    // The application side as the delegate of a later step will be: forward to the push service.
+    // An application object that forwards pushes to the push service.
     struct App : dev::PushDelegate {
         QVMPushService push;
         bool handlesFetchCompletion() const override { return fetch; }

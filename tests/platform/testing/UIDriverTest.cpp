@@ -8,6 +8,7 @@
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -110,6 +111,17 @@ TEST_F(UIDriverTest, TapsCellsButtonsAndTabsAsAUser) {
     ASSERT_TRUE(UIDriver::tapText("基金 3"));
     EXPECT_EQ(list->selected, std::vector<int>{3});
     EXPECT_FALSE(UIDriver::tapText("基金 40"));  // out of view: no cell
+    // A label inside a view with a tap recogniser: the recogniser fires.
+    int gestures = 0;
+    auto banner = View::create(Rect(0, 300, 375, 100));
+    auto caption = Label::create(Rect(10, 10, 200, 30));
+    caption->setText("广告");
+    banner->addSubview(caption);
+    banner->addGestureRecognizer(TapGestureRecognizer::create([&](GestureRecognizer&) { ++gestures; }));
+    list->view()->addSubview(banner);
+    EXPECT_TRUE(UIDriver::tapText("广告"));
+    EXPECT_EQ(gestures, 1);
+    banner->removeFromSuperview();
     ASSERT_TRUE(UIDriver::tapText("我的"));
     EXPECT_EQ(tabs->selectedIndex(), 1u);
     EXPECT_TRUE(UIDriver::tapText("理财"));
@@ -149,7 +161,9 @@ TEST_F(UIDriverTest, TextAnswersForTheTerminal) {
     EXPECT_THAT(dump, HasSubstr("Window level=0 key (0,0,375,667)"));
     EXPECT_THAT(dump, HasSubstr("          UITableViewCell (0,44,375,44)\n"
                                 "            View (0,0,375,44)\n"
-                                "              Label (15,0,345,44) \"基金 1\"\n"));
+                                "              Label (15,0,345,44) \"基金 1\"\n"
+                                "            View (15,43.5,360,0.5)\n"
+                                "          UITableViewCell (0,88,375,44)\n"));
     EXPECT_THAT(dump, HasSubstr("[ListScreen]"));
     EXPECT_THAT(dump, ::testing::Not(HasSubstr("基金 30")));
     auto form = std::make_shared<FormScreen>();
@@ -171,6 +185,10 @@ TEST_F(UIDriverTest, TextAnswersForTheTerminal) {
     EXPECT_EQ(UIDriver::run("tap 没有"), "failed: tap 没有\n");
     EXPECT_THAT(UIDriver::run("find 139"), HasSubstr("TextField"));
     EXPECT_EQ(UIDriver::run("bogus"), "unknown command: bogus\n");
+    form->navigationController()->pushViewController(std::make_shared<FormScreen>(), false);
+    EXPECT_EQ(UIDriver::run("back"), "ok: back\n");
+    EXPECT_EQ(form->navigationController()->topViewController(), form);
+    EXPECT_FALSE(UIDriver::tapBarItem(false));
 }
 
 } // namespace
