@@ -152,6 +152,7 @@ void ScanViewController::doJumpWithNativeID(const std::optional<std::string>& na
 
 void ScanViewController::pushPage(const std::string& url) {
     auto page = QVMBaseWebViewController::initWithString(url);
+    page->fromVC = QVMWebFromScan;
     page->setHidesBottomBarWhenPushed(true);
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }

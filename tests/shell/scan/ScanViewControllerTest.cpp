@@ -192,6 +192,7 @@ TEST_F(ScannerTest, OwnLinksOpenPagesOrTheRoboTab) {
             auto page = pushedPage();
             ASSERT_TRUE(page);
             EXPECT_EQ(page->url, c.page);
+            EXPECT_EQ(page->fromVC, QVMWebFromScan);
             EXPECT_TRUE(page->hidesBottomBarWhenPushed());
         }
         homeStack()->popToRootViewControllerAnimated(false);
