@@ -16,32 +16,9 @@ bool isUTF8Name(const std::string& charset) {
     return charset.empty() || charset == "utf-8" || charset == "utf8";
 }
 
-// iconv into UTF-8; none on an invalid or truncated sequence or an unknown set.
+// Into UTF-8; none on an invalid or truncated sequence or an unknown set.
 std::optional<std::string> convert(std::string_view bytes, const char* from) {
-    iconv_t cd = iconv_open("UTF-8", from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out(bytes.size() * 2 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    size_t written = 0;
-    bool ok = true;
-    while (inLeft > 0) {
-        char* outPtr = out.data() + written;
-        size_t outLeft = out.size() - written;
-        size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        written = out.size() - outLeft;
-        if (rc != static_cast<size_t>(-1)) continue;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        ok = false; // EILSEQ or EINVAL
-        break;
-    }
-    iconv_close(cd);
-    if (!ok) return std::nullopt;
-    out.resize(written);
-    return out;
+    return fnd::text::convertCharset(bytes, from, "UTF-8");
 }
 
 // Only an object or an array is JSON here.

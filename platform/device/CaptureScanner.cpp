@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <iconv.h>
 #include <zbar.h>
 
 #include "platform/device/CaptureFrame.h"
+#include "platform/foundation/Text.h"
 
 namespace dev {
 
@@ -24,48 +24,10 @@ constexpr TypeMap kTypes[] = {
     {kMetadataObjectTypeCode128Code, zbar::ZBAR_CODE128},
 };
 
-bool isUTF8(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n;
-        unsigned cp;
-        if (c < 0x80) { ++i; continue; }
-        if (c >= 0xC2 && c <= 0xDF) { n = 1; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { n = 2; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { n = 3; cp = c & 0x07; }
-        else return false;
-        if (i + n >= s.size()) return false;
-        for (size_t k = 1; k <= n; ++k) {
-            const unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
-    return true;
-}
-
 // Codes printed by Chinese software often carry GB18030 bytes; anything else is read as Latin-1.
 std::string toUTF8(const std::string& bytes) {
-    if (isUTF8(bytes)) return bytes;
-    iconv_t cd = iconv_open("UTF-8", "GB18030");
-    if (cd != iconv_t(-1)) {
-        std::string in = bytes;
-        std::string out(bytes.size() * 4 + 4, '\0');
-        char* ip = in.data();
-        size_t il = in.size();
-        char* op = out.data();
-        size_t ol = out.size();
-        const size_t r = iconv(cd, &ip, &il, &op, &ol);
-        iconv_close(cd);
-        if (r != size_t(-1) && il == 0) {
-            out.resize(out.size() - ol);
-            return out;
-        }
-    }
+    if (fnd::text::isValidUtf8(bytes)) return bytes;
+    if (auto gb = fnd::text::convertCharset(bytes, "GB18030", "UTF-8")) return *gb;
     std::string latin;
     for (unsigned char c : bytes) {
         if (c < 0x80) {

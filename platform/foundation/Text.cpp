@@ -1,5 +1,8 @@
 #include "platform/foundation/Text.h"
 
+#include <cerrno>
+#include <iconv.h>
+
 #include <algorithm>
 
 namespace fnd::text {
@@ -385,6 +388,34 @@ std::string fromUtf16(std::u16string_view s) {
         }
         appendUtf8(out, cp);
     }
+    return out;
+}
+
+std::optional<std::string> convertCharset(std::string_view bytes, const char* from, const char* to) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string in(bytes);
+    std::string out(bytes.size() * 2 + 16, '\0');
+    char* inPtr = in.data();
+    size_t inLeft = in.size();
+    size_t written = 0;
+    bool ok = true;
+    while (inLeft > 0) {
+        char* outPtr = out.data() + written;
+        size_t outLeft = out.size() - written;
+        const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        written = out.size() - outLeft;
+        if (rc != static_cast<size_t>(-1)) continue;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        ok = false; // EILSEQ or EINVAL
+        break;
+    }
+    iconv_close(cd);
+    if (!ok) return std::nullopt;
+    out.resize(written);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,5 +56,8 @@ std::string fromUtf16(std::u16string_view s); // lone surrogates become U+FFFD
 // and advance by one.
 char32_t decodeNext(std::string_view s, size_t& pos);
 void appendUtf8(std::string& out, char32_t cp);
+// Bytes converted between character sets (iconv names: "UTF-8", "GB18030",
+// "ISO-8859-1"); none for an unknown set or an invalid or truncated sequence.
+std::optional<std::string> convertCharset(std::string_view bytes, const char* from, const char* to);
 
 } // namespace fnd::text

@@ -1,9 +1,8 @@
 #include "Tool/Category/NSString/NSString+PercentEncoding.h"
 
-#include <cerrno>
-#include <iconv.h>
 
 #include "Tool/Category/NSString/NSString+OAURLEncodingAdditions.h"
+#include "platform/foundation/Text.h"
 #include "platform/net/URLParts.h"
 
 namespace ext {
@@ -13,19 +12,7 @@ namespace {
 // UTF-8 text converted to another character set; none when a character has
 // no place in it.
 std::optional<std::string> convertFromUTF8(const std::string& text, const char* charset) {
-    iconv_t cd = iconv_open(charset, "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string in = text;
-    std::string out(text.size() * 4 + 8, '\0');
-    char* inPtr = in.data();
-    size_t inLeft = in.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (rc == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
+    return fnd::text::convertCharset(text, "UTF-8", charset);
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {

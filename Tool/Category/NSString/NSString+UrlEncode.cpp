@@ -1,7 +1,5 @@
 #include "Tool/Category/NSString/NSString+UrlEncode.h"
 
-#include <cerrno>
-#include <iconv.h>
 
 #include "platform/foundation/Text.h"
 
@@ -22,19 +20,7 @@ bool isEscape(const std::string& s, size_t i) {
 
 // Bytes of one run of escapes read in GB18030; none for a bad or cut sequence.
 std::optional<std::string> fromGB18030(const std::string& bytes) {
-    iconv_t cd = iconv_open("UTF-8", "GB18030");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string in = bytes;
-    std::string out(bytes.size() * 4 + 4, '\0');
-    char* inPtr = in.data();
-    size_t inLeft = in.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (rc == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
+    return fnd::text::convertCharset(bytes, "GB18030", "UTF-8");
 }
 
 } // namespace
