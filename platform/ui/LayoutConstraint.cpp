@@ -180,12 +180,14 @@ public:
 
 private:
     // The constraints that place the child: those where it is the first
-    // item, and those where it is the second and the first is not a sibling
-    // (a sibling's constraint places that sibling).
+    // item, and those where it is the second and the first is neither a
+    // sibling (a sibling's constraint places that sibling) nor inside it.
     std::vector<LayoutConstraintPtr> placing(const ViewPtr& child) const {
         std::vector<LayoutConstraintPtr> out;
         for (auto& c : child->constraintsAffectingLayout()) {
             auto first = c->firstItem();
+            // A view inside the child hangs on the child; it never places it.
+            if (first && first != child && first->isDescendantOfView(child.get())) continue;
             if (first == child || !first || first->superview().get() != &parent_) out.push_back(c);
         }
         return out;

@@ -1,14 +1,21 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/View.h"
 
 namespace ui {
 
-// The root of a view hierarchy shown on the screen. Controllers, levels and
-// the application's window list come later; a view's window() is the Window
-// at the root of its hierarchy.
+class ViewController;
+
+constexpr double kWindowLevelNormal = 0;
+constexpr double kWindowLevelStatusBar = 1000;
+constexpr double kWindowLevelAlert = 2000;
+
+// The root of a view hierarchy shown on the screen; a view's window() is the
+// Window at the root of its hierarchy. A window joins the application's
+// window list when it is shown (makeKeyAndVisible or setHidden(false)).
 class Window : public View {
 public:
     // The main screen's bounds when no frame is given.
@@ -23,9 +30,22 @@ public:
     void makeKeyAndVisible();
     bool isKeyWindow() const;
     static std::shared_ptr<Window> keyWindow();
+    void setHidden(bool hidden) override;
+
+    // The root controller: its view fills the window, below other subviews.
+    // Replacing it takes the old root's view (and what it presents) away.
+    std::shared_ptr<ViewController> rootViewController() const { return root_; }
+    void setRootViewController(std::shared_ptr<ViewController> vc);
+
+    // Shown windows, back to front (by level, then by the order they were shown).
+    static std::vector<std::shared_ptr<Window>> windows();
 
 private:
+    void noteShown();
+
     double level_ = 0;
+    std::shared_ptr<ViewController> root_;
+    bool shown_ = false;
 };
 
 } // namespace ui

@@ -10,6 +10,7 @@ void registerAllEndpoints(Service& service) {
     registerAccountEndpoints(service);
     registerPushEndpoints(service);
     registerCollectEndpoints(service);
+    registerH5PageEndpoints(service);
 }
 
 } // namespace svc

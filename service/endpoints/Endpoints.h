@@ -13,6 +13,7 @@ void registerFormTokenEndpoints(Service& service);
 void registerAccountEndpoints(Service& service);
 void registerPushEndpoints(Service& service);
 void registerCollectEndpoints(Service& service);
+void registerH5PageEndpoints(Service& service);
 
 void registerAllEndpoints(Service& service);
 

@@ -1,0 +1,3 @@
+#include "account/gesture/QVMGestureNormalLoginViewController.h"
+
+FND_REGISTER_CLASS(QVMGestureNormalLoginViewController);

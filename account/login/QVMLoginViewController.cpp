@@ -1,0 +1,3 @@
+#include "account/login/QVMLoginViewController.h"
+
+FND_REGISTER_CLASS(QVMLoginViewController);

@@ -1,0 +1,3 @@
+#include "account/register/QVMRegisterViewController.h"
+
+FND_REGISTER_CLASS(QVMRegisterViewController);

@@ -1,0 +1,343 @@
+#include "platform/testing/UIDriver.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/Window.h"
+
+namespace harness {
+
+using ui::ViewPtr;
+
+namespace {
+
+bool drawn(const ui::View& v) { return !v.isHidden() && v.alpha() >= 0.01; }
+
+// The part of `view` on screen, in its window's coordinates; empty when none.
+ui::Rect visibleRect(const ViewPtr& view) {
+    auto window = view->window();
+    if (!window || !drawn(*window)) return {};
+    ui::Rect r = view->convertRectToView(view->bounds(), nullptr).intersection(window->bounds());
+    for (auto v = view; v; v = v->superview()) {
+        if (!drawn(*v)) return {};
+        if (v != view && v->clipsToBounds()) r = r.intersection(v->convertRectToView(v->bounds(), nullptr));
+    }
+    return r;
+}
+
+void collect(const ViewPtr& v, std::vector<ViewPtr>& out) {
+    if (!drawn(*v)) return;
+    out.push_back(v);
+    for (auto& s : v->subviews()) collect(s, out);
+}
+
+std::string className(const ui::View& v) {
+    if (auto cell = dynamic_cast<const ui::TableViewCell*>(&v)) return cell->objectClass().name();
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(v).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(v).name();
+    std::free(name);
+    if (out.rfind("ui::", 0) == 0) out = out.substr(4);
+    return out;
+}
+
+std::string fmt(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", std::round(d * 100) / 100);
+    return buf;
+}
+
+std::string frameText(const ui::Rect& r) {
+    return "(" + fmt(r.x()) + "," + fmt(r.y()) + "," + fmt(r.width()) + "," + fmt(r.height()) + ")";
+}
+
+// Windows front-most first.
+std::vector<std::shared_ptr<ui::Window>> windowsFrontFirst() {
+    auto ws = ui::Window::windows();
+    std::reverse(ws.begin(), ws.end());
+    return ws;
+}
+
+void dumpView(const ViewPtr& v, int depth, std::ostringstream& os) {
+    if (!drawn(*v) || visibleRect(v).isEmpty()) return;
+    os << std::string(static_cast<size_t>(depth) * 2, ' ') << className(*v) << " " << frameText(v->frame());
+    for (auto& t : UIDriver::textsOf(v)) os << " \"" << t << "\"";
+    if (auto vc = ui::ViewController::controllerOfView(v.get())) os << " [" << vc->debugName() << "]";
+    os << "\n";
+    for (auto& s : v->subviews()) dumpView(s, depth + 1, os);
+}
+
+void describeController(const std::shared_ptr<ui::ViewController>& vc, int depth, std::ostringstream& os,
+                        const std::string& mark = "") {
+    os << std::string(static_cast<size_t>(depth) * 2, ' ') << mark << vc->debugName();
+    auto tab = std::dynamic_pointer_cast<ui::TabBarController>(vc);
+    if (tab) os << " selected=" << tab->selectedIndex();
+    os << "\n";
+    auto& kids = vc->childViewControllers();
+    for (size_t i = 0; i < kids.size(); ++i) {
+        std::string m = tab ? (i == tab->selectedIndex() ? "* " : "- ")
+                            : std::dynamic_pointer_cast<ui::NavigationController>(vc) ? "[" + std::to_string(i) + "] "
+                                                                                     : "";
+        describeController(kids[i], depth + 1, os, m);
+    }
+    auto root = vc;
+    if (!vc->parentViewController())
+        if (auto p = vc->presentedViewController()) describeController(p, depth, os, "presents ");
+}
+
+std::vector<std::string> splitUtf8(const std::string& s) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        out.push_back(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+std::string trim(const std::string& s) {
+    auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+} // namespace
+
+std::vector<ViewPtr> UIDriver::visibleViews() {
+    std::vector<ViewPtr> out;
+    for (auto& w : windowsFrontFirst()) {
+        std::vector<ViewPtr> all;
+        collect(w, all);
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (!visibleRect(*it).isEmpty()) out.push_back(*it);
+    }
+    return out;
+}
+
+bool UIDriver::isVisible(const ViewPtr& view) {
+    if (!view) return false;
+    auto ws = ui::Window::windows();
+    auto w = view->window();
+    return w && std::find(ws.begin(), ws.end(), w) != ws.end() && !visibleRect(view).isEmpty();
+}
+
+std::vector<std::string> UIDriver::textsOf(const ViewPtr& v) {
+    if (auto l = std::dynamic_pointer_cast<ui::Label>(v)) {
+        // A button's own label is reported by the button.
+        if (std::dynamic_pointer_cast<ui::Button>(v->superview()) || l->text().empty()) return {};
+        return {l->text()};
+    }
+    if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) {
+        auto t = b->currentTitle();
+        return t.empty() ? std::vector<std::string>{} : std::vector<std::string>{t};
+    }
+    if (auto f = std::dynamic_pointer_cast<ui::TextField>(v)) {
+        std::vector<std::string> out;
+        if (!f->text().empty()) out.push_back(f->isSecureTextEntry() ? std::string(f->text().size(), '*') : f->text());
+        if (!f->placeholder().empty()) out.push_back(f->placeholder());
+        return out;
+    }
+    if (auto t = std::dynamic_pointer_cast<ui::TextView>(v))
+        if (!t->text().empty()) return {t->text()};
+    return {};
+}
+
+std::vector<ViewPtr> UIDriver::findAllByText(const std::string& text) {
+    std::vector<ViewPtr> out;
+    for (auto& v : visibleViews()) {
+        auto texts = textsOf(v);
+        if (std::find(texts.begin(), texts.end(), text) != texts.end()) out.push_back(v);
+        else if (auto f = std::dynamic_pointer_cast<ui::TextField>(v); f && f->text() == text) out.push_back(v);
+    }
+    return out;
+}
+
+ViewPtr UIDriver::findByText(const std::string& text) {
+    auto all = findAllByText(text);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<ViewPtr> UIDriver::findAllByClass(const fnd::ClassInfo& info) {
+    std::vector<ViewPtr> out;
+    for (auto& v : visibleViews()) {
+        if (auto cell = std::dynamic_pointer_cast<ui::TableViewCell>(v); cell && cell->isKindOfClass(info))
+            out.push_back(v);
+        else if (auto vc = ui::ViewController::controllerOfView(v.get()); vc && vc->isKindOfClass(info))
+            out.push_back(v);
+    }
+    return out;
+}
+
+bool UIDriver::tap(const ViewPtr& view) {
+    if (!view || !isVisible(view)) return false;
+    ui::Rect r = visibleRect(view);
+    ui::Point p{r.midX(), r.midY()};
+    auto root = view->rootView();
+    ui::TouchSequence seq(root);
+    if (!seq.begin(p)) return false;
+    auto hit = seq.hitView();
+    seq.end();
+    return hit && (hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()));
+}
+
+bool UIDriver::tapText(const std::string& text) { return tap(findByText(text)); }
+
+bool UIDriver::type(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
+    if (!field) return false;
+    if (!field->isFirstResponder() && !field->becomeFirstResponder()) return false;
+    for (auto& ch : splitUtf8(text)) field->insertText(ch);
+    return true;
+}
+
+bool UIDriver::typeInto(const std::string& fieldText, const std::string& text) {
+    for (auto& v : findAllByText(fieldText))
+        if (auto f = std::dynamic_pointer_cast<ui::TextField>(v)) return type(f, text);
+    return false;
+}
+
+void UIDriver::drag(const std::shared_ptr<ui::ScrollView>& sv, ui::Point distance, ui::Point velocity) {
+    if (!sv) return;
+    sv->driveDrag(distance);
+    sv->driveRelease(velocity);
+    for (int i = 0; i < 600 && (sv->isDecelerating() || sv->isDragging()); ++i)
+        fnd::RunLoop::main().runFor(1.0 / 60);
+}
+
+bool UIDriver::tapBarItem(bool left, size_t index) {
+    auto bar = find<ui::NavigationBar>();
+    if (!bar) return false;
+    std::vector<ViewPtr> items;
+    if (left) {
+        if (bar->backButton()) items.push_back(bar->backButton());
+        items.insert(items.end(), bar->leftItemViews().begin(), bar->leftItemViews().end());
+    } else {
+        items = bar->rightItemViews();
+    }
+    return index < items.size() && tap(items[index]);
+}
+
+std::shared_ptr<ui::AlertController> UIDriver::visibleAlert() {
+    for (auto& w : windowsFrontFirst()) {
+        auto root = w->rootViewController();
+        std::shared_ptr<ui::AlertController> found;
+        for (auto p = root ? root->presentedViewController() : nullptr; p; p = p->presentedViewController())
+            if (auto a = std::dynamic_pointer_cast<ui::AlertController>(p)) found = a;
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+bool UIDriver::tapAlertAction(const std::string& title) {
+    auto alert = visibleAlert();
+    return alert && alert->tapActionWithTitle(title);
+}
+
+std::shared_ptr<ui::ViewController> UIDriver::topViewController() {
+    auto w = ui::Window::keyWindow();
+    auto vc = w ? w->rootViewController() : nullptr;
+    while (vc) {
+        if (auto p = vc->presentedViewController(); p && !vc->parentViewController()) {
+            vc = p;
+            continue;
+        }
+        if (auto tab = std::dynamic_pointer_cast<ui::TabBarController>(vc); tab && tab->selectedViewController()) {
+            vc = tab->selectedViewController();
+            continue;
+        }
+        if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(vc); nav && nav->topViewController()) {
+            vc = nav->topViewController();
+            continue;
+        }
+        if (auto p = vc->presentedViewController()) {
+            vc = p;
+            continue;
+        }
+        break;
+    }
+    return vc;
+}
+
+std::string UIDriver::dumpScreen() {
+    std::ostringstream os;
+    auto ws = ui::Window::windows();
+    for (auto& w : ws) {
+        os << "Window level=" << fmt(w->windowLevel()) << (w->isKeyWindow() ? " key" : "") << " "
+           << frameText(w->frame()) << "\n";
+        for (auto& s : w->subviews()) dumpView(s, 1, os);
+    }
+    return os.str();
+}
+
+std::string UIDriver::navigationStack() {
+    std::ostringstream os;
+    auto w = ui::Window::keyWindow();
+    if (auto root = w ? w->rootViewController() : nullptr) describeController(root, 0, os);
+    return os.str();
+}
+
+std::string UIDriver::presentedScreens() {
+    std::ostringstream os;
+    auto w = ui::Window::keyWindow();
+    auto root = w ? w->rootViewController() : nullptr;
+    for (auto p = root ? root->presentedViewController() : nullptr; p; p = p->presentedViewController())
+        os << p->debugName() << "\n";
+    return os.str();
+}
+
+std::string UIDriver::run(const std::string& line) {
+    std::string cmd = trim(line), arg;
+    if (auto sp = cmd.find(' '); sp != std::string::npos) {
+        arg = trim(cmd.substr(sp + 1));
+        cmd = cmd.substr(0, sp);
+    }
+    auto yesNo = [](bool ok, const std::string& what) { return (ok ? "ok: " : "failed: ") + what + "\n"; };
+    if (cmd == "dump") return dumpScreen();
+    if (cmd == "stack") return navigationStack();
+    if (cmd == "presented") return presentedScreens();
+    if (cmd == "find") {
+        std::ostringstream os;
+        for (auto& v : findAllByText(arg)) os << className(*v) << " " << frameText(visibleRect(v)) << "\n";
+        return os.str().empty() ? "not found: " + arg + "\n" : os.str();
+    }
+    if (cmd == "tap") return yesNo(tapText(arg), "tap " + arg);
+    if (cmd == "alert") return yesNo(tapAlertAction(arg), "alert " + arg);
+    if (cmd == "type") {
+        auto eq = arg.find(" = ");
+        if (eq == std::string::npos) return "usage: type FIELD = TEXT\n";
+        return yesNo(typeInto(trim(arg.substr(0, eq)), arg.substr(eq + 3)), "type " + arg);
+    }
+    if (cmd == "drag") {
+        std::istringstream is(arg);
+        double dy = 0, vy = 0;
+        is >> dy >> vy;
+        auto sv = find<ui::ScrollView>();
+        if (!sv) return "failed: no scroll view\n";
+        drag(sv, {0, dy}, {0, vy});
+        return "ok: offset " + fmt(sv->contentOffset().y) + "\n";
+    }
+    if (cmd == "back") return yesNo(tapBarItem(true, 0), "back");
+    if (cmd == "wait") {
+        fnd::RunLoop::main().runFor(std::atof(arg.c_str()));
+        return "ok\n";
+    }
+    return "unknown command: " + cmd + "\n";
+}
+
+} // namespace harness

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/ClassInfo.h"
+#include "platform/ui/Types.h"
+
+namespace ui {
+class AlertController;
+class ScrollView;
+class TextField;
+class ViewController;
+class Window;
+} // namespace ui
+
+namespace harness {
+
+// Drives the screens on the shown windows as a user would. Every lookup
+// works on what is visible now (not hidden, not transparent, inside its
+// window and its clipping ancestors), front-most first: higher windows
+// before lower ones, later subviews before earlier ones, a subview before
+// its superview. The text functions at the end answer the terminal driver's
+// commands.
+class UIDriver {
+public:
+    static std::vector<ui::ViewPtr> visibleViews();
+    static bool isVisible(const ui::ViewPtr& view);
+    // What a view shows as text: label text, button title, text field text
+    // or placeholder, text view text.
+    static std::vector<std::string> textsOf(const ui::ViewPtr& view);
+
+    static std::vector<ui::ViewPtr> findAllByText(const std::string& text);
+    static ui::ViewPtr findByText(const std::string& text);
+    // Cells of the class (or a subclass) and views of screens of that class.
+    static std::vector<ui::ViewPtr> findAllByClass(const fnd::ClassInfo& info);
+    template <class T>
+    static std::vector<std::shared_ptr<T>> findAll() {
+        std::vector<std::shared_ptr<T>> out;
+        for (auto& v : visibleViews())
+            if (auto t = std::dynamic_pointer_cast<T>(v)) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    static std::shared_ptr<T> find() {
+        auto all = findAll<T>();
+        return all.empty() ? nullptr : all.front();
+    }
+
+    // A finger tap at the view's visible centre: controls, gesture
+    // recognisers, cells (row selection), bar items and tabs (as a user tap)
+    // all react as they do to a touch. False when something else (a mask,
+    // a view in front) takes the touch or nothing does.
+    static bool tap(const ui::ViewPtr& view);
+    static bool tapText(const std::string& text);
+    // Types character by character through the field's delegate.
+    static bool type(const std::shared_ptr<ui::TextField>& field, const std::string& text);
+    // The field showing that text or placeholder.
+    static bool typeInto(const std::string& fieldText, const std::string& text);
+    // Drag, release with a velocity, and let it settle on the clock.
+    static void drag(const std::shared_ptr<ui::ScrollView>& scrollView, ui::Point distance, ui::Point velocity = {});
+    // An item of the front-most visible navigation bar (left items count
+    // from the back button, which is left item 0 when shown).
+    static bool tapBarItem(bool left, size_t index = 0);
+    static std::shared_ptr<ui::AlertController> visibleAlert();
+    static bool tapAlertAction(const std::string& title);
+
+    // The controller a user looks at: presented screens first, then the
+    // selected tab and the top of each navigation stack.
+    static std::shared_ptr<ui::ViewController> topViewController();
+
+    // --- text answers
+    // Visible views as an indented tree: class, frame, texts, owning screen.
+    static std::string dumpScreen();
+    // The controller tree of the key window: stacks bottom to top, tabs with
+    // the selected one marked, presented screens.
+    static std::string navigationStack();
+    // The presentation chain from the key window's root, one per line.
+    static std::string presentedScreens();
+    // One terminal command: dump | stack | presented | find TEXT | tap TEXT |
+    // type FIELD = TEXT | drag DY [VELOCITY] | alert TITLE | back | wait SECONDS.
+    static std::string run(const std::string& command);
+};
+
+} // namespace harness

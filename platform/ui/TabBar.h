@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class Button;
+class TabBarItem;
+
+// The bar of a tab bar controller: height 49 at the bottom, one button per
+// item. A tap on a button reports the index as a user selection.
+class TabBar : public View {
+public:
+    static constexpr double kHeight = 49;
+
+    explicit TabBar(const Rect& frame);
+
+    void setItems(std::vector<std::shared_ptr<TabBarItem>> items);
+    const std::vector<std::shared_ptr<TabBarItem>>& items() const { return items_; }
+    void setSelectedIndex(size_t index);
+    size_t selectedIndex() const { return selected_; }
+    bool isTranslucent() const { return translucent_; }
+    void setTranslucent(bool on) { translucent_ = on; }
+    std::optional<Color> barTintColor() const { return barTint_; }
+    void setBarTintColor(std::optional<Color> c);
+
+    void setTapAction(std::function<void(size_t)> fn) { tap_ = std::move(fn); }
+    const std::vector<std::shared_ptr<Button>>& buttons() const { return buttons_; }
+
+    // Rebuilds the buttons from the items.
+    void refresh();
+    void layoutSubviews() override;
+
+private:
+    std::vector<std::shared_ptr<TabBarItem>> items_;
+    std::vector<std::shared_ptr<Button>> buttons_;
+    size_t selected_ = 0;
+    bool translucent_ = true;
+    std::optional<Color> barTint_;
+    std::function<void(size_t)> tap_;
+};
+
+} // namespace ui

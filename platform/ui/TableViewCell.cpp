@@ -1,0 +1,174 @@
+#include "platform/ui/TableViewCell.h"
+
+#include <algorithm>
+
+#include "platform/graphics/Screen.h"
+#include "platform/ui/TableView.h"
+
+namespace ui {
+
+namespace {
+constexpr double kMargin = 15;
+constexpr double kAccessoryWidth = 8;
+const Color kSelectedColor = Color::fromHex(0xD9D9D9);
+} // namespace
+
+TableViewCell::TableViewCell(TableViewCellStyle style, const std::string& reuseIdentifier)
+    : View(Rect(0, 0, gfx::Screen::main()->size().width, 44)), style_(style), reuseIdentifier_(reuseIdentifier) {
+    setBackgroundColor(Color::whiteColor());
+}
+
+const ViewPtr& TableViewCell::contentView() {
+    if (!contentView_) {
+        contentView_ = View::create(bounds());
+        contentView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        insertSubview(contentView_, 0);
+    }
+    return contentView_;
+}
+
+std::shared_ptr<Label> TableViewCell::textLabel() {
+    if (!textLabel_) {
+        textLabel_ = Label::create();
+        textLabel_->setFont(gfx::Font::systemFont(style_ == TableViewCellStyle::Value2 ? 12 : 17));
+        contentView()->addSubview(textLabel_);
+        setNeedsLayout();
+    }
+    return textLabel_;
+}
+
+std::shared_ptr<Label> TableViewCell::detailTextLabel() {
+    if (style_ == TableViewCellStyle::Default) return nullptr;
+    if (!detailLabel_) {
+        detailLabel_ = Label::create();
+        bool subtitle = style_ == TableViewCellStyle::Subtitle;
+        detailLabel_->setFont(gfx::Font::systemFont(subtitle ? 12 : 17));
+        if (style_ == TableViewCellStyle::Value1) {
+            detailLabel_->setTextColor(Color::fromHex(0x8E8E93));
+            detailLabel_->setTextAlignment(TextAlignment::Right);
+        }
+        contentView()->addSubview(detailLabel_);
+        setNeedsLayout();
+    }
+    return detailLabel_;
+}
+
+std::shared_ptr<ImageView> TableViewCell::imageView() {
+    if (!imageView_) {
+        imageView_ = std::make_shared<ImageView>();
+        contentView()->addSubview(imageView_);
+        setNeedsLayout();
+    }
+    return imageView_;
+}
+
+void TableViewCell::setAccessoryView(ViewPtr v) {
+    if (accessoryView_) accessoryView_->removeFromSuperview();
+    accessoryView_ = std::move(v);
+    if (accessoryView_) addSubview(accessoryView_);
+    setNeedsLayout();
+}
+
+void TableViewCell::setHighlighted(bool on, bool) {
+    highlighted_ = on;
+    if (textLabel_) textLabel_->setHighlighted(on);
+    if (detailLabel_) detailLabel_->setHighlighted(on);
+    showSelectionLook();
+}
+
+void TableViewCell::setSelected(bool on, bool) {
+    selected_ = on;
+    showSelectionLook();
+}
+
+void TableViewCell::showSelectionLook() {
+    bool show = (highlighted_ || selected_) && selectionStyle_ != TableViewCellSelectionStyle::None;
+    if (!show) {
+        if (selectedBackground_) selectedBackground_->removeFromSuperview();
+        return;
+    }
+    if (!selectedBackground_) {
+        selectedBackground_ = View::create();
+        selectedBackground_->setBackgroundColor(kSelectedColor);
+    }
+    selectedBackground_->setFrame(bounds());
+    selectedBackground_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    if (selectedBackground_->superview().get() != this) insertSubview(selectedBackground_, 0);
+}
+
+void TableViewCell::applySeparator(bool visible, const Color& color, const EdgeInsets& inset) {
+    if (!separator_) {
+        if (!visible) return;
+        separator_ = View::create();
+        addSubview(separator_);
+    }
+    separator_->setHidden(!visible);
+    separator_->setBackgroundColor(color);
+    separatorInset_ = inset;
+    double line = 1.0 / gfx::Screen::main()->scale();
+    Rect b = bounds();
+    separator_->setFrame(Rect(inset.left, b.height() - line, std::max(0.0, b.width() - inset.left - inset.right), line));
+    bringSubviewToFront(separator_);
+}
+
+void TableViewCell::layoutSubviews() {
+    View::layoutSubviews();
+    Rect b = bounds();
+    double right = b.width();
+    if (accessoryView_) {
+        Size s = accessoryView_->frame().size;
+        accessoryView_->setFrame(Rect(b.width() - kMargin - s.width, (b.height() - s.height) / 2, s.width, s.height));
+        right = accessoryView_->frame().x();
+    } else if (accessory_ != TableViewCellAccessoryType::None) {
+        right = b.width() - kMargin - kAccessoryWidth - 10;
+    }
+    auto& cv = contentView();
+    cv->setFrame(Rect(0, 0, right, b.height()));
+    double x = kMargin;
+    if (imageView_ && imageView_->image()) {
+        Size s = imageView_->image()->size();
+        imageView_->setFrame(Rect(kMargin, (b.height() - s.height) / 2, s.width, s.height));
+        x = imageView_->frame().maxX() + kMargin;
+    }
+    double w = std::max(0.0, right - x - kMargin);
+    switch (style_) {
+    case TableViewCellStyle::Subtitle:
+        if (textLabel_) textLabel_->setFrame(Rect(x, 0, w, b.height() * 0.55));
+        if (detailLabel_) detailLabel_->setFrame(Rect(x, b.height() * 0.55, w, b.height() * 0.4));
+        break;
+    case TableViewCellStyle::Value1:
+    case TableViewCellStyle::Value2:
+        if (textLabel_) textLabel_->setFrame(Rect(x, 0, w / 2, b.height()));
+        if (detailLabel_) detailLabel_->setFrame(Rect(x + w / 2, 0, w / 2, b.height()));
+        break;
+    case TableViewCellStyle::Default:
+        if (textLabel_) textLabel_->setFrame(Rect(x, 0, w, b.height()));
+        break;
+    }
+    if (separator_) applySeparator(!separator_->isHidden(), separator_->backgroundColor().value_or(Color::clearColor()),
+                                   separatorInset_);
+    if (selectedBackground_) selectedBackground_->setFrame(b);
+}
+
+void TableViewCell::touchesBegan(const TouchList&, const Event&) {
+    auto table = tableView();
+    if (!table || !table->allowsSelection()) return;
+    if (auto ip = table->indexPathForCell(*this); ip && table->shouldHighlight(*ip)) setHighlighted(true, false);
+}
+
+void TableViewCell::touchesMoved(const TouchList&, const Event&) {}
+
+void TableViewCell::touchesEnded(const TouchList&, const Event&) {
+    auto keep = self();
+    bool wasHighlighted = highlighted_;
+    if (highlighted_) setHighlighted(false, false);
+    auto table = tableView();
+    if (!table || !wasHighlighted) return;
+    if (auto ip = table->indexPathForCell(*this)) table->userSelectRow(*ip);
+}
+
+void TableViewCell::touchesCancelled(const TouchList&, const Event&) {
+    if (highlighted_) setHighlighted(false, false);
+}
+
+} // namespace ui

@@ -1,0 +1,355 @@
+#include "shell/web/QVMBaseWebViewController.h"
+
+#include <any>
+
+#include <nlohmann/json.hpp>
+
+#include "Tool/Category/UIColor/UIColor+ColorExtension.h"
+#include "core/network/QVMConfig.h"
+#include "core/network/UIDevice+UserAgent.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/CookieStore.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/net/URLParts.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ProgressView.h"
+#include "platform/web/ScriptContext.h"
+#include "platform/web/URLCache.h"
+#include "platform/web/UserAgent.h"
+#include "platform/web/WebURL.h"
+#include "shell/share/UMShare.h"
+#include "shell/web/BridgeObject.h"
+#include "shell/web/QVMWebPageView.h"
+
+FND_REGISTER_CLASS(QVMBaseWebViewController);
+
+namespace {
+
+constexpr uint32_t kWebBackground = 0xF2F2F2;
+
+// Trims spaces and tabs from both ends.
+std::string trimSpacesAndTabs(const std::string& s) {
+    auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+// A value of the page's share object as text: text as it is, a number as its text.
+std::string textOf(const nlohmann::json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number()) return it->dump();
+    return {};
+}
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+} // namespace
+
+std::shared_ptr<QVMBaseWebViewController> QVMBaseWebViewController::initWithString(const std::string& url) {
+    auto page = std::make_shared<QVMBaseWebViewController>();
+    page->url = url;
+    return page;
+}
+
+QVMBaseWebViewController::QVMBaseWebViewController() { web::setUserAgent(kWebUserAgent); }
+
+QVMBaseWebViewController::~QVMBaseWebViewController() { web::URLCache::removeAllCachedResponses(); }
+
+bool QVMBaseWebViewController::isServiceURL(const std::string& address) {
+    const net::URLParts page = net::URLParts::parse(address);
+    const net::URLParts api = net::URLParts::parse(QVMConfig::apiBase());
+    if (!page.valid || !api.valid || page.host.empty()) return false;
+    return page.scheme == api.scheme && page.host == api.host && page.port == api.port;
+}
+
+std::shared_ptr<web::WebView> QVMBaseWebViewController::webView() {
+    if (!webView_) {
+        webView_ = web::WebView::create();
+        webView_->setDelegate(std::weak_ptr<web::WebViewDelegate>(webSelf()));
+    }
+    return webView_;
+}
+
+std::shared_ptr<QVMWebPageView> QVMBaseWebViewController::webPageView() {
+    if (!webPageView_) {
+        webPageView_ = QVMWebPageView::create(view()->bounds());
+        webPageView_->setAutoresizingMask(ui::FlexibleHeight);
+    }
+    return webPageView_;
+}
+
+QVMBaseWebViewController::ItemPtr QVMBaseWebViewController::sharedButtonItem() {
+    if (!sharedButtonItem_) {
+        std::weak_ptr<QVMBaseWebViewController> weak = webSelf();
+        sharedButtonItem_ = ui::BarButtonItem::initWithImage(
+            gfx::Image::named("shareicon"), ui::BarButtonItemStyle::Plain, self(), "sharedItemClick",
+            [weak](ui::BarButtonItem&) {
+                if (auto host = weak.lock()) host->sharedItemClick();
+            });
+    }
+    return sharedButtonItem_;
+}
+
+net::HTTPRequest QVMBaseWebViewController::doWithHeader() const {
+    net::HTTPRequest request;
+    request.url = url;
+    request.timeout = kRequestTimeout;
+    if (isServiceURL(url))
+        for (const auto& [key, value] : ext::dictionaryForH5UserAgent()) request.headers.set(key, value);
+    return request;
+}
+
+void QVMBaseWebViewController::reloadWithHeader() { webView()->loadRequest(doWithHeader()); }
+
+// --- life cycle
+
+void QVMBaseWebViewController::viewDidLoad() {
+    QVMBaseViewController::viewDidLoad();
+    auto page = webPageView();
+    page->setFrame(view()->bounds());
+    view()->addSubview(page);
+    page->setBackgroundColor(ext::colorWithHEX(kWebBackground));
+    navigationItem()->setHidesBackButton(true);
+
+    url = trimSpacesAndTabs(url);
+    fnd::logf("##### web url:\n%s\n", url.c_str());
+    auto web = webView();
+    web->loadRequest(doWithHeader());
+
+    progressProxy_ = web::WebViewProgress::create();
+    progressProxy_->attach(*web);
+    progressProxy_->setWebViewProxyDelegate(std::weak_ptr<web::WebViewDelegate>(webSelf()));
+    progressProxy_->setProgressDelegate(std::weak_ptr<web::WebViewProgressDelegate>(webSelf()));
+    auto nav = navigationController();
+    const double barHeight = nav ? nav->navigationBar()->frame().height() : ui::NavigationBar::kHeight;
+    const double barWidth = nav ? nav->navigationBar()->frame().width() : view()->bounds().width();
+    progressView_ = ui::ProgressView::create(ui::Rect(0, barHeight, barWidth, kProgressBarHeight));
+    progressView_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
+
+    // Once per host, after its first request: later loads keep what pages set.
+    net::CookieStore::shared()->deleteAllCookies();
+}
+
+void QVMBaseWebViewController::viewWillAppear(bool animated) {
+    QVMBaseViewController::viewWillAppear(animated);
+    if (auto nav = navigationController(); nav && progressView_) nav->navigationBar()->addSubview(progressView_);
+}
+
+void QVMBaseWebViewController::viewWillDisappear(bool animated) {
+    QVMBaseViewController::viewWillDisappear(animated);
+    if (progressView_) progressView_->removeFromSuperview();
+}
+
+// --- web view delegate
+
+bool QVMBaseWebViewController::shouldStartLoadWithRequest(web::WebView&, const net::HTTPRequest& request,
+                                                          web::NavigationType) {
+    const std::string& address = request.url;
+    std::weak_ptr<QVMBaseWebViewController> weak = webSelf();
+    // After the native step the page loads again, with the new session.
+    auto reload = [weak] {
+        auto host = weak.lock();
+        if (!host) return;
+        host->dismissViewControllerAnimated(true);
+        host->reloadWithHeader();
+    };
+    if (contains(address, kLoginPath)) {
+        showH5LoginViewController(reload, [] {});
+        return false;
+    }
+    if (contains(address, kCertPath)) {
+        showUserCertDo(reload, [weak] {
+            if (auto host = weak.lock()) host->dismissViewControllerAnimated(true);
+        });
+        return false;
+    }
+    if (isServiceURL(address)) url = address;
+    return true;
+}
+
+void QVMBaseWebViewController::webViewDidStartLoad(web::WebView&) { removeLoadingStateView(); }
+
+void QVMBaseWebViewController::webViewDidFinishLoad(web::WebView& web) {
+    canBackApp = false;
+    is208 = false;
+    showLeftItems();
+    hideSharedItem();
+    BridgeObject::sharedBridge()->clearAll();
+    context_ = web.javaScriptContext();
+    // The bridge only for the service's own pages.
+    if (context_ && isServiceURL(web.currentURL())) {
+        QVMJSBridge::registJSCallback(*context_, std::weak_ptr<QVMJSBridgeDelegate>(webSelf()));
+        context_->evaluate(kBridgeReadyScript);
+    }
+    const std::string title = web.stringByEvaluatingJavaScriptFromString("document.title");
+    navigationItem()->setTitle(title);
+    webPageView()->showPage(title, web.currentURL());
+}
+
+void QVMBaseWebViewController::didFailLoadWithError(web::WebView&, const fnd::Error& error) {
+    if (error.code == web::kFrameLoadInterruptedByPolicyChange) return;
+    std::weak_ptr<QVMBaseWebViewController> weak = webSelf();
+    showLoadingStateView(1, webPageView()->frame(), [weak] {
+        if (auto host = weak.lock()) host->reloadWithHeader();
+    });
+}
+
+void QVMBaseWebViewController::updateProgress(web::WebViewProgress&, float progress) {
+    if (progressView_) progressView_->setProgress(progress, true);
+    setTitle(webView()->stringByEvaluatingJavaScriptFromString("document.title"));
+}
+
+// --- back rules
+
+bool QVMBaseWebViewController::askPageToGoBack() {
+    const web::ScriptValue callback = BridgeObject::sharedBridge()->call208JSValue();
+    if (!callback.isFunction()) return false;
+    web::ScriptResult result = callback.callWithJSON(nlohmann::json::array({kCallbackArgument}));
+    return result.ok() && result.value.toBoolean();
+}
+
+void QVMBaseWebViewController::leftButtonClick() {
+    auto web = webView();
+    auto nav = navigationController();
+    if (fromVC == QVMWebFromLaunchAdvert) {
+        if (web->canGoBack()) web->goBack();
+        else fnd::NotificationCenter::defaultCenter()->post(kAdvertToTabbarNotification);
+        return;
+    }
+    if (fromVC == QVMWebFromScan) {
+        if (web->canGoBack()) web->goBack();
+        else if (nav) nav->popToRootViewControllerAnimated(true);
+        return;
+    }
+    if (web->canGoBack()) {
+        if (canBackApp) {
+            if (nav) nav->popToRootViewControllerAnimated(true);
+        } else if (is208) {
+            if (askPageToGoBack()) web->goBack();
+        } else {
+            web->goBack();
+        }
+        showH5LeftItemButton();
+        return;
+    }
+    if (webViewFromVC == 1) dismissViewControllerAnimated(true);
+    if (is208 && !askPageToGoBack()) return;
+    if (nav) nav->popViewControllerAnimated(true);
+}
+
+void QVMBaseWebViewController::leftSecondButtonClick() {
+    if (auto nav = navigationController()) nav->popToRootViewControllerAnimated(true);
+}
+
+void QVMBaseWebViewController::closeItem() {
+    if (closeItem_) return;
+    std::weak_ptr<QVMBaseWebViewController> weak = webSelf();
+    closeItem_ = ui::BarButtonItem::initWithImage(gfx::Image::named("closed"), ui::BarButtonItemStyle::Plain, self(),
+                                                  "leftSecondButtonClick", [weak](ui::BarButtonItem&) {
+                                                      if (auto host = weak.lock()) host->leftSecondButtonClick();
+                                                  });
+}
+
+void QVMBaseWebViewController::showH5LeftItemButton() {
+    closeItem();
+    auto item = navigationItem();
+    std::vector<ItemPtr> items;
+    if (auto back = item->leftBarButtonItem(); back && back != closeItem_) items.push_back(back);
+    items.push_back(closeItem_);
+    item->setLeftBarButtonItems(items);
+}
+
+void QVMBaseWebViewController::hideLeftItems() {
+    auto item = navigationItem();
+    leftItemsArray_ = item->leftBarButtonItems();
+    item->setLeftBarButtonItem(nullptr);
+    item->setLeftBarButtonItems({});
+}
+
+void QVMBaseWebViewController::showLeftItems() {
+    if (!leftItemsArray_) return;
+    navigationItem()->setLeftBarButtonItems(*leftItemsArray_);
+    leftItemsArray_.reset();
+}
+
+// --- share
+
+void QVMBaseWebViewController::showSharedItem() { navigationItem()->setRightBarButtonItem(sharedButtonItem()); }
+
+void QVMBaseWebViewController::hideSharedItem() { navigationItem()->setRightBarButtonItem(nullptr); }
+
+void QVMBaseWebViewController::sharedItemClick() {
+    const web::ScriptValue callback = BridgeObject::sharedBridge()->callShareValue();
+    if (callback.isFunction()) callback.callWithJSON(nlohmann::json::array({kCallbackArgument}));
+}
+
+void QVMBaseWebViewController::shareWithUM(const nlohmann::json& share) {
+    const std::string img = textOf(share, "img");
+    showWaitingWithText(std::nullopt);
+    std::weak_ptr<QVMBaseWebViewController> weak = webSelf();
+    auto fetched = [weak, share](gfx::ImagePtr image) {
+        if (!image) image = gfx::Image::named("logo");
+        fnd::MainQueue::after(kShareDelay, [weak, share, image] {
+            if (auto host = weak.lock()) host->shareWithUMDictionary(share, image);
+        });
+    };
+    if (!web::isLoadableURL(img)) {
+        fnd::MainQueue::async([fetched] { fetched(nullptr); });
+        return;
+    }
+    net::HTTPRequest request;
+    request.url = img;
+    net::HTTPClient::shared()->send(request, [fetched](const net::HTTPResponse& response,
+                                                       const std::optional<fnd::Error>& error) {
+        gfx::ImagePtr image;
+        if (!error && response.statusCode >= 200 && response.statusCode < 300 && !response.body.empty())
+            image = gfx::Image::decode(response.body);
+        fetched(image);
+    });
+}
+
+void QVMBaseWebViewController::shareWithUMDictionary(const nlohmann::json& share, gfx::ImagePtr image) {
+    dismissWait();
+    UMShare::sharedUMObject()->sharedToURL(textOf(share, "url"), textOf(share, "title"),
+                                           std::weak_ptr<const void>(webSelf()), std::move(image),
+                                           textOf(share, "desc"));
+}
+
+void QVMBaseWebViewController::openShareBack() {
+    if (shareObserver_.isActive()) return;
+    std::weak_ptr<QVMBaseWebViewController> weak = webSelf();
+    shareObserver_ = fnd::NotificationCenter::defaultCenter()->addObserver(
+        UMShare::kSharedCallBackNotification, [weak](const fnd::Notification& n) {
+            if (auto host = weak.lock()) host->shareCallBack(n);
+        });
+}
+
+void QVMBaseWebViewController::shareCallBack(const fnd::Notification& notification) {
+    const web::ScriptValue callback = BridgeObject::sharedBridge()->shareCallBackValue();
+    if (!callback.isFunction()) return;
+    const int* code = std::any_cast<int>(&notification.object);
+    if (!code) return;
+    callback.callWithJSON(nlohmann::json::array({*code}));
+}
+
+// --- other commands
+
+void QVMBaseWebViewController::exitWebView() {
+    auto nav = navigationController();
+    if (!nav) return;
+    const auto stack = nav->viewControllers();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (!(*it)->isKindOfClass(QVMBaseWebViewController::classInfo())) {
+            nav->popToViewController(*it, true);
+            return;
+        }
+    }
+}
+
+void QVMBaseWebViewController::setNavigationTitle(const std::string& title) { navigationItem()->setTitle(title); }

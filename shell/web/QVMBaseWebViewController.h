@@ -1,0 +1,145 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Image.h"
+#include "platform/net/HTTPMessage.h"
+#include "platform/web/WebView.h"
+#include "platform/web/WebViewProgress.h"
+#include "shell/base/QVMBaseViewController.h"
+#include "shell/web/QVMJSBridge.h"
+
+class QVMWebPageView;
+namespace ui {
+class BarButtonItem;
+class ProgressView;
+} // namespace ui
+namespace web {
+class ScriptContext;
+}
+
+// Who opened a page host (fromVC); 0 for ordinary pages.
+enum QVMWebFrom : long {
+    QVMWebFromLaunchAdvert = 7,
+    QVMWebFromScan = 8,
+};
+
+// The H5 page host: the classic web view with the client's headers and user
+// agent, the service's login and identity pages swapped for the native
+// screens, the script bridge in the service's pages, and the back rules.
+// Only pages of the API host (same scheme, host and port as the API base)
+// get the session headers and the bridge; any other page opens without them.
+class QVMBaseWebViewController : public QVMBaseViewController,
+                                 public web::WebViewDelegate,
+                                 public web::WebViewProgressDelegate,
+                                 public QVMJSBridgeDelegate {
+    FND_CLASS(QVMBaseWebViewController, QVMBaseViewController)
+
+public:
+    using ItemPtr = std::shared_ptr<ui::BarButtonItem>;
+
+    static constexpr const char* kWebUserAgent =
+        "Mozilla/5.0 (iPhone; CPU iPhone OS 9_3_2 like Mac OS X) AppleWebKit/601.1.46 (KHTML, like Gecko) "
+        "Mobile/13F69 QVMZoqApp";
+    static constexpr const char* kLoginPath = "/m/user/login.do";
+    static constexpr const char* kCertPath = "/m/user/cert.do";
+    static constexpr const char* kAdvertToTabbarNotification = "advertVCToTabbaVC";
+    static constexpr const char* kCallbackArgument = "default";
+    static constexpr double kRequestTimeout = 10;
+    static constexpr double kProgressBarHeight = 3;
+    // From the end of the share picture's fetch to the share panel.
+    static constexpr double kShareDelay = 2.0;
+    static constexpr const char* kBridgeReadyScript =
+        "window.WebViewJavascriptBridge = { platid : 'iOS' };     var readyEvent = document.createEvent('Events');"
+        "     readyEvent.initEvent('WebViewJavascriptBridgeReady');     readyEvent.bridge = WebViewJavascriptBridge;"
+        "     document.dispatchEvent(readyEvent);     ";
+
+    static std::shared_ptr<QVMBaseWebViewController> initWithString(const std::string& url);
+    // Registers the web user agent.
+    QVMBaseWebViewController();
+    ~QVMBaseWebViewController() override;
+
+    // The address to load; follows the pages of the API host.
+    std::string url;
+    // Opener code (QVMWebFrom); set right after initialisation.
+    long fromVC = 0;
+    // 1: a back tap without page history also dismisses the host.
+    long webViewFromVC = 0;
+    // Per page: command 207 (back pops to the root), command 208 (back asks the page).
+    bool canBackApp = false;
+    bool is208 = false;
+    bool isAuthed = false;
+    std::optional<std::string> myTitle;
+
+    // Made on first read.
+    std::shared_ptr<web::WebView> webView();
+    // The web view's place in the view tree.
+    std::shared_ptr<QVMWebPageView> webPageView();
+    std::shared_ptr<ui::ProgressView> progressView() const { return progressView_; }
+    std::shared_ptr<web::WebViewProgress> progressProxy() const { return progressProxy_; }
+    std::shared_ptr<web::ScriptContext> context() const { return context_; }
+    ItemPtr sharedButtonItem();
+    const std::optional<std::vector<ItemPtr>>& leftItemsArray() const { return leftItemsArray_; }
+
+    // A request for `url`: the device and session header fields for a page of
+    // the API host, none for any other; 10 s time-out.
+    net::HTTPRequest doWithHeader() const;
+    // https (or the API base's own scheme) on exactly the API host and port.
+    static bool isServiceURL(const std::string& address);
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    bool shouldStartLoadWithRequest(web::WebView&, const net::HTTPRequest& request, web::NavigationType) override;
+    void webViewDidStartLoad(web::WebView&) override;
+    void webViewDidFinishLoad(web::WebView&) override;
+    void didFailLoadWithError(web::WebView&, const fnd::Error& error) override;
+    // webViewProgress:updateProgress:
+    void updateProgress(web::WebViewProgress& tracker, float progress) override;
+
+    void leftButtonClick() override;
+    void leftSecondButtonClick();
+    void showH5LeftItemButton();
+    void showLeftItems();
+    void hideSharedItem();
+    void sharedItemClick();
+    void shareWithUMDictionary(const nlohmann::json& share, gfx::ImagePtr image);
+    void shareCallBack(const fnd::Notification& notification);
+
+    // Bridge commands.
+    void shareWithUM(const nlohmann::json& share) override;
+    void exitWebView() override;
+    void setCanBackApp(bool on) override { canBackApp = on; }
+    void setIs208(bool on) override { is208 = on; }
+    void hideLeftItems() override;
+    void setNavigationTitle(const std::string& title) override;
+    void showSharedItem() override;
+    // Observes "UMSharedCallBack" once for the host's life.
+    void openShareBack() override;
+
+private:
+    std::shared_ptr<QVMBaseWebViewController> webSelf() {
+        return std::static_pointer_cast<QVMBaseWebViewController>(self());
+    }
+    void reloadWithHeader();
+    // The page's back callback with "default"; false when it is not a function.
+    bool askPageToGoBack();
+    void closeItem();
+
+    std::shared_ptr<web::WebView> webView_;
+    std::shared_ptr<QVMWebPageView> webPageView_;
+    std::shared_ptr<ui::ProgressView> progressView_;
+    std::shared_ptr<web::WebViewProgress> progressProxy_;
+    std::shared_ptr<web::ScriptContext> context_;
+    ItemPtr sharedButtonItem_;
+    ItemPtr closeItem_;
+    std::optional<std::vector<ItemPtr>> leftItemsArray_;
+    fnd::ObserverToken shareObserver_;
+};

@@ -1,0 +1,192 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "platform/testing/HarvestTest.h"
+#include "platform/testing/UIDriver.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+using namespace ui;
+using harness::UIDriver;
+using ::testing::HasSubstr;
+
+namespace {
+
+class ListScreen : public ViewController, public TableViewDataSource, public TableViewDelegate {
+    FND_CLASS(ListScreen, ViewController)
+public:
+    std::shared_ptr<TableView> table;
+    std::vector<int> selected;
+    void viewDidLoad() override {
+        table = TableView::create(view()->bounds(), TableViewStyle::Plain);
+        table->registerClass(TableViewCell::classInfo(), "cell");
+        table->setDataSource(std::dynamic_pointer_cast<TableViewDataSource>(self()));
+        table->setDelegate(std::dynamic_pointer_cast<TableViewDelegate>(self()));
+        view()->addSubview(table);
+        table->reloadData();
+    }
+    int numberOfRowsInSection(TableView&, int) override { return 50; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, const IndexPath& ip) override {
+        auto c = t.dequeueReusableCellWithIdentifier("cell", ip);
+        c->textLabel()->setText("基金 " + std::to_string(ip.row));
+        return c;
+    }
+    void didSelectRowAtIndexPath(TableView&, const IndexPath& ip) override { selected.push_back(ip.row); }
+};
+
+class FormScreen : public ViewController, public TextFieldDelegate {
+    FND_CLASS(FormScreen, ViewController)
+public:
+    std::shared_ptr<TextField> field;
+    std::shared_ptr<Button> button;
+    std::shared_ptr<Label> hidden;
+    int taps = 0;
+    void viewDidLoad() override {
+        view()->setBackgroundColor(Color::whiteColor());
+        field = TextField::create(Rect(20, 100, 300, 40));
+        field->setPlaceholder("请输入手机号");
+        field->setDelegate(std::dynamic_pointer_cast<TextFieldDelegate>(self()));
+        view()->addSubview(field);
+        button = Button::create(Rect(20, 200, 300, 44));
+        button->setTitle("登录", ControlStateNormal);
+        button->addTarget(nullptr, "", ControlEventTouchUpInside, [this] { ++taps; });
+        view()->addSubview(button);
+        hidden = Label::create(Rect(20, 300, 100, 20));
+        hidden->setText("登录");
+        hidden->setHidden(true);
+        view()->addSubview(hidden);
+    }
+    // Digits only, at most 11, as a phone field does.
+    bool shouldChangeCharactersInRange(TextField& f, Range, const std::string& s) override {
+        return s.size() == 1 && isdigit(static_cast<unsigned char>(s[0])) && f.text().size() < 11;
+    }
+};
+
+class UIDriverTest : public harness::HarvestTest {
+protected:
+    void SetUp() override {
+        HarvestTest::SetUp();
+        window = Window::create();
+        list = std::make_shared<ListScreen>();
+        list->setTabBarItem(std::make_shared<TabBarItem>("理财", nullptr, nullptr));
+        auto mine = std::make_shared<ViewController>();
+        mine->setTabBarItem(std::make_shared<TabBarItem>("我的", nullptr, nullptr));
+        tabs = TabBarController::create();
+        tabs->setViewControllers({NavigationController::create(list), NavigationController::create(mine)});
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+    }
+    std::shared_ptr<Window> window;
+    std::shared_ptr<ListScreen> list;
+    std::shared_ptr<TabBarController> tabs;
+};
+
+TEST_F(UIDriverTest, FindsTheFrontMostVisibleMatchAndSkipsHiddenOnes) {
+    auto form = std::make_shared<FormScreen>();
+    auto plain = Label::create(Rect(10, 500, 100, 20));
+    plain->setText("登录");
+    list->view()->addSubview(plain);
+    EXPECT_EQ(UIDriver::findByText("登录"), plain);
+    list->presentViewController(NavigationController::create(form), false);
+    // The presented screen covers the list: only its button is found.
+    auto all = UIDriver::findAllByText("登录");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0], form->button);
+    EXPECT_EQ(UIDriver::findAllByClass(FormScreen::classInfo()).size(), 1u);
+    EXPECT_EQ(UIDriver::findByText("基金 0"), nullptr);
+}
+
+TEST_F(UIDriverTest, TapsCellsButtonsAndTabsAsAUser) {
+    ASSERT_TRUE(UIDriver::tapText("基金 3"));
+    EXPECT_EQ(list->selected, std::vector<int>{3});
+    EXPECT_FALSE(UIDriver::tapText("基金 40"));  // out of view: no cell
+    // A label inside a view with a tap recogniser: the recogniser fires.
+    int gestures = 0;
+    auto banner = View::create(Rect(0, 300, 375, 100));
+    auto caption = Label::create(Rect(10, 10, 200, 30));
+    caption->setText("广告");
+    banner->addSubview(caption);
+    banner->addGestureRecognizer(TapGestureRecognizer::create([&](GestureRecognizer&) { ++gestures; }));
+    list->view()->addSubview(banner);
+    EXPECT_TRUE(UIDriver::tapText("广告"));
+    EXPECT_EQ(gestures, 1);
+    banner->removeFromSuperview();
+    ASSERT_TRUE(UIDriver::tapText("我的"));
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    EXPECT_TRUE(UIDriver::tapText("理财"));
+
+    auto form = std::make_shared<FormScreen>();
+    list->presentViewController(form, false);
+    EXPECT_TRUE(UIDriver::tapText("登录"));
+    EXPECT_EQ(form->taps, 1);
+    EXPECT_TRUE(UIDriver::typeInto("请输入手机号", "138a0013800099"));
+    EXPECT_EQ(form->field->text(), "13800138000");
+    EXPECT_EQ(UIDriver::topViewController(), form);
+}
+
+TEST_F(UIDriverTest, DragsTablesAndTapsAlertActions) {
+    auto table = UIDriver::find<TableView>();
+    ASSERT_EQ(table, list->table);
+    UIDriver::drag(table, {0, -44 * 20});
+    EXPECT_EQ(table->contentOffset().y, 44 * 20);
+    EXPECT_NE(UIDriver::findByText("基金 25"), nullptr);
+    EXPECT_EQ(UIDriver::findByText("基金 0"), nullptr);
+
+    std::string chosen;
+    auto alert = AlertController::create("提示", "确认退出？", AlertControllerStyle::Alert);
+    alert->addAction(AlertAction::create("取消", AlertActionStyle::Cancel, [&](AlertAction& a) { chosen = a.title(); }));
+    alert->addAction(AlertAction::create("退出", AlertActionStyle::Destructive, [&](AlertAction& a) { chosen = a.title(); }));
+    tabs->presentViewController(alert, false);
+    EXPECT_EQ(UIDriver::visibleAlert(), alert);
+    EXPECT_FALSE(UIDriver::tapAlertAction("确定"));
+    EXPECT_TRUE(UIDriver::tapAlertAction("退出"));
+    runFor(1);
+    EXPECT_EQ(chosen, "退出");
+    EXPECT_EQ(UIDriver::visibleAlert(), nullptr);
+}
+
+TEST_F(UIDriverTest, TextAnswersForTheTerminal) {
+    auto dump = UIDriver::dumpScreen();
+    EXPECT_THAT(dump, HasSubstr("Window level=0 key (0,0,375,667)"));
+    EXPECT_THAT(dump, HasSubstr("          UITableViewCell (0,44,375,44)\n"
+                                "            View (0,0,375,44)\n"
+                                "              Label (15,0,345,44) \"基金 1\"\n"));
+    EXPECT_THAT(dump, HasSubstr("[ListScreen]"));
+    EXPECT_THAT(dump, ::testing::Not(HasSubstr("基金 30")));
+    auto form = std::make_shared<FormScreen>();
+    form->setTitle("登录页");
+    list->presentViewController(NavigationController::create(form), false);
+    EXPECT_EQ(UIDriver::navigationStack(),
+              "UITabBarController selected=0\n"
+              "  * UINavigationController\n"
+              "    [0] ListScreen\n"
+              "  - UINavigationController\n"
+              "    [0] UIViewController\n"
+              "presents UINavigationController\n"
+              "  [0] FormScreen(登录页)\n");
+    EXPECT_EQ(UIDriver::presentedScreens(), "UINavigationController\n");
+    EXPECT_EQ(UIDriver::run("tap 登录"), "ok: tap 登录\n");
+    EXPECT_EQ(form->taps, 1);
+    EXPECT_EQ(UIDriver::run("type 请输入手机号 = 139"), "ok: type 请输入手机号 = 139\n");
+    EXPECT_EQ(form->field->text(), "139");
+    EXPECT_EQ(UIDriver::run("tap 没有"), "failed: tap 没有\n");
+    EXPECT_THAT(UIDriver::run("find 139"), HasSubstr("TextField"));
+    EXPECT_EQ(UIDriver::run("bogus"), "unknown command: bogus\n");
+    form->navigationController()->pushViewController(std::make_shared<FormScreen>(), false);
+    EXPECT_EQ(UIDriver::run("back"), "ok: back\n");
+    EXPECT_EQ(form->navigationController()->topViewController(), form);
+    EXPECT_FALSE(UIDriver::tapBarItem(false));
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include <string>
+#include <vector>
+
+#include "account/login/QVMLoginViewController.h"
+#include "account/realname/QVMRealNameAuthenticatingViewController.h"
+#include "platform/net/CookieStore.h"
+#include "platform/testing/UIDriver.h"
+#include "platform/ui/ProgressView.h"
+#include "platform/web/UserAgent.h"
+#include "shell/web/QVMWebPageView.h"
+#include "shell/widgets/LoadingStateView.h"
+#include "tests/shell/web/WebHostFixture.h"
+
+using nlohmann::json;
+
+namespace {
+
+bool hasCookie(const std::string& name) {
+    for (const auto& c : net::CookieStore::shared()->cookies())
+        if (c.name == name) return true;
+    return false;
+}
+
+template <class T>
+std::shared_ptr<T> presentedRoot(const ui::ViewControllerPtr& presenter) {
+    auto presented = std::dynamic_pointer_cast<ui::NavigationController>(presenter->presentedViewController());
+    return presented ? std::dynamic_pointer_cast<T>(presented->topViewController()) : nullptr;
+}
+
+} // namespace
+
+TEST_F(WebHostTest, OnlyPagesOfTheAPIHostGetTheSessionHeadersAndTheBridge) {
+    auto session = logIn();
+    auto host = open(api("/m/demo/index.do"));
+    auto seen = requests("/m/demo/index.do");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].header("accessToken"), session.accessToken);
+    EXPECT_EQ(seen[0].header("passportId"), "20160001");
+    EXPECT_FALSE(seen[0].header("devid").empty());
+    EXPECT_EQ(seen[0].header("api"), "");
+    EXPECT_NE(seen[0].header("User-Agent").find("Mobile/13F69 QVMZoqApp"), std::string::npos);
+    EXPECT_EQ(eval(host, "readyEvents"), json::parse(R"([{"platid":"iOS","ios":1}])"));
+    EXPECT_EQ(host->navigationItem()->title(), "禾澜通");
+
+    // The same server under another name is another host: no session, no bridge.
+    ASSERT_TRUE(follow(host, foreign("/m/demo/next.do?h=127.0.0.1")));
+    seen = requests("/m/demo/next.do");
+    ASSERT_EQ(seen.size(), 1u);
+    for (const char* field : {"accessToken", "passportId", "devid", "purse", "mobile"})
+        EXPECT_EQ(seen[0].header(field), "") << field;
+    EXPECT_EQ(eval(host, "[typeof QVMZoqApp, typeof WebViewJavascriptBridge, readyEvents.length]"),
+              json({"undefined", "undefined", 0}));
+    EXPECT_EQ(host->url, api("/m/demo/index.do")); // follows only the service's pages
+
+    // A host opened straight on a foreign page sends nothing either.
+    auto other = open(foreign("/m/demo/index.do"));
+    seen = requests("/m/demo/index.do");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].header("accessToken"), "");
+    EXPECT_EQ(eval(other, "typeof QVMZoqApp"), "undefined");
+}
+
+TEST_F(WebHostTest, ServiceAddressesAreComparedByParsedOrigin) {
+    const std::string port = std::to_string(service().port());
+    struct Case {
+        std::string address;
+        bool service;
+    };
+    const std::vector<Case> cases = {
+        {api("/m/demo/index.do"), true},
+        {"HTTPS://127.0.0.1:" + port + "/m/a.do", true},
+        {"https://127.0.0.1.evil.example:" + port + "/m/a.do", false},
+        {"https://evil.example/m/a.do?next=https://127.0.0.1:" + port, false},
+        {"https://127.0.0.1:" + port + "@evil.example/m/a.do", false},
+        {"http://127.0.0.1:" + port + "/m/a.do", false},
+        {"https://127.0.0.1:" + std::to_string(service().port() + 1) + "/m/a.do", false},
+        {"https://localhost:" + port + "/m/a.do", false},
+        {"/m/a.do", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QVMBaseWebViewController::isServiceURL(c.address), c.service) << c.address;
+
+    // The request of a foreign page carries no header fields of the client.
+    auto host = QVMBaseWebViewController::initWithString("https://evil.example/?h=127.0.0.1:" + port);
+    logIn();
+    EXPECT_TRUE(host->doWithHeader().headers.empty());
+    EXPECT_EQ(host->doWithHeader().timeout, 10);
+    host->url = api("/m/x.do");
+    EXPECT_TRUE(host->doWithHeader().headers.has("accessToken"));
+}
+
+TEST_F(WebHostTest, UserAgentIsRegisteredAndTheAddressTrimmed) {
+    auto host = push(" \t" + api("/m/demo/index.do") + "\t ");
+    EXPECT_EQ(web::userAgent(), QVMBaseWebViewController::kWebUserAgent);
+    ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do"));
+    EXPECT_EQ(host->url, api("/m/demo/index.do"));
+    // The progress bar sits under the navigation bar while the host is on screen.
+    ASSERT_TRUE(host->progressView());
+    EXPECT_EQ(host->progressView()->superview(), nav->navigationBar());
+    EXPECT_EQ(host->progressView()->frame().height(), 3);
+    EXPECT_EQ(host->progressView()->progress(), 1.0);
+    nav->popViewControllerAnimated(false);
+    EXPECT_FALSE(host->progressView()->superview());
+}
+
+TEST_F(WebHostTest, CookiesAreClearedOncePerHostOpening) {
+    net::Cookie old;
+    old.name = "old";
+    old.value = "1";
+    old.domain = "127.0.0.1";
+    net::CookieStore::shared()->setCookie(old);
+
+    auto host = open(api("/m/demo/cookie.do"));
+    EXPECT_EQ(requests("/m/demo/cookie.do").at(0).cookie("old"), "");
+    EXPECT_FALSE(hasCookie("old"));
+    EXPECT_TRUE(hasCookie("h5page")); // set by the page
+
+    // Links and reloads within the host keep what the pages set.
+    ASSERT_TRUE(follow(host, "/m/demo/next.do"));
+    EXPECT_EQ(requests("/m/demo/next.do").at(0).cookie("h5page"), "1");
+    host->webView()->reload();
+    ASSERT_TRUE(waitFor([&] { return requests("/m/demo/next.do").size() == 2; }));
+    ASSERT_TRUE(waitLoaded(host, "/m/demo/next.do"));
+    EXPECT_EQ(requests("/m/demo/next.do").at(1).cookie("h5page"), "1");
+    EXPECT_TRUE(hasCookie("h5page"));
+
+    // The next host opening clears them again.
+    auto second = open(api("/m/demo/index.do"));
+    EXPECT_EQ(requests("/m/demo/index.do").at(0).cookie("h5page"), "");
+    EXPECT_FALSE(hasCookie("h5page"));
+}
+
+TEST_F(WebHostTest, LoginPageIsSwappedForTheNativeLogin) {
+    auto host = open(api("/m/demo/index.do"));
+    for (const std::string link : {"/m/user/login.do?from=h5", "/m/demo/next.do?back=/m/user/login.do"}) {
+        eval(host, "location.href = '" + link + "';");
+        ASSERT_TRUE(waitFor([&] { return host->presentedViewController() != nullptr; })) << link;
+        runFor(1);
+        auto login = presentedRoot<QVMLoginViewController>(host);
+        ASSERT_TRUE(login) << link;
+        EXPECT_FALSE(host->loadingStateView()->superview()) << "an intercepted load shows no error";
+        EXPECT_EQ(host->webView()->currentURL(), api("/m/demo/index.do"));
+
+        // Cancel: the login screen closes itself; the page stays.
+        login->loginCancelBlock();
+        host->dismissViewControllerAnimated(false);
+        runFor(1);
+    }
+    EXPECT_TRUE(requests("/m/user/login.do").empty());
+    EXPECT_TRUE(requests("/m/demo/next.do").empty());
+
+    // After a login the service's last page reloads with the new session.
+    eval(host, "location.href = '/m/user/login.do';");
+    ASSERT_TRUE(waitFor([&] { return host->presentedViewController() != nullptr; }));
+    runFor(1);
+    auto session = logIn();
+    presentedRoot<QVMLoginViewController>(host)->loginSuccessBlock();
+    ASSERT_TRUE(waitFor([&] { return requests("/m/demo/index.do").size() == 2; }));
+    ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do"));
+    runFor(1);
+    EXPECT_FALSE(host->presentedViewController());
+    EXPECT_EQ(requests("/m/demo/index.do").at(1).header("accessToken"), session.accessToken);
+    EXPECT_EQ(requests("/m/demo/index.do").at(0).header("accessToken"), "");
+}
+
+TEST_F(WebHostTest, IdentityPageIsSwappedForTheNativeRealNameScreen) {
+    auto host = open(api("/m/demo/index.do"));
+    eval(host, "location.href = '/m/user/cert.do';");
+    ASSERT_TRUE(waitFor([&] { return host->presentedViewController() != nullptr; }));
+    runFor(1);
+    auto cert = presentedRoot<QVMRealNameAuthenticatingViewController>(host);
+    ASSERT_TRUE(cert);
+    cert->cancelCertBlock();
+    runFor(1);
+    EXPECT_FALSE(host->presentedViewController());
+    EXPECT_EQ(requests("/m/demo/index.do").size(), 1u);
+
+    eval(host, "location.href = '/m/user/cert.do';");
+    ASSERT_TRUE(waitFor([&] { return host->presentedViewController() != nullptr; }));
+    runFor(1);
+    presentedRoot<QVMRealNameAuthenticatingViewController>(host)->certSuccessBlock();
+    ASSERT_TRUE(waitFor([&] { return requests("/m/demo/index.do").size() == 2; }));
+    ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do"));
+    runFor(1);
+    EXPECT_FALSE(host->presentedViewController());
+    EXPECT_TRUE(requests("/m/user/cert.do").empty());
+}
+
+TEST_F(WebHostTest, LoadFailureShowsTheNetworkErrorViewAndRetryLoadsAgain) {
+    // A port nobody listens on, then a server there.
+    int port = 0;
+    {
+        svc::Service::Options plain;
+        plain.https = false;
+        plain.plainHTTP = false;
+        svc::Service probe(plain);
+        ASSERT_TRUE(probe.start());
+        port = probe.port();
+    }
+    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/m/demo/index.do";
+    auto host = push(address);
+    ASSERT_TRUE(waitFor([&] { return host->loadingStateView()->superview() != nullptr; }));
+    auto stateView = host->loadingStateView();
+    EXPECT_EQ(stateView->loadingState(), 1);
+    EXPECT_EQ(stateView->frame(), host->webPageView()->frame());
+
+    svc::Service::Options plain;
+    plain.https = false;
+    plain.plainHTTP = false;
+    plain.port = port;
+    svc::Service revived(plain);
+    ASSERT_TRUE(revived.start());
+    ASSERT_TRUE(harness::UIDriver::tapText("网络错误"));
+    ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do"));
+    EXPECT_FALSE(stateView->superview());
+    EXPECT_EQ(host->navigationItem()->title(), "禾澜通");
+}

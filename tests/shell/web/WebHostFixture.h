@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/network/QVMConfig.h"
+#include "core/session/QVMUser.h"
+#include "platform/foundation/Settings.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
+#include "platform/web/ScriptContext.h"
+#include "shell/base/QVMBaseViewController.h"
+#include "shell/web/QVMBaseWebViewController.h"
+#include "tests/core/network/ClientFixture.h"
+
+// Page hosts on a navigation stack in the key window, loading the stand-in's
+// H5 pages over loopback; the API base is the stand-in.
+class WebHostTest : public ClientTest {
+protected:
+    using Host = std::shared_ptr<QVMBaseWebViewController>;
+
+    void SetUp() override {
+        ClientTest::SetUp();
+        window = ui::Window::create();
+        root = QVMBaseViewController::create();
+        nav = ui::NavigationController::create(root);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        runUntilIdle();
+    }
+
+    void TearDown() override {
+        nav.reset();
+        root.reset();
+        window.reset();
+        ClientTest::TearDown();
+    }
+
+    std::string api(const std::string& path) const { return service_->apiBase() + path; }
+    // The same server under another host name.
+    std::string foreign(const std::string& path) const {
+        return "https://localhost:" + std::to_string(service_->port()) + path;
+    }
+
+    Host push(const std::string& address, long fromVC = 0) {
+        auto host = QVMBaseWebViewController::initWithString(address);
+        host->fromVC = fromVC;
+        host->setHidesBottomBarWhenPushed(true);
+        nav->pushViewController(host, false);
+        return host;
+    }
+
+    // Opens the page and waits until it has finished loading.
+    Host open(const std::string& address, long fromVC = 0) {
+        auto host = push(address, fromVC);
+        EXPECT_TRUE(waitLoaded(host, address)) << address;
+        return host;
+    }
+
+    // Until the host has handled the finished load of a page whose address
+    // contains `part`; then what the page queued has run.
+    bool waitLoaded(const Host& host, const std::string& part) {
+        bool ok = waitFor([&] {
+            auto web = host->webView();
+            return !web->isLoading() && host->context() && host->context() == web->javaScriptContext() &&
+                   web->currentURL().find(part) != std::string::npos;
+        });
+        runUntilIdle();
+        return ok;
+    }
+
+    // Runs a script in the host's current page.
+    nlohmann::json eval(const Host& host, const std::string& script) {
+        auto result = host->context()->evaluate(script);
+        EXPECT_TRUE(result.ok()) << script;
+        return result.value.toJSON();
+    }
+
+    // Follows a link from the page on screen and waits for the new page.
+    bool follow(const Host& host, const std::string& path) {
+        eval(host, "location.href = '" + path + "';");
+        return waitLoaded(host, path);
+    }
+
+    std::vector<ui::ViewControllerPtr> stack() const { return nav->viewControllers(); }
+
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<QVMBaseViewController> root;
+    std::shared_ptr<ui::NavigationController> nav;
+};
