@@ -13,6 +13,7 @@
 #include "core/services/QVMLaunchService.h"
 #include "core/services/QVMPushService.h"
 #include "core/services/QVMRoboAdvisorHandler.h"
+#include "core/services/QVMServiceHandler.h"
 #include "core/services/QVMUMService.h"
 #include "core/services/QVMUMSharedService.h"
 #include "core/services/QVMVersionCheckService.h"
@@ -68,6 +69,8 @@ long long AppDelegate::idleSeconds() {
 // --- launch
 
 bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const nlohmann::json& options) {
+    // Logging out unregisters from the push server and clears the account info.
+    QVMServiceHandler::installLogoutSteps();
     record("zoq_click_qidong");
     startMonitorNetworkReachability();
     ZOQScriptPatchService::updateJSScript();
