@@ -53,6 +53,11 @@ int runTerminal(CommandInterpreter& interpreter, std::istream& in, std::ostream&
     std::string line;
     int shots = 0;
     out << "harvest: type 'help' for the commands, 'quit' to leave.\n";
+    if (!interpreter.launched()) {
+        auto launched = interpreter.run("launch");
+        if (!launched.ok()) out << "failed: " << launched.message << "\n";
+        out << CommandInterpreter::screenText() << std::flush;
+    }
     for (;;) {
         if (prompt) out << "> " << std::flush;
         if (!std::getline(in, line)) break;
