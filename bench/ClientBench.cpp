@@ -158,14 +158,16 @@ void BM_BuildRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildRequest)->Unit(benchmark::kMicrosecond);
 
+// state.range(0): 1 logs the 200 KB fund list instead of a small reply.
 void BM_SuccessLog(benchmark::State& state) {
     Stage stage;
     auto client = QVMNetworkClient::sharedClient();
-    const json reply = {{"retcode", 0}, {"msg", "成功"}, {"data", {{"ok", 1}}}};
+    const json reply = state.range(0) ? json::parse(replyOf200KB())
+                                      : json({{"retcode", 0}, {"msg", "成功"}, {"data", {{"ok", 1}}}});
     const json params = {{"page", 1}, {"size", 20}};
     for (auto _ : state) client->logWithSuccessResponse(reply, "https://127.0.0.1/mapi/x", params);
 }
-BENCHMARK(BM_SuccessLog)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SuccessLog)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 constexpr int kBatch = 20;
 const json kParams = {{"body", R"({"retcode":0,"data":{"ok":1}})"}, {"page", 1}};

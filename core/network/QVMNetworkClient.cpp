@@ -28,20 +28,34 @@ bool isUnlistedSecret(const std::string& key) {
     return false;
 }
 
-json maskedForLog(const json& value) {
+// Long lists and texts are cut for the log (the logger's redaction costs about
+// a second on a 200 KB reply, on the main thread). The cut keeps the JSON
+// shape, so every secret key still has its quoted value next to it.
+constexpr size_t kLogArrayItems = 20;
+constexpr size_t kLogTextUnits = 1024;
+
+json forLog(const json& value) {
     if (value.is_array()) {
         json out = json::array();
-        for (const auto& v : value) out.push_back(maskedForLog(v));
+        for (size_t i = 0; i < value.size() && i < kLogArrayItems; ++i) out.push_back(forLog(value[i]));
+        if (value.size() > kLogArrayItems)
+            out.push_back("... " + std::to_string(value.size() - kLogArrayItems) + " more");
         return out;
+    }
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        if (fnd::text::utf16Length(text) <= kLogTextUnits) return value;
+        // The quote closes any escaped secret value the cut would leave open.
+        return fnd::text::prefix(text, kLogTextUnits) + "\"...";
     }
     if (!value.is_object()) return value;
     json out = json::object();
-    for (const auto& [k, v] : value.items()) out[k] = isUnlistedSecret(k) ? json("***") : maskedForLog(v);
+    for (const auto& [k, v] : value.items()) out[k] = isUnlistedSecret(k) ? json("***") : forLog(v);
     return out;
 }
 
 std::string paramsText(const json& params) {
-    return params.is_null() ? std::string("(null)") : fnd::toJSONString(maskedForLog(params));
+    return params.is_null() ? std::string("(null)") : fnd::toJSONString(forLog(params));
 }
 
 std::string currentThreadText() {
@@ -320,7 +334,7 @@ void QVMNetworkClient::logWithSuccessResponse(const json& reply, const std::stri
     if (reply.is_null()) return;
     fnd::logf("%s [Line %d] \n currentThread: %s\n absoluteUrl: %s\n params:%s\n Response : \n%s\n\n",
               __PRETTY_FUNCTION__, __LINE__, currentThreadText().c_str(), url.c_str(), paramsText(params).c_str(),
-              fnd::toJSONString(maskedForLog(reply), 4).c_str());
+              fnd::toJSONString(forLog(reply), 4).c_str());
 }
 
 void QVMNetworkClient::logWithFailError(const fnd::Error& error, const std::string& url, const Params& params) const {

@@ -189,6 +189,7 @@ void CollectionView::tile() {
         }
     }
     auto ds = dataSource();
+    bool added = false;
     for (auto& ip : wanted) {
         if (next.count(ip)) continue;
         auto cell = ds ? ds->cellForItemAtIndexPath(*this, ip) : nullptr;
@@ -200,8 +201,10 @@ void CollectionView::tile() {
         cell->setNeedsLayout();
         cell->layoutIfNeeded();
         next[ip] = cell;
+        added = true;
     }
     visible_ = std::move(next);
+    if (added) visible::orderBehind(visible_, *this);
     tiling_ = false;
 }
 

@@ -61,10 +61,16 @@ void TabBar::refresh() {
     }
     layoutSubviews();
     for (size_t i = 0; i < items_.size(); ++i) {
+        std::shared_ptr<BadgeView> badge;
         if (items_[i]->badgeValue())
-            showBadge(buttons_[i], *items_[i]->badgeValue());
+            badge = showBadge(buttons_[i], *items_[i]->badgeValue());
         else if (items_[i]->showsRedDot())
-            showRedDotBadge(buttons_[i]);
+            badge = showRedDotBadge(buttons_[i]);
+        // Beside the top-right of the icon, not the corner of the whole tab.
+        if (badge) {
+            Rect f = badge->frame();
+            badge->setFrame(Rect(buttons_[i]->bounds().midX() + 10, 4, f.width(), f.height()));
+        }
     }
 }
 

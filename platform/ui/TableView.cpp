@@ -286,6 +286,7 @@ void TableView::tile() {
     visible_ = next;
     auto ds = dataSource();
     auto dg = delegate();
+    bool added = false;
     for (auto& ip : wanted) {
         auto it = visible_.find(ip);
         if (it != visible_.end()) {
@@ -302,8 +303,10 @@ void TableView::tile() {
         configure(cell, ip);
         insertSubview(cell, 0);
         visible_[ip] = cell;
+        added = true;
         if (dg) dg->willDisplayCell(*this, *cell, ip);
     }
+    if (added) visible::orderBehind(visible_, *this);
     placeSupplementary(headers_, true, vis);
     placeSupplementary(footers_, false, vis);
     tiling_ = false;

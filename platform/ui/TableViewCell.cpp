@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/TableView.h"
 
@@ -11,6 +12,32 @@ namespace {
 constexpr double kMargin = 15;
 constexpr double kAccessoryWidth = 8;
 const Color kSelectedColor = Color::fromHex(0xD9D9D9);
+
+// The grey chevron of the disclosure accessory, or a check mark.
+class AccessoryMark : public View {
+public:
+    AccessoryMark(const Rect& frame, bool check) : View(frame), check_(check) { setUserInteractionEnabled(false); }
+    void drawRect(gfx::Canvas& canvas, const Rect&) override {
+        Rect b = bounds();
+        canvas.beginPath();
+        if (check_) {
+            canvas.moveTo({0, b.height() * 0.55});
+            canvas.lineTo({b.width() * 0.4, b.height()});
+            canvas.lineTo({b.width(), 0});
+            canvas.strokePath(Color::fromHex(0x007AFF), 2);
+        } else {
+            canvas.moveTo({1, 1});
+            canvas.lineTo({b.width() - 1, b.height() / 2});
+            canvas.lineTo({1, b.height() - 1});
+            canvas.strokePath(Color::fromHex(0xC7C7CC), 2);
+        }
+    }
+
+    bool isCheck() const { return check_; }
+
+private:
+    bool check_;
+};
 } // namespace
 
 TableViewCell::TableViewCell(TableViewCellStyle style, const std::string& reuseIdentifier)
@@ -121,6 +148,25 @@ void TableViewCell::layoutSubviews() {
         right = accessoryView_->frame().x();
     } else if (accessory_ != TableViewCellAccessoryType::None) {
         right = b.width() - kMargin - kAccessoryWidth - 10;
+    }
+    bool mark = !accessoryView_ && (accessory_ == TableViewCellAccessoryType::DisclosureIndicator ||
+                                    accessory_ == TableViewCellAccessoryType::Checkmark);
+    // Changed only when the accessory kind changes: adding views here would ask for another layout.
+    bool check = accessory_ == TableViewCellAccessoryType::Checkmark;
+    auto current = std::dynamic_pointer_cast<AccessoryMark>(accessoryMark_);
+    if (accessoryMark_ && (!mark || current->isCheck() != check)) {
+        accessoryMark_->removeFromSuperview();
+        accessoryMark_.reset();
+    }
+    if (mark) {
+        double w = check ? 14 : kAccessoryWidth, h = check ? 11 : 13;
+        Rect f(b.width() - kMargin - w, (b.height() - h) / 2, w, h);
+        if (!accessoryMark_) {
+            accessoryMark_ = std::make_shared<AccessoryMark>(f, check);
+            addSubview(accessoryMark_);
+        } else if (accessoryMark_->frame() != f) {
+            accessoryMark_->setFrame(f);
+        }
     }
     auto& cv = contentView();
     cv->setFrame(Rect(0, 0, right, b.height()));

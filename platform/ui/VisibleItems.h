@@ -34,4 +34,11 @@ typename Map::mapped_type find(const Map& m, const typename Map::key_type& key) 
     return it == m.end() ? nullptr : it->second;
 }
 
+// Puts the item views behind every other subview, in index path order, so
+// that the tree reads top to bottom (the maps are ordered by index path).
+template <class Map, class Holder>
+void orderBehind(const Map& m, Holder& holder) {
+    for (auto it = m.rbegin(); it != m.rend(); ++it) holder.sendSubviewToBack(it->second);
+}
+
 } // namespace ui::visible

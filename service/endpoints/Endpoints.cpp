@@ -11,6 +11,7 @@ void registerAllEndpoints(Service& service) {
     registerPushEndpoints(service);
     registerCollectEndpoints(service);
     registerH5PageEndpoints(service);
+    registerAdvertEndpoints(service);
 }
 
 } // namespace svc

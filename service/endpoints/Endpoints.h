@@ -14,6 +14,7 @@ void registerAccountEndpoints(Service& service);
 void registerPushEndpoints(Service& service);
 void registerCollectEndpoints(Service& service);
 void registerH5PageEndpoints(Service& service);
+void registerAdvertEndpoints(Service& service);
 
 void registerAllEndpoints(Service& service);
 

@@ -3,6 +3,8 @@
 //   contentType  the Content-Type value; "none" sends none; default JSON in UTF-8
 //   status       the HTTP status (default 200)
 //   encoding     "gbk" sends the body re-encoded as GBK
+//   item, repeat "@@" in the body becomes `repeat` copies of `item` joined by ","
+//                (each "%d" in a copy is its index), for replies larger than a form takes
 #include "service/endpoints/TestPages.h"
 
 #include <cerrno>
@@ -29,8 +31,29 @@ std::string toGBK(const std::string& utf8) {
     return out;
 }
 
+std::string expand(std::string body, const std::string& item, int repeat) {
+    const size_t at = body.find("@@");
+    if (at == std::string::npos) return body;
+    std::string list;
+    for (int i = 0; i < repeat; ++i) {
+        std::string copy = item;
+        for (size_t pos = copy.find("%d"); pos != std::string::npos; pos = copy.find("%d", pos))
+            copy.replace(pos, 2, std::to_string(i));
+        if (i > 0) list.push_back(',');
+        list.append(copy);
+    }
+    return body.replace(at, 2, list);
+}
+
 ServiceReply reply(const ServiceRequest& r) {
     std::string body = r.param("body");
+    int repeat = 0;
+    try {
+        if (r.hasParam("repeat")) repeat = std::stoi(r.param("repeat"));
+    } catch (...) {
+        repeat = 0;
+    }
+    body = expand(std::move(body), r.param("item"), repeat);
     if (r.param("encoding") == "gbk") body = toGBK(body);
     std::string type = r.hasParam("contentType") ? r.param("contentType") : "application/json;charset=UTF-8";
     if (type == "none") type.clear();

@@ -310,6 +310,20 @@ TEST_F(QVMNetworkClientTest, LogsCarryNoSecrets) {
                                       std::string("form-token-value"), std::string("fresh-access-token-1"),
                                       s.accessToken, s.loginToken, s.purse})
         EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
+
+    // A long list is cut in the log, and a secret inside a long text stays masked.
+    log_.clear();
+    Result big = post(kReplyPath, {{"body", R"({"retcode":0,"data":{"list":[@@]}})"},
+                                   {"item", R"({"fundcode":"f%d"})"},
+                                   {"repeat", 500}});
+    // The escaped secret is cut inside its value in the logged params.
+    post(kReplyPath, {{"body", R"({"retcode":0,"loginToken":")" + std::string(3000, 'k') + "\"}"}});
+    ASSERT_EQ(big.reply["data"]["list"].size(), 500u);
+    const std::string bigLog = allLogs();
+    EXPECT_NE(bigLog.find("\"f19\""), std::string::npos);
+    EXPECT_EQ(bigLog.find("\"f20\""), std::string::npos);
+    EXPECT_NE(bigLog.find("... 480 more"), std::string::npos);
+    EXPECT_EQ(bigLog.find("kkkk"), std::string::npos);
 }
 
 TEST_F(QVMNetworkClientTest, CancellingTheQueueCallsEachRequestBackOnce) {

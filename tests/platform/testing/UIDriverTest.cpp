@@ -161,7 +161,9 @@ TEST_F(UIDriverTest, TextAnswersForTheTerminal) {
     EXPECT_THAT(dump, HasSubstr("Window level=0 key (0,0,375,667)"));
     EXPECT_THAT(dump, HasSubstr("          UITableViewCell (0,44,375,44)\n"
                                 "            View (0,0,375,44)\n"
-                                "              Label (15,0,345,44) \"基金 1\"\n"));
+                                "              Label (15,0,345,44) \"基金 1\"\n"
+                                "            View (15,43.5,360,0.5)\n"
+                                "          UITableViewCell (0,88,375,44)\n"));
     EXPECT_THAT(dump, HasSubstr("[ListScreen]"));
     EXPECT_THAT(dump, ::testing::Not(HasSubstr("基金 30")));
     auto form = std::make_shared<FormScreen>();

@@ -226,4 +226,18 @@ TEST_F(TableViewTest, SeparatorsFollowStyleColourAndInset) {
     EXPECT_TRUE(table->cellForRowAtIndexPath({0, 0})->separatorView()->isHidden());
 }
 
+TEST_F(TableViewTest, LayoutSettlesWithAccessoriesAndSelectionLooks) {
+    source->heights = {std::vector<double>(30, 44)};
+    table->reloadData();
+    for (auto& c : table->visibleCells()) {
+        c->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+        c->setSelected(true);
+    }
+    table->cellForRowAtIndexPath({0, 0})->setAccessoryType(TableViewCellAccessoryType::Checkmark);
+    // Each layout pass must not ask for another one.
+    EXPECT_LT(runUntilIdle(), 50u);
+    table->setContentOffset({0, 300});
+    EXPECT_LT(runUntilIdle(), 50u);
+}
+
 } // namespace

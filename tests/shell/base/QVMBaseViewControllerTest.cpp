@@ -12,6 +12,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
+#include "platform/testing/UIDriver.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
@@ -42,7 +43,6 @@ class BaseScreenTest : public ScreenTest {};
 TEST_F(BaseScreenTest, LoadShowsBackItemGreyBackgroundAndBarAndTheBackItemPops) {
     auto root = showRoot<KindA>();
     auto top = push<KindB>();
-    nav->setNavigationBarHidden(true, false);
     ASSERT_TRUE(top->isViewLoaded());
     EXPECT_EQ(top->view()->backgroundColor(), ext::defaultColor());
     auto item = top->navigationItem()->leftBarButtonItem();
@@ -53,9 +53,12 @@ TEST_F(BaseScreenTest, LoadShowsBackItemGreyBackgroundAndBarAndTheBackItemPops) 
     EXPECT_FALSE(top->shouldAutorotate());
     EXPECT_EQ(top->supportedInterfaceOrientations(), ui::InterfaceOrientationMask::Portrait);
 
-    item->sendAction();
+    EXPECT_TRUE(harness::UIDriver::tapBarItem(true));  // our item stands in for the back button
     settle();
     EXPECT_EQ(nav->topViewController(), root);
+
+    nav->setNavigationBarHidden(true, false);
+    push<KindB>();
     EXPECT_FALSE(nav->isNavigationBarHidden());  // the appearing screen shows the bar
 
     root->hideLeftItemButton();
@@ -319,7 +322,8 @@ TEST_F(BaseScreenTest, LoadingStateViewIsMadeOnceAndShownInFront) {
     EXPECT_EQ(stateView->superview(), root->view());
     EXPECT_EQ(stateView->frame(), ui::Rect(0, 64, 375, 300));
     EXPECT_EQ(stateView->loadingState(), LoadingStateNetworkError);
-    stateView->buttonClick();
+    root->view()->layoutIfNeeded();
+    EXPECT_TRUE(harness::UIDriver::tapText("网络错误"));
     EXPECT_EQ(retries, 1);
 
     root->view()->addSubview(cover);

@@ -1,0 +1,142 @@
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/BarButtonItem.h"
+#include "tests/shell/web/WebHostFixture.h"
+
+using nlohmann::json;
+
+namespace {
+
+void tapBack(const std::shared_ptr<QVMBaseWebViewController>& host) {
+    auto items = host->navigationItem()->leftBarButtonItems();
+    ASSERT_FALSE(items.empty());
+    EXPECT_TRUE(items.front()->sendAction());
+}
+
+std::vector<std::string> leftImages(const std::shared_ptr<QVMBaseWebViewController>& host) {
+    std::vector<std::string> names;
+    for (const auto& item : host->navigationItem()->leftBarButtonItems())
+        names.push_back(item->image() ? item->image()->name() : "");
+    return names;
+}
+
+} // namespace
+
+TEST_F(WebHostTest, BackWalksThePageHistoryThenLeavesAndTheCloseItemPopsToTheRoot) {
+    auto host = open(api("/m/demo/index.do"));
+    EXPECT_EQ(leftImages(host), std::vector<std::string>{"back"});
+    ASSERT_TRUE(follow(host, "/m/demo/next.do"));
+    tapBack(host);
+    ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do"));
+    EXPECT_EQ(leftImages(host), (std::vector<std::string>{"back", "closed"}));
+    EXPECT_EQ(stack().back(), host);
+
+    // Without history the back item pops the host.
+    tapBack(host);
+    runFor(1);
+    EXPECT_EQ(stack().size(), 1u);
+
+    // The close item pops to the root from any depth.
+    auto first = open(api("/m/demo/index.do"));
+    auto second = open(api("/m/demo/index.do"));
+    ASSERT_TRUE(follow(second, "/m/demo/next.do"));
+    tapBack(second);
+    ASSERT_TRUE(waitLoaded(second, "/m/demo/index.do"));
+    ASSERT_EQ(leftImages(second).size(), 2u);
+    second->navigationItem()->leftBarButtonItems()[1]->sendAction();
+    runFor(1);
+    EXPECT_EQ(stack(), std::vector<ui::ViewControllerPtr>{root});
+}
+
+TEST_F(WebHostTest, Command207MakesBackPopToTheRootForThatPageOnly) {
+    auto host = open(api("/m/demo/index.do"));
+    ASSERT_TRUE(follow(host, "/m/demo/command.do?type=207"));
+    EXPECT_TRUE(host->canBackApp);
+    ASSERT_TRUE(follow(host, "/m/demo/next.do"));
+    EXPECT_FALSE(host->canBackApp) << "reset by the next page";
+
+    ASSERT_TRUE(follow(host, "/m/demo/command.do?type=207"));
+    auto below = open(api("/m/demo/index.do"));
+    nav->popViewControllerAnimated(false);
+    tapBack(host);
+    runFor(1);
+    EXPECT_EQ(stack(), std::vector<ui::ViewControllerPtr>{root});
+    EXPECT_EQ(leftImages(host), (std::vector<std::string>{"back", "closed"}));
+}
+
+TEST_F(WebHostTest, Command208AsksThePageBeforeEachBackStep) {
+    struct Case {
+        bool history;
+        std::string query;
+        bool leaves; // goes back a page, or pops the host without history
+    };
+    const std::vector<Case> cases = {
+        {true, "type=208&ret=false", false},
+        {true, "type=208&ret=true", true},
+        {true, "type=208&callback=none", false},
+        {false, "type=208&ret=false", false},
+        {false, "type=208&ret=true", true},
+        {false, "type=208&callback=none", false},
+    };
+    for (const auto& c : cases) {
+        const std::string page = "/m/demo/command.do?" + c.query;
+        std::shared_ptr<QVMBaseWebViewController> host;
+        if (c.history) {
+            host = open(api("/m/demo/index.do"));
+            ASSERT_TRUE(follow(host, page));
+        } else {
+            host = open(api(page));
+        }
+        ASSERT_TRUE(host->is208) << page;
+        tapBack(host);
+        runUntilIdle();
+        if (c.query.find("callback=none") == std::string::npos) {
+            EXPECT_EQ(eval(host, "calls"), json({"default"})) << page;
+        }
+        if (c.history) {
+            if (c.leaves) {
+                ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do")) << page;
+            } else {
+                EXPECT_FALSE(host->webView()->isLoading()) << page << ": no step back started";
+                EXPECT_NE(host->webView()->currentURL().find("command.do"), std::string::npos) << page;
+            }
+            EXPECT_EQ(leftImages(host).size(), 2u) << "the close item is shown either way";
+        } else {
+            runFor(1);
+            EXPECT_EQ(stack().back() == host, !c.leaves) << page;
+        }
+        nav->popToRootViewControllerAnimated(false);
+        runFor(1);
+    }
+}
+
+TEST_F(WebHostTest, PagesFromTheLaunchAdvertAndTheScannerHaveTheirOwnBackRules) {
+    std::vector<std::string> posted;
+    auto token = fnd::NotificationCenter::defaultCenter()->addObserver(
+        QVMBaseWebViewController::kAdvertToTabbarNotification,
+        [&](const fnd::Notification& n) { posted.push_back(n.name); });
+
+    for (long opener : {QVMWebFromLaunchAdvert, QVMWebFromScan}) {
+        auto ordinary = open(api("/m/demo/index.do"));
+        auto host = open(api("/m/demo/index.do"), opener);
+        ASSERT_TRUE(follow(host, "/m/demo/next.do"));
+        tapBack(host);
+        ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do")) << opener;
+        EXPECT_EQ(leftImages(host), std::vector<std::string>{"back"}) << "no close item";
+        EXPECT_TRUE(posted.empty());
+
+        tapBack(host);
+        runFor(1);
+        if (opener == QVMWebFromLaunchAdvert) {
+            EXPECT_EQ(posted, std::vector<std::string>{"advertVCToTabbaVC"});
+            EXPECT_EQ(stack().back(), host) << "the host stays";
+        } else {
+            EXPECT_EQ(stack(), std::vector<ui::ViewControllerPtr>{root}) << "pops to the root";
+        }
+        nav->popToRootViewControllerAnimated(false);
+        runFor(1);
+        posted.clear();
+    }
+}
