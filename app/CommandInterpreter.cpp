@@ -372,10 +372,11 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         if (!scroll) return failed("no scroll view is visible");
         const auto b = scroll->bounds();
         ui::Point d, v;
-        if (w[1] == "up") d = {0, -b.height() * 0.6}, v = {0, -800};
+        // The finger's way; the release velocity is in the offset's direction.
+        if (w[1] == "up") d = {0, -b.height() * 0.6}, v = {0, 800};
         else if (w[1] == "down") d = {0, b.height() * 0.4}, v = {0, 0};
-        else if (w[1] == "left") d = {-b.width() * 0.6, 0}, v = {-800, 0};
-        else if (w[1] == "right") d = {b.width() * 0.6, 0}, v = {800, 0};
+        else if (w[1] == "left") d = {-b.width() * 0.6, 0}, v = {800, 0};
+        else if (w[1] == "right") d = {b.width() * 0.6, 0}, v = {-800, 0};
         else return usage("swipe up|down|left|right");
         UIDriver::drag(scroll, d, v);
     } else if (cmd == "pattern") {

@@ -27,7 +27,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
-#include "shell/app/AppAdverts.h"
+#include "shell/advert/QVMAdvertViewController.h"
 #include "shell/app/QVMNavigationController.h"
 #include "shell/app/QVMTabBarController.h"
 #include "shell/app/UIViewController+Extensive.h"
@@ -75,7 +75,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const nlohmann
     startMonitorNetworkReachability();
     ZOQScriptPatchService::updateJSScript();
     isStartFromLaunch_ = true;
-    app_adverts::requestLaunchAdImage();
+    QVMAdvertViewController::requestLaunchAdImage();
     setupRootViewController();
     refreshRoboSwitch();
 
@@ -111,23 +111,18 @@ void AppDelegate::setupRootViewController() {
 
     if (defaults()->stringForKey(kGuidPageVersionsKey) != kGuidPageVersion) {
         record("zoq_app_first_start");
-        std::weak_ptr<AppDelegate> weak = weak_from_this();
-        launchGuildManager_ = app_adverts::showGuidePages([weak] {
-            if (auto s = weak.lock()) s->guideMangerDidDissappear();
-        });
-        // Without guide pages to show, the guide is over at once.
-        if (!launchGuildManager_) guideMangerDidDissappear();
+        launchGuildManager_ = HTGuideManager::showGuidPage(false, weak_from_this());
     } else {
         showLaunchADViewController();
     }
 }
 
 void AppDelegate::showLaunchADViewController() {
-    const std::string picture = fnd::Sandbox::home() + "/Documents/adPic.jpg";
+    const std::string picture = QVMAdvertViewController::adImagePath();
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     ui::ViewControllerPtr advert;
     if (fnd::FileManager::fileExists(picture))
-        advert = app_adverts::makeLaunchAdvert([weak] {
+        advert = QVMAdvertViewController::initWithDismissBlock([weak] {
             if (auto s = weak.lock())
                 s->fadeOutLaunchAdvert([weak] {
                     if (auto s2 = weak.lock()) {

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "shell/advert/HTGuideManager.h"
 
 class QVMLaunchService;
 class QVMNavigationController;
@@ -22,7 +23,9 @@ class Window;
 // launch services; runs the launch order, the guide pages or launch advert,
 // the gesture-lock and idle-logout rules, and forwards the application's
 // callbacks to the services.
-class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
+class AppDelegate : public ui::ApplicationDelegate,
+                    public HTGuideManagerDelegate,
+                    public std::enable_shared_from_this<AppDelegate> {
 public:
     static constexpr const char* kGuidPageVersionsKey = "GuidPageVersions";
     static constexpr const char* kGuidPageVersion = "V3";
@@ -62,7 +65,7 @@ public:
     void resetTabbarWithQuitLogin();
     void saveUnUserDate();
     void changeToTabarController();
-    void guideMangerDidDissappear();
+    void guideMangerDidDissappear() override;
 
     // Whole seconds since "enterBackGround" (since 1970 when it is missing).
     static long long idleSeconds();
@@ -73,7 +76,7 @@ public:
     const std::shared_ptr<QVMNavigationController>& mainNavigationController() const { return mainNav_; }
     const std::vector<std::shared_ptr<QVMLaunchService>>& serviceList() const { return serviceList_; }
     bool isStartFromLaunch() const { return isStartFromLaunch_; }
-    bool guidePagesShown() const { return static_cast<bool>(launchGuildManager_); }
+    const std::shared_ptr<HTGuideManager>& launchGuildManager() const { return launchGuildManager_; }
 
 private:
     void buildRoot();
@@ -85,7 +88,7 @@ private:
     std::shared_ptr<QVMTabBarController> tabController_;
     std::shared_ptr<QVMNavigationController> mainNav_;
     std::vector<std::shared_ptr<QVMLaunchService>> serviceList_;
-    std::shared_ptr<void> launchGuildManager_;
+    std::shared_ptr<HTGuideManager> launchGuildManager_;
     bool isStartFromLaunch_ = false;
     fnd::ObserverToken advertObserver_;
 };

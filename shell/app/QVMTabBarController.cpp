@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/network/QVMConfig.h"
 #include "core/network/QVMNetworkClient.h"
 #include "core/session/QVMMyHandler.h"
 #include "core/session/QVMUser.h"
@@ -15,9 +14,7 @@
 #include "account/login/QVMLoginViewController.h"
 #include "mine/page/QVMMineViewController.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Settings.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -27,7 +24,8 @@
 #include "products/home/QVMZOQHomeViewController.h"
 #include "products/robo/QVMRoboAdvisorViewController.h"
 #include "products/wealth/QVMFinanceComponentViewController.h"
-#include "shell/app/AppAdverts.h"
+#include "shell/advert/QVMHomePopoverAdvert.h"
+#include "shell/advert/ZOQAirAdView.h"
 #include "shell/app/QVMNavigationController.h"
 #include "shell/web/QVMBaseWebViewController.h"
 #include "shell/widgets/QVMAlertController.h"
@@ -64,6 +62,9 @@ const std::vector<QVMTabBarController::Tab>& QVMTabBarController::tabs() {
     };
     return t;
 }
+
+QVMTabBarController::QVMTabBarController() = default;
+QVMTabBarController::~QVMTabBarController() = default;
 
 std::shared_ptr<QVMTabBarController> QVMTabBarController::create() {
     auto tab = std::make_shared<QVMTabBarController>();
@@ -150,79 +151,12 @@ void QVMTabBarController::doWithResponseData(const nlohmann::json& reply) {
 // --- the home pop-over
 
 void QVMTabBarController::requestAD() {
-    if (adView_) return;
-    auto defaults = fnd::UserDefaults::standardUserDefaults();
-    std::string position = defaults->boolForKey(kUserInstalledAppLaunchKey) ? kOldUserPosition : kNewUserPosition;
-    auto weak = weakSelf();
-    QVMNetworkClient::sharedClient()->POST(
-        QVMConfig::apiURL(kAdvertQueryPath), {{"parentcode", position}},
-        [weak, position](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
-            auto s = weak.lock();
-            if (!s || error || !reply.is_object()) return;
-            std::vector<ZOQADImageItem> ads;
-            auto data = reply.value("data", nlohmann::json());
-            if (data.is_object() && data.value("list", nlohmann::json()).is_array())
-                for (const auto& item : data["list"]) {
-                    if (!item.is_object()) continue;
-                    ZOQADImageItem ad;
-                    if (item.value("picurl", nlohmann::json()).is_string()) ad.picurl = item["picurl"];
-                    if (item.value("piclink", nlohmann::json()).is_string()) ad.piclink = item["piclink"];
-                    ads.push_back(ad);
-                }
-            s->showAdImageView(ads, position);
-        });
+    if (!popover_) popover_ = QVMHomePopoverAdvert::create(weakSelf());
+    popover_->requestAD();
 }
 
-void QVMTabBarController::showAdImageView(const std::vector<ZOQADImageItem>& ads, const std::string& position) {
-    if (ads.empty()) return;
-    const auto ad = ads.front();
-    if (ad.picurl.empty() || ad.picurl == "#") return;
-    auto defaults = fnd::UserDefaults::standardUserDefaults();
-    if (position == kOldUserPosition) {
-        auto stored = defaults->objectForKey(kOldUserCurrentAdvertLinkKey);
-        if (stored.is_string() && stored.get<std::string>() == ad.picurl) return;
-    } else if (position != kNewUserPosition) {
-        return;
-    }
-    auto weak = weakSelf();
-    app_adverts::downloadPopover(ad.picurl, [weak, ad, position](bool ok, const std::string& fileName) {
-        auto s = weak.lock();
-        if (!s || !ok) return;
-        auto d = fnd::UserDefaults::standardUserDefaults();
-        if (position == kNewUserPosition) d->setBool(true, kUserInstalledAppLaunchKey);
-        else d->setString(ad.picurl, kOldUserCurrentAdvertLinkKey);
-        d->synchronize();
-        s->showAdPopoverViewWithFilePath(fileName, ad.piclink);
-    });
-}
-
-void QVMTabBarController::showAdPopoverViewWithFilePath(const std::string& fileName, const std::string& picLink) {
-    if (fileName.empty()) return;
-    std::string path = fnd::Sandbox::home() + "/Documents/Advert/HomePopover/" + fileName;
-    auto weak = weakSelf();
-    adView_ = app_adverts::showPopover(
-        path,
-        [weak, picLink] {
-            if (auto s = weak.lock()) {
-                s->disMissPopoverWithCloseType(0);
-                s->openAdController(picLink);
-            }
-        },
-        [weak] {
-            if (auto s = weak.lock()) s->disMissPopoverWithCloseType(1);
-        });
-}
-
-void QVMTabBarController::disMissPopoverWithCloseType(int type) {
-    auto weak = weakSelf();
-    app_adverts::dismissPopover(adView_, type, [weak] {
-        if (auto s = weak.lock()) s->adView_.reset();
-    });
-}
-
-void QVMTabBarController::openAdController(const std::string& link) {
-    if (link.empty() || link == "#") return;
-    pushToH5(link);
+std::shared_ptr<ZOQAirAdView> QVMTabBarController::adView() const {
+    return popover_ ? popover_->adView() : nullptr;
 }
 
 // --- notifications

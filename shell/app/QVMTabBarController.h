@@ -10,24 +10,19 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TabBarController.h"
 
-struct ZOQADImageItem {
-    std::string picurl, piclink;
-};
-
 // The four-tab shell: home, wealth, smart (robo advisor), mine, each a
 // navigation stack of its own. It answers the cross-screen notifications of
 // pushes, version checks and H5 pages returning to a tab, refreshes the
 // account overview for a logged-in user, and asks for the home pop-over.
+class QVMHomePopoverAdvert;
+class ZOQAirAdView;
+
 class QVMTabBarController : public ui::TabBarController, public ui::TabBarControllerDelegate {
     FND_CLASS(QVMTabBarController, ui::TabBarController)
 
 public:
     using Block = std::function<void()>;
 
-    static constexpr const char* kUserInstalledAppLaunchKey = "kUserInstalledAPPLaunch";
-    static constexpr const char* kOldUserCurrentAdvertLinkKey = "kOldUserCurrentAdvertLink";
-    static constexpr const char* kNewUserPosition = "app_qdtcgg_new";
-    static constexpr const char* kOldUserPosition = "app_qdtcgg_old";
     static constexpr const char* kAdvertQueryPath = "/mapi/tpk/appAdvert/queryAdvert";
     static constexpr const char* kExitWebViewNotification = "exitWebViewToNative";
     static constexpr const char* kAppStoreURLSetting = "app.storeURL";
@@ -42,7 +37,8 @@ public:
     static const std::vector<Tab>& tabs();
 
     static std::shared_ptr<QVMTabBarController> create();
-    QVMTabBarController() = default;
+    QVMTabBarController();
+    ~QVMTabBarController() override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -62,14 +58,10 @@ public:
     void getAccountInfo();
     void doWithResponseData(const nlohmann::json& reply);
 
-    // The home pop-over advert.
+    // The home pop-over advert (asked for after the launch rules).
     void requestAD();
-    void showAdImageView(const std::vector<ZOQADImageItem>& ads, const std::string& position);
-    void showAdPopoverViewWithFilePath(const std::string& fileName, const std::string& picLink);
-    void openAdController(const std::string& link);
-    void disMissPopoverWithCloseType(int type);
     // The pop-over on screen, else null.
-    const ui::ViewPtr& adView() const { return adView_; }
+    std::shared_ptr<ZOQAirAdView> adView() const;
 
     // Notification handlers.
     void pushToH5(const std::string& url);
@@ -90,5 +82,5 @@ private:
     void openStorePage();
 
     std::vector<fnd::ObserverToken> observers_;
-    ui::ViewPtr adView_;
+    std::shared_ptr<QVMHomePopoverAdvert> popover_;
 };

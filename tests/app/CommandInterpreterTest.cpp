@@ -20,6 +20,8 @@ protected:
         std::string error;
         ASSERT_TRUE(host_.start("", error)) << error;
         interpreter_ = std::make_unique<CommandInterpreter>(&host_, true);
+        // Past the guide pages (the tabs script goes through them).
+        fnd::UserDefaults::standardUserDefaults()->setString("V3", "GuidPageVersions");
     }
     void TearDown() override {
         interpreter_.reset();
@@ -66,10 +68,15 @@ TEST_F(CommandInterpreterTest, DrivesTheTabsAndChecksWhatItSees) {
     EXPECT_EQ(run("expect-not \"首页\""), Status::Failed);
     EXPECT_EQ(run("expect-request /app/collect"), Status::Ok);
     EXPECT_EQ(run("expect-request /app/collect"), Status::Failed); // the mark moved
-    // The coach mark takes the first tap; then the tabs answer.
+    // The new-install pop-over is on top; its close button, then the coach
+    // mark take the first taps; then the tabs answer.
     EXPECT_EQ(run("tab 1"), Status::Failed);
     EXPECT_EQ(run("wait 1"), Status::Ok);
-    EXPECT_EQ(run("tab 1"), Status::Ok);
+    EXPECT_EQ(run("tap-image \"ad_close\""), Status::Ok) << last_;
+    EXPECT_EQ(run("wait 1"), Status::Ok);
+    EXPECT_EQ(run("tab 1"), Status::Failed);
+    EXPECT_EQ(run("wait 1"), Status::Ok);
+    EXPECT_EQ(run("tab 1"), Status::Ok) << last_;
     EXPECT_EQ(run("expect-screen QVMFinanceComponentViewController"), Status::Ok);
     EXPECT_EQ(run("expect-screen QVMBaseViewController"), Status::Ok); // a kind of
     EXPECT_EQ(run("expect-screen QVMMineViewController"), Status::Failed);
@@ -90,6 +97,9 @@ TEST_F(CommandInterpreterTest, DrivesTheTabsAndChecksWhatItSees) {
 TEST_F(CommandInterpreterTest, TerminateAndLaunchKeepTheSandbox) {
     EXPECT_EQ(run("launch"), Status::Ok);
     EXPECT_TRUE(harness::UIDriver::find<QVMShadeGuideView>());
+    EXPECT_EQ(run("wait 1"), Status::Ok);
+    EXPECT_EQ(run("tap-image \"ad_close\""), Status::Ok) << last_;
+    EXPECT_EQ(run("wait 1"), Status::Ok);
     EXPECT_EQ(run("tap-at 100 100"), Status::Ok);
     EXPECT_EQ(run("wait 1"), Status::Ok);
     EXPECT_EQ(run("terminate"), Status::Ok);

@@ -50,13 +50,21 @@ TEST_F(AppDelegateTest, FirstLaunchRunsTheStepsAndAsksForTheNewUserPopover) {
     EXPECT_EQ(typeid(*list[2]), typeid(QVMUMSharedService));
     EXPECT_EQ(typeid(*list[3]), typeid(QVMVersionCheckService));
 
+    // The pop-over is asked for once the guide pages are gone.
+    ASSERT_TRUE(d->launchGuildManager());
+    EXPECT_TRUE(popoverQueries().empty());
+    d->launchGuildManager()->imageScrollviewGesture();
+    runFor(1);
+    settle();
+    EXPECT_FALSE(d->launchGuildManager());
+
     // Window, root and guide version.
     ASSERT_TRUE(d->window() && d->window()->isKeyWindow());
     EXPECT_EQ(d->window()->rootViewController(), d->mainNavigationController());
     EXPECT_TRUE(d->mainNavigationController()->isNavigationBarHidden());
     EXPECT_EQ(d->mainNavigationController()->viewControllers().front(), d->tabController());
     EXPECT_EQ(defaults()->stringForKey(AppDelegate::kGuidPageVersionsKey), "V3");
-    auto ads = requests(QVMTabBarController::kAdvertQueryPath);
+    auto ads = popoverQueries();
     ASSERT_EQ(ads.size(), 1u);
     EXPECT_EQ(ads[0].param("parentcode"), "app_qdtcgg_new");
 
@@ -83,14 +91,14 @@ TEST_F(AppDelegateTest, ColdLaunchLocksWhateverTheIdleTime) {
     delegate_->showGestureLoginViewController();
     EXPECT_TRUE(unlockShown());
     settle();
-    EXPECT_EQ(requests(QVMTabBarController::kAdvertQueryPath).size(), 1u);
+    EXPECT_EQ(popoverQueries().size(), 1u);
 }
 
 TEST_F(AppDelegateTest, MissingBackgroundTimeLogsOutAUserWithoutGesture) {
     logInWithGesture(false);
     launch();
     EXPECT_FALSE(QVMUser::sharedUser()->isLogin());
-    EXPECT_EQ(requests(QVMTabBarController::kAdvertQueryPath).size(), 1u);
+    EXPECT_EQ(popoverQueries().size(), 1u);
 }
 
 struct IdleCase {

@@ -73,5 +73,13 @@ protected:
         return false;
     }
 
+    // Queries of the home pop-over (the launch advert uses the same path).
+    std::vector<svc::ServiceRequest> popoverQueries() {
+        std::vector<svc::ServiceRequest> out;
+        for (auto& r : requests(QVMTabBarController::kAdvertQueryPath))
+            if (r.param("parentcode").rfind("app_qdtcgg_", 0) == 0) out.push_back(r);
+        return out;
+    }
+
     std::shared_ptr<AppDelegate> delegate_;
 };

@@ -9,6 +9,8 @@
 #include "platform/ui/Window.h"
 #include "products/home/QVMZOQHomeViewController.h"
 #include "products/wealth/QVMFinanceComponentViewController.h"
+#include "shell/advert/QVMHomePopoverAdvert.h"
+#include "shell/advert/ZOQAirAdView.h"
 #include "shell/app/QVMNavigationController.h"
 #include "shell/app/UIViewController+Extensive.h"
 #include "shell/base/QVMBaseViewController.h"
@@ -150,21 +152,22 @@ TEST_F(TabBarControllerTest, StartupOverviewFailureKeepsTheSessionARefusalEndsIt
     EXPECT_FALSE(QVMUser::sharedUser()->isLogin());
 }
 
-TEST_F(TabBarControllerTest, PopoverPositionAndRepeatRules) {
+TEST_F(TabBarControllerTest, PopoverOncePerScreenThenTheReturningUserPosition) {
     launch();
-    auto ads = [&] { return requests(QVMTabBarController::kAdvertQueryPath); };
+    auto ads = [&] { return popoverQueries(); };
     ASSERT_EQ(ads().size(), 1u);
     EXPECT_EQ(ads()[0].param("parentcode"), "app_qdtcgg_new");
-    defaults()->setBool(true, QVMTabBarController::kUserInstalledAppLaunchKey);
+    // While the pop-over is on screen nothing more is asked.
+    ASSERT_TRUE(tabs()->adView());
+    EXPECT_TRUE(defaults()->boolForKey(QVMHomePopoverAdvert::kUserInstalledAPPLaunchKey));
+    tabs()->requestAD();
+    settle();
+    EXPECT_EQ(ads().size(), 1u);
+    tabs()->adView()->didPressedCloseButton();
+    runFor(1);
+    EXPECT_FALSE(tabs()->adView());
     tabs()->requestAD();
     settle();
     ASSERT_EQ(ads().size(), 2u);
     EXPECT_EQ(ads()[1].param("parentcode"), "app_qdtcgg_old");
-    // A returning-user advert already shown, and a "#" picture, show nothing.
-    defaults()->setString("https://img/a.png", QVMTabBarController::kOldUserCurrentAdvertLinkKey);
-    tabs()->showAdImageView({{"https://img/a.png", "#"}}, QVMTabBarController::kOldUserPosition);
-    tabs()->showAdImageView({{"#", "https://x"}}, QVMTabBarController::kNewUserPosition);
-    settle();
-    EXPECT_FALSE(tabs()->adView());
-    EXPECT_EQ(defaults()->stringForKey(QVMTabBarController::kOldUserCurrentAdvertLinkKey), "https://img/a.png");
 }
