@@ -1,9 +1,11 @@
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/device/QRCode.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
+#include "service/Service.h"
 #include "shell/advert/HTADScrollView.h"
 
 namespace {
@@ -191,6 +194,31 @@ TEST_F(CarouselTest, RefreshStartsOverAndTitlesFollowTheDots) {
     EXPECT_FALSE(carousel->isAdvancing());
     EXPECT_EQ(carousel->scrollView->subviews().size(), 1u);
     EXPECT_EQ(carousel->subviews().size(), 1u); // only the strip: the old dots and overlay are gone
+}
+
+TEST_F(CarouselTest, RemotePicturesArriveFromTheServer) {
+    svc::Service::Options options;
+    options.https = false;
+    options.plainHTTP = false;
+    svc::Service service(options);
+    std::vector<std::string> asked;
+    std::mutex mutex;
+    service.route("GET", "/ad/banner.png", [&](const svc::ServiceRequest& r) {
+        std::lock_guard lock(mutex);
+        asked.push_back(r.path);
+        return svc::ServiceReply::text(dev::QRCode::makePNG("ad", 4), "image/png");
+    });
+    ASSERT_TRUE(service.start());
+    make({service.baseURL() + "/ad/ban ner.png", service.baseURL() + "/ad/missing.png"}, true);
+    auto page = carousel->pages()[1];
+    EXPECT_EQ(page->image()->name(), HTADScrollView::kPlaceholderImage);
+    ASSERT_TRUE(waitFor([&] { return page->image()->name().empty(); }));
+    EXPECT_GT(page->image()->size().width, 0);
+    // The missing picture keeps its placeholder.
+    EXPECT_EQ(carousel->pages()[2]->image()->name(), HTADScrollView::kPlaceholderImage);
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(asked.empty());
+    carousel.reset();
 }
 
 } // namespace

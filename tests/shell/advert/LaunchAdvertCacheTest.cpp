@@ -2,12 +2,12 @@
 #include "platform/graphics/Image.h"
 #include "shell/advert/QVMAdvertQuery.h"
 #include "shell/advert/QVMAdvertViewController.h"
-#include "tests/shell/advert/AdvertFixture.h"
+#include "tests/shell/advert/StandInAdvertFixture.h"
 
 using nlohmann::json;
 using Advert = QVMAdvertViewController;
 
-class LaunchAdvertCacheTest : public AdvertTest {
+class LaunchAdvertCacheTest : public StandInAdvertTest {
 protected:
     static constexpr const char* kPicture = "/zoq/static/advert/launch.jpg";
 

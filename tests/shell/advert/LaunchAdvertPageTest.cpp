@@ -7,16 +7,16 @@
 #include "shell/advert/QVMAdvertQuery.h"
 #include "shell/advert/QVMAdvertViewController.h"
 #include "shell/web/QVMBaseWebViewController.h"
-#include "tests/shell/advert/AdvertFixture.h"
+#include "tests/shell/advert/StandInAdvertFixture.h"
 
 using nlohmann::json;
 using Advert = QVMAdvertViewController;
 
 // The launch advert's link, from the stand-in's advert to the page it opens.
-class LaunchAdvertPageTest : public AdvertTest {
+class LaunchAdvertPageTest : public StandInAdvertTest {
 protected:
     void SetUp() override {
-        AdvertTest::SetUp();
+        StandInAdvertTest::SetUp();
         auto user = QVMUser::sharedUser();
         user->setUserId("20160001");
         user->setAccessToken("advert-token");
@@ -27,7 +27,7 @@ protected:
         if (window) window->setRootViewController(nullptr);
         window.reset();
         runUntilIdle();
-        AdvertTest::TearDown();
+        StandInAdvertTest::TearDown();
     }
 
     // Caches the advert, shows it as the next launch would and taps it.

@@ -12,16 +12,16 @@
 #include "shell/advert/ZOQAirAdView.h"
 #include "shell/base/QVMBaseViewController.h"
 #include "shell/web/QVMBaseWebViewController.h"
-#include "tests/shell/advert/AdvertFixture.h"
+#include "tests/shell/advert/StandInAdvertFixture.h"
 
 using nlohmann::json;
 using Handler = QVMAdvertPopoverHandler;
 using Popover = QVMHomePopoverAdvert;
 
-class PopoverAdvertTest : public AdvertTest {
+class PopoverAdvertTest : public StandInAdvertTest {
 protected:
     void SetUp() override {
-        AdvertTest::SetUp();
+        StandInAdvertTest::SetUp();
         window = ui::Window::create();
         window->makeKeyAndVisible();
         home = std::make_shared<QVMBaseViewController>();
@@ -35,7 +35,7 @@ protected:
         home.reset();
         nav.reset();
         window.reset();
-        AdvertTest::TearDown();
+        StandInAdvertTest::TearDown();
     }
 
     struct Download {

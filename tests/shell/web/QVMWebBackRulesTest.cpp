@@ -140,3 +140,13 @@ TEST_F(WebHostTest, PagesFromTheLaunchAdvertAndTheScannerHaveTheirOwnBackRules) 
         posted.clear();
     }
 }
+
+TEST_F(WebHostTest, PresentedHostIsDismissedByBackWithoutHistory) {
+    auto host = QVMBaseWebViewController::initWithString(api("/m/demo/index.do"));
+    host->webViewFromVC = 1;
+    root->presentViewController(ui::NavigationController::create(host), false);
+    ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do"));
+    tapBack(host);
+    runFor(1);
+    EXPECT_FALSE(root->presentedViewController());
+}

@@ -14,7 +14,7 @@
 #include "tests/platform/net/StandInFixture.h"
 
 // The client against the stand-in, with its advert board at hand.
-class AdvertTest : public StandInTest {
+class StandInAdvertTest : public StandInTest {
 protected:
     void SetUp() override {
         StandInTest::SetUp();
