@@ -1,0 +1,450 @@
+#include "app/CommandInterpreter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ServiceHost.h"
+#include "core/network/QVMNetworkClient.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Screen.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/testing/HarvestTest.h"
+#include "platform/testing/UIDriver.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "shell/app/AppDelegate.h"
+
+namespace app {
+
+using harness::UIDriver;
+using Result = CommandInterpreter::Result;
+
+namespace {
+
+Result ok(std::string message = {}) { return {Result::Ok, std::move(message)}; }
+Result failed(std::string message) { return {Result::Failed, std::move(message)}; }
+Result malformed(std::string message) { return {Result::Malformed, std::move(message)}; }
+
+bool number(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0';
+}
+
+std::string typeName(const ui::View& v) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(v).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(v).name();
+    std::free(name);
+    return out;
+}
+
+// The view's frame on the screen (its window's coordinates, windows fill the screen).
+ui::Rect screenRect(const ui::ViewPtr& v) {
+    auto w = v->window();
+    auto r = w ? v->convertRectToView(v->bounds(), w) : v->frame();
+    if (w) r.origin = {r.origin.x + w->frame().x(), r.origin.y + w->frame().y()};
+    return r;
+}
+
+ui::Point middle(const ui::Rect& r) { return {r.x() + r.width() / 2, r.y() + r.height() / 2}; }
+
+std::vector<std::string> imageNames(const ui::ViewPtr& v) {
+    std::vector<std::string> names;
+    auto add = [&](const gfx::ImagePtr& img) {
+        if (img && !img->name().empty()) names.push_back(img->name());
+    };
+    if (auto iv = std::dynamic_pointer_cast<ui::ImageView>(v)) {
+        add(iv->currentImage());
+        add(iv->image());
+    }
+    if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) {
+        add(b->currentImage());
+        add(b->currentBackgroundImage());
+    }
+    return names;
+}
+
+// Visible text fields, top of the screen first.
+std::vector<std::shared_ptr<ui::TextField>> visibleFields() {
+    auto fields = UIDriver::findAll<ui::TextField>();
+    std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) {
+        auto ra = screenRect(a), rb = screenRect(b);
+        return ra.y() != rb.y() ? ra.y() < rb.y() : ra.x() < rb.x();
+    });
+    return fields;
+}
+
+std::shared_ptr<ui::TextField> fieldNamed(const std::string& name) {
+    auto fields = visibleFields();
+    if (name.size() > 1 && name[0] == '#') {
+        double n = 0;
+        if (!number(name.substr(1), n) || n < 1 || n > static_cast<double>(fields.size())) return nullptr;
+        return fields[static_cast<size_t>(n) - 1];
+    }
+    for (auto& f : fields)
+        if (f->text() == name || f->placeholder() == name) return f;
+    return nullptr;
+}
+
+// The front-most shown window holding the point.
+std::shared_ptr<ui::Window> windowAt(ui::Point p) {
+    auto ws = ui::Window::windows();
+    for (auto it = ws.rbegin(); it != ws.rend(); ++it) {
+        const auto& f = (*it)->frame();
+        if (!(*it)->isHidden() && (*it)->alpha() > 0.01 && p.x >= f.x() && p.y >= f.y() && p.x < f.maxX() &&
+            p.y < f.maxY())
+            return *it;
+    }
+    return nullptr;
+}
+
+bool tapAt(ui::Point p) {
+    auto w = windowAt(p);
+    return w && ui::TouchSequence::tap(w, {p.x - w->frame().x(), p.y - w->frame().y()});
+}
+
+bool anyTextContains(const std::string& text) {
+    for (auto& v : UIDriver::visibleViews())
+        for (auto& t : UIDriver::textsOf(v))
+            if (t.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The nine nodes of the visible gesture pad, in reading order: views showing
+// a "gesture_node" picture, else a 3×3 grid over the front-most gesture view.
+std::vector<ui::Point> gesturePadNodes() {
+    std::vector<ui::Rect> nodes;
+    for (auto& v : UIDriver::visibleViews())
+        for (auto& n : imageNames(v))
+            if (n.rfind("gesture_node", 0) == 0) {
+                nodes.push_back(screenRect(v));
+                break;
+            }
+    if (nodes.size() == 9) {
+        std::sort(nodes.begin(), nodes.end(), [](const ui::Rect& a, const ui::Rect& b) {
+            if (std::abs(a.y() - b.y()) > 1) return a.y() < b.y();
+            return a.x() < b.x();
+        });
+        std::vector<ui::Point> out;
+        for (auto& r : nodes) out.push_back(middle(r));
+        return out;
+    }
+    for (auto& v : UIDriver::visibleViews()) {
+        auto name = typeName(*v);
+        if (name.find("Gesture") == std::string::npos || name.find("View") == std::string::npos) continue;
+        if (std::dynamic_pointer_cast<ui::Window>(v)) continue;
+        auto r = screenRect(v);
+        if (r.width() < 90 || r.height() < 90) continue;
+        std::vector<ui::Point> out;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                out.push_back({r.x() + r.width() * (col * 2 + 1) / 6, r.y() + r.height() * (row * 2 + 1) / 6});
+        return out;
+    }
+    return {};
+}
+
+std::string topClassChain() {
+    auto top = UIDriver::topViewController();
+    if (!top) return "(none)";
+    return top->objectClass().name();
+}
+
+} // namespace
+
+CommandInterpreter::CommandInterpreter(ServiceHost* host, bool virtualClock)
+    : host_(host), virtualClock_(virtualClock) {}
+
+CommandInterpreter::~CommandInterpreter() = default;
+
+bool CommandInterpreter::tokenize(const std::string& line, std::vector<std::string>& words, std::string& error) {
+    words.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\n') {
+            ++i;
+            continue;
+        }
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '\\' && i < line.size()) word += line[i++];
+                else if (c == '"') {
+                    closed = true;
+                    break;
+                } else word += c;
+            }
+            if (!closed) {
+                error = "a text is not closed with \"";
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+        }
+        words.push_back(word);
+    }
+    return true;
+}
+
+void CommandInterpreter::settle() {
+    auto busy = [] {
+        return net::HTTPClient::shared()->operationCount() > 0 ||
+               QVMNetworkClient::sharedClient()->operationQueue()->operationCount() > 0;
+    };
+    auto& loop = fnd::RunLoop::main();
+    for (int round = 0; round < 50; ++round) {
+        loop.runUntilIdle();
+        if (!busy()) {
+            loop.runUntilIdle();
+            if (!busy()) return;
+        }
+        loop.runUntil([&] { return !busy(); }, 20.0);
+    }
+}
+
+std::string CommandInterpreter::screenText() { return UIDriver::dumpScreen(); }
+
+bool CommandInterpreter::snapshotScreen(const std::string& path) {
+    auto screen = gfx::Screen::main();
+    gfx::Canvas canvas(screen->size(), screen->scale(), true);
+    for (auto& w : ui::Window::windows()) {
+        if (w->isHidden()) continue;
+        canvas.save();
+        canvas.translate(w->frame().x(), w->frame().y());
+        ui::renderView(w, canvas);
+        canvas.restore();
+    }
+    return canvas.writePNG(path);
+}
+
+const char* CommandInterpreter::help() {
+    return "commands (texts in double quotes):\n"
+           "  launch | screen | tap \"TEXT\" | tap-at X Y | tap-image \"NAME\"\n"
+           "  type \"FIELD\" \"TEXT\" | clear \"FIELD\"   (FIELD: placeholder, text, or #N from the top)\n"
+           "  back | tab N | swipe up|down|left|right | pattern D D D ... | alert \"BUTTON\"\n"
+           "  wait SECONDS | expect \"TEXT\" | expect-not \"TEXT\" | expect-screen CLASS | expect-request PATH\n"
+           "  background | foreground | terminate | open-url URL | push JSON | snapshot FILE\n"
+           "  service sms CODE | service fail PATH CODE [TIMES] | service delay PATH MS\n"
+           "  help | quit\n";
+}
+
+Result CommandInterpreter::run(const std::string& line) {
+    auto start = line.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || line[start] == '#') return ok();
+    std::vector<std::string> words;
+    std::string error;
+    if (!tokenize(line, words, error)) return malformed(error);
+    if (words.empty()) return ok();
+    // A push payload is the rest of the line as written (quotes and all),
+    // unless it was given as one quoted text.
+    if (words[0] == "push" && words.size() > 1 && line.find('"', start) > line.find('{', start)) {
+        auto rest = line.substr(line.find("push", start) + 4);
+        words = {"push", rest};
+    }
+    return dispatch(words);
+}
+
+Result CommandInterpreter::launch() {
+    if (launched_ && !terminated_) return failed("the app is already running");
+    if (terminated_) {
+        // A new process on the same sandbox.
+        auto size = gfx::Screen::main()->size();
+        auto scale = gfx::Screen::main()->scale();
+        harness::resetProcessState();
+        gfx::Screen::main()->setSize(size, scale);
+        if (host_) host_->applySettings();
+    }
+    auto app = ui::Application::sharedApplication();
+    app->setDelegate(std::make_shared<AppDelegate>());
+    app->launch(nlohmann::json::object());
+    launched_ = true;
+    terminated_ = false;
+    settle();
+    return ok();
+}
+
+Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
+    const std::string& cmd = w[0];
+    const size_t n = w.size();
+    auto needs = [&](size_t count) { return n == count; };
+    auto usage = [&](const char* form) { return malformed(std::string("usage: ") + form); };
+
+    if (cmd == "help") return ok(help());
+    if (cmd == "launch") return needs(1) ? launch() : usage("launch");
+    if (cmd == "screen") return needs(1) ? ok(screenText()) : usage("screen");
+    if (cmd == "wait") {
+        double s = 0;
+        if (!needs(2) || !number(w[1], s) || s < 0) return usage("wait SECONDS");
+        settle();
+        if (s > 0) {
+            if (virtualClock_) fnd::RunLoop::main().runFor(s);
+            else fnd::RunLoop::main().runUntil([] { return false; }, s);
+            settle();
+        }
+        return ok();
+    }
+    if (cmd == "service") {
+        if (!host_) return failed("no service host");
+        auto err = host_->admin(std::vector<std::string>(w.begin() + 1, w.end()));
+        return err.empty() ? ok() : failed(err);
+    }
+    if (cmd == "snapshot") {
+        if (!needs(2)) return usage("snapshot FILE");
+        settle();
+        return snapshotScreen(w[1]) ? ok() : failed("cannot write " + w[1]);
+    }
+    if (cmd == "expect-request") {
+        if (!needs(2)) return usage("expect-request PATH");
+        if (!host_) return failed("no service host");
+        settle();
+        std::string err;
+        if (host_->receivedSinceLastCheck(w[1], err)) return ok();
+        return failed(err.empty() ? "the service received no " + w[1] : err);
+    }
+
+    // The rest act on the running app.
+    if (!launched_ || terminated_) return failed("the app is not running: launch it first");
+    auto app = ui::Application::sharedApplication();
+    Result r = ok();
+    if (cmd == "tap") {
+        if (!needs(2)) return usage("tap \"TEXT\"");
+        if (!UIDriver::tapText(w[1])) r = failed("nothing visible to tap shows \"" + w[1] + "\"");
+    } else if (cmd == "tap-at") {
+        double x = 0, y = 0;
+        if (!needs(3) || !number(w[1], x) || !number(w[2], y)) return usage("tap-at X Y");
+        if (!tapAt({x, y})) r = failed("nothing takes a touch there");
+    } else if (cmd == "tap-image") {
+        if (!needs(2)) return usage("tap-image \"NAME\"");
+        ui::ViewPtr target;
+        for (auto& v : UIDriver::visibleViews()) {
+            auto names = imageNames(v);
+            if (std::find(names.begin(), names.end(), w[1]) != names.end()) {
+                target = v;
+                break;
+            }
+        }
+        if (!target) r = failed("no visible view shows the image \"" + w[1] + "\"");
+        else if (!UIDriver::tap(target)) r = failed("the view showing \"" + w[1] + "\" takes no touch");
+    } else if (cmd == "type") {
+        if (!needs(3)) return usage("type \"FIELD\" \"TEXT\"");
+        auto field = fieldNamed(w[1]);
+        if (!field) r = failed("no visible text field \"" + w[1] + "\"");
+        else if (!UIDriver::type(field, w[2])) r = failed("the field \"" + w[1] + "\" refused the text");
+    } else if (cmd == "clear") {
+        if (!needs(2)) return usage("clear \"FIELD\"");
+        auto field = fieldNamed(w[1]);
+        if (!field) r = failed("no visible text field \"" + w[1] + "\"");
+        else {
+            field->becomeFirstResponder();
+            field->clearText();
+        }
+    } else if (cmd == "back") {
+        if (!needs(1)) return usage("back");
+        if (!UIDriver::tapBarItem(true, 0)) r = failed("no back item is visible");
+    } else if (cmd == "tab") {
+        double i = -1;
+        if (!needs(2) || !number(w[1], i) || i < 0 || i > 3) return usage("tab 0|1|2|3");
+        auto bar = UIDriver::find<ui::TabBar>();
+        if (!bar || bar->buttons().size() <= static_cast<size_t>(i)) r = failed("no tab bar is visible");
+        else if (!UIDriver::tap(bar->buttons()[static_cast<size_t>(i)])) r = failed("the tab takes no touch");
+    } else if (cmd == "swipe") {
+        if (!needs(2)) return usage("swipe up|down|left|right");
+        auto scroll = UIDriver::find<ui::ScrollView>();
+        if (!scroll) return failed("no scroll view is visible");
+        const auto b = scroll->bounds();
+        ui::Point d, v;
+        // The finger's way; the release velocity is in the offset's direction.
+        if (w[1] == "up") d = {0, -b.height() * 0.6}, v = {0, 800};
+        else if (w[1] == "down") d = {0, b.height() * 0.4}, v = {0, 0};
+        else if (w[1] == "left") d = {-b.width() * 0.6, 0}, v = {800, 0};
+        else if (w[1] == "right") d = {b.width() * 0.6, 0}, v = {-800, 0};
+        else return usage("swipe up|down|left|right");
+        UIDriver::drag(scroll, d, v);
+    } else if (cmd == "pattern") {
+        if (n < 2) return usage("pattern D D D ...");
+        std::vector<int> digits;
+        for (size_t i = 1; i < n; ++i) {
+            if (w[i].size() != 1 || w[i][0] < '0' || w[i][0] > '8') return usage("pattern D D D ... (digits 0 to 8)");
+            digits.push_back(w[i][0] - '0');
+        }
+        auto nodes = gesturePadNodes();
+        if (nodes.size() != 9) return failed("no gesture pad is visible");
+        auto win = windowAt(nodes[static_cast<size_t>(digits[0])]);
+        if (!win) return failed("no gesture pad is visible");
+        auto local = [&](ui::Point p) { return ui::Point{p.x - win->frame().x(), p.y - win->frame().y()}; };
+        ui::TouchSequence seq(win);
+        if (!seq.begin(local(nodes[static_cast<size_t>(digits[0])]))) return failed("the pad takes no touch");
+        for (size_t i = 1; i < digits.size(); ++i) {
+            auto from = nodes[static_cast<size_t>(digits[i - 1])], to = nodes[static_cast<size_t>(digits[i])];
+            // Through the way between nodes, as a finger goes.
+            seq.move(local({(from.x + to.x) / 2, (from.y + to.y) / 2}));
+            seq.move(local(to));
+        }
+        seq.end();
+    } else if (cmd == "alert") {
+        if (!needs(2)) return usage("alert \"BUTTON\"");
+        if (!UIDriver::tapAlertAction(w[1])) r = failed("no visible alert has a button \"" + w[1] + "\"");
+    } else if (cmd == "expect" || cmd == "expect-not") {
+        if (!needs(2)) return usage("expect \"TEXT\"");
+        settle();
+        bool shown = anyTextContains(w[1]);
+        if (cmd == "expect" && !shown) return failed("expected \"" + w[1] + "\" on the screen");
+        if (cmd == "expect-not" && shown) return failed("did not expect \"" + w[1] + "\" on the screen");
+        return ok();
+    } else if (cmd == "expect-screen") {
+        if (!needs(2)) return usage("expect-screen CLASS");
+        settle();
+        auto top = UIDriver::topViewController();
+        for (auto c = top ? &top->objectClass() : nullptr; c; c = c->superclass())
+            if (c->name() == w[1]) return ok();
+        return failed("the top screen is " + topClassChain() + ", not " + w[1]);
+    } else if (cmd == "background") {
+        if (!needs(1)) return usage("background");
+        app->enterBackground();
+    } else if (cmd == "foreground") {
+        if (!needs(1)) return usage("foreground");
+        app->enterForeground();
+    } else if (cmd == "terminate") {
+        if (!needs(1)) return usage("terminate");
+        app->terminate();
+        settle();
+        terminated_ = true;
+        return ok();
+    } else if (cmd == "open-url") {
+        if (!needs(2)) return usage("open-url URL");
+        bool handled = app->deliverOpenURL(w[1], nlohmann::json::object());
+        r = ok(handled ? "handled\n" : "not handled\n");
+    } else if (cmd == "push") {
+        if (n < 2) return usage("push JSON");
+        std::string text;
+        for (size_t i = 1; i < n; ++i) text += (i > 1 ? " " : "") + w[i];
+        auto payload = nlohmann::json::parse(text, nullptr, false);
+        if (payload.is_discarded() || !payload.is_object()) return malformed("push wants a JSON object");
+        app->didReceiveRemoteNotification(payload, [](dev::FetchResult) {});
+    } else {
+        return malformed("unknown command: " + cmd + " (try help)");
+    }
+    settle();
+    return r;
+}
+
+} // namespace app

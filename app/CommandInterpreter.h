@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace app {
+
+class ServiceHost;
+
+// Runs the driver commands of harvest, one line at a time, on the app of
+// this process (see help()). Tests call it as the program does.
+class CommandInterpreter {
+public:
+    struct Result {
+        enum Status { Ok, Failed, Malformed };
+        Status status = Ok;
+        // What the command answers (the screen for "screen"), or why it failed.
+        std::string message;
+        bool ok() const { return status == Ok; }
+    };
+
+    // `host` may be null (no admin hooks, no request checks). On the virtual
+    // clock "wait" advances it; on the real clock it runs the loop in real time.
+    CommandInterpreter(ServiceHost* host, bool virtualClock);
+    ~CommandInterpreter();
+
+    // Blank lines and "#" comments are Ok and do nothing.
+    Result run(const std::string& line);
+
+    // Words of a line; double-quoted texts (with \" and \\) are one word.
+    static bool tokenize(const std::string& line, std::vector<std::string>& words, std::string& error);
+    // Runs the main loop until no request is in flight and nothing is due.
+    static void settle();
+    // The visible screen as text.
+    static std::string screenText();
+    // Every shown window drawn into one PNG of the screen's size.
+    static bool snapshotScreen(const std::string& path);
+    static const char* help();
+
+    bool launched() const { return launched_; }
+
+private:
+    Result dispatch(const std::vector<std::string>& w);
+    Result launch();
+
+    ServiceHost* host_;
+    bool virtualClock_;
+    bool launched_ = false;
+    bool terminated_ = false;
+};
+
+} // namespace app

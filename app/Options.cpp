@@ -1,0 +1,68 @@
+#include "app/Options.h"
+
+#include <cstdlib>
+
+namespace app {
+
+const char* Options::usage() {
+    return "usage: harvest [--service URL] [--sandbox DIR] [--screen WxH] [--snapshots DIR] [--script FILE]\n"
+           "  --service URL    talk to a running stand-in service (default: start one on loopback)\n"
+           "  --sandbox DIR    the app's home folder (default: under the user's data directory;\n"
+           "                   a script run uses a fresh one)\n"
+           "  --screen WxH     screen size in points (375x667, 320x480, 320x568, 414x736)\n"
+           "  --snapshots DIR  write a PNG of the screen after each command\n"
+           "  --script FILE    run the commands of FILE headless on the virtual clock;\n"
+           "                   exit 0 when every expectation holds, 1 at the first that fails,\n"
+           "                   2 when the script cannot be read\n"
+           "Commands are read from the terminal otherwise; type 'help' for the list.\n";
+}
+
+std::string Options::defaultSandbox() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (xdg && *xdg) base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/share";
+    else base = "/tmp";
+    return base + "/harvest/sandbox";
+}
+
+std::optional<Options> Options::parse(int argc, const char* const* argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") o.help = true;
+        else if (arg == "--service") { if (!value(o.serviceURL)) return std::nullopt; }
+        else if (arg == "--sandbox") { if (!value(o.sandbox)) return std::nullopt; }
+        else if (arg == "--script") { if (!value(o.script)) return std::nullopt; }
+        else if (arg == "--snapshots") { if (!value(o.snapshots)) return std::nullopt; }
+        else if (arg == "--screen") {
+            if (!value(v)) return std::nullopt;
+            auto x = v.find('x');
+            char* end = nullptr;
+            double w = x == std::string::npos ? 0 : std::strtod(v.substr(0, x).c_str(), &end);
+            double h = x == std::string::npos ? 0 : std::strtod(v.substr(x + 1).c_str(), &end);
+            if (w < 100 || h < 100 || w > 2000 || h > 4000) {
+                error = "--screen wants WxH, as 375x667";
+                return std::nullopt;
+            }
+            o.screenWidth = w;
+            o.screenHeight = h;
+        } else {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        }
+    }
+    if (!o.serviceURL.empty() && o.serviceURL.back() == '/') o.serviceURL.pop_back();
+    return o;
+}
+
+} // namespace app

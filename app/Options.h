@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+// The command line of harvest.
+struct Options {
+    std::string serviceURL;   // a running service; empty: start the embedded one
+    std::string sandbox;      // empty: a folder under the user's data directory
+    std::string script;       // run these commands headless, on the virtual clock
+    std::string snapshots;    // a PNG of the screen after each command goes here
+    double screenWidth = 375, screenHeight = 667;
+    bool help = false;
+
+    // Nullopt (with the reason in `error`) for a line it cannot read.
+    static std::optional<Options> parse(int argc, const char* const* argv, std::string& error);
+    static const char* usage();
+    // $XDG_DATA_HOME/harvest/sandbox, else ~/.local/share/harvest/sandbox.
+    static std::string defaultSandbox();
+};
+
+} // namespace app

@@ -1,0 +1,119 @@
+#include "app/ServiceHost.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "core/network/QVMConfig.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/Config.h"
+#include "platform/sdk/ScriptPatchLoader.h"
+#include "service/ScriptPackageHost.h"
+#include "service/Service.h"
+
+namespace app {
+
+namespace {
+
+// The script patch the embedded stand-in serves: it only says it ran.
+const char* kMainScript = "var harvestPatchLoaded = true;\n";
+
+bool parseNumber(const std::string& text, long& out) {
+    char* end = nullptr;
+    out = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && end && *end == '\0';
+}
+
+} // namespace
+
+ServiceHost::ServiceHost() = default;
+ServiceHost::~ServiceHost() {
+    scripts_.reset();
+    if (service_) service_->stop();
+}
+
+bool ServiceHost::start(const std::string& serviceURL, std::string& error) {
+    if (!serviceURL.empty()) {
+        url_ = serviceURL;
+        applySettings();
+        return true;
+    }
+    service_ = std::make_unique<svc::Service>();
+    if (!service_->start()) {
+        error = "cannot start the embedded stand-in service on loopback";
+        service_.reset();
+        return false;
+    }
+    scripts_ = std::make_unique<svc::ScriptPackageHost>(*service_);
+    scripts_->publish(fnd::Bundle::mainBundle()->shortVersionString(), 1, {{"main.js", kMainScript}});
+    applySettings();
+    return true;
+}
+
+std::string ServiceHost::apiBase() const { return service_ ? service_->apiBase() : url_; }
+
+void ServiceHost::applySettings() {
+    auto settings = fnd::Settings::shared();
+    auto path = fnd::Bundle::mainBundle()->pathForResource("config/services.json");
+    if (!path.empty()) {
+        std::ifstream in(path);
+        auto config = nlohmann::json::parse(in, nullptr, false);
+        if (config.is_object()) settings->merge(config);
+    }
+    if (service_) {
+        settings->setString(QVMConfig::kAPIBaseKey, service_->apiBase());
+        settings->setString(QVMConfig::kStaticBaseKey, service_->staticBase());
+        settings->setString(QVMConfig::kPushBaseKey, service_->pushBase());
+        settings->setString(QVMConfig::kCaptchaBaseKey, service_->captchaBase());
+        settings->setString(sdk::ScriptPatchLoader::kPublicKeySetting, scripts_->publicKeyPEM());
+        net::Config config;
+        config.trustedCAPEM = service_->caCertificatePEM();
+        net::Config::set(config);
+    } else {
+        settings->setString(QVMConfig::kAPIBaseKey, url_);
+        settings->setString(QVMConfig::kStaticBaseKey, url_ + "/zoq");
+        settings->setString(QVMConfig::kPushBaseKey, url_);
+        settings->setString(QVMConfig::kCaptchaBaseKey, url_);
+    }
+}
+
+std::string ServiceHost::admin(const std::vector<std::string>& args) {
+    if (!service_) return "service hooks need the embedded stand-in";
+    if (args.empty()) return "service sms CODE | fail PATH CODE [TIMES] | delay PATH MS";
+    auto& state = service_->state();
+    long a = 0, b = 1;
+    if (args[0] == "sms" && args.size() == 2) {
+        state.setSMSCode(args[1]);
+        return {};
+    }
+    if (args[0] == "fail" && (args.size() == 3 || args.size() == 4) && parseNumber(args[2], a) &&
+        (args.size() == 3 || parseNumber(args[3], b))) {
+        state.forceEnvelopeCode(args[1], static_cast<int>(a), static_cast<int>(b));
+        return {};
+    }
+    if (args[0] == "delay" && args.size() == 3 && parseNumber(args[2], a) && a >= 0) {
+        state.delayPath(args[1], a / 1000.0);
+        return {};
+    }
+    return "service sms CODE | fail PATH CODE [TIMES] | delay PATH MS";
+}
+
+bool ServiceHost::receivedSinceLastCheck(const std::string& path, std::string& error) {
+    if (!service_) {
+        error = "expect-request needs the embedded stand-in";
+        return false;
+    }
+    auto log = service_->state().requestLog();
+    if (requestMark_ > log.size()) requestMark_ = 0;
+    bool found = false;
+    // Static files may be named with or without the static host's "/zoq".
+    for (size_t i = requestMark_; i < log.size(); ++i)
+        if (log[i].path == path || log[i].path == "/zoq" + path) found = true;
+    requestMark_ = log.size();
+    return found;
+}
+
+} // namespace app

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace svc {
+class ScriptPackageHost;
+class Service;
+} // namespace svc
+
+namespace app {
+
+// Where the client's service lives: the embedded stand-in on loopback, or a
+// running one named by its URL. Also fills the client's settings.
+class ServiceHost {
+public:
+    ServiceHost();
+    ~ServiceHost();
+    ServiceHost(const ServiceHost&) = delete;
+    ServiceHost& operator=(const ServiceHost&) = delete;
+
+    // Empty URL: starts the embedded stand-in. False (with a reason) when it
+    // cannot listen.
+    bool start(const std::string& serviceURL, std::string& error);
+    // The settings of the process: the configuration file, the service's
+    // bases, its CA and the script-package key. Run again after a reset of
+    // the shared instances.
+    void applySettings();
+
+    // The embedded stand-in, or null when a running one is used.
+    svc::Service* embedded() const { return service_.get(); }
+    std::string apiBase() const;
+
+    // Admin hooks of the embedded stand-in: "sms CODE", "fail PATH CODE
+    // [TIMES]", "delay PATH MS". An error text, or "" when applied.
+    std::string admin(const std::vector<std::string>& args);
+    // Whether the stand-in received a request for the path since the last
+    // check (every check moves the mark).
+    bool receivedSinceLastCheck(const std::string& path, std::string& error);
+
+private:
+    std::unique_ptr<svc::Service> service_;
+    std::unique_ptr<svc::ScriptPackageHost> scripts_;
+    std::string url_;
+    size_t requestMark_ = 0;
+};
+
+} // namespace app

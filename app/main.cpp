@@ -1,0 +1,83 @@
+// harvest: the client, driven from the terminal or from a script.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+#include "app/CommandInterpreter.h"
+#include "app/Options.h"
+#include "app/ScriptRunner.h"
+#include "app/ServiceHost.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/graphics/Screen.h"
+#include "platform/testing/HarvestTest.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = app::Options::parse(argc, argv, error);
+    if (!options) {
+        std::cerr << "harvest: " << error << "\n" << app::Options::usage();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << app::Options::usage();
+        return 0;
+    }
+    const bool script = !options->script.empty();
+    std::error_code ec;
+
+    // A script gets a fresh sandbox, the virtual clock and fixed time zone.
+    std::string sandbox = options->sandbox;
+    std::string tempSandbox;
+    if (script) {
+        if (!fs::is_regular_file(options->script, ec)) {
+            std::cout << "harvest: cannot read the script " << options->script << "\n";
+            return 2;
+        }
+        setenv("TZ", "Asia/Shanghai", 1);
+        tzset();
+        std::string tmpl = (fs::temp_directory_path() / "harvest-script-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            std::cerr << "harvest: cannot make a sandbox\n";
+            return 2;
+        }
+        sandbox = tempSandbox = tmpl;
+        fnd::Clock::shared().useVirtual(fnd::Clock::kVirtualEpoch);
+        if (!std::getenv("HARVEST_LOG")) fnd::Log::setSink([](const std::string&) {});
+    } else {
+        if (sandbox.empty()) sandbox = app::Options::defaultSandbox();
+        fs::create_directories(sandbox, ec);
+        fnd::Clock::shared().useReal();
+    }
+    fnd::Sandbox::setHome(sandbox);
+    gfx::Screen::main()->setSize({options->screenWidth, options->screenHeight});
+    if (!options->snapshots.empty()) fs::create_directories(options->snapshots, ec);
+
+    int status = 0;
+    {
+        app::ServiceHost host;
+        if (!host.start(options->serviceURL, error)) {
+            std::cerr << "harvest: " << error << "\n";
+            return 1;
+        }
+        if (!script) {
+            std::cout << "harvest: sandbox " << sandbox << "\n"
+                      << "harvest: service " << host.apiBase() << (host.embedded() ? " (embedded stand-in)" : "")
+                      << "\n";
+        }
+        app::CommandInterpreter interpreter(&host, script);
+        if (script) status = app::runScript(interpreter, options->script, std::cout, options->snapshots);
+        else status = app::runTerminal(interpreter, std::cin, std::cout, options->snapshots, isatty(0));
+        std::cout << std::flush;
+        // Shared instances go while the main run loop they use still exists.
+        harness::resetProcessState();
+    }
+    if (!tempSandbox.empty()) fs::remove_all(tempSandbox, ec);
+    return status;
+}
