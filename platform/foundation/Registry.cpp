@@ -1,8 +1,13 @@
 #include "platform/foundation/Registry.h"
 
+#include "platform/foundation/RunLoop.h"
+
 namespace fnd {
 
 Registry& Registry::shared() {
+    // The run loop is made first so that it outlives the shared instances,
+    // whose destructors at exit still invalidate their timers.
+    RunLoop::main();
     static Registry registry;
     return registry;
 }

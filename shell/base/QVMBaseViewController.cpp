@@ -18,6 +18,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/WaitingHUD.h"
+#include "shell/app/QVMNavigationController.h"
 #include "shell/web/QVMBaseWebViewController.h"
 #include "shell/widgets/LoadingStateView.h"
 
@@ -158,7 +159,7 @@ ui::ViewPtr QVMBaseViewController::viewForHeaderFooterDefautlViewWithHeight(doub
 // --- account screens
 
 std::shared_ptr<ui::NavigationController> QVMBaseViewController::wrapInNavigation(const ui::ViewControllerPtr& root) {
-    return ui::NavigationController::create(root);
+    return QVMNavigationController::create(root);
 }
 
 void QVMBaseViewController::showLoginViewController(Block success) {
