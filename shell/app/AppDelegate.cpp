@@ -111,7 +111,10 @@ void AppDelegate::setupRootViewController() {
 
     if (defaults()->stringForKey(kGuidPageVersionsKey) != kGuidPageVersion) {
         record("zoq_app_first_start");
-        launchGuildManager_ = HTGuideManager::showGuidPage(false, weak_from_this());
+        auto manager = HTGuideManager::showGuidPage(false, weak_from_this());
+        // A missing guide picture ends the guide inside that call (and marks
+        // the version seen): keep only a guide that is still running.
+        if (defaults()->stringForKey(kGuidPageVersionsKey) != kGuidPageVersion) launchGuildManager_ = manager;
     } else {
         showLaunchADViewController();
     }

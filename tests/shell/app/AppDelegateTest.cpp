@@ -8,6 +8,7 @@
 #include "core/services/QVMVersionCheckService.h"
 #include "Tool/Category/NSDate/NSDate+Extension.h"
 #include "core/services/QVMRoboAdvisorHandler.h"
+#include "platform/graphics/Image.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Window.h"
 #include "shell/app/QVMNavigationController.h"
@@ -71,6 +72,17 @@ TEST_F(AppDelegateTest, FirstLaunchRunsTheStepsAndAsksForTheNewUserPopover) {
     // The launch-advert observer: leaving its page stores the time.
     fnd::NotificationCenter::defaultCenter()->post(AppDelegate::kAdvertToTabbarNotification);
     EXPECT_TRUE(defaults()->containsKey(AppDelegate::kEnterBackgroundKey));
+}
+
+TEST_F(AppDelegateTest, AGuideWithoutItsPicturesEndsAtOnceAndIsNotKept) {
+    const std::string images = gfx::Image::resourceRoot();
+    gfx::Image::setResourceRoot(sandbox()); // no guide pictures here
+    auto d = launch(false);
+    gfx::Image::setResourceRoot(images);
+    settle();
+    EXPECT_FALSE(d->launchGuildManager());
+    EXPECT_EQ(defaults()->stringForKey(AppDelegate::kGuidPageVersionsKey), "V3");
+    EXPECT_EQ(popoverQueries().size(), 1u);
 }
 
 TEST_F(AppDelegateTest, GuidePagesLaunchShowsNoLock) {
