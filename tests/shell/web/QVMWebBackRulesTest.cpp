@@ -90,10 +90,14 @@ TEST_F(WebHostTest, Command208AsksThePageBeforeEachBackStep) {
             host = open(api(page));
         }
         ASSERT_TRUE(host->is208) << page;
+        // The page that was asked, even when the step back has already replaced it.
+        auto asked = host->context();
         tapBack(host);
         runUntilIdle();
         if (c.query.find("callback=none") == std::string::npos) {
-            EXPECT_EQ(eval(host, "calls"), json({"default"})) << page;
+            auto calls = asked->evaluate("calls");
+            ASSERT_TRUE(calls.ok()) << page;
+            EXPECT_EQ(calls.value.toJSON(), json({"default"})) << page;
         }
         if (c.history) {
             if (c.leaves) {
