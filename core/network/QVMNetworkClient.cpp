@@ -18,16 +18,6 @@ using nlohmann::json;
 
 namespace {
 
-// Secret form fields the logger's list does not name yet; masked here before
-// a line is written.
-const char* const kUnlistedSecretKeys[] = {"validCode", "mcode", "depositaccount"};
-
-bool isUnlistedSecret(const std::string& key) {
-    for (const char* k : kUnlistedSecretKeys)
-        if (fnd::text::equalsIgnoreCase(key, k)) return true;
-    return false;
-}
-
 // Long lists and texts are cut for the log (the logger's redaction costs about
 // a second on a 200 KB reply, on the main thread). The cut keeps the JSON
 // shape, so every secret key still has its quoted value next to it.
@@ -50,7 +40,7 @@ json forLog(const json& value) {
     }
     if (!value.is_object()) return value;
     json out = json::object();
-    for (const auto& [k, v] : value.items()) out[k] = isUnlistedSecret(k) ? json("***") : forLog(v);
+    for (const auto& [k, v] : value.items()) out[k] = forLog(v);
     return out;
 }
 
