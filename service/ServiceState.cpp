@@ -5,24 +5,13 @@
 #include <fstream>
 
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
+#include "platform/device/Crypto.h"
 #include "platform/foundation/Clock.h"
 
 namespace svc {
 
 namespace {
-
-std::string hex(const unsigned char* data, size_t n) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 15];
-    }
-    return out;
-}
 
 nlohmann::json readJSON(const std::string& path) {
     std::ifstream in(path);
@@ -42,18 +31,9 @@ ServiceState::ServiceState(std::string resourceDir) : resourceDir_(std::move(res
 
 double ServiceState::now() const { return fnd::Clock::shared().now(); }
 
-std::string ServiceState::randomHex(size_t bytes) {
-    std::vector<unsigned char> buf(bytes);
-    RAND_bytes(buf.data(), static_cast<int>(buf.size()));
-    return hex(buf.data(), buf.size());
-}
+std::string ServiceState::randomHex(size_t bytes) { return dev::crypto::hexEncode(dev::crypto::randomBytes(bytes)); }
 
-std::string ServiceState::md5Hex(const std::string& textIn) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(textIn.data(), textIn.size(), digest, &len, EVP_md5(), nullptr);
-    return hex(digest, len);
-}
+std::string ServiceState::md5Hex(const std::string& textIn) { return dev::crypto::md5Hex(textIn); }
 
 void ServiceState::reset() {
     auto l = lock();

@@ -4,8 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <openssl/evp.h>
-
+#include "platform/device/Crypto.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -15,21 +14,6 @@
 namespace net {
 
 namespace fs = std::filesystem;
-
-namespace {
-std::string md5Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < len; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
-} // namespace
 
 std::shared_ptr<ImageLoader> ImageLoader::shared() { return fnd::shared<ImageLoader>(); }
 
@@ -41,7 +25,7 @@ std::string ImageLoader::diskCacheDirectory() const {
     return fnd::Sandbox::home() + "/Library/Caches/com.harvest.images";
 }
 
-std::string ImageLoader::diskPath(const std::string& url) const { return diskCacheDirectory() + "/" + md5Hex(url); }
+std::string ImageLoader::diskPath(const std::string& url) const { return diskCacheDirectory() + "/" + dev::crypto::md5Hex(url); }
 
 void ImageLoader::remember(const std::string& url, const std::string& data) {
     std::lock_guard lock(mutex_);
