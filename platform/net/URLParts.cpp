@@ -24,7 +24,10 @@ URLParts URLParts::parse(const std::string& url) {
     std::string authority = rest.substr(0, authorityEnd);
     std::string tail = authorityEnd == std::string::npos ? "" : rest.substr(authorityEnd);
     auto at = authority.rfind('@');
-    if (at != std::string::npos) authority = authority.substr(at + 1);
+    if (at != std::string::npos) {
+        u.userInfo = authority.substr(0, at);
+        authority = authority.substr(at + 1);
+    }
     std::string portText;
     if (!authority.empty() && authority[0] == '[') {
         auto close = authority.find(']');
@@ -46,7 +49,7 @@ URLParts URLParts::parse(const std::string& url) {
     auto q = tail.find('?');
     u.path = tail.substr(0, q);
     if (q != std::string::npos) u.query = tail.substr(q + 1);
-    if (u.path.empty()) u.path.assign(1, '/');  // not = "/": GCC 12 warns wrongly (-Wrestrict)
+    if (u.path.empty()) u.path = "/";
     u.valid = !u.host.empty();
     return u;
 }

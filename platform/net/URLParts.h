@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace net {
@@ -8,6 +9,7 @@ namespace net {
 // and never throws; `valid` is false when there is no scheme or host.
 struct URLParts {
     std::string scheme;  // lower case
+    std::optional<std::string> userInfo;  // before an '@' in the authority, as written
     std::string host;    // lower case, no brackets
     int port = 0;        // explicit or the scheme's default
     std::string path;    // "/" when empty

@@ -87,10 +87,7 @@ void ScanViewController::viewDidLoad() {
 bool ScanViewController::isOwnLink(const std::string& text) {
     if (hasAmbiguousCharacters(text)) return false;
     const auto url = net::URLParts::parse(text);
-    if (!url.valid || (url.scheme != "http" && url.scheme != "https")) return false;
-    const std::string rest = text.substr(text.find("://") + 3);
-    const std::string authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (authority.find('@') != std::string::npos) return false;
+    if (!url.valid || url.userInfo || (url.scheme != "http" && url.scheme != "https")) return false;
     const std::string host = apiHost();
     return !host.empty() && url.host == host;
 }
