@@ -15,7 +15,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
 #include "platform/net/HTTPClient.h"
-#include "platform/testing/HarvestTest.h"
+#include "platform/testing/ProcessState.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"

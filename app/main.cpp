@@ -14,7 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/Screen.h"
-#include "platform/testing/HarvestTest.h"
+#include "platform/testing/ProcessState.h"
 
 namespace fs = std::filesystem;
 

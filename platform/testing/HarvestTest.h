@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/ProcessState.h"
+
 namespace harness {
 
 // Base fixture: a fresh sandbox folder, a virtual clock at a fixed date, an
@@ -25,9 +27,5 @@ protected:
 private:
     std::string sandbox_;
 };
-
-// Platform pieces that keep state outside the registry register a reset here.
-void addResetHook(std::function<void()> hook);
-void resetProcessState();
 
 } // namespace harness
