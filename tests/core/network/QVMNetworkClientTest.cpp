@@ -237,6 +237,8 @@ TEST_F(QVMNetworkClientTest, AStormOfExpiryCodesEndsWithEveryRequestAnsweredOnce
     // Two rounds of -402 for every request, then two rounds of -403.
     service().state().forceEnvelopeCode(kReplyPath, -402, 2 * kRequests);
     service().state().forceEnvelopeCode(kReplyPath, -403, 2 * kRequests);
+    // Slow logins: every reply of a round is back before its refresh ends.
+    service().state().delayPath("/app/appLogin", 0.2, 4);
     std::vector<ResultPtr> results;
     for (int i = 0; i < kRequests; ++i) results.push_back(startPost(kReplyPath, {{"body", R"({"retcode":0})"}}));
     ASSERT_TRUE(waitAll(results));
