@@ -33,25 +33,6 @@ constexpr double kTitleSideMargin = 2;
 const Color kTitleColor = Color::fromHex(0x929292);
 const Color kHairlineColor = Color(0, 0, 0, 0.3);
 
-// One tab: the icon centred in the space above a small title that sits at the bottom.
-class TabBarButton : public Button {
-public:
-    void layoutSubviews() override {
-        const Rect b = bounds();
-        auto image = currentImage();
-        const Size i = image ? image->size() : Size{0, 0};
-        Size t{0, 0};
-        if (!currentTitle().empty()) {
-            t = titleLabel()->sizeThatFits({0, 0});
-            t.width = std::min(t.width, std::max(0.0, b.width() - 2 * kTitleSideMargin));
-        }
-        const double titleTop = b.height() - kTitleBottomMargin - t.height;
-        if (t.height > 0) titleLabel()->setFrame(Rect(b.midX() - t.width / 2, titleTop, t.width, t.height));
-        const double iconSpace = t.height > 0 ? titleTop : b.height();
-        if (image) imageView()->setFrame(Rect(b.midX() - i.width / 2, (iconSpace - i.height) / 2, i.width, i.height));
-    }
-};
-
 } // namespace
 
 TabBarItem::Appearance& TabBarItem::appearance() { return appearanceSlot()->value; }
@@ -64,6 +45,21 @@ void TabBarItem::Appearance::setTitleColor(std::optional<Color> c) {
 void TabBarItem::Appearance::setSelectedTitleColor(std::optional<Color> c) {
     selectedTitleColor_ = c;
     appearanceChanged();
+}
+
+void TabBarButton::layoutSubviews() {
+    const Rect b = bounds();
+    auto image = currentImage();
+    const Size i = image ? image->size() : Size{0, 0};
+    Size t{0, 0};
+    if (!currentTitle().empty()) {
+        t = titleLabel()->sizeThatFits({0, 0});
+        t.width = std::min(t.width, std::max(0.0, b.width() - 2 * kTitleSideMargin));
+    }
+    const double titleTop = b.height() - kTitleBottomMargin - t.height;
+    if (t.height > 0) titleLabel()->setFrame(Rect(b.midX() - t.width / 2, titleTop, t.width, t.height));
+    const double iconSpace = t.height > 0 ? titleTop : b.height();
+    if (image) imageView()->setFrame(Rect(b.midX() - i.width / 2, (iconSpace - i.height) / 2, i.width, i.height));
 }
 
 TabBar::TabBar(const Rect& frame) : View(frame) { setBackgroundColor(Color::fromHex(0xF8F8F8)); }

@@ -4,12 +4,19 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
 namespace ui {
 
-class Button;
 class TabBarItem;
+
+// One tab of the bar: the icon centred in the space above a small title
+// that sits at the bottom.
+class TabBarButton : public Button {
+public:
+    void layoutSubviews() override;
+};
 
 // The bar of a tab bar controller: height 49 at the bottom, one button per
 // item, its icon centred above a small title as a phone in portrait draws it.
