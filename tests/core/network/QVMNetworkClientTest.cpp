@@ -297,8 +297,9 @@ TEST_F(QVMNetworkClientTest, CancelOrTimeOutDuringARefreshAnswersEveryWaitingReq
     // The login screen cancels the queue while every request waits for the refresh.
     service().state().delayPath("/app/appLogin", 5, 1);
     auto cancelled = expire();
-    ASSERT_TRUE(waitFor([&] { return client()->waitingForRefresh(Kind::AccessToken) == kRequests; }));
-    EXPECT_EQ(requests("/app/appLogin").size(), 1u);
+    ASSERT_TRUE(waitFor([&] {
+        return client()->waitingForRefresh(Kind::AccessToken) == kRequests && requests("/app/appLogin").size() == 1;
+    }));
     client()->operationQueue()->cancelAllOperations();
     expectAnsweredWith(cancelled, fnd::url_error::kCancelled);
 
@@ -307,7 +308,7 @@ TEST_F(QVMNetworkClientTest, CancelOrTimeOutDuringARefreshAnswersEveryWaitingReq
     service().state().delayPath("/app/appLogin", 3, 1);
     auto timedOut = expire();
     expectAnsweredWith(timedOut, fnd::url_error::kTimedOut);
-    EXPECT_EQ(requests("/app/appLogin").size(), 2u);
+    EXPECT_TRUE(waitFor([&] { return requests("/app/appLogin").size() == 2; }));
 
     // Nothing is left hanging: the next expiry refreshes and passes.
     client()->requestSerializer().setTimeoutInterval(20);
