@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Tool/Category/NSDate/NSDate+Extension.h"
-#include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "account/common/QVMScreenInterface.h"
 #include "account/gesture/QVMGestureComponentViewController.h"
@@ -107,6 +106,9 @@ std::optional<std::string> text(const json& data, const char* key) {
     auto it = data.find(key);
     return it == data.end() ? std::nullopt : fnd::jsonToString(*it);
 }
+
+// None or "".
+bool isEmpty(const std::optional<std::string>& value) { return !value || value->empty(); }
 
 void record(const char* key) { HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(key)); }
 
@@ -360,11 +362,11 @@ void QVMLoginViewController::refreshVerifyImage() {
 
 void QVMLoginViewController::checkLogin() {
     view()->endEditing(true);
-    if (ext::checkNullString(userNameField_->text())) {
+    if (userNameField_->text().empty()) {
         showHudWithText("请填写用户名");
-    } else if (ext::checkNullString(passwordField_->text())) {
+    } else if (passwordField_->text().empty()) {
         showHudWithText("请填写密码");
-    } else if (isVerifyImageShown() && ext::checkNullString(imageField_->text())) {
+    } else if (isVerifyImageShown() && imageField_->text().empty()) {
         showHudWithText("请填写验证码");
     } else {
         login();
@@ -393,7 +395,7 @@ void QVMLoginViewController::loginReply(const json& reply, const std::optional<f
         return;
     }
     // A session needs its user: anything less is a failed login, and nothing is stored.
-    if (!data || ext::checkNullString(text(*data, "passportId"))) {
+    if (!data || isEmpty(text(*data, "passportId"))) {
         showHudWithText("登录失败");
         return;
     }
@@ -440,7 +442,7 @@ void QVMLoginViewController::accountInfoReply(const json& reply, const std::opti
 // --- after login
 
 void QVMLoginViewController::actionAfterLogin() {
-    if (ext::checkNullString(QVMUser::sharedUser()->phone())) {
+    if (isEmpty(QVMUser::sharedUser()->phone())) {
         pushScreen(std::make_shared<QVMPhoneAuthenViewController>());
         return;
     }

@@ -144,7 +144,7 @@ void QVMRegisterStepTwoViewController::actionFromNib() {
 
 void QVMRegisterStepTwoViewController::viewWillAppear(bool animated) {
     QVMBaseViewController::viewWillAppear(animated);
-    if (!ext::checkNullString(phone))
+    if (phone && !phone->empty())
         reminderLabel_->setText("请输入" + ext::showSecurePhone(*phone) + "的验证码");
 }
 
@@ -218,7 +218,7 @@ void QVMRegisterStepTwoViewController::phoneCloseButtonClick() {
 void QVMRegisterStepTwoViewController::okButtonClick() {
     view()->endEditing(true);
     const std::string code = validateLabel_->text();
-    if (ext::checkNullString(code)) {
+    if (code.empty()) {
         showHudWithText("请输入验证码");
         return;
     }
