@@ -4,7 +4,9 @@
 #include "app/CommandInterpreter.h"
 #include "app/ScriptRunner.h"
 #include "app/ServiceHost.h"
+#include "core/network/QVMConfig.h"
 #include "core/session/QVMUser.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/testing/UIDriver.h"
@@ -118,4 +120,15 @@ TEST_F(CommandInterpreterTest, ScriptExitStatus) {
     EXPECT_EQ(runScript("wait forever\n", &out), 2);
     std::ostringstream os;
     EXPECT_EQ(app::runScript(*interpreter_, sandbox() + "/missing.txt", os), 2);
+}
+
+TEST_F(CommandInterpreterTest, SettlingWaitsForImagesStillLoading) {
+    ASSERT_TRUE(host_.admin({"delay", "/register/service/create", "300"}).empty());
+    bool loaded = false;
+    net::ImageLoader::shared()->load(QVMConfig::captchaBase() + "/register/service/create?v=1", {},
+                                     [&loaded](const std::string& data, const std::optional<fnd::Error>& error, bool) {
+                                         loaded = !error && !data.empty();
+                                     });
+    EXPECT_EQ(run("wait 0"), Status::Ok);
+    EXPECT_TRUE(loaded);
 }
