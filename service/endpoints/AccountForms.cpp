@@ -50,18 +50,25 @@ Refusal freeNumber(ServiceState& state, const ServiceRequest& r, const std::stri
     return std::nullopt;
 }
 
-// The logged-in user of a protected form (checked before its token is spent,
-// so a refreshed and repeated request still has it).
-User* sessionUser(ServiceState& state, const ServiceRequest& r, ServiceReply& refusal) {
-    const Auth auth = state.authenticate(r);
-    User* user = auth.code == 0 ? state.userById(auth.userId) : nullptr;
-    if (!user) refusal = failReply(r.path, auth.code != 0 ? auth.code : -401, auth.code != 0 ? auth.message : "请先登录");
-    return user;
+// What a form does once its session (when it needs one) and its token passed;
+// `user` is null for the forms without a session.
+using FormBody = ServiceReply (*)(ServiceState&, const ServiceRequest&, User* user);
+
+// The session is checked before the token is spent, so a request the client
+// repeats after a refresh still has its token.
+ServiceReply runForm(ServiceState& state, const ServiceRequest& r, bool needsSession, FormBody body) {
+    auto lock = state.lock();
+    User* user = nullptr;
+    if (needsSession) {
+        const Auth auth = state.authenticate(r);
+        user = auth.code == 0 ? state.userById(auth.userId) : nullptr;
+        if (!user) return failReply(r.path, auth.code != 0 ? auth.code : -401, auth.code != 0 ? auth.message : "请先登录");
+    }
+    if (auto no = spendFormToken(state, r)) return *no;
+    return body(state, r, user);
 }
 
-ServiceReply registerUser(ServiceState& state, const ServiceRequest& r) {
-    auto lock = state.lock();
-    if (auto no = spendFormToken(state, r)) return *no;
+ServiceReply registerUser(ServiceState& state, const ServiceRequest& r, User*) {
     const std::string phone = r.param("mobileno");
     if (!isMobileNumber(phone)) return failReply(r.path, kBadPhone, "请输入正确的手机号");
     if (state.findUser(phone)) return failReply(r.path, kPhoneRegistered, "该手机号已注册");
@@ -76,9 +83,7 @@ ServiceReply registerUser(ServiceState& state, const ServiceRequest& r) {
     return okReply(r.path, loginReplyData(added, state.createSession(added.userId)));
 }
 
-ServiceReply forgetLoginPwd(ServiceState& state, const ServiceRequest& r) {
-    auto lock = state.lock();
-    if (auto no = spendFormToken(state, r)) return *no;
+ServiceReply forgetLoginPwd(ServiceState& state, const ServiceRequest& r, User*) {
     const std::string phone = r.param("mobileno");
     User* user = isMobileNumber(phone) ? state.findUser(phone) : nullptr;
     if (!user) return failReply(r.path, kPhoneUnknown, "该手机号未注册");
@@ -91,12 +96,7 @@ ServiceReply forgetLoginPwd(ServiceState& state, const ServiceRequest& r) {
     return okReply(r.path);
 }
 
-ServiceReply mobileBind(ServiceState& state, const ServiceRequest& r) {
-    auto lock = state.lock();
-    ServiceReply refusal;
-    User* user = sessionUser(state, r, refusal);
-    if (!user) return refusal;
-    if (auto no = spendFormToken(state, r)) return *no;
+ServiceReply mobileBind(ServiceState& state, const ServiceRequest& r, User* user) {
     if (!user->phone.empty()) return failReply(r.path, kPhoneAlreadyBound, "账户已绑定手机号");
     const std::string phone = r.param("mobileno");
     if (auto no = freeNumber(state, r, phone)) return *no;
@@ -105,12 +105,7 @@ ServiceReply mobileBind(ServiceState& state, const ServiceRequest& r) {
     return okReply(r.path);
 }
 
-ServiceReply modifyMobile(ServiceState& state, const ServiceRequest& r) {
-    auto lock = state.lock();
-    ServiceReply refusal;
-    User* user = sessionUser(state, r, refusal);
-    if (!user) return refusal;
-    if (auto no = spendFormToken(state, r)) return *no;
+ServiceReply modifyMobile(ServiceState& state, const ServiceRequest& r, User* user) {
     Session* session = state.sessionByAccessToken(accessTokenOf(r));
     if (!session || !session->phoneVerified) return failReply(r.path, kPhoneNotVerified, "请先验证原手机号");
     const std::string phone = r.param("newmobileno");
@@ -121,12 +116,7 @@ ServiceReply modifyMobile(ServiceState& state, const ServiceRequest& r) {
     return okReply(r.path);
 }
 
-ServiceReply resetMobile(ServiceState& state, const ServiceRequest& r) {
-    auto lock = state.lock();
-    ServiceReply refusal;
-    User* user = sessionUser(state, r, refusal);
-    if (!user) return refusal;
-    if (auto no = spendFormToken(state, r)) return *no;
+ServiceReply resetMobile(ServiceState& state, const ServiceRequest& r, User* user) {
     auto trade = md5Param(r, "password");
     if (user->tradePasswordMD5.empty() || !trade || *trade != user->tradePasswordMD5)
         return failReply(r.path, kWrongTradePassword, "交易密码错误");
@@ -137,12 +127,7 @@ ServiceReply resetMobile(ServiceState& state, const ServiceRequest& r) {
     return okReply(r.path);
 }
 
-ServiceReply resetTradePwd(ServiceState& state, const ServiceRequest& r) {
-    auto lock = state.lock();
-    ServiceReply refusal;
-    User* user = sessionUser(state, r, refusal);
-    if (!user) return refusal;
-    if (auto no = spendFormToken(state, r)) return *no;
+ServiceReply resetTradePwd(ServiceState& state, const ServiceRequest& r, User* user) {
     if (user->phone.empty()) return failReply(r.path, kNoBoundPhone, "请先绑定手机号");
     auto password = md5Param(r, "newpassword");
     if (!password) return failReply(r.path, kBadPassword, "请输入正确的密码");
@@ -155,13 +140,19 @@ ServiceReply resetTradePwd(ServiceState& state, const ServiceRequest& r) {
 
 void registerAccountFormEndpoints(Service& service) {
     ServiceState& state = service.state();
-    const std::pair<const char*, ServiceReply (*)(ServiceState&, const ServiceRequest&)> forms[] = {
-        {"/mapi/user/register", registerUser},   {"/mapi/user/forgetLoginPwd", forgetLoginPwd},
-        {"/mapi/user/mobileBind", mobileBind},   {"/mapi/user/modifyMobile", modifyMobile},
-        {"/mapi/user/resetMobile", resetMobile}, {"/mapi/user/resetTradePwd", resetTradePwd},
+    struct Form {
+        const char* path;
+        bool needsSession;
+        FormBody body;
     };
-    for (const auto& [path, handler] : forms)
-        service.route("POST", path, [&state, handler = handler](const ServiceRequest& r) { return handler(state, r); });
+    const Form forms[] = {
+        {"/mapi/user/register", false, registerUser}, {"/mapi/user/forgetLoginPwd", false, forgetLoginPwd},
+        {"/mapi/user/mobileBind", true, mobileBind},  {"/mapi/user/modifyMobile", true, modifyMobile},
+        {"/mapi/user/resetMobile", true, resetMobile}, {"/mapi/user/resetTradePwd", true, resetTradePwd},
+    };
+    for (const auto& form : forms)
+        service.route("POST", form.path,
+                      [&state, form](const ServiceRequest& r) { return runForm(state, r, form.needsSession, form.body); });
     service.route("POST", "/app/passport", [](const ServiceRequest& r) { return okReply(r.path); });
 }
 
