@@ -275,9 +275,10 @@ void QVMLoginViewController::textFieldDidEndEditing(ui::TextField&) {
 
 void QVMLoginViewController::moveLogo(double constant) {
     auto root = view();
-    ui::View::animateWithDuration(kLogoAnimation, [this, root, constant] {
-        logoTopConstraint_->setActive(false);
-        logoTopConstraint_ = pinTop(logoImageView_, root, ui::LayoutAttribute::Top, constant);
+    auto screen = strongSelf();
+    ui::View::animateWithDuration(kLogoAnimation, [screen, root, constant] {
+        screen->logoTopConstraint_->setActive(false);
+        screen->logoTopConstraint_ = pinTop(screen->logoImageView_, root, ui::LayoutAttribute::Top, constant);
         root->layoutIfNeeded();
     });
 }
