@@ -71,9 +71,12 @@ TEST_F(SessionRedirectTest, TheNetworkClientKeepsTheSessionOnTheAPIHost) {
     ASSERT_TRUE(waitAll({direct}));
     away = other.state().requestLog("/__test/reply");
     ASSERT_EQ(away.size(), 3u);
-    for (const char* field : kSessionFields)
-        if (std::string(field) != "Cookie") EXPECT_EQ(away[2].header(field), "") << field;
-    EXPECT_EQ(away[2].cookie("PURSE"), "");
+    for (const char* field : kSessionFields) {
+        if (std::string(field) != "Cookie") {
+            EXPECT_EQ(away[2].header(field), "") << field;
+        }
+    }
+    EXPECT_EQ(away[2].cookie("PURSE"), "");  // only the store's own cookies of that host
 }
 
 TEST_F(SessionRedirectTest, TheImageLoaderSendsCookiesOnlyToTheAPIHost) {
