@@ -146,6 +146,20 @@ TEST_F(TabBarControllerTest, StartupOverviewFailureKeepsTheSessionARefusalEndsIt
     EXPECT_FALSE(requests(QVMMyHandler::kOverviewPath).empty());
     EXPECT_TRUE(QVMUser::sharedUser()->isLogin());
 
+    // Replies the client cannot read are no refusal either.
+    for (const auto& [body, type] : std::vector<std::pair<std::string, std::string>>{
+             {"", "application/json"},
+             {"<html><title>维护中</title></html>", "text/html"},
+             {R"({"retcode":[1],"data":{}})", "application/json"},
+             {R"({"data":{"cardamount":2}})", "application/json"}}) {
+        service().route("POST", QVMMyHandler::kOverviewPath, [body, type](const svc::ServiceRequest&) {
+            return svc::ServiceReply::text(body, type);
+        });
+        tabs()->getAccountInfo();
+        settle();
+        EXPECT_TRUE(QVMUser::sharedUser()->isLogin()) << body;
+    }
+
     service().state().forceEnvelopeCode(QVMMyHandler::kOverviewPath, 9001, 1, "用户不存在");
     tabs()->getAccountInfo();
     settle();
