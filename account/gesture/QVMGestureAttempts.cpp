@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "account/gesture/QVMGestureLayout.h"
 #include "core/session/QVMUser.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
 #include "shell/widgets/QVMAlertController.h"
 
 long QVMGestureAttempts::attemptsLeft() {
@@ -39,4 +42,20 @@ std::shared_ptr<ui::AlertController> QVMGestureAttempts::exhaustedAlert(std::fun
             user->quitLogin();
             if (then) then();
         });
+}
+
+long QVMGestureAttempts::respond(const std::string& path, ui::ViewController& screen, ui::Label& prompt,
+                                 const std::function<void()>& correct, const std::function<void()>& retry,
+                                 std::function<void()> exhausted) {
+    const Outcome outcome = check(path);
+    if (outcome.correct) {
+        if (correct) correct();
+    } else if (outcome.left > 0) {
+        gesture_layout::setPrompt(prompt, retryPrompt(outcome), true);
+        if (retry) retry();
+    } else {
+        gesture_layout::setPrompt(prompt, "", true);
+        screen.presentViewController(exhaustedAlert(std::move(exhausted)), true);
+    }
+    return outcome.left;
 }

@@ -6,7 +6,9 @@
 
 namespace ui {
 class AlertController;
-}
+class Label;
+class ViewController;
+} // namespace ui
 
 // The check of a drawn pattern against the stored one, shared by the unlock,
 // modify and close screens: five tries per user, counted across screens and
@@ -31,4 +33,12 @@ public:
     // The alert after the last try. Its button removes the stored pattern
     // (while the user id is known), logs out, then runs `then`.
     static std::shared_ptr<ui::AlertController> exhaustedAlert(std::function<void()> then);
+
+    // A checking screen's answer to a drawn pattern: a right one runs
+    // `correct`; a wrong one shows the count in red on `prompt` and runs
+    // `retry`; the last one empties the prompt and presents the alert from
+    // `screen`, whose button ends with `exhausted`. Returns the tries left.
+    static long respond(const std::string& path, ui::ViewController& screen, ui::Label& prompt,
+                        const std::function<void()>& correct, const std::function<void()>& retry,
+                        std::function<void()> exhausted);
 };

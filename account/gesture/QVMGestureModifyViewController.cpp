@@ -2,7 +2,6 @@
 
 #include "account/gesture/QVMGestureAttempts.h"
 #include "account/gesture/QVMGestureLayout.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 
 FND_REGISTER_CLASS(QVMGestureModifyViewController);
@@ -15,27 +14,21 @@ void QVMGestureModifyViewController::viewDidLoad() {
 }
 
 void QVMGestureModifyViewController::didFinishedWithPath(HVWLockView& pad, const std::string& path) {
-    const auto outcome = QVMGestureAttempts::check(path);
-    inputCount = outcome.left;
-    if (outcome.correct) {
-        correctAction();
-        return;
-    }
-    if (outcome.left > 0) {
-        showErrorLabelString(QVMGestureAttempts::retryPrompt(outcome));
-        setTrackArray(path);
-        littlePasswordView()->errorShow();
-        pad.resetDrawView();
-        return;
-    }
-    showErrorLabelString("");
-    std::weak_ptr<ui::ViewController> weak = self();
-    presentViewController(QVMGestureAttempts::exhaustedAlert([weak] {
-                              auto screen = weak.lock();
-                              auto nav = screen ? screen->navigationController() : nullptr;
-                              if (nav) nav->popToRootViewControllerAnimated(true);
-                          }),
-                          true);
+    std::weak_ptr<QVMGestureModifyViewController> weak =
+        std::static_pointer_cast<QVMGestureModifyViewController>(self());
+    inputCount = QVMGestureAttempts::respond(
+        path, *this, *textLabel(), [this] { correctAction(); },
+        [this, &pad, &path] {
+            // The wrong path in the thumbnail, in its error look, over an empty pad.
+            setTrackArray(path);
+            littlePasswordView()->errorShow();
+            pad.resetDrawView();
+        },
+        [weak] {
+            auto screen = weak.lock();
+            auto nav = screen ? screen->navigationController() : nullptr;
+            if (nav) nav->popToRootViewControllerAnimated(true);
+        });
 }
 
 void QVMGestureModifyViewController::correctAction() {

@@ -9,7 +9,6 @@
 #include "platform/graphics/Screen.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/ImageLoader.h"
-#include "platform/ui/AlertController.h"
 
 FND_REGISTER_CLASS(QVMGestureNormalLoginViewController);
 
@@ -112,23 +111,12 @@ void QVMGestureNormalLoginViewController::loadHeadPicture() {
 }
 
 void QVMGestureNormalLoginViewController::didFinishedWithPath(HVWLockView& pad, const std::string& path) {
-    const auto outcome = QVMGestureAttempts::check(path);
-    inputCount = outcome.left;
-    if (outcome.correct) {
-        correctAction();
-        return;
-    }
-    if (outcome.left > 0) {
-        showErrorLabelString(QVMGestureAttempts::retryPrompt(outcome));
-        pad.resetDrawView();
-        return;
-    }
-    showErrorLabelString("");
     std::weak_ptr<ui::ViewController> weak = self();
-    presentViewController(QVMGestureAttempts::exhaustedAlert([weak] {
-                              if (auto screen = weak.lock()) screen->dismissViewControllerAnimated(true);
-                          }),
-                          true);
+    inputCount = QVMGestureAttempts::respond(
+        path, *this, *textLabel(), [this] { correctAction(); }, [&pad] { pad.resetDrawView(); },
+        [weak] {
+            if (auto screen = weak.lock()) screen->dismissViewControllerAnimated(true);
+        });
 }
 
 void QVMGestureNormalLoginViewController::correctAction() {
