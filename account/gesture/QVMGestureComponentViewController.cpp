@@ -51,6 +51,11 @@ void QVMGestureComponentViewController::viewDidLoad() {
     setGestureVC->modifyBool = false;
 }
 
+std::shared_ptr<ui::Button> QVMGestureComponentViewController::skipButton() {
+    loadViewIfNeeded();
+    return loginGestureVC->skipButton();
+}
+
 void QVMGestureComponentViewController::updateVCWithGestureType(long gestureType) {
     ui::ViewControllerPtr next;
     const char* title = nullptr;

@@ -9,6 +9,9 @@ class QVMGestureClosedViewController;
 class QVMGestureLockLoginViewController;
 class QVMGestureModifyViewController;
 class QVMGestureSettingViewController;
+namespace ui {
+class Button;
+}
 
 enum QVMGestureType : long {
     QVMGestureTypeLoginSetup = 0,
@@ -31,12 +34,16 @@ public:
     QVMGestureComponentViewController() = default;
 
     long type = QVMGestureTypeLoginSetup;
+    long gestureType() const { return type; }
     std::shared_ptr<QVMGestureLockLoginViewController> loginGestureVC;
     std::shared_ptr<QVMGestureSettingViewController> setGestureVC;
     std::shared_ptr<QVMGestureModifyViewController> modifyGestureVC;
     std::shared_ptr<QVMGestureClosedViewController> closedGestureVC;
     // The child shown.
     ui::ViewControllerPtr currentVC;
+
+    // The set-up child's skip ("跳过", or "重新绘制" while a first pattern is held).
+    std::shared_ptr<ui::Button> skipButton();
 
     void viewDidLoad() override;
     // Shows the child of a type (1 to 3, with its title); 0 and others change nothing.

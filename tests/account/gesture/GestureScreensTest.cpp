@@ -112,7 +112,8 @@ TEST_F(GestureScreensTest, RedrawStartsAgainAndSkipStoresTheTimeAndPosts) {
     EXPECT_EQ(promptText(), "再次绘制手势密码");
     ASSERT_TRUE(harness::UIDriver::tapText("重新绘制"));
 
-    ASSERT_TRUE(harness::UIDriver::tapText("跳过"));
+    EXPECT_EQ(container->gestureType(), QVMGestureTypeLoginSetup);
+    ASSERT_TRUE(harness::UIDriver::tap(container->skipButton()));
     EXPECT_EQ(success->count, 1);
     EXPECT_EQ(prefs()->stringForKey(QVMGestureLockLoginViewController::kGestureIntervalKey),
               ext::timeStamp(ext::now()));
