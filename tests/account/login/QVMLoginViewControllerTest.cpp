@@ -345,6 +345,8 @@ TEST_F(LoginScreenTest, FieldsShowTheirButtonsAndTheEyeTogglesThePassword) {
     EXPECT_FALSE(login->nameCloseButton()->isHidden());
     EXPECT_FALSE(login->securityButton()->isHidden());
     EXPECT_FALSE(login->passwordCloseButton()->isHidden());
+    EXPECT_TRUE(standsOut(login->nameCloseButton()));
+    EXPECT_TRUE(standsOut(login->passwordCloseButton()));
     // Editing lifts the logo out of the way; the end of editing brings it back.
     EXPECT_EQ(login->logoTopConstraint()->constant(), -60);
     login->touchView();
