@@ -464,10 +464,10 @@ void QVMLoginViewController::gestureSetting() {
         pushScreen(QVMGestureComponentViewController::initWithType(QVMGestureTypeLoginSetup));
         return;
     }
-    // Whole seconds on both sides.
+    // Whole seconds on both sides; compared so that no stored value can overflow.
     const long long now = static_cast<long long>(ext::now());
     const long long skipped = std::strtoll(storedText->c_str(), nullptr, 10);
-    if (user->isLogin() && now - skipped > kGestureOfferInterval && !user->hasGesturePassword())
+    if (user->isLogin() && skipped < now - kGestureOfferInterval && !user->hasGesturePassword())
         pushScreen(QVMGestureComponentViewController::initWithType(QVMGestureTypeLoginSetup));
     else
         loginAction();

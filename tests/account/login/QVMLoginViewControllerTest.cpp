@@ -269,6 +269,13 @@ TEST_F(LoginScreenTest, AfterTheLoginComePhoneBindingOrTheGestureOffer) {
         {"skipped a day ago", "harvest", [] { setGestureInterval(86400); }, nullptr},
         {"skipped a day and a second ago", "harvest", [] { setGestureInterval(86401); },
          &QVMGestureComponentViewController::classInfo()},
+        // The earliest time there is: as old as a skip can be, no overflow.
+        {"skipped at the dawn of time", "harvest",
+         [] {
+             fnd::UserDefaults::standardUserDefaults()->setString("-9223372036854775808",
+                                                                  QVMLoginViewController::kGestureIntervalKey);
+         },
+         &QVMGestureComponentViewController::classInfo()},
         {"gesture set", "harvest", setGesture, nullptr},
     };
     for (const auto& c : cases) {
