@@ -109,6 +109,11 @@ void QVMGestureLockLoginViewController::skipButtonClick() {
     fnd::NotificationCenter::defaultCenter()->post(kLoginSuccessNotification);
 }
 
+void QVMGestureLockLoginViewController::setErrorStatus() {
+    littlePasswordView()->errorShow();
+    drawView()->errorDrawView();
+}
+
 void QVMGestureLockLoginViewController::leftButtonClick() {
     fnd::NotificationCenter::defaultCenter()->post(kLoginSuccessNotification);
 }
