@@ -10,6 +10,7 @@
 #include "platform/device/CaptureDevice.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -70,26 +72,49 @@ std::vector<std::string> imageNames(const ui::ViewPtr& v) {
     return names;
 }
 
-// Visible text fields, top of the screen first.
-std::vector<std::shared_ptr<ui::TextField>> visibleFields() {
-    auto fields = UIDriver::findAll<ui::TextField>();
-    std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) {
+// Visible text fields and text views, top of the screen first.
+std::vector<ui::ViewPtr> visibleInputs() {
+    std::vector<ui::ViewPtr> inputs;
+    for (auto& v : UIDriver::visibleViews())
+        if (std::dynamic_pointer_cast<ui::TextField>(v) || std::dynamic_pointer_cast<ui::TextView>(v))
+            inputs.push_back(v);
+    std::stable_sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) {
         auto ra = screenRect(a), rb = screenRect(b);
         return ra.y() != rb.y() ? ra.y() < rb.y() : ra.x() < rb.x();
     });
-    return fields;
+    return inputs;
 }
 
-std::shared_ptr<ui::TextField> fieldNamed(const std::string& name) {
-    auto fields = visibleFields();
+// "#N" counts from the top; else the field showing that text or
+// placeholder, or the text view showing that text.
+ui::ViewPtr inputNamed(const std::string& name) {
+    auto inputs = visibleInputs();
     if (name.size() > 1 && name[0] == '#') {
         double n = 0;
-        if (!number(name.substr(1), n) || n < 1 || n > static_cast<double>(fields.size())) return nullptr;
-        return fields[static_cast<size_t>(n) - 1];
+        if (!number(name.substr(1), n) || n < 1 || n > static_cast<double>(inputs.size())) return nullptr;
+        return inputs[static_cast<size_t>(n) - 1];
     }
-    for (auto& f : fields)
-        if (f->text() == name || f->placeholder() == name) return f;
+    for (auto& v : inputs) {
+        if (auto f = std::dynamic_pointer_cast<ui::TextField>(v); f && (f->text() == name || f->placeholder() == name))
+            return v;
+        if (auto t = std::dynamic_pointer_cast<ui::TextView>(v); t && t->text() == name) return v;
+    }
     return nullptr;
+}
+
+bool typeInto(const ui::ViewPtr& input, const std::string& text) {
+    if (auto f = std::dynamic_pointer_cast<ui::TextField>(input)) return UIDriver::type(f, text);
+    return UIDriver::type(std::dynamic_pointer_cast<ui::TextView>(input), text);
+}
+
+// Empties the input as the user would (select all, delete).
+void clearInput(const ui::ViewPtr& input) {
+    if (auto f = std::dynamic_pointer_cast<ui::TextField>(input)) {
+        f->becomeFirstResponder();
+        f->clearText();
+    } else if (auto t = std::dynamic_pointer_cast<ui::TextView>(input)) {
+        t->replaceCharactersInRange({0, fnd::text::utf16Length(t->text())}, "");
+    }
 }
 
 // The front-most shown window holding the point.
@@ -196,7 +221,8 @@ bool CommandInterpreter::snapshotScreen(const std::string& path) {
 const char* CommandInterpreter::help() {
     return "commands (texts in double quotes):\n"
            "  launch | screen | tap \"TEXT\" | tap-at X Y | tap-image \"NAME\"\n"
-           "  type \"FIELD\" \"TEXT\" | clear \"FIELD\"   (FIELD: placeholder, text, or #N from the top)\n"
+           "  type \"FIELD\" \"TEXT\" | clear \"FIELD\"   (FIELD: placeholder, text, or #N from the top;\n"
+           "                                      text views count as fields)\n"
            "  back | tab N | swipe up|down|left|right | pattern D D D ... | alert \"BUTTON\"\n"
            "  wait SECONDS | expect \"TEXT\" | expect-not \"TEXT\" | expect-screen CLASS | expect-request PATH\n"
            "  background | foreground | terminate | open-url URL | push JSON | snapshot FILE\n"
@@ -304,17 +330,14 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         else if (!UIDriver::tap(target)) r = failed("the view showing \"" + w[1] + "\" takes no touch");
     } else if (cmd == "type") {
         if (!needs(3)) return usage("type \"FIELD\" \"TEXT\"");
-        auto field = fieldNamed(w[1]);
-        if (!field) r = failed("no visible text field \"" + w[1] + "\"");
-        else if (!UIDriver::type(field, w[2])) r = failed("the field \"" + w[1] + "\" refused the text");
+        auto input = inputNamed(w[1]);
+        if (!input) r = failed("no visible text field \"" + w[1] + "\"");
+        else if (!typeInto(input, w[2])) r = failed("the field \"" + w[1] + "\" refused the text");
     } else if (cmd == "clear") {
         if (!needs(2)) return usage("clear \"FIELD\"");
-        auto field = fieldNamed(w[1]);
-        if (!field) r = failed("no visible text field \"" + w[1] + "\"");
-        else {
-            field->becomeFirstResponder();
-            field->clearText();
-        }
+        auto input = inputNamed(w[1]);
+        if (!input) r = failed("no visible text field \"" + w[1] + "\"");
+        else clearInput(input);
     } else if (cmd == "back") {
         if (!needs(1)) return usage("back");
         if (!UIDriver::tapBarItem(true, 0)) r = failed("no back item is visible");

@@ -240,6 +240,13 @@ bool UIDriver::type(const std::shared_ptr<ui::TextField>& field, const std::stri
     return true;
 }
 
+bool UIDriver::type(const std::shared_ptr<ui::TextView>& textView, const std::string& text) {
+    if (!textView) return false;
+    if (!textView->isFirstResponder() && !textView->becomeFirstResponder()) return false;
+    for (auto& ch : splitUtf8(text)) textView->insertText(ch);
+    return true;
+}
+
 bool UIDriver::typeInto(const std::string& fieldText, const std::string& text) {
     for (auto& v : findAllByText(fieldText))
         if (auto f = std::dynamic_pointer_cast<ui::TextField>(v)) return type(f, text);

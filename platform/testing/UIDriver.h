@@ -11,6 +11,7 @@ namespace ui {
 class AlertController;
 class ScrollView;
 class TextField;
+class TextView;
 class ViewController;
 class Window;
 } // namespace ui
@@ -59,6 +60,7 @@ public:
     static bool tapText(const std::string& text);
     // Types character by character through the field's delegate.
     static bool type(const std::shared_ptr<ui::TextField>& field, const std::string& text);
+    static bool type(const std::shared_ptr<ui::TextView>& textView, const std::string& text);
     // The field showing that text or placeholder.
     static bool typeInto(const std::string& fieldText, const std::string& text);
     // Drag, release with a velocity, and let it settle on the clock.

@@ -94,6 +94,10 @@ bool Application::canOpenURL(const std::string& url) {
 
 void Application::setStatusBarStyle(StatusBarStyle style, bool) { statusBarStyle_ = style; }
 
+dev::NotificationSettings Application::currentUserNotificationSettings() const {
+    return dev::PushService::shared()->currentSettings().value_or(dev::NotificationSettings{});
+}
+
 int Application::applicationIconBadgeNumber() const { return dev::PushService::shared()->applicationIconBadgeNumber(); }
 
 void Application::setApplicationIconBadgeNumber(int number) {

@@ -90,6 +90,9 @@ public:
     void setStatusBarStyle(StatusBarStyle style, bool animated = false);
     bool isStatusBarHidden() const { return statusBarHidden_; }
     void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+    // The notification settings registered with the push service; types 0
+    // (nothing allowed) before any registration.
+    dev::NotificationSettings currentUserNotificationSettings() const;
     // Kept by the push service (the icon's badge).
     int applicationIconBadgeNumber() const;
     void setApplicationIconBadgeNumber(int number);

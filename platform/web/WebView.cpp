@@ -1,9 +1,15 @@
 #include "platform/web/WebView.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/Application.h"
 #include "platform/web/ScriptContext.h"
 
 namespace web {
+
+namespace {
+bool isCallURL(const std::string& url) { return fnd::text::startsWith(fnd::text::toLowerASCII(url), "tel:"); }
+} // namespace
 
 std::shared_ptr<WebView> WebView::create() {
     std::shared_ptr<WebView> view(new WebView());
@@ -17,7 +23,15 @@ void WebView::attach() {
     client.decideRequest = [weak](const net::HTTPRequest& request, NavigationType type, WebPage::Decision decide) {
         auto self = weak.lock();
         auto delegate = self ? self->delegate() : nullptr;
-        decide(!delegate || delegate->shouldStartLoadWithRequest(*self, request, type));
+        const bool allow = !delegate || delegate->shouldStartLoadWithRequest(*self, request, type);
+        // A call address goes to the phone, which offers to dial; the frame
+        // load itself is interrupted, as when any other app takes a URL.
+        if (allow && isCallURL(request.url)) {
+            ui::Application::sharedApplication()->openURL(request.url);
+            decide(false);
+            return;
+        }
+        decide(allow);
     };
     client.didRefuseRequest = [weak](const net::HTTPRequest& request) {
         auto self = weak.lock();

@@ -30,7 +30,8 @@ public:
 // scripts, keeps history, reports to its delegate on the main queue. A page
 // that answers with an HTTP error status still finishes; a transport failure
 // fails. Script panels (alert, confirm, prompt) have no delegate here: they
-// are logged, confirm answers false and prompt null.
+// are logged, confirm answers false and prompt null. A "tel:" load that the
+// delegate allows is handed to the application's openURL and fails with 102.
 class WebView : public std::enable_shared_from_this<WebView> {
 public:
     static std::shared_ptr<WebView> create();

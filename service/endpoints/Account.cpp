@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Text.h"
 #include "service/Envelope.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
@@ -157,6 +158,7 @@ void registerAccountEndpoints(Service& service) {
         const std::string content = r.param("content");
         if (content.empty()) return failReply(r.path, kBadInput, "请输入反馈内容");
         if (content.size() > kMaxFeedbackLength * 3) return failReply(r.path, kBadInput, "反馈内容过长");
+        if (!fnd::text::isValidUtf8(content)) return failReply(r.path, kBadInput, "反馈内容无效");
         store->addFeedback({state.authenticate(r, false).userId, content, r.param("contactType")});
         return okReply(r.path);
     });

@@ -41,6 +41,8 @@ void QVMBaseCell::awakeFromNib() {
 ui::ViewPtr QVMBaseCell::makeBottomLine(const ui::Rect& frame, uint32_t hex) {
     if (bottomLine_) bottomLine_->removeFromSuperview();
     bottomLine_ = ui::View::create(frame);
+    // A cell is resized to its row after its line is drawn: keep it at the bottom.
+    bottomLine_->setAutoresizingMask(ui::FlexibleTopMargin);
     bottomLine_->setBackgroundColor(ext::colorWithHEX(hex));
     bottomLine_->setAlpha(kLineAlpha);
     return bottomLine_;
