@@ -79,30 +79,6 @@ ui::ViewPtr row(double width) {
     return r;
 }
 
-// `view`'s top at `anchor`'s attribute + constant.
-ui::LayoutConstraintPtr pinTop(const ui::ViewPtr& view, const ui::ViewPtr& anchor, ui::LayoutAttribute attribute,
-                               double constant) {
-    auto c = ui::LayoutConstraint::constraintWithItem(view, ui::LayoutAttribute::Top, ui::LayoutRelation::Equal, anchor,
-                                                      attribute, 1, constant);
-    c->setActive(true);
-    return c;
-}
-
-// Keeps the view's left edge and size as built; its top hangs on `anchor`.
-ui::LayoutConstraintPtr place(const ui::ViewPtr& view, const ui::ViewPtr& anchor, ui::LayoutAttribute attribute,
-                              double constant) {
-    using A = ui::LayoutAttribute;
-    const ui::Rect f = view->frame();
-    ui::LayoutConstraint::activateConstraints(
-        {ui::LayoutConstraint::constraintWithItem(view, A::Left, ui::LayoutRelation::Equal, view->superview(), A::Left,
-                                                  1, f.x()),
-         ui::LayoutConstraint::constraintWithItem(view, A::Width, ui::LayoutRelation::Equal, nullptr,
-                                                  A::NotAnAttribute, 1, f.width()),
-         ui::LayoutConstraint::constraintWithItem(view, A::Height, ui::LayoutRelation::Equal, nullptr,
-                                                  A::NotAnAttribute, 1, f.height())});
-    return pinTop(view, anchor, attribute, constant);
-}
-
 // The value under a key of the login reply, as text; none when absent.
 std::optional<std::string> text(const json& data, const char* key) {
     auto it = data.find(key);
@@ -166,13 +142,13 @@ std::vector<ui::ViewPtr> QVMLoginViewController::buildInterface() {
     root->addSubview(forgetPassword_);
 
     using A = ui::LayoutAttribute;
-    logoTopConstraint_ = place(logoImageView_, root, A::Top, kLogoTopAtRest);
-    place(nameRow, logoImageView_, A::Bottom, 35);
-    place(passwordRow, nameRow, A::Bottom, 1);
-    place(picView_, passwordRow, A::Bottom, kCaptchaGap);
-    buttonTopConstraint_ = place(loginButton_, passwordRow, A::Bottom, kButtonTopWithoutCaptcha);
-    place(quickRegister_, loginButton_, A::Bottom, 15);
-    place(forgetPassword_, loginButton_, A::Bottom, 15);
+    logoTopConstraint_ = account::place(logoImageView_, root, A::Top, kLogoTopAtRest);
+    account::place(nameRow, logoImageView_, A::Bottom, 35);
+    account::place(passwordRow, nameRow, A::Bottom, 1);
+    account::place(picView_, passwordRow, A::Bottom, kCaptchaGap);
+    buttonTopConstraint_ = account::place(loginButton_, passwordRow, A::Bottom, kButtonTopWithoutCaptcha);
+    account::place(quickRegister_, loginButton_, A::Bottom, 15);
+    account::place(forgetPassword_, loginButton_, A::Bottom, 15);
     return {root};
 }
 
@@ -280,7 +256,7 @@ void QVMLoginViewController::moveLogo(double constant) {
     auto screen = strongSelf();
     ui::View::animateWithDuration(kLogoAnimation, [screen, root, constant] {
         screen->logoTopConstraint_->setActive(false);
-        screen->logoTopConstraint_ = pinTop(screen->logoImageView_, root, ui::LayoutAttribute::Top, constant);
+        screen->logoTopConstraint_ = account::pinTop(screen->logoImageView_, root, ui::LayoutAttribute::Top, constant);
         root->layoutIfNeeded();
     });
 }

@@ -29,29 +29,6 @@ constexpr double kFieldHeight = 50;
 const bool kInterfaceRegistered = account::registerScreenInterface<QVMFeedBackViewController>(
     QVMFeedBackViewController::kInterfaceFile);
 
-ui::LayoutConstraintPtr pinTop(const ui::ViewPtr& view, const ui::ViewPtr& anchor, ui::LayoutAttribute attribute,
-                               double constant) {
-    auto c = ui::LayoutConstraint::constraintWithItem(view, ui::LayoutAttribute::Top, ui::LayoutRelation::Equal, anchor,
-                                                      attribute, 1, constant);
-    c->setActive(true);
-    return c;
-}
-
-// Keeps the view's left edge and size as built; its top hangs on `anchor`.
-ui::LayoutConstraintPtr place(const ui::ViewPtr& view, const ui::ViewPtr& anchor, ui::LayoutAttribute attribute,
-                              double constant) {
-    using A = ui::LayoutAttribute;
-    const ui::Rect f = view->frame();
-    ui::LayoutConstraint::activateConstraints(
-        {ui::LayoutConstraint::constraintWithItem(view, A::Left, ui::LayoutRelation::Equal, view->superview(), A::Left,
-                                                  1, f.x()),
-         ui::LayoutConstraint::constraintWithItem(view, A::Width, ui::LayoutRelation::Equal, nullptr,
-                                                  A::NotAnAttribute, 1, f.width()),
-         ui::LayoutConstraint::constraintWithItem(view, A::Height, ui::LayoutRelation::Equal, nullptr,
-                                                  A::NotAnAttribute, 1, f.height())});
-    return pinTop(view, anchor, attribute, constant);
-}
-
 } // namespace
 
 // --- interface file: the text, the phone row under it, the button under both
@@ -91,9 +68,9 @@ std::vector<ui::ViewPtr> QVMFeedBackViewController::buildInterface() {
     root->addSubview(submitButton_);
 
     using A = ui::LayoutAttribute;
-    textViewTopConstraint_ = place(textView_, root, A::Top, kTextViewTopAtRest);
-    place(fieldView_, textView_, A::Bottom, 10);
-    place(submitButton_, fieldView_, A::Bottom, 30);
+    textViewTopConstraint_ = account::place(textView_, root, A::Top, kTextViewTopAtRest);
+    account::place(fieldView_, textView_, A::Bottom, 10);
+    account::place(submitButton_, fieldView_, A::Bottom, 30);
     return {root};
 }
 
@@ -158,7 +135,7 @@ void QVMFeedBackViewController::moveTextView(double top) {
     auto screen = strongSelf();
     ui::View::animateWithDuration(kKeyboardAnimation, [screen, root, top] {
         screen->textViewTopConstraint_->setActive(false);
-        screen->textViewTopConstraint_ = pinTop(screen->textView_, root, ui::LayoutAttribute::Top, top);
+        screen->textViewTopConstraint_ = account::pinTop(screen->textView_, root, ui::LayoutAttribute::Top, top);
         root->layoutIfNeeded();
     });
 }
