@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ private:
     std::unique_ptr<svc::Service> service_;
     std::unique_ptr<svc::ScriptPackageHost> scripts_;
     std::string url_;
-    size_t requestMark_ = 0;
+    uint64_t requestMark_ = 0;
 };
 
 } // namespace app
