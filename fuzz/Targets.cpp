@@ -41,7 +41,11 @@ const Target* find(std::string_view name) {
 void setUpProcess() {
     setenv("TZ", "Asia/Shanghai", 1);
     tzset();
-    std::string home = (std::filesystem::temp_directory_path() / "harvest-fuzz-XXXXXX").string();
+    // In memory where the machine offers it: the file writes sync to disk.
+    std::error_code ec;
+    const auto parent = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                       : std::filesystem::temp_directory_path();
+    std::string home = (parent / "harvest-fuzz-XXXXXX").string();
     if (!mkdtemp(home.data())) {
         std::perror("harvest-fuzz: sandbox");
         std::abort();
