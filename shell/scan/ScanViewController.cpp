@@ -62,7 +62,6 @@ bool isOpenableURL(const std::string& text) {
     return true;
 }
 
-std::string apiHost() { return net::URLParts::parse(QVMConfig::apiBase()).host; }
 
 // The root tab bar controller of the key window (the navigation root's first screen).
 std::shared_ptr<ui::TabBarController> rootTabController(const ui::ViewController& fallback) {
@@ -88,8 +87,9 @@ bool ScanViewController::isOwnLink(const std::string& text) {
     if (hasAmbiguousCharacters(text)) return false;
     const auto url = net::URLParts::parse(text);
     if (!url.valid || url.userInfo || (url.scheme != "http" && url.scheme != "https")) return false;
-    const std::string host = apiHost();
-    return !host.empty() && url.host == host;
+    // Another port of the API host is another origin.
+    const auto api = net::URLParts::parse(QVMConfig::apiBase());
+    return api.valid && url.host == api.host && url.port == api.port;
 }
 
 std::optional<std::string> ScanViewController::pageURLForPath(const std::string& path) {
