@@ -32,6 +32,15 @@ int portNumber(const std::string& text) {
     return port <= 65535 ? port : 0;
 }
 
+// The harvest program beside this one when there is one, else its bare name.
+std::string clientCommand(const char* self) {
+    const std::string path = self ? self : "";
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return "harvest";
+    std::string sibling = path.substr(0, slash + 1) + "harvest";
+    return access(sibling.c_str(), X_OK) == 0 ? sibling : "harvest";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +101,9 @@ int main(int argc, char** argv) {
                     "%s/app/appLogin\n",
                     caOut.c_str(), service.apiBase().c_str());
     }
+    std::string client = clientCommand(argv[0]) + " --service " + service.apiBase();
+    if (options.https) client += " --ca " + caOut;
+    std::printf("client: %s\n", client.c_str());
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
