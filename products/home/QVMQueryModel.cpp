@@ -10,6 +10,3 @@ void QVMQueryModel::mapKeys(fnd::KeyMap<QVMQueryModel>& m) {
         "contracttype", &QVMQueryModel::contracttype);
 }
 
-bool QVMQueryModel::isForNewUsersOnly() const {
-    return static_cast<long long>(isBuy) == 1 && static_cast<long long>(contracttype) == 1;
-}

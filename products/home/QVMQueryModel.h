@@ -28,8 +28,4 @@ public:
     double contracttype = 0;
 
     static void mapKeys(fnd::KeyMap<QVMQueryModel>& m);
-
-    long long statusValue() const { return static_cast<long long>(status); }
-    // isBuy 1 and contracttype 1.
-    bool isForNewUsersOnly() const;
 };

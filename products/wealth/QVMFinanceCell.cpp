@@ -1,6 +1,7 @@
 #include "products/wealth/QVMFinanceCell.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Tool/Category/NSDate/NSDate+Extension.h"
@@ -57,6 +58,15 @@ std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double size, uint32_
     label->setTextColor(ext::colorWithHEX(color));
     return label;
 }
+
+// The platform's integerValue of a number: cut toward zero (out of range: the nearest end).
+long long integer(double number) {
+    if (std::isnan(number)) return 0;
+    constexpr double kLimit = 9.2e18;
+    return static_cast<long long>(std::clamp(number, -kLimit, kLimit));
+}
+
+bool forNewUsersOnly(const QVMQueryModel& p) { return integer(p.isBuy) == 1 && integer(p.contracttype) == 1; }
 
 gfx::Range utf16Range(size_t from, size_t to) { return {from, to > from ? to - from : 0}; }
 
@@ -190,10 +200,10 @@ void QVMFinanceCell::configWithModel(const std::shared_ptr<QVMQueryModel>& model
         setAddProfitPercentLabelString(model->interEst + "+" + model->interAdd + "%");
     else
         setProfitPercentLabelString(model->interEst + "%");
-    investLimitLabel->setText("投资期限：" + std::to_string(static_cast<long long>(model->investLimitTime)) + "天");
+    investLimitLabel->setText("投资期限：" + std::to_string(integer(model->investLimitTime)) + "天");
     surplusPurchaseLabel->setText("剩余可购：" + model->surplusMoney + "元");
     setBuyButtonStatus(*model);
-    const bool monthly = static_cast<long long>(model->repaymentmethod) == QVMQueryModel::kMonthlyRepayment;
+    const bool monthly = integer(model->repaymentmethod) == QVMQueryModel::kMonthlyRepayment;
     circleImageView->setHidden(!monthly);
     monthPayLabel->setHidden(!monthly);
     setNeedsLayout();
@@ -207,13 +217,13 @@ void QVMFinanceCell::hidenButton() {
 }
 
 void QVMFinanceCell::setBuyButtonStatus(const QVMQueryModel& model) {
-    if (model.isForNewUsersOnly()) {
+    if (forNewUsersOnly(model)) {
         setButtonText(kNewUsersOnlyTitle, false);
         canBuy = false;
         return;
     }
     canBuy = false;
-    const long long status = model.statusValue();
+    const long long status = integer(model.status);
     if (status == QVMQueryModel::kStatusNotOpen) {
         setButtonNoSell(model);
         return;
@@ -243,7 +253,7 @@ void QVMFinanceCell::setButtonNoSell(const QVMQueryModel& model) {
 }
 
 void QVMFinanceCell::changeTimeWith(const std::shared_ptr<QVMQueryModel>& model) {
-    if (!model || model->statusValue() != QVMQueryModel::kStatusNotOpen || static_cast<long long>(model->isBuy) != 0)
+    if (!model || integer(model->status) != QVMQueryModel::kStatusNotOpen || integer(model->isBuy) != 0)
         return;
     // The opening read to the whole second; no time counts as long past.
     auto opening = ext::dateWithString(model->dataPoor);

@@ -65,11 +65,12 @@ TEST_F(ProductModelsTest, AFixedTermProductReadsEveryFieldAndNoResultCode) {
     EXPECT_EQ(p->interEst, "8.2");
     EXPECT_EQ(p->investLimitTime, 90);      // numeric text where a number is expected
     EXPECT_EQ(p->schedule, 35);
-    EXPECT_EQ(p->statusValue(), 11);
+    EXPECT_EQ(p->status, 11);
     EXPECT_EQ(p->surplusMoney, "12000");
     EXPECT_EQ(p->queryDesc, "稳健");
     EXPECT_EQ(p->repaymentmethod, 2);
-    EXPECT_TRUE(p->isForNewUsersOnly());
+    EXPECT_EQ(p->isBuy, 1);
+    EXPECT_EQ(p->contracttype, 1);
     EXPECT_EQ(p->retCode, 0);
     EXPECT_EQ(p->resultMsg, "");
 
@@ -78,11 +79,10 @@ TEST_F(ProductModelsTest, AFixedTermProductReadsEveryFieldAndNoResultCode) {
     ASSERT_TRUE(home);
     EXPECT_EQ(home->contractName, "恒岚计·企融101期");
     EXPECT_EQ(home->url, "/m/x");
-    EXPECT_EQ(home->statusValue(), 11);
+    EXPECT_EQ(home->status, 11);
     EXPECT_EQ(home->dataPoor, "");
     EXPECT_EQ(home->isBuy, 0);
     EXPECT_EQ(home->contracttype, 0);
-    EXPECT_FALSE(home->isForNewUsersOnly());
     EXPECT_EQ(home->retCode, 0);
 
     // Missing keys and unusable values leave the fields empty.
