@@ -8,15 +8,8 @@
 namespace {
 
 void post(const char* path, const nlohmann::json& params, QVMResponseBlock block) {
-    QVMNetworkClient::sharedClient()->POST(
-        QVMConfig::apiURL(path), params,
-        [block = std::move(block)](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
-            if (!block) return;
-            if (!error && !reply.is_object())
-                block(reply, fnd::Error(QVMNetworkClient::kResponseErrorDomain, QVMNetworkClient::kNoResultCode));
-            else
-                block(reply, error);
-        });
+    QVMNetworkClient::sharedClient()->POST(QVMConfig::apiURL(path), params,
+                                           QVMHandler::replyObjectRequired(std::move(block)));
 }
 
 } // namespace
