@@ -6,6 +6,7 @@
 
 #include "Tool/Category/NSDate/NSDate+Extension.h"
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
+#include "Tool/Category/UIFont/UIFont+Size.h"
 #include "Tool/Category/UIImage/UIImage+Help.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Text.h"
@@ -113,10 +114,12 @@ void QVMFinanceCell::loadInterface() {
     auto caption = makeLabel(ui::Rect(kMargin, 36, width / 2 - kMargin, 16), 12, kSecondaryText);
     caption->setText("预期年化收益率");
     midView_->addSubview(caption);
-    const double right = width * 0.55;
-    investLimitLabel = makeLabel(ui::Rect(right, 0, width - right - kMargin, 18), 13, kMainText);
+    // The right column fits the longest amounts on every screen.
+    const double right = width * 0.52;
+    const double detailSize = ext::customUIFontSize(13);
+    investLimitLabel = makeLabel(ui::Rect(right, 0, width - right - kMargin, 18), detailSize, kMainText);
     midView_->addSubview(investLimitLabel);
-    surplusPurchaseLabel = makeLabel(ui::Rect(right, 20, width - right - kMargin, 18), 13, kMainText);
+    surplusPurchaseLabel = makeLabel(ui::Rect(right, 20, width - right - kMargin, 18), detailSize, kMainText);
     midView_->addSubview(surplusPurchaseLabel);
     circleImageView = ui::ImageView::create(ui::Rect(right, 45, 6, 6));
     circleImageView->setImage(ext::imageWithColor(ext::colorWithHEX(kRed)));
