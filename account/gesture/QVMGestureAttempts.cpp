@@ -13,9 +13,16 @@ long QVMGestureAttempts::attemptsLeft() {
     return std::max(0L, kMaxAttempts - QVMUser::sharedUser()->gestureFailureCount());
 }
 
-QVMGestureAttempts::Outcome QVMGestureAttempts::check(const std::string& path) {
+QVMGestureAttempts::Outcome QVMGestureAttempts::check(const std::string& path, long leftOnScreen) {
     auto user = QVMUser::sharedUser();
     Outcome out;
+    // The session ended under the screen: with no user to count for, the
+    // screen counts its own tries, and nothing can match.
+    if (!user->gestureKey()) {
+        out.left = std::clamp(leftOnScreen - 1, 0L, kMaxAttempts - 1);
+        out.failures = kMaxAttempts - out.left;
+        return out;
+    }
     // Spent tries stay spent: the pattern is not even compared.
     if (attemptsLeft() > 0 && user->verifyGesturePassword(path)) {
         user->resetGestureFailures();
@@ -44,10 +51,10 @@ std::shared_ptr<ui::AlertController> QVMGestureAttempts::exhaustedAlert(std::fun
         });
 }
 
-long QVMGestureAttempts::respond(const std::string& path, ui::ViewController& screen, ui::Label& prompt,
-                                 const std::function<void()>& correct, const std::function<void()>& retry,
-                                 std::function<void()> exhausted) {
-    const Outcome outcome = check(path);
+long QVMGestureAttempts::respond(const std::string& path, long leftOnScreen, ui::ViewController& screen,
+                                 ui::Label& prompt, const std::function<void()>& correct,
+                                 const std::function<void()>& retry, std::function<void()> exhausted) {
+    const Outcome outcome = check(path, leftOnScreen);
     if (outcome.correct) {
         if (correct) correct();
     } else if (outcome.left > 0) {

@@ -26,8 +26,9 @@ public:
     // Tries left for the current user now.
     static long attemptsLeft();
     // A right pattern resets the count; a wrong one (or any, once the tries
-    // are spent) counts as a failure.
-    static Outcome check(const std::string& path);
+    // are spent) counts as a failure. Without a logged-in user the tries are
+    // the screen's own: `leftOnScreen` less one.
+    static Outcome check(const std::string& path, long leftOnScreen);
     // "错误次数1，您还可以重试4次"
     static std::string retryPrompt(const Outcome& outcome);
     // The alert after the last try. Its button removes the stored pattern
@@ -38,7 +39,7 @@ public:
     // `correct`; a wrong one shows the count in red on `prompt` and runs
     // `retry`; the last one empties the prompt and presents the alert from
     // `screen`, whose button ends with `exhausted`. Returns the tries left.
-    static long respond(const std::string& path, ui::ViewController& screen, ui::Label& prompt,
+    static long respond(const std::string& path, long leftOnScreen, ui::ViewController& screen, ui::Label& prompt,
                         const std::function<void()>& correct, const std::function<void()>& retry,
                         std::function<void()> exhausted);
 };

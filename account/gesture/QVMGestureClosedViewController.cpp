@@ -9,7 +9,7 @@ void QVMGestureClosedViewController::correctAction() {
     littlePasswordView()->resetTrackingState();
     showRightLabelString("");
     QVMUser::sharedUser()->clearGesturePassword();
-    stopDrawing();
+    stopTouches();
     showHudWithText("已关闭");
     auto screen = std::static_pointer_cast<QVMGestureClosedViewController>(self());
     fnd::MainQueue::after(kLeaveDelay, [screen] { screen->leftButtonClick(); });

@@ -56,4 +56,4 @@ void QVMGestureLockBaseViewController::setTrackArray(const std::string& path) {
     littlePasswordView()->setTrackArray(track);
 }
 
-void QVMGestureLockBaseViewController::stopDrawing() { drawView()->setUserInteractionEnabled(false); }
+void QVMGestureLockBaseViewController::stopTouches() { view()->setUserInteractionEnabled(false); }

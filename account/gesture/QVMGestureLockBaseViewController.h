@@ -33,8 +33,9 @@ public:
     void setTrackArray(const std::string& path);
 
 protected:
-    // The pad stops taking touches while the screen is on its way out.
-    void stopDrawing();
+    // The screen (pad and buttons) takes no touches on its way out, so
+    // nothing leaves it a second time.
+    void stopTouches();
 
 private:
     std::shared_ptr<SmallHVWLockView> littlePasswordView_;

@@ -80,10 +80,10 @@ void QVMGestureLockLoginViewController::didFinishedWithPath(HVWLockView& pad, co
     }
     QVMUser::sharedUser()->setGesturePassword(*firstGestureString);
     // The pattern lives on only as the stored hash; the screen takes no
-    // further drawing on its way out.
+    // further touches on its way out.
     firstGestureString.reset();
     pad.resetDrawView();
-    stopDrawing();
+    stopTouches();
     showHudWithText("设置成功");
     auto screen = std::static_pointer_cast<QVMGestureLockLoginViewController>(self());
     fnd::MainQueue::after(kLeaveDelay, [screen] { screen->leftButtonClick(); });
@@ -107,6 +107,11 @@ void QVMGestureLockLoginViewController::skipButtonClick() {
     prefs->setString(ext::timeStamp(ext::now()), kGestureIntervalKey);
     prefs->synchronize();
     fnd::NotificationCenter::defaultCenter()->post(kLoginSuccessNotification);
+}
+
+void QVMGestureLockLoginViewController::setErrorStatus() {
+    littlePasswordView()->errorShow();
+    drawView()->errorDrawView();
 }
 
 void QVMGestureLockLoginViewController::leftButtonClick() {

@@ -35,6 +35,8 @@ public:
     void didFinishedWithPath(HVWLockView& pad, const std::string& path) override;
     virtual void skipButtonClick();
     void leftButtonClick() override;
+    // The error look on the thumbnail and the pad (unused by the screens).
+    void setErrorStatus();
 
 protected:
     // Back to waiting for a first pattern.

@@ -17,7 +17,7 @@ void QVMGestureModifyViewController::didFinishedWithPath(HVWLockView& pad, const
     std::weak_ptr<QVMGestureModifyViewController> weak =
         std::static_pointer_cast<QVMGestureModifyViewController>(self());
     inputCount = QVMGestureAttempts::respond(
-        path, *this, *textLabel(), [this] { correctAction(); },
+        path, inputCount, *this, *textLabel(), [this] { correctAction(); },
         [this, &pad, &path] {
             // The wrong path in the thumbnail, in its error look, over an empty pad.
             setTrackArray(path);

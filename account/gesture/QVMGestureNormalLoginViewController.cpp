@@ -113,7 +113,7 @@ void QVMGestureNormalLoginViewController::loadHeadPicture() {
 void QVMGestureNormalLoginViewController::didFinishedWithPath(HVWLockView& pad, const std::string& path) {
     std::weak_ptr<ui::ViewController> weak = self();
     inputCount = QVMGestureAttempts::respond(
-        path, *this, *textLabel(), [this] { correctAction(); }, [&pad] { pad.resetDrawView(); },
+        path, inputCount, *this, *textLabel(), [this] { correctAction(); }, [&pad] { pad.resetDrawView(); },
         [weak] {
             if (auto screen = weak.lock()) screen->dismissViewControllerAnimated(true);
         });

@@ -39,6 +39,8 @@ const std::vector<Spec> kImages = {
     {"v3_portfolio_dropdown_triangle", 9, 5, Shape::Triangle, 0x37434F},
     {"eye-open", 20, 14, Shape::EyeOpen, 0xA5A5A5},
     {"eye-close", 20, 14, Shape::EyeClosed, 0xA5A5A5},
+    // the clear button of a text field on a white row ("closed" is white, for the bars)
+    {"text_clear", 16, 16, Shape::Cross, 0xA5A5A5},
     {"openAccountXuanKuang", 16, 16, Shape::Checkbox, 0x37434F},
     {"defaultBank", 30, 30, Shape::Circle, 0x1D9BE7, "B"},
     // tab bar

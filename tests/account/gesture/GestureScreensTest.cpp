@@ -87,7 +87,12 @@ TEST_F(GestureScreensTest, SetUpRefusesShortAndUnequalPatternsThenSavesAndPostsA
     EXPECT_FALSE(setUp->firstGestureString);  // only the hash is kept
     runFor(0.9);
     EXPECT_EQ(success->count, 0);
-    draw("0125");  // the screen is on its way out
+    // The screen is on its way out: neither a drawing nor its buttons act.
+    draw("0125");
+    harness::UIDriver::tapText("重新绘制");
+    harness::UIDriver::tapText("跳过");
+    EXPECT_EQ(promptText(), "两次绘制不一致，请再绘制一次");
+    EXPECT_EQ(success->count, 0);
     runFor(0.2);
     EXPECT_EQ(success->count, 1);
     settle();

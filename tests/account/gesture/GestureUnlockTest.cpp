@@ -96,6 +96,24 @@ TEST_F(GestureUnlockTest, FailuresCountDownThenTheAlertLogsOutAndCloses) {
     EXPECT_FALSE(user()->hasGesturePassword());
 }
 
+TEST_F(GestureUnlockTest, WithTheSessionEndedUnderTheScreenItCountsItsOwnTries) {
+    present();
+    user()->quitLogin();  // e.g. the server refused the session while the screen was up
+    const char* prompts[] = {"错误次数1，您还可以重试4次", "错误次数2，您还可以重试3次", "错误次数3，您还可以重试2次",
+                             "错误次数4，您还可以重试1次"};
+    for (const char* expected : prompts) {
+        draw(kPattern);  // nobody to check it against
+        EXPECT_EQ(promptText(), expected);
+    }
+    draw(kPattern);
+    settle();
+    EXPECT_EQ(alertTitle(), "手势密码错误超过5次");
+    ASSERT_TRUE(harness::UIDriver::tapAlertAction("我知道了"));
+    settle();
+    EXPECT_FALSE(nav->presentedViewController());
+    EXPECT_EQ(clicks + corrects, 0);
+}
+
 TEST_F(GestureUnlockTest, FailuresAreSharedWithAnEarlierUnlock) {
     present();
     draw("1");
