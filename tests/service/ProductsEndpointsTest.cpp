@@ -90,11 +90,16 @@ TEST_F(ProductsEndpointsTest, FiltersByKindTermAndRateBands) {
             for (const auto& [key, code] : c.filter) {
                 const double period = p["period"].get<double>();
                 const double rate = std::stod(p["interest"].get<std::string>());
-                if (key == "tzqx" && code == "second") EXPECT_TRUE(period >= 90 && period < 180) << period;
-                if (key == "nhsy" && code == "four") EXPECT_GE(rate, 10);
-                if (key == "cplx")  // the kind shows in the fixture's names
+                if (key == "tzqx" && code == "second") {
+                    EXPECT_TRUE(period >= 90 && period < 180) << period;
+                }
+                if (key == "nhsy" && code == "four") {
+                    EXPECT_GE(rate, 10);
+                }
+                if (key == "cplx") {  // the kind shows in the fixture's names
                     EXPECT_NE(p["contractname"].get<std::string>().find(code == "yhbxl" ? "银保" : "企融"),
                               std::string::npos);
+                }
             }
         }
     }
