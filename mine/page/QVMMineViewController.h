@@ -6,7 +6,8 @@
 
 class QVMShadeGuideView;
 
-// The mine tab's root ("我的"). For now: its tab item and the mine coach mark.
+// The mine tab's root ("我的"). For now: its tab item, the mine coach mark
+// and, for a logged-in user, the left bar item to the personal page.
 class QVMMineViewController : public QVMBaseTableViewController {
     FND_CLASS(QVMMineViewController, QVMBaseTableViewController)
 
@@ -15,8 +16,12 @@ public:
 
     QVMMineViewController() = default;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
     const std::shared_ptr<QVMShadeGuideView>& shadeView() const { return shadeView_; }
+    // The left bar item of a logged-in user (the personal page); none otherwise.
+    void showNavigationLeftButton();
+    void didPressedLeftButton();
 
 private:
     std::shared_ptr<QVMShadeGuideView> shadeView_;

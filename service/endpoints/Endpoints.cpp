@@ -12,6 +12,7 @@ void registerAllEndpoints(Service& service) {
     registerCollectEndpoints(service);
     registerH5PageEndpoints(service);
     registerAdvertEndpoints(service);
+    registerIdentityEndpoints(service);
 }
 
 } // namespace svc

@@ -15,6 +15,7 @@ void registerPushEndpoints(Service& service);
 void registerCollectEndpoints(Service& service);
 void registerH5PageEndpoints(Service& service);
 void registerAdvertEndpoints(Service& service);
+void registerIdentityEndpoints(Service& service);
 
 void registerAllEndpoints(Service& service);
 

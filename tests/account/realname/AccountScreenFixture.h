@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/services/HTObservePointRecoder.h"
+#include "core/session/QVMUser.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/testing/UIDriver.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Window.h"
+#include "tests/core/network/ClientFixture.h"
+
+// Account screens on a shown navigation stack, against the stand-in.
+class AccountScreenTest : public ClientTest {
+protected:
+    void SetUp() override {
+        ClientTest::SetUp();
+        window = ui::Window::create();
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        if (window) window->setRootViewController(nullptr);
+        nav.reset();
+        window.reset();
+        ClientTest::TearDown();
+    }
+
+    // A stack whose root is `root`, shown.
+    template <class Screen>
+    std::shared_ptr<Screen> showRoot(std::shared_ptr<Screen> root) {
+        nav = ui::NavigationController::create(root);
+        window->setRootViewController(nav);
+        runFor(1);
+        return root;
+    }
+    template <class Screen>
+    std::shared_ptr<Screen> push(std::shared_ptr<Screen> screen) {
+        nav->pushViewController(screen, false);
+        runFor(1);
+        return screen;
+    }
+    ui::ViewControllerPtr top() const { return nav ? nav->topViewController() : nullptr; }
+
+    // Runs until no request is in flight and nothing is due now.
+    void settle() {
+        auto busy = [] {
+            return net::HTTPClient::shared()->operationCount() > 0 ||
+                   QVMNetworkClient::sharedClient()->operationQueue()->operationCount() > 0;
+        };
+        for (int i = 0; i < 20; ++i) {
+            runUntilIdle();
+            if (!busy()) {
+                runUntilIdle();
+                if (!busy()) return;
+            }
+            waitFor([&] { return !busy(); });
+        }
+    }
+
+    // The texts of the messages shown on the stack now.
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        if (!nav) return out;
+        for (const auto& hud : ui::ProgressHUD::HUDsForView(nav->view()))
+            if (hud->isShown()) out.push_back(hud->labelText());
+        return out;
+    }
+    // Lets the shown messages go.
+    void clearMessages() { runFor(2); }
+
+    // How many analytics lines with that key reached the stand-in.
+    size_t recorded(const std::string& key) {
+        settle();
+        size_t n = 0;
+        for (const auto& r : requests("/app/collect"))
+            if (r.body.find("\t" + key + "\t") != std::string::npos) ++n;
+        return n;
+    }
+
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::NavigationController> nav;
+};
