@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Window.h"
+#include "shell/app/QVMNavigationController.h"
 #include "tests/core/network/ClientFixture.h"
 
 // Account screens on a shown navigation stack, against the stand-in.
@@ -28,10 +29,10 @@ protected:
         ClientTest::TearDown();
     }
 
-    // A stack whose root is `root`, shown.
+    // The app's kind of stack (an opaque bar) whose root is `root`, shown.
     template <class Screen>
     std::shared_ptr<Screen> showRoot(std::shared_ptr<Screen> root) {
-        nav = ui::NavigationController::create(root);
+        nav = QVMNavigationController::create(root);
         window->setRootViewController(nav);
         runFor(1);
         return root;
