@@ -9,6 +9,7 @@
 
 #include "app/ServiceHost.h"
 #include "core/network/QVMNetworkClient.h"
+#include "platform/device/CaptureDevice.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
@@ -243,6 +244,7 @@ const char* CommandInterpreter::help() {
            "  back | tab N | swipe up|down|left|right | pattern D D D ... | alert \"BUTTON\"\n"
            "  wait SECONDS | expect \"TEXT\" | expect-not \"TEXT\" | expect-screen CLASS | expect-request PATH\n"
            "  background | foreground | terminate | open-url URL | push JSON | snapshot FILE\n"
+           "  camera FILE   (the camera sees this PNG or JPEG picture)\n"
            "  service sms CODE | service fail PATH CODE [TIMES] | service delay PATH MS\n"
            "  help | quit\n";
 }
@@ -433,6 +435,11 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         if (!needs(2)) return usage("open-url URL");
         bool handled = app->deliverOpenURL(w[1], nlohmann::json::object());
         r = ok(handled ? "handled\n" : "not handled\n");
+    } else if (cmd == "camera") {
+        if (!needs(2)) return usage("camera FILE");
+        auto camera = dev::CaptureDevice::defaultDeviceWithMediaType();
+        if (!camera) r = failed("the phone has no camera");
+        else if (!camera->captureImageFile(w[1])) r = failed("cannot read the picture " + w[1]);
     } else if (cmd == "push") {
         if (n < 2) return usage("push JSON");
         std::string text;

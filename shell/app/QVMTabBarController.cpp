@@ -93,7 +93,7 @@ std::vector<ui::ViewControllerPtr> QVMTabBarController::tabBarControllers() {
 void QVMTabBarController::viewDidLoad() {
     ui::TabBarController::viewDidLoad();
     setViewControllers(tabBarControllers());
-    ui::TabBarItem::appearance().selectedTitleColor = ext::colorWithHEX(0x64738E);
+    ui::TabBarItem::appearance().setSelectedTitleColor(ext::colorWithHEX(0x64738E));
 
     // Observers end with this controller: a fresh one is built after an idle logout.
     auto center = fnd::NotificationCenter::defaultCenter();

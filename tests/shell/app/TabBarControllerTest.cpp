@@ -4,6 +4,8 @@
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/AlertController.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TabBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
@@ -42,6 +44,11 @@ TEST_F(TabBarControllerTest, FourTabsWithTheirItemsAndRoots) {
     }
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::NavigationController>(navs[0])->viewControllers().front()->isMemberOfClass(
         QVMZOQHomeViewController::classInfo()));
+    // The selected title has the app's colour from the first launch on, not only after a switch.
+    const auto& buttons = tabs()->tabBar()->buttons();
+    ASSERT_EQ(buttons.size(), 4u);
+    EXPECT_TRUE(buttons[0]->isSelected());
+    EXPECT_EQ(buttons[0]->titleLabel()->textColor(), gfx::Color::fromHex(0x64738E));
 }
 
 TEST_F(TabBarControllerTest, TabAnalyticsOnlyForUserTapsOnARoot) {
