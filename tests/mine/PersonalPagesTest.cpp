@@ -33,19 +33,6 @@ protected:
         fnd::UserDefaults::standardUserDefaults()->setBool(true, QVMMineViewController::kShadeShowedKey);
     }
 
-    void logInNewbie() {
-        svc::Session s = service().state().createSession("20160002");
-        auto u = QVMUser::sharedUser();
-        u->setUserId(s.userId);
-        u->setUserName("newbie");
-        u->setLoginToken(s.loginToken);
-        u->setAccessToken(s.accessToken);
-        u->setPurse(s.purse);
-        u->setPurseId(s.purseId);
-        u->setPursesign(s.purseSign);
-        u->setPursetimestamp(s.purseTimestamp);
-    }
-
     // From the mine page through the personal page to the account details.
     std::shared_ptr<QVMAccountInfoViewController> openAccountDetails() {
         showRoot(std::make_shared<QVMMineViewController>());

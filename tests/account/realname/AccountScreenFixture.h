@@ -4,21 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "core/services/HTObservePointRecoder.h"
 #include "core/session/QVMUser.h"
-#include "platform/net/HTTPClient.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Window.h"
 #include "shell/app/QVMNavigationController.h"
-#include "tests/core/network/ClientFixture.h"
+#include "tests/shell/app/AppShellFixture.h"
 
 // Account screens on a shown navigation stack, against the stand-in.
-class AccountScreenTest : public ClientTest {
+class AccountScreenTest : public AppShellTest {
 protected:
     void SetUp() override {
-        ClientTest::SetUp();
+        AppShellTest::SetUp();
         window = ui::Window::create();
         window->makeKeyAndVisible();
     }
@@ -26,7 +24,7 @@ protected:
         if (window) window->setRootViewController(nullptr);
         nav.reset();
         window.reset();
-        ClientTest::TearDown();
+        AppShellTest::TearDown();
     }
 
     // The app's kind of stack (an opaque bar) whose root is `root`, shown.
@@ -45,20 +43,18 @@ protected:
     }
     ui::ViewControllerPtr top() const { return nav ? nav->topViewController() : nullptr; }
 
-    // Runs until no request is in flight and nothing is due now.
-    void settle() {
-        auto busy = [] {
-            return net::HTTPClient::shared()->operationCount() > 0 ||
-                   QVMNetworkClient::sharedClient()->operationQueue()->operationCount() > 0;
-        };
-        for (int i = 0; i < 20; ++i) {
-            runUntilIdle();
-            if (!busy()) {
-                runUntilIdle();
-                if (!busy()) return;
-            }
-            waitFor([&] { return !busy(); });
-        }
+    // "newbie" on the stand-in: no phone, not certified.
+    void logInNewbie() {
+        svc::Session s = service().state().createSession("20160002");
+        auto u = QVMUser::sharedUser();
+        u->setUserId(s.userId);
+        u->setUserName("newbie");
+        u->setLoginToken(s.loginToken);
+        u->setAccessToken(s.accessToken);
+        u->setPurse(s.purse);
+        u->setPurseId(s.purseId);
+        u->setPursesign(s.purseSign);
+        u->setPursetimestamp(s.purseTimestamp);
     }
 
     // The texts of the messages shown on the stack now.
@@ -73,7 +69,7 @@ protected:
     void clearMessages() { runFor(2); }
 
     // How many analytics lines with that key reached the stand-in.
-    size_t recorded(const std::string& key) {
+    size_t recordedCount(const std::string& key) {
         settle();
         size_t n = 0;
         for (const auto& r : requests("/app/collect"))

@@ -30,20 +30,6 @@ constexpr const char* kVerifyPath = QVMRealNameHandler::kIdentityVerifyPath;
 
 class RealNameScreensTest : public AccountScreenTest {
 protected:
-    // "newbie" on the stand-in: no phone, not certified.
-    void logInNewbie() {
-        svc::Session s = service().state().createSession("20160002");
-        auto u = QVMUser::sharedUser();
-        u->setUserId(s.userId);
-        u->setUserName("newbie");
-        u->setLoginToken(s.loginToken);
-        u->setAccessToken(s.accessToken);
-        u->setPurse(s.purse);
-        u->setPurseId(s.purseId);
-        u->setPursesign(s.purseSign);
-        u->setPursetimestamp(s.purseTimestamp);
-    }
-
     // The form pushed over a plain screen.
     std::shared_ptr<QVMRealNameAuthenticatingViewController> showForm(bool fromRegister = false) {
         showRoot(std::make_shared<QVMBaseViewController>());
@@ -110,7 +96,7 @@ TEST_F(RealNameScreensTest, FormRowsAndLocalChecks) {
             EXPECT_TRUE(sent.empty());
             EXPECT_EQ(messages(), std::vector<std::string>{c.message});
         }
-        EXPECT_EQ(recorded(QVMRealNameAuthenticatingViewController::kSubmitEvent), sent.size());
+        EXPECT_EQ(recordedCount(QVMRealNameAuthenticatingViewController::kSubmitEvent), sent.size());
     }
 }
 
@@ -195,7 +181,7 @@ TEST_F(RealNameScreensTest, BackAndSkip) {
     EXPECT_EQ(cellAt<ui::TableViewCell>(form, 4)->contentView()->backgroundColor(), ui::Color::clearColor());
     ASSERT_TRUE(harness::UIDriver::tapText("暂不实名"));
     EXPECT_EQ(skips, 1);
-    EXPECT_EQ(recorded(QVMRealNameAuthenticatingViewController::kSkipEvent), 1u);
+    EXPECT_EQ(recordedCount(QVMRealNameAuthenticatingViewController::kSkipEvent), 1u);
     EXPECT_TRUE(requests(kVerifyPath).empty());
 }
 
