@@ -16,6 +16,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
 #include "platform/net/HTTPClient.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/testing/ProcessState.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Application.h"
@@ -209,7 +210,8 @@ bool CommandInterpreter::tokenize(const std::string& line, std::vector<std::stri
 void CommandInterpreter::settle() {
     auto busy = [] {
         return net::HTTPClient::shared()->operationCount() > 0 ||
-               QVMNetworkClient::sharedClient()->operationQueue()->operationCount() > 0;
+               QVMNetworkClient::sharedClient()->operationQueue()->operationCount() > 0 ||
+               net::ImageLoader::shared()->operationCount() > 0;
     };
     auto& loop = fnd::RunLoop::main();
     for (int round = 0; round < 50; ++round) {

@@ -122,6 +122,8 @@ std::shared_ptr<HTTPTask> ImageLoader::load(const std::string& url, const Option
 
 void ImageLoader::cancelAll() { client_->cancelAllOperations(); }
 
+size_t ImageLoader::operationCount() const { return client_->operationCount(); }
+
 uint64_t ImageLoader::diskCacheSize() const {
     uint64_t total = 0;
     std::error_code ec;

@@ -36,6 +36,8 @@ public:
     // Returns the network task, or null when a cache answered.
     std::shared_ptr<HTTPTask> load(const std::string& url, const Options& options, Completion completion);
     void cancelAll();
+    // Loads still on the network.
+    size_t operationCount() const;
 
     std::optional<std::string> cachedImage(const std::string& url);
     void storeImage(const std::string& url, const std::string& data);

@@ -197,7 +197,19 @@ bool UIDriver::tap(const ViewPtr& view) {
     return hit && (hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()));
 }
 
-bool UIDriver::tapText(const std::string& text) { return tap(findByText(text)); }
+ViewPtr UIDriver::findTappableByText(const std::string& text) {
+    // A control or a cell's content before a plain label showing the same
+    // text (the button "登录" under the bar title "登录").
+    auto all = findAllByText(text);
+    for (auto& v : all) {
+        if (std::dynamic_pointer_cast<ui::Control>(v)) return v;
+        for (auto s = v->superview(); s; s = s->superview())
+            if (std::dynamic_pointer_cast<ui::TableViewCell>(s)) return v;
+    }
+    return all.empty() ? nullptr : all.front();
+}
+
+bool UIDriver::tapText(const std::string& text) { return tap(findTappableByText(text)); }
 
 bool UIDriver::type(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
     if (!field) return false;

@@ -53,6 +53,9 @@ public:
     // all react as they do to a touch. False when something else (a mask,
     // a view in front) takes the touch or nothing does.
     static bool tap(const ui::ViewPtr& view);
+    // The view a tap on the text goes to: a control, or a view inside a
+    // cell, before a plain label; front-most first within each kind.
+    static ui::ViewPtr findTappableByText(const std::string& text);
     static bool tapText(const std::string& text);
     // Types character by character through the field's delegate.
     static bool type(const std::shared_ptr<ui::TextField>& field, const std::string& text);

@@ -8,9 +8,11 @@
 #include "app/ScriptRunner.h"
 #include "app/ServiceHost.h"
 #include "app/TerminalSession.h"
+#include "core/network/QVMConfig.h"
 #include "core/session/QVMUser.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Label.h"
@@ -125,6 +127,17 @@ TEST_F(CommandInterpreterTest, ScriptExitStatus) {
     EXPECT_EQ(runScript("wait forever\n", &out), 2);
     std::ostringstream os;
     EXPECT_EQ(app::runScript(*interpreter_, sandbox() + "/missing.txt", os), 2);
+}
+
+TEST_F(CommandInterpreterTest, SettlingWaitsForImagesStillLoading) {
+    ASSERT_TRUE(host_.admin({"delay", "/register/service/create", "300"}).empty());
+    bool loaded = false;
+    net::ImageLoader::shared()->load(QVMConfig::captchaBase() + "/register/service/create?v=1", {},
+                                     [&loaded](const std::string& data, const std::optional<fnd::Error>& error, bool) {
+                                         loaded = !error && !data.empty();
+                                     });
+    EXPECT_EQ(run("wait 0"), Status::Ok);
+    EXPECT_TRUE(loaded);
 }
 
 namespace {
