@@ -8,18 +8,12 @@
 
 #include "service/Envelope.h"
 #include "service/Service.h"
+#include "service/endpoints/AccountCodes.h"
 #include "service/endpoints/Endpoints.h"
 
 namespace svc {
 
 namespace {
-
-constexpr int kMissingPhone = 2101;
-constexpr int kRegistered = 2102;
-constexpr int kNoName = 2103;
-constexpr int kBadIdNumber = 2104;
-constexpr int kAlreadyCertified = 2105;
-constexpr int kIdNumberTaken = 2106;
 
 bool allDigits(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -35,9 +29,9 @@ bool isIdNumber(const std::string& s) {
 // No session needed: anyone may ask before registering.
 ServiceReply mobilenoExist(ServiceState& state, const ServiceRequest& r) {
     const std::string phone = r.param("mobileno");
-    if (phone.empty()) return failReply(r.path, kMissingPhone, "请填写手机号码");
+    if (phone.empty()) return failReply(r.path, kBadPhone, "请填写手机号码");
     auto lock = state.lock();
-    if (state.findUser(phone)) return failReply(r.path, kRegistered, "该手机号已注册");
+    if (state.findUser(phone)) return failReply(r.path, kPhoneRegistered, "该手机号已注册");
     return okReply(r.path);
 }
 
@@ -50,7 +44,7 @@ ServiceReply identityVerify(ServiceState& state, const ServiceRequest& r) {
 
     const std::string name = r.param("realname");
     const std::string idNumber = r.param("idnumber");
-    if (name.empty()) return failReply(r.path, kNoName, "请填写真实姓名");
+    if (name.empty()) return failReply(r.path, kNoRealName, "请填写真实姓名");
     if (!isIdNumber(idNumber)) return failReply(r.path, kBadIdNumber, "身份证号码格式不正确");
     if (user->isCertified()) return failReply(r.path, kAlreadyCertified, "您已完成实名认证");
     for (const User& other : state.users())

@@ -22,7 +22,7 @@
 #include "platform/ui/TextField.h"
 #include "shell/widgets/QVMButtonCell.h"
 #include "shell/widgets/QVMLoginNormalCell.h"
-#include "tests/account/realname/AccountScreenFixture.h"
+#include "tests/account/AccountFixture.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST_F(PersonalPagesTest, TheMineBarItemLeadsALoggedInUserToThePersonalPage) {
     EXPECT_EQ(head->headImageView()->image(), gfx::Image::named("head"));
 
     // Logged out since: the item does nothing, and is gone at the next appearance.
-    nav->popViewControllerAnimated(false);
+    stack->popViewControllerAnimated(false);
     runFor(1);
     QVMUser::sharedUser()->quitLogin();
     mine->didPressedLeftButton();

@@ -20,7 +20,7 @@
 #include "platform/ui/TableView.h"
 #include "shell/base/QVMBaseViewController.h"
 #include "shell/widgets/QVMButtonCell.h"
-#include "tests/account/realname/AccountScreenFixture.h"
+#include "tests/account/AccountFixture.h"
 
 namespace {
 
@@ -32,7 +32,6 @@ class RealNameScreensTest : public AccountScreenTest {
 protected:
     // The form pushed over a plain screen.
     std::shared_ptr<QVMRealNameAuthenticatingViewController> showForm(bool fromRegister = false) {
-        showRoot(std::make_shared<QVMBaseViewController>());
         auto form = std::make_shared<QVMRealNameAuthenticatingViewController>();
         form->fromRegister = fromRegister;
         return push(form);
@@ -91,10 +90,10 @@ TEST_F(RealNameScreensTest, FormRowsAndLocalChecks) {
             ASSERT_EQ(sent.size(), 1u);
             EXPECT_EQ(sent[0].param("realname"), c.name);
             EXPECT_EQ(sent[0].param("idnumber"), c.id);
-            EXPECT_EQ(messages(), std::vector<std::string>{"测试拒绝"});
+            EXPECT_EQ(messages(stack), std::vector<std::string>{"测试拒绝"});
         } else {
             EXPECT_TRUE(sent.empty());
-            EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+            EXPECT_EQ(messages(stack), std::vector<std::string>{c.message});
         }
         EXPECT_EQ(recordedCount(QVMRealNameAuthenticatingViewController::kSubmitEvent), sent.size());
     }
@@ -122,7 +121,7 @@ TEST_F(RealNameScreensTest, RepliesOfTheIdentityCheck) {
         c.arrange();
         fill(form, "李四", "11010519491231002X");
         submit(form);
-        EXPECT_EQ(messages(), c.messages);
+        EXPECT_EQ(messages(stack), c.messages);
         EXPECT_EQ(successes, 0);
         EXPECT_FALSE(QVMAccountInfo::sharedAccount()->isCertificated());
         // The form stays filled in.
@@ -132,7 +131,7 @@ TEST_F(RealNameScreensTest, RepliesOfTheIdentityCheck) {
     clearMessages();
     fill(form, "李四", "11010519491231002X");
     submit(form);
-    EXPECT_EQ(messages(), std::vector<std::string>{"实名认证成功"});
+    EXPECT_EQ(messages(stack), std::vector<std::string>{"实名认证成功"});
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(top(), form);  // success does not close the form
     auto account = QVMAccountInfo::sharedAccount();
@@ -189,7 +188,6 @@ TEST_F(RealNameScreensTest, ReadOnlyPageShowsTheMaskedRecord) {
     auto info = std::make_shared<QVMMyInfoModel>();
     info->realName = "张三丰";
     info->idNumber = "110101199003077777";
-    showRoot(std::make_shared<QVMBaseViewController>());
     auto page = std::make_shared<QVMRealNameAuthenticatedViewController>();
     page->userInfoModel = info;
     push(page);
