@@ -3,6 +3,7 @@
 #include <any>
 
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
+#include "account/common/QVMAccountViews.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/TextField.h"
 
 namespace {
-constexpr uint32_t kButtonColor = 0xF56B67;
 constexpr double kRowHeight = 50;
 constexpr double kMargin = 15;
 } // namespace
@@ -43,12 +43,7 @@ QVMPhoneEntryViews QVMPhoneEntryViews::build(bool withDescription) {
     row->addSubview(v.closeButton);
     v.root->addSubview(row);
 
-    v.nextButton = ui::Button::create(ui::Rect(kMargin, y + kRowHeight + 30, size.width - 2 * kMargin, 44));
-    v.nextButton->setTitle("下一步", ui::ControlStateNormal);
-    v.nextButton->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
-    v.nextButton->titleLabel()->setFont(gfx::Font::systemFont(17));
-    v.nextButton->setBackgroundColor(ext::colorWithHEX(kButtonColor));
-    v.nextButton->layer()->setCornerRadius(5);
+    v.nextButton = account::actionButton(ui::Rect(kMargin, y + kRowHeight + 30, size.width - 2 * kMargin, 44), "下一步");
     v.root->addSubview(v.nextButton);
     return v;
 }
@@ -64,13 +59,5 @@ std::shared_ptr<ui::Button> QVMPhoneEntryViews::addLinkButton(const std::string&
 }
 
 fnd::ObserverToken QVMPhoneEntryViews::watchClearButton() const {
-    std::weak_ptr<ui::TextField> field = phoneField;
-    std::weak_ptr<ui::Button> clear = closeButton;
-    return fnd::NotificationCenter::defaultCenter()->addObserver(
-        ui::TextField::textDidChangeNotification, [field, clear](const fnd::Notification& n) {
-            auto sender = std::any_cast<std::shared_ptr<ui::TextField>>(&n.object);
-            auto f = field.lock();
-            auto c = clear.lock();
-            if (sender && f && c && *sender == f) c->setHidden(f->text().empty());
-        });
+    return account::showWhileFilled(phoneField, {closeButton});
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
+#include "account/common/QVMAccountViews.h"
 #include "account/common/QVMScreenInterface.h"
 #include "account/login/QVMLoginHandler.h"
 #include "core/services/HTObservePointRecoder.h"
@@ -41,11 +42,6 @@ bool isRetcodeZero(const json& reply) {
     return reply.is_object() && reply.contains("retcode") && fnd::jsonToInteger(reply["retcode"]) == 0;
 }
 
-std::optional<std::string> text(const json& data, const char* key) {
-    auto it = data.find(key);
-    return it == data.end() ? std::nullopt : fnd::jsonToString(*it);
-}
-
 } // namespace
 
 std::vector<ui::ViewPtr> QVMRegisterStepThreeViewController::buildInterface() {
@@ -64,12 +60,7 @@ std::vector<ui::ViewPtr> QVMRegisterStepThreeViewController::buildInterface() {
     closeButton_->setImage(gfx::Image::named("closed"), ui::ControlStateNormal);
     row->addSubview(closeButton_);
     root->addSubview(row);
-    okButton_ = ui::Button::create(ui::Rect(15, 95, size.width - 30, 44));
-    okButton_->setTitle("确定", ui::ControlStateNormal);
-    okButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
-    okButton_->titleLabel()->setFont(gfx::Font::systemFont(17));
-    okButton_->setBackgroundColor(ext::colorWithHEX(0xF56B67));
-    okButton_->layer()->setCornerRadius(5);
+    okButton_ = account::actionButton(ui::Rect(15, 95, size.width - 30, 44), "确定");
     root->addSubview(okButton_);
     return {root};
 }
@@ -100,16 +91,7 @@ void QVMRegisterStepThreeViewController::actionFromNib() {
     okButton_->addTarget(self(), "okButtonClick", ui::ControlEventTouchUpInside, [weak] {
         if (auto s = weak.lock()) s->okButtonClick();
     });
-    std::weak_ptr<ui::TextField> field = passwordField_;
-    textObserver_ = fnd::NotificationCenter::defaultCenter()->addObserver(
-        ui::TextField::textDidChangeNotification, [weak, field](const fnd::Notification& n) {
-            auto sender = std::any_cast<std::shared_ptr<ui::TextField>>(&n.object);
-            auto s = weak.lock();
-            if (!s || !sender || *sender != field.lock()) return;
-            const bool empty = (*sender)->text().empty();
-            s->secureButton_->setHidden(empty);
-            s->closeButton_->setHidden(empty);
-        });
+    textObserver_ = account::showWhileFilled(passwordField_, {secureButton_, closeButton_});
 }
 
 void QVMRegisterStepThreeViewController::viewWillAppear(bool animated) {
@@ -121,14 +103,7 @@ void QVMRegisterStepThreeViewController::viewWillAppear(bool animated) {
 }
 
 void QVMRegisterStepThreeViewController::secureButtonClick() {
-    ++secureInteger;
-    const bool plain = secureInteger % 2 == 1;
-    secureButton_->setImage(gfx::Image::named(plain ? "eye-open" : "eye-close"), ui::ControlStateNormal);
-    // Out and back in, so the text redraws in the new mode.
-    const std::string typed = passwordField_->text();
-    passwordField_->setText("");
-    passwordField_->setSecureTextEntry(!plain);
-    passwordField_->setText(typed);
+    account::toggleSecureEntry(*passwordField_, *secureButton_, secureInteger);
 }
 
 void QVMRegisterStepThreeViewController::closeButtonClick() {
@@ -202,19 +177,7 @@ void QVMRegisterStepThreeViewController::registerReply(const json& reply, const 
 }
 
 void QVMRegisterStepThreeViewController::storeUser(const json& data) {
-    auto user = QVMUser::sharedUser();
-    user->setUserId(text(data, "passportId"));
-    user->setUserName(text(data, "userName"));
-    user->setLoginToken(text(data, "loginToken"));
-    user->setAccessToken(text(data, "accessToken"));
-    user->setPhone(text(data, "mobile"));
-    auto need = data.find("isNeedComplete");
-    user->setIsNeedComplete(need == data.end() ? std::nullopt : fnd::jsonToInteger(*need));
-    if (data.contains("PURSE")) user->setPurse(text(data, "PURSE"));
-    if (data.contains("purseid")) user->setPurseId(text(data, "purseid"));
-    if (data.contains("pursesign")) user->setPursesign(text(data, "pursesign"));
-    if (data.contains("pursetimestamp")) user->setPursetimestamp(text(data, "pursetimestamp"));
-
+    QVMLoginHandler::storeLoginData(data);
     auto screen = strongSelf();
     QVMMyHandler::getAccountInfoWithBlock([screen](const json& reply, const std::optional<fnd::Error>& error) {
         screen->accountInfoReply(reply, error);
