@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ private:
     std::unique_ptr<svc::ScriptPackageHost> scripts_;
     std::string url_;
     std::string caFile_;
-    size_t requestMark_ = 0;
+    uint64_t requestMark_ = 0;
 };
 
 } // namespace app

@@ -2,8 +2,13 @@
 
 #include <memory>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "shell/base/QVMBaseViewController.h"
 
+class QVMGestureClosedViewController;
+class QVMGestureLockLoginViewController;
+class QVMGestureModifyViewController;
+class QVMGestureSettingViewController;
 namespace ui {
 class Button;
 }
@@ -15,27 +20,40 @@ enum QVMGestureType : long {
     QVMGestureTypeClose = 3,
 };
 
-// The gesture-lock container. For now it only offers "跳过", which ends the
-// set-up: it notes the time of the skip and tells the login it is done.
+// The container of the gesture screens, pushed by its caller: it shows the
+// child for its type and cross-fades to the next one (a correct old pattern
+// leads on to setting the new one).
 class QVMGestureComponentViewController : public QVMBaseViewController {
     FND_CLASS(QVMGestureComponentViewController, QVMBaseViewController)
 
 public:
-    static constexpr const char* kGestureIntervalKey = "gesture_interval";
-    static constexpr const char* kLoginSuccessNotification = "loginSuccessBlock";
+    static constexpr const char* kResignNotification = "ResignGestureLockViewController";
+    static constexpr double kCrossFadeDuration = 0.25;
 
     static std::shared_ptr<QVMGestureComponentViewController> initWithType(long type);
     QVMGestureComponentViewController() = default;
 
-    long gestureType() const { return gestureType_; }
+    long type = QVMGestureTypeLoginSetup;
+    long gestureType() const { return type; }
+    std::shared_ptr<QVMGestureLockLoginViewController> loginGestureVC;
+    std::shared_ptr<QVMGestureSettingViewController> setGestureVC;
+    std::shared_ptr<QVMGestureModifyViewController> modifyGestureVC;
+    std::shared_ptr<QVMGestureClosedViewController> closedGestureVC;
+    // The child shown.
+    ui::ViewControllerPtr currentVC;
+
+    // The set-up child's skip ("跳过", or "重新绘制" while a first pattern is held).
+    std::shared_ptr<ui::Button> skipButton();
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-
-    const std::shared_ptr<ui::Button>& skipButton() const { return skipButton_; }
-    void skipClick();
+    // Shows the child of a type (1 to 3, with its title); 0 and others change nothing.
+    void updateVCWithGestureType(long gestureType);
+    // Cross-fades from the child shown to another.
+    void replaceController(const ui::ViewControllerPtr& oldController, const ui::ViewControllerPtr& newController);
+    // Leaving for the background closes the screens without saving: back to
+    // the root of the stack, or (the set-up after a login) the whole login.
+    void resignGestureLock();
 
 private:
-    long gestureType_ = QVMGestureTypeLoginSetup;
-    std::shared_ptr<ui::Button> skipButton_;
+    fnd::ObserverToken resignObserver_;
 };

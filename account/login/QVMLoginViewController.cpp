@@ -46,6 +46,8 @@ constexpr uint32_t kLinkColor = 0x666666;
 constexpr uint32_t kBorderColor = 0xDDDDDD;
 constexpr double kRowHeight = 50;
 constexpr double kCaptchaGap = 10;
+// Grey, so it shows on the white rows.
+constexpr const char* kClearImage = "text_clear";
 
 const bool kInterfaceRegistered =
     account::registerScreenInterface<QVMLoginViewController>(QVMLoginViewController::kInterfaceFile);
@@ -129,7 +131,7 @@ std::vector<ui::ViewPtr> QVMLoginViewController::buildInterface() {
 
     auto nameRow = row(width);
     userNameField_ = field(ui::Rect(15, 0, width - 70, kRowHeight), "用户名/手机号");
-    nameCloseButton_ = imageButton(ui::Rect(width - 45, 12, 26, 26), "closed");
+    nameCloseButton_ = imageButton(ui::Rect(width - 45, 12, 26, 26), kClearImage);
     nameRow->addSubview(userNameField_);
     nameRow->addSubview(nameCloseButton_);
     root->addSubview(nameRow);
@@ -137,7 +139,7 @@ std::vector<ui::ViewPtr> QVMLoginViewController::buildInterface() {
     auto passwordRow = row(width);
     passwordField_ = field(ui::Rect(15, 0, width - 110, kRowHeight), "登录密码");
     securityButton_ = imageButton(ui::Rect(width - 90, 10, 30, 30), "eye-close");
-    passwordCloseButton_ = imageButton(ui::Rect(width - 45, 12, 26, 26), "closed");
+    passwordCloseButton_ = imageButton(ui::Rect(width - 45, 12, 26, 26), kClearImage);
     passwordRow->addSubview(passwordField_);
     passwordRow->addSubview(securityButton_);
     passwordRow->addSubview(passwordCloseButton_);
@@ -145,7 +147,7 @@ std::vector<ui::ViewPtr> QVMLoginViewController::buildInterface() {
 
     picView_ = row(width);
     imageField_ = field(ui::Rect(15, 0, width - 190, kRowHeight), "验证码");
-    closeBtn_ = imageButton(ui::Rect(width - 175, 12, 26, 26), "closed");
+    closeBtn_ = imageButton(ui::Rect(width - 175, 12, 26, 26), kClearImage);
     verifyImageButton_ = ui::Button::create(ui::Rect(width - 135, 5, 120, 40));
     verifyImageButton_->layer()->setBorderWidth(1);
     verifyImageButton_->layer()->setBorderColor(ext::colorWithHEX(kBorderColor));
@@ -443,10 +445,10 @@ void QVMLoginViewController::gestureSetting() {
         pushScreen(QVMGestureComponentViewController::initWithType(QVMGestureTypeLoginSetup));
         return;
     }
-    // Whole seconds on both sides.
+    // Whole seconds on both sides; compared so that no stored value can overflow.
     const long long now = static_cast<long long>(ext::now());
     const long long skipped = std::strtoll(storedText->c_str(), nullptr, 10);
-    if (user->isLogin() && now - skipped > kGestureOfferInterval && !user->hasGesturePassword())
+    if (user->isLogin() && skipped < now - kGestureOfferInterval && !user->hasGesturePassword())
         pushScreen(QVMGestureComponentViewController::initWithType(QVMGestureTypeLoginSetup));
     else
         loginAction();

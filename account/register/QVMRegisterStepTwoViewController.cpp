@@ -71,7 +71,7 @@ std::vector<ui::ViewPtr> QVMRegisterStepTwoViewController::buildInterface() {
     validateLabel_->setKeyboardType(ui::KeyboardType::NumberPad);
     row->addSubview(validateLabel_);
     closeButton_ = ui::Button::create(ui::Rect(width - 155, 12, 26, 26));
-    closeButton_->setImage(gfx::Image::named("closed"), ui::ControlStateNormal);
+    closeButton_->setImage(gfx::Image::named("text_clear"), ui::ControlStateNormal);
     row->addSubview(closeButton_);
     resendButton_ = ui::Button::create(ui::Rect(width - 120, 10, 105, 30));
     resendButton_->titleLabel()->setFont(gfx::Font::systemFont(13));

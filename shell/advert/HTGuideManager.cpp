@@ -99,8 +99,8 @@ void HTGuideManager::showGuideView(const std::vector<std::string>& imageNames, b
         }
         scrollView->addSubview(page);
     }
-    scrollView->setContentSize(ui::Size(screen.width * static_cast<double>(imageNames.size()),
-                                        scrollView->frame().size.height));
+    scrollView->setContentSize(ui::Size{screen.width * static_cast<double>(imageNames.size()),
+                                        scrollView->frame().size.height});
 
     auto window = ui::Window::keyWindow();
     if (!window) {

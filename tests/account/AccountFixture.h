@@ -8,6 +8,7 @@
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/Window.h"
 #include "shell/app/QVMNavigationController.h"
 #include "shell/base/QVMBaseViewController.h"
@@ -91,6 +92,19 @@ protected:
         for (const auto& r : requests("/app/collect"))
             if (r.body.find("\t" + key + "\t") != std::string::npos) ++n;
         return n;
+    }
+
+    // Whether the view draws something that can be told from its row behind it.
+    static bool standsOut(const ui::ViewPtr& view) {
+        auto row = view->superview();
+        auto image = row ? ui::snapshotImage(row, 1) : nullptr;
+        if (!image) return false;
+        const gfx::Color behind = row->backgroundColor().value_or(gfx::Color::whiteColor());
+        const ui::Rect f = view->frame();
+        for (int y = static_cast<int>(f.y()); y < static_cast<int>(f.maxY()); ++y)
+            for (int x = static_cast<int>(f.x()); x < static_cast<int>(f.maxX()); ++x)
+                if (!image->pixelAt(x, y).near(behind, 0.1)) return true;
+        return false;
     }
 
     std::shared_ptr<ui::Window> window;

@@ -269,6 +269,13 @@ TEST_F(LoginScreenTest, AfterTheLoginComePhoneBindingOrTheGestureOffer) {
         {"skipped a day ago", "harvest", [] { setGestureInterval(86400); }, nullptr},
         {"skipped a day and a second ago", "harvest", [] { setGestureInterval(86401); },
          &QVMGestureComponentViewController::classInfo()},
+        // The earliest time there is: as old as a skip can be, no overflow.
+        {"skipped at the dawn of time", "harvest",
+         [] {
+             fnd::UserDefaults::standardUserDefaults()->setString("-9223372036854775808",
+                                                                  QVMLoginViewController::kGestureIntervalKey);
+         },
+         &QVMGestureComponentViewController::classInfo()},
         {"gesture set", "harvest", setGesture, nullptr},
     };
     for (const auto& c : cases) {
@@ -345,6 +352,8 @@ TEST_F(LoginScreenTest, FieldsShowTheirButtonsAndTheEyeTogglesThePassword) {
     EXPECT_FALSE(login->nameCloseButton()->isHidden());
     EXPECT_FALSE(login->securityButton()->isHidden());
     EXPECT_FALSE(login->passwordCloseButton()->isHidden());
+    EXPECT_TRUE(standsOut(login->nameCloseButton()));
+    EXPECT_TRUE(standsOut(login->passwordCloseButton()));
     // Editing lifts the logo out of the way; the end of editing brings it back.
     EXPECT_EQ(login->logoTopConstraint()->constant(), -60);
     login->touchView();

@@ -134,6 +134,17 @@ TEST_F(SMSStepTest, AVoiceCallLeavesTheCountdownAlone) {
     EXPECT_TRUE(step->afterSendVoiceView()->isHidden());
 }
 
+TEST_F(SMSStepTest, TheClearButtonShowsWithTextAndEmptiesTheField) {
+    open(QVMVerifyPurposeRegister, kNewPhone);
+    EXPECT_TRUE(step->closeButton()->isHidden());
+    ASSERT_TRUE(UIDriver::type(step->validateLabel(), "12"));
+    EXPECT_FALSE(step->closeButton()->isHidden());
+    EXPECT_TRUE(standsOut(step->closeButton()));
+    ASSERT_TRUE(UIDriver::tap(step->closeButton()));
+    EXPECT_EQ(step->validateLabel()->text(), "");
+    EXPECT_TRUE(step->closeButton()->isHidden());
+}
+
 TEST_F(SMSStepTest, AFailedSendSaysSoOnceAndKeepsCounting) {
     // A registered number is refused for registration.
     open(QVMVerifyPurposeRegister, "13800138000");

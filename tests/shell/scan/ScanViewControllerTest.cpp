@@ -234,6 +234,9 @@ TEST_F(ScannerTest, ForeignLinksOpenOnlyAfterConfirmation) {
         "https://api.harvest.test.evil.example/m/a.do",
         "https://evil.example\\@api.harvest.test/m/a.do",
         "https://api.harvest.test@evil.example/m/a.do",
+        "https://evil.example%2f@api.harvest.test/m/a.do",
+        "http://api.harvest.test/m/a.do",
+        "https://api.harvest.test:8443/m/a.do",
         "ftp://api.harvest.test/m/a.do",
         "api.harvest.test/m/a.do?_nid=1",
     };
