@@ -15,6 +15,7 @@ void registerAllEndpoints(Service& service) {
     registerCaptchaEndpoints(service);
     registerSMSCodeEndpoints(service);
     registerAccountFormEndpoints(service);
+    registerIdentityEndpoints(service);
     registerProductEndpoints(service);
 }
 
