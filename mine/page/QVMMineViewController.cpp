@@ -4,6 +4,7 @@
 #include "core/services/HTObservePointRecoder.h"
 #include "core/session/QVMUser.h"
 #include "mine/personal/QVMMinePlatformViewController.h"
+#include "mine/personal/QVMPersonalViewController.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
@@ -114,7 +115,12 @@ void QVMMineViewController::showNavigationLeftButton() {
 
 void QVMMineViewController::didPressedLeftButton() {
     // The login state may have changed since the item was set.
-    if (QVMUser::sharedUser()->isLogin()) return; // the personal page is not built yet
+    if (QVMUser::sharedUser()->isLogin()) {
+        auto personal = std::make_shared<QVMPersonalViewController>();
+        personal->setHidesBottomBarWhenPushed(true);
+        if (auto nav = navigationController()) nav->pushViewController(personal, true);
+        return;
+    }
     HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(kPlatformEvent));
     auto platform = std::make_shared<QVMMinePlatformViewController>();
     platform->setHidesBottomBarWhenPushed(true);

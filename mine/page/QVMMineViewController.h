@@ -9,7 +9,8 @@ class QVMShadeGuideView;
 // The mine tab's root ("我的"). For now: its tab item, the mine coach mark,
 // a header rebuilt on every appearance ("登录/注册" for a logged-out user,
 // whose tap asks for the login; the user's name once logged in) and the left
-// bar item, which leads a logged-out user to the platform information page.
+// bar item: the personal page for a logged-in user, the platform information
+// page otherwise.
 class QVMMineViewController : public QVMBaseTableViewController {
     FND_CLASS(QVMMineViewController, QVMBaseTableViewController)
 

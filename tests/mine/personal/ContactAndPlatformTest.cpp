@@ -9,6 +9,7 @@
 #include "mine/personal/QVMMinePlatformCell.h"
 #include "mine/personal/QVMMinePlatformFooterView.h"
 #include "mine/personal/QVMMinePlatformViewController.h"
+#include "mine/personal/QVMPersonalViewController.h"
 #include "mine/personal/QVMServiceContact.h"
 #include "mine/settings/QVMSettingViewController.h"
 #include "Tool/Category/NSString/NSString+Size.h"
@@ -49,7 +50,7 @@ protected:
 };
 
 TEST_F(ContactAndPlatformTest, ContactRowsShowTheChannelsAndOnlyTheHotlineLooksActive) {
-    auto page = open<QVMContactUSViewController>();
+    auto page = push<QVMContactUSViewController>();
     EXPECT_EQ(page->title(), "联系我们");
     struct Row {
         int section, row;
@@ -92,7 +93,7 @@ TEST_F(ContactAndPlatformTest, ContactRowsShowTheChannelsAndOnlyTheHotlineLooksA
 
 TEST_F(ContactAndPlatformTest, OnlyTheHotlineActsAndItsKeyIsRecordedEvenWhenTheDeviceCannotCall) {
     auto app = application();
-    auto page = open<QVMContactUSViewController>();
+    auto page = push<QVMContactUSViewController>();
     const std::string callURL = "tel://400-860-1718";
 
     // The other rows: no key, no alert, no grey touch.
@@ -135,7 +136,7 @@ TEST_F(ContactAndPlatformTest, OnlyTheHotlineActsAndItsKeyIsRecordedEvenWhenTheD
 }
 
 TEST_F(ContactAndPlatformTest, PlatformPageListsFiveRowsAndTheHotlineUnderThem) {
-    auto page = open<QVMMinePlatformViewController>();
+    auto page = push<QVMMinePlatformViewController>();
     EXPECT_EQ(page->title(), "平台信息");
     auto table = page->tableView();
     EXPECT_EQ(table->style(), ui::TableViewStyle::Plain);
@@ -192,11 +193,11 @@ TEST_F(ContactAndPlatformTest, EachPlatformRowRecordsItsKeyAndOpensItsPage) {
         {3, "zoq_click_wd_aqbz", "/m/account/safe.do", nullptr},
         {4, "zoq_click_sz", nullptr, &QVMSettingViewController::classInfo()},
     };
-    auto page = open<QVMMinePlatformViewController>();
+    auto page = push<QVMMinePlatformViewController>();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         tapView(platformCell(page, c.row));
-        auto top = topScreen();
+        auto top = top();
         ASSERT_NE(top, page);
         EXPECT_TRUE(top->hidesBottomBarWhenPushed());
         if (c.path) {
@@ -207,13 +208,13 @@ TEST_F(ContactAndPlatformTest, EachPlatformRowRecordsItsKeyAndOpensItsPage) {
             EXPECT_EQ(&top->objectClass(), c.screen);
         }
         EXPECT_EQ(recordedCount(c.key), 1u);
-        pages->popToViewController(page, false);
+        stack->popToViewController(page, false);
         runFor(1);
     }
 }
 
 TEST_F(ContactAndPlatformTest, EachHotlineTapAddsAnInvisibleWebViewThatHandsTheCallToThePhone) {
-    auto page = open<QVMMinePlatformViewController>();
+    auto page = push<QVMMinePlatformViewController>();
     auto tel = page->footerView()->telButton();
     tapView(tel);
     tapView(tel);
@@ -233,7 +234,7 @@ TEST_F(ContactAndPlatformTest, ConfiguredContactsReplaceTheBuildDefaults) {
     s->setString(QVMServiceContact::kWeChatSetting, "公众号");
     s->setString(QVMServiceContact::kWeiboSetting, "微博号");
 
-    auto contact = open<QVMContactUSViewController>();
+    auto contact = push<QVMContactUSViewController>();
     std::vector<std::string> values;
     for (auto [sec, r] : std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}})
         values.push_back(contactCell(contact, sec, r)->rightLabel()->text());
@@ -242,7 +243,7 @@ TEST_F(ContactAndPlatformTest, ConfiguredContactsReplaceTheBuildDefaults) {
     ASSERT_TRUE(UIDriver::tapAlertAction("确定"));
     runFor(1);
 
-    auto platform = open<QVMMinePlatformViewController>();
+    auto platform = push<QVMMinePlatformViewController>();
     EXPECT_EQ(platform->footerView()->telButton()->currentTitle(), "400-123-4567");
     tapView(platform->footerView()->telButton());
     settle();
@@ -251,25 +252,27 @@ TEST_F(ContactAndPlatformTest, ConfiguredContactsReplaceTheBuildDefaults) {
 
 TEST_F(ContactAndPlatformTest, MineBarItemLeadsALoggedOutUserToThePlatformPage) {
     defaults()->setBool(true, QVMMineViewController::kShadeShowedKey);
-    auto mine = openAsRoot(std::make_shared<QVMMineViewController>());
+    auto mine = showRoot(std::make_shared<QVMMineViewController>());
     auto item = mine->navigationItem()->leftBarButtonItem();
     ASSERT_TRUE(item);
     EXPECT_EQ(item->image(), gfx::Image::named("Mine_MORE_Icon"));
     ASSERT_TRUE(UIDriver::tapBarItem(true));
     runFor(1);
-    auto platform = std::dynamic_pointer_cast<QVMMinePlatformViewController>(topScreen());
+    auto platform = std::dynamic_pointer_cast<QVMMinePlatformViewController>(top());
     ASSERT_TRUE(platform);
     EXPECT_TRUE(platform->hidesBottomBarWhenPushed());
     EXPECT_EQ(recordedCount(QVMMineViewController::kPlatformEvent), 1u);
-    pages->popViewControllerAnimated(false);
+    stack->popViewControllerAnimated(false);
     runFor(1);
 
     // Logged in since the item was set: the tap reads the state again.
     logIn();
     item->sendAction();
     runFor(1);
-    EXPECT_EQ(topScreen(), mine);
+    EXPECT_TRUE(std::dynamic_pointer_cast<QVMPersonalViewController>(top()));
     EXPECT_EQ(recordedCount(QVMMineViewController::kPlatformEvent), 1u);
+    stack->popViewControllerAnimated(false);
+    runFor(1);
     mine->viewWillAppear(false);
     EXPECT_EQ(mine->navigationItem()->leftBarButtonItem()->image(), gfx::Image::named("Mine_Personal_Icon"));
 }

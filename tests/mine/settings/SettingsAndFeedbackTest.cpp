@@ -45,9 +45,9 @@ class FeedbackTest : public MineScreenTest {
 protected:
     // Feedback pushed from the settings page, as the user reaches it.
     std::shared_ptr<QVMFeedBackViewController> openFeedback() {
-        settings = open<QVMSettingViewController>();
+        settings = push<QVMSettingViewController>();
         tapView(settings->tableView->cellForRowAtIndexPath({1, 0}));
-        auto page = std::dynamic_pointer_cast<QVMFeedBackViewController>(topScreen());
+        auto page = std::dynamic_pointer_cast<QVMFeedBackViewController>(top());
         EXPECT_TRUE(page);
         return page;
     }
@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(SettingsTest, RowsShowTheVersionAndThreeEntriesWithTheirLines) {
-    auto page = open<QVMSettingViewController>();
+    auto page = push<QVMSettingViewController>();
     EXPECT_EQ(page->title(), "设置");
     auto table = page->tableView;
     ASSERT_EQ(table->numberOfSections(), 2);
@@ -96,23 +96,23 @@ TEST_F(SettingsTest, RowsShowTheVersionAndThreeEntriesWithTheirLines) {
 }
 
 TEST_F(SettingsTest, EntriesOpenFeedbackPushSettingsAndTheStorePage) {
-    auto page = open<QVMSettingViewController>();
+    auto page = push<QVMSettingViewController>();
     tapView(page->tableView->cellForRowAtIndexPath({0, 0}));
-    EXPECT_EQ(topScreen(), page);
+    EXPECT_EQ(top(), page);
 
     tapView(menuCell(page, 0));
-    EXPECT_TRUE(std::dynamic_pointer_cast<QVMFeedBackViewController>(topScreen()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<QVMFeedBackViewController>(top()));
     EXPECT_EQ(recordedCount(QVMSettingViewController::kFeedbackEvent), 1u);
-    pages->popViewControllerAnimated(false);
+    stack->popViewControllerAnimated(false);
     runFor(1);
 
     tapView(menuCell(page, 1));
-    EXPECT_TRUE(std::dynamic_pointer_cast<QVMPushSettingViewController>(topScreen()));
-    pages->popViewControllerAnimated(false);
+    EXPECT_TRUE(std::dynamic_pointer_cast<QVMPushSettingViewController>(top()));
+    stack->popViewControllerAnimated(false);
     runFor(1);
 
     tapView(menuCell(page, 2));
-    EXPECT_EQ(topScreen(), page);
+    EXPECT_EQ(top(), page);
     EXPECT_EQ(application()->openedURLs(), std::vector<std::string>{QVMTabBarController::appStoreURL()});
     EXPECT_EQ(recordedCount(QVMSettingViewController::kFeedbackEvent), 1u);
 }
@@ -138,16 +138,16 @@ TEST_F(SettingsTest, PushStatusFollowsTheRegisteredNotificationTypes) {
             settings.types = *c.types;
             dev::PushService::shared()->registerUserNotificationSettings(settings);
         }
-        auto page = open<QVMPushSettingViewController>();
+        auto page = push<QVMPushSettingViewController>();
         EXPECT_EQ(page->title(), "消息推送");
         auto status = std::dynamic_pointer_cast<QVMPushCell>(page->tableView->cellForRowAtIndexPath({0, 0}));
         ASSERT_TRUE(status);
         EXPECT_EQ(status->rightLabel()->text(), c.status);
-        pages->popViewControllerAnimated(false);
+        stack->popViewControllerAnimated(false);
         runFor(1);
     }
 
-    auto page = open<QVMPushSettingViewController>();
+    auto page = push<QVMPushSettingViewController>();
     auto table = page->tableView;
     EXPECT_EQ(table->numberOfRowsInSection(0), 2);
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).height(), 53);
@@ -221,7 +221,7 @@ TEST_F(FeedbackTest, ChecksComeInOrderAndOnlyAGoodFormIsSent) {
         runFor(2);
     }
     EXPECT_TRUE(requests(kFeedbackPath).empty());
-    EXPECT_EQ(topScreen(), page);
+    EXPECT_EQ(top(), page);
 
     // Spaces are a text: sent as typed.
     submit(page, "   ", "13800138000");
@@ -247,9 +247,9 @@ TEST_F(FeedbackTest, ASuccessLeavesOneSecondLaterWithTheWaitingIndicatorGone) {
     EXPECT_EQ(sent[0].param("content"), "页面很好用");
 
     runFor(0.9);
-    EXPECT_EQ(topScreen(), page);
+    EXPECT_EQ(top(), page);
     runFor(0.2);
-    EXPECT_EQ(topScreen(), settings);
+    EXPECT_EQ(top(), settings);
 }
 
 TEST_F(FeedbackTest, FailuresKeepTheScreenAndTheInput) {
@@ -274,7 +274,7 @@ TEST_F(FeedbackTest, FailuresKeepTheScreenAndTheInput) {
         EXPECT_EQ(messages(), std::vector<std::string>{"提交失败"});
         EXPECT_FALSE(ui::WaitingHUD::isVisible());
         runFor(2);
-        EXPECT_EQ(topScreen(), page);
+        EXPECT_EQ(top(), page);
         EXPECT_EQ(page->textView()->text(), "意见");
         service().state().reset();
         logIn();
@@ -290,8 +290,8 @@ TEST_F(FeedbackTest, GoingBackWithinTheSecondIsTheOnlyPop) {
     runFor(0.8);
     ASSERT_TRUE(UIDriver::tapBarItem(true));
     runFor(1);
-    EXPECT_EQ(topScreen(), settings);
-    EXPECT_EQ(pages->viewControllers().size(), 2u);
+    EXPECT_EQ(top(), settings);
+    EXPECT_EQ(stack->viewControllers().size(), 2u);
 }
 
 TEST_F(FeedbackTest, PlaceholderAndFormFollowTheEditing) {
