@@ -197,15 +197,15 @@ TEST_F(ContactAndPlatformTest, EachPlatformRowRecordsItsKeyAndOpensItsPage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         tapView(platformCell(page, c.row));
-        auto top = top();
-        ASSERT_NE(top, page);
-        EXPECT_TRUE(top->hidesBottomBarWhenPushed());
+        auto opened = top();
+        ASSERT_NE(opened, page);
+        EXPECT_TRUE(opened->hidesBottomBarWhenPushed());
         if (c.path) {
-            auto web = std::dynamic_pointer_cast<QVMBaseWebViewController>(top);
+            auto web = std::dynamic_pointer_cast<QVMBaseWebViewController>(opened);
             ASSERT_TRUE(web);
             EXPECT_EQ(web->url, QVMConfig::apiBase() + c.path);
         } else {
-            EXPECT_EQ(&top->objectClass(), c.screen);
+            EXPECT_EQ(&opened->objectClass(), c.screen);
         }
         EXPECT_EQ(recordedCount(c.key), 1u);
         stack->popToViewController(page, false);
