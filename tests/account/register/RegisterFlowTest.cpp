@@ -164,6 +164,7 @@ TEST_F(RegisterFlowTest, StepOneScreensLooks) {
     EXPECT_TRUE(r->textCloseButton()->isHidden());
     ASSERT_TRUE(harness::UIDriver::type(r->phoneField(), "139"));
     EXPECT_FALSE(r->textCloseButton()->isHidden());
+    EXPECT_TRUE(standsOut(r->textCloseButton()));
     ASSERT_TRUE(harness::UIDriver::tap(r->textCloseButton()));
     EXPECT_EQ(r->phoneField()->text(), "");
     EXPECT_TRUE(r->textCloseButton()->isHidden());
@@ -189,6 +190,12 @@ TEST_F(RegisterFlowTest, StepOneScreensLooks) {
         EXPECT_EQ(f->title(), c.title);
         EXPECT_EQ(f->descLabel()->text(), c.description);
         EXPECT_TRUE(harness::UIDriver::findByText("下一步"));
+        ASSERT_TRUE(harness::UIDriver::type(f->phoneField(), "139"));
+        EXPECT_FALSE(f->closeBtn()->isHidden());
+        EXPECT_TRUE(standsOut(f->closeBtn()));
+        ASSERT_TRUE(harness::UIDriver::tap(f->closeBtn()));
+        EXPECT_EQ(f->phoneField()->text(), "");
+        EXPECT_TRUE(f->closeBtn()->isHidden());
     }
 }
 
@@ -255,6 +262,8 @@ TEST_F(RegisterFlowTest, EyeAndClearButtons) {
     ASSERT_TRUE(harness::UIDriver::type(step->passwordField(), "abc123"));
     EXPECT_FALSE(step->secureButton()->isHidden());
     EXPECT_FALSE(step->closeButton()->isHidden());
+    EXPECT_TRUE(standsOut(step->closeButton()));
+    EXPECT_TRUE(standsOut(step->secureButton()));
     ASSERT_TRUE(harness::UIDriver::tap(step->secureButton()));
     EXPECT_FALSE(step->passwordField()->isSecureTextEntry());
     EXPECT_EQ(step->secureButton()->imageForState(ui::ControlStateNormal), gfx::Image::named("eye-open"));
@@ -361,16 +370,28 @@ TEST_F(RegisterFlowTest, TheIdentityQuestionClosesTheFlowOneSecondAfterEachWayOu
 }
 
 TEST_F(RegisterFlowTest, ACertifiedNewUserGetsNoRealNamePage) {
-    answer(QVMMyHandler::kOverviewPath,
-           {{"retcode", 0}, {"data", {{"idchecked", 1}, {"realname", "吴八"}, {"idnumber", "110101198001010051"}}}});
-    sendCode(kFreeNumber, QVMVerifyPurposeRegister);
-    auto step = setPassword(QVMVerifyPurposeRegister);
-    enter(step->passwordField(), "abc123456");
-    tapAndSettle(step->okButton());
-    runFor(1);
-    EXPECT_FALSE(flowPresented());
-    EXPECT_TRUE(QVMAccountInfo::sharedAccount()->isCertificated());
-    EXPECT_TRUE(QVMUser::sharedUser()->isLogin());
+    const json data = {{"idchecked", 1}, {"realname", "吴八"}, {"idnumber", "110101198001010051"}};
+    // The overview as the service words it, and one the client passed on its
+    // "resultCode" alone, which has no "retcode" to say otherwise.
+    int n = 0;
+    for (const json& overview : {json{{"retcode", 0}, {"data", data}}, json{{"resultCode", 0}, {"data", data}}}) {
+        SCOPED_TRACE(overview.dump());
+        if (n++) {
+            QVMUser::sharedUser()->quitLogin();
+            root->presentViewController(flow = QVMNavigationController::create(login), false);
+            runFor(1);
+        }
+        answer(QVMMyHandler::kOverviewPath, overview);
+        const std::string phone = "1391234567" + std::to_string(n);
+        sendCode(phone, QVMVerifyPurposeRegister);
+        auto step = setPassword(QVMVerifyPurposeRegister, phone);
+        enter(step->passwordField(), "abc123456");
+        tapAndSettle(step->okButton());
+        runFor(1);
+        EXPECT_FALSE(flowPresented());
+        EXPECT_TRUE(QVMAccountInfo::sharedAccount()->isCertificated());
+        EXPECT_TRUE(QVMUser::sharedUser()->isLogin());
+    }
 }
 
 TEST_F(RegisterFlowTest, ForgottenPasswordReplies) {
@@ -412,6 +433,15 @@ TEST_F(RegisterFlowTest, ForgottenPasswordReplies) {
     tapAndSettle(step->okButton());
     EXPECT_TRUE(messages(flow).empty());
     EXPECT_EQ(flowTop(), step);
+
+    // One passed on its "resultCode" alone has no "retcode" to say otherwise.
+    answer(path, {{"resultCode", 0}});
+    clearMessages();
+    enter(step->passwordField(), "newpass123");
+    tapAndSettle(step->okButton());
+    runFor(1);
+    EXPECT_EQ(messages(flow), std::vector<std::string>{"登录密码设置成功"});
+    EXPECT_EQ(flowTop(), login);
 }
 
 TEST_F(RegisterFlowTest, TradePasswordResetReplies) {
@@ -457,6 +487,14 @@ TEST_F(RegisterFlowTest, TradePasswordResetReplies) {
     runFor(1);
     EXPECT_EQ(messages(flow), std::vector<std::string>{"重置交易密码成功"});
     EXPECT_EQ(flowTop(), step);
+
+    // A reply passed on its "resultCode" alone is a success too.
+    answer(path, {{"resultCode", 0}});
+    clearMessages();
+    enter(step->passwordField(), "147258");
+    tapAndSettle(step->okButton());
+    runFor(1);
+    EXPECT_EQ(messages(flow), std::vector<std::string>{"重置交易密码成功"});
 }
 
 } // namespace
