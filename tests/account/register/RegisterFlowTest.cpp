@@ -83,6 +83,30 @@ protected:
         ASSERT_TRUE(waitAll({out}));
         ASSERT_FALSE(out->error);
     }
+    // A new presented flow, as the login screen opens for the next try.
+    void presentFreshFlow() {
+        login = std::make_shared<QVMBaseViewController>();
+        flow = QVMNavigationController::create(login);
+        root->presentViewController(flow, false);
+        runFor(1);
+    }
+    // Registers the number: its SMS code sent, then the set-password step's OK.
+    std::shared_ptr<QVMRegisterStepThreeViewController> registerNumber(const std::string& phone) {
+        sendCode(phone, QVMVerifyPurposeRegister);
+        auto step = setPassword(QVMVerifyPurposeRegister, phone);
+        enter(step->passwordField(), "abc123456");
+        tapAndSettle(step->okButton());
+        return step;
+    }
+    // The messages a fresh try of the set-password step shows.
+    std::vector<std::string> tryAgain(const std::shared_ptr<QVMRegisterStepThreeViewController>& step,
+                                      const std::string& password) {
+        clearMessages();
+        enter(step->passwordField(), password);
+        tapAndSettle(step->okButton());
+        runFor(1);
+        return messages(flow);
+    }
     void answer(const std::string& path, const json& reply) {
         service().route("POST", path, [reply](const svc::ServiceRequest&) { return svc::ServiceReply::json(reply); });
     }
@@ -158,16 +182,20 @@ TEST_F(RegisterFlowTest, BothStepOneScreensCheckTheNumberThenAsk) {
 }
 
 TEST_F(RegisterFlowTest, StepOneScreensLooks) {
+    // The clear button shows, on its white row, exactly while the field holds text.
+    auto clearsTheField = [](const std::shared_ptr<ui::TextField>& field, const std::shared_ptr<ui::Button>& clear) {
+        EXPECT_TRUE(clear->isHidden());
+        ASSERT_TRUE(harness::UIDriver::type(field, "139"));
+        EXPECT_FALSE(clear->isHidden());
+        EXPECT_TRUE(standsOut(clear));
+        ASSERT_TRUE(harness::UIDriver::tap(clear));
+        EXPECT_EQ(field->text(), "");
+        EXPECT_TRUE(clear->isHidden());
+    };
     auto r = open(std::make_shared<QVMRegisterViewController>());
     EXPECT_EQ(r->title(), "快速注册");
     EXPECT_TRUE(harness::UIDriver::findByText("下一步"));
-    EXPECT_TRUE(r->textCloseButton()->isHidden());
-    ASSERT_TRUE(harness::UIDriver::type(r->phoneField(), "139"));
-    EXPECT_FALSE(r->textCloseButton()->isHidden());
-    EXPECT_TRUE(standsOut(r->textCloseButton()));
-    ASSERT_TRUE(harness::UIDriver::tap(r->textCloseButton()));
-    EXPECT_EQ(r->phoneField()->text(), "");
-    EXPECT_TRUE(r->textCloseButton()->isHidden());
+    clearsTheField(r->phoneField(), r->textCloseButton());
     // The agreement: our own file, as text.
     ASSERT_TRUE(harness::UIDriver::tapText("注册即表示同意《注册协议》"));
     runFor(1);
@@ -190,12 +218,7 @@ TEST_F(RegisterFlowTest, StepOneScreensLooks) {
         EXPECT_EQ(f->title(), c.title);
         EXPECT_EQ(f->descLabel()->text(), c.description);
         EXPECT_TRUE(harness::UIDriver::findByText("下一步"));
-        ASSERT_TRUE(harness::UIDriver::type(f->phoneField(), "139"));
-        EXPECT_FALSE(f->closeBtn()->isHidden());
-        EXPECT_TRUE(standsOut(f->closeBtn()));
-        ASSERT_TRUE(harness::UIDriver::tap(f->closeBtn()));
-        EXPECT_EQ(f->phoneField()->text(), "");
-        EXPECT_TRUE(f->closeBtn()->isHidden());
+        clearsTheField(f->phoneField(), f->closeBtn());
     }
 }
 
@@ -311,11 +334,8 @@ TEST_F(RegisterFlowTest, RegistrationRepliesThatStop) {
 }
 
 TEST_F(RegisterFlowTest, AFailedOverviewLogsTheNewUserOutAndReturnsToTheLogin) {
-    sendCode(kFreeNumber, QVMVerifyPurposeRegister);
     service().state().forceEnvelopeCode(QVMMyHandler::kOverviewPath, 1005, 1, "系统繁忙");
-    auto step = setPassword(QVMVerifyPurposeRegister);
-    enter(step->passwordField(), "abc123456");
-    tapAndSettle(step->okButton());
+    registerNumber(kFreeNumber);
     runFor(1);
     EXPECT_EQ(messages(flow), std::vector<std::string>{"注册成功"});
     EXPECT_FALSE(QVMUser::sharedUser()->isLogin());
@@ -328,16 +348,9 @@ TEST_F(RegisterFlowTest, TheIdentityQuestionClosesTheFlowOneSecondAfterEachWayOu
     int n = 0;
     for (const auto& way : ways) {
         SCOPED_TRACE(way);
-        if (n++) {
-            // A fresh flow for the next number.
-            root->presentViewController(flow = QVMNavigationController::create(login = std::make_shared<QVMBaseViewController>()), false);
-            runFor(1);
-        }
+        if (n++) presentFreshFlow();  // for the next number
         const std::string phone = "1391234567" + std::to_string(n);
-        sendCode(phone, QVMVerifyPurposeRegister);
-        auto step = setPassword(QVMVerifyPurposeRegister, phone);
-        enter(step->passwordField(), "abc123456");
-        tapAndSettle(step->okButton());
+        registerNumber(phone);
         runFor(0.5);
         auto user = QVMUser::sharedUser();
         ASSERT_TRUE(user->isLogin());
@@ -378,15 +391,10 @@ TEST_F(RegisterFlowTest, ACertifiedNewUserGetsNoRealNamePage) {
         SCOPED_TRACE(overview.dump());
         if (n++) {
             QVMUser::sharedUser()->quitLogin();
-            root->presentViewController(flow = QVMNavigationController::create(login), false);
-            runFor(1);
+            presentFreshFlow();
         }
         answer(QVMMyHandler::kOverviewPath, overview);
-        const std::string phone = "1391234567" + std::to_string(n);
-        sendCode(phone, QVMVerifyPurposeRegister);
-        auto step = setPassword(QVMVerifyPurposeRegister, phone);
-        enter(step->passwordField(), "abc123456");
-        tapAndSettle(step->okButton());
+        registerNumber("1391234567" + std::to_string(n));
         runFor(1);
         EXPECT_FALSE(flowPresented());
         EXPECT_TRUE(QVMAccountInfo::sharedAccount()->isCertificated());
@@ -436,11 +444,7 @@ TEST_F(RegisterFlowTest, ForgottenPasswordReplies) {
 
     // One passed on its "resultCode" alone has no "retcode" to say otherwise.
     answer(path, {{"resultCode", 0}});
-    clearMessages();
-    enter(step->passwordField(), "newpass123");
-    tapAndSettle(step->okButton());
-    runFor(1);
-    EXPECT_EQ(messages(flow), std::vector<std::string>{"登录密码设置成功"});
+    EXPECT_EQ(tryAgain(step, "newpass123"), std::vector<std::string>{"登录密码设置成功"});
     EXPECT_EQ(flowTop(), login);
 }
 
@@ -490,11 +494,7 @@ TEST_F(RegisterFlowTest, TradePasswordResetReplies) {
 
     // A reply passed on its "resultCode" alone is a success too.
     answer(path, {{"resultCode", 0}});
-    clearMessages();
-    enter(step->passwordField(), "147258");
-    tapAndSettle(step->okButton());
-    runFor(1);
-    EXPECT_EQ(messages(flow), std::vector<std::string>{"重置交易密码成功"});
+    EXPECT_EQ(tryAgain(step, "147258"), std::vector<std::string>{"重置交易密码成功"});
 }
 
 } // namespace
