@@ -44,8 +44,6 @@ ui::ViewPtr QVMBaseCell::makeBottomLine(const ui::Rect& frame, uint32_t hex) {
     ui::LayoutConstraint::deactivateConstraints(bottomLineConstraints_);
     bottomLineConstraints_.clear();
     bottomLine_ = ui::View::create(frame);
-    // A cell is resized to its row after its line is drawn: keep it at the bottom.
-    bottomLine_->setAutoresizingMask(ui::FlexibleTopMargin);
     bottomLine_->setBackgroundColor(ext::colorWithHEX(hex));
     bottomLine_->setAlpha(kLineAlpha);
     return bottomLine_;
