@@ -17,6 +17,7 @@ void registerAllEndpoints(Service& service) {
     registerAccountFormEndpoints(service);
     registerIdentityEndpoints(service);
     registerProductEndpoints(service);
+    registerFundEndpoints(service);
 }
 
 } // namespace svc
