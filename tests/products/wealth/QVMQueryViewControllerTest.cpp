@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "account/login/QVMLoginViewController.h"
 #include "account/realname/QVMRealNameAuthenticatingViewController.h"
@@ -203,6 +204,16 @@ TEST_F(QueryListTest, AFailedLoadShowsTheNetworkErrorAndItsButtonStartsFromPageO
     settle();
     EXPECT_TRUE(loadingStateShows(list, LoadingStateNetworkError));
     EXPECT_FALSE(table()->refreshHeader()->isRefreshing());
+    // A page refused without an error changes nothing, yet stops both pull controls.
+    table()->refreshHeader()->beginRefreshing();
+    ASSERT_TRUE(table()->refreshFooter());
+    table()->refreshFooter()->beginRefreshing();
+    list->doWithTPKResponseData({{"retcode", 3}, {"data", {{"totalpage", 1}, {"list", nlohmann::json::array()}}}});
+    EXPECT_FALSE(table()->refreshHeader()->isRefreshing());
+    ASSERT_TRUE(table()->refreshFooter());
+    EXPECT_FALSE(table()->refreshFooter()->isRefreshing());
+    EXPECT_EQ(names().size(), 10u);
+    settle();
     pick(0, "信贷机构类");
     settle();
     EXPECT_FALSE(list->loadingStateView()->superview());
