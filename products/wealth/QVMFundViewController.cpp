@@ -266,7 +266,11 @@ void QVMFundViewController::requestFundList() {
 }
 
 void QVMFundViewController::doWithResponseData(const nlohmann::json& reply) {
-    if (fnd::jsonInteger(reply, "retcode") != 0) return;
+    // A refused page changes nothing, but the pull controls stop so the next pull can start.
+    if (fnd::jsonInteger(reply, "retcode") != 0) {
+        endRefresh();
+        return;
+    }
     const nlohmann::json* replyData = reply.is_object() ? fnd::jsonObject(reply, "data") : nullptr;
     data_ = std::make_shared<const nlohmann::json>(replyData ? *replyData : nlohmann::json());
     endRefresh();
