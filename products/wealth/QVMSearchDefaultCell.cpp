@@ -49,18 +49,14 @@ void QVMSearchDefaultCell::changeToHeadStyle() {
     cellbottomLine->setHidden(false);
 }
 
-void QVMSearchDefaultCell::changeToDefaultStyle() {
-    searchDefaultLabel->setTextColor(ext::colorWithHEX(kLinkColor));
-    searchDefaultLabel->setFont(gfx::Font::systemFont(15));
-    textTopConstraint->setConstant(kDefaultTop);
-    showInBottomLine();
-    cellbottomLine->setHidden(true);
-}
+void QVMSearchDefaultCell::changeToDefaultStyle() { applyRowStyle(kLinkColor, kDefaultTop); }
 
-void QVMSearchDefaultCell::changeToSearchDefaultStyle() {
-    searchDefaultLabel->setTextColor(ext::colorWithHEX(kMainText));
+void QVMSearchDefaultCell::changeToSearchDefaultStyle() { applyRowStyle(kMainText, kSearchTop); }
+
+void QVMSearchDefaultCell::applyRowStyle(uint32_t color, double top) {
+    searchDefaultLabel->setTextColor(ext::colorWithHEX(color));
     searchDefaultLabel->setFont(gfx::Font::systemFont(15));
-    textTopConstraint->setConstant(kSearchTop);
+    textTopConstraint->setConstant(top);
     showInBottomLine();
     cellbottomLine->setHidden(true);
 }

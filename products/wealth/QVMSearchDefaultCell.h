@@ -41,4 +41,8 @@ public:
     void changeToSearchDefaultStyle();
     // "code  name" of a code-search hit, the key marked; other items leave the label.
     void configWithModel(const std::shared_ptr<BaseModel>& item);
+
+private:
+    // An ordinary row: label colour and top distance, the inner bottom line.
+    void applyRowStyle(uint32_t color, double top);
 };

@@ -187,3 +187,20 @@ TEST_F(WealthTabTest, SearchOpensFromTheFundListAndTheSwitchHidesUnderIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WealthTabTest, TheExitObserverEndsWithTheScreen) {
+    open();
+    auto lone = QVMFinanceComponentViewController::create();
+    std::weak_ptr<QVMFinanceComponentViewController> weak = lone;
+    lone.reset();
+    EXPECT_FALSE(weak.lock());
+    // Only the tab's own screen hears it; the gone one is not called.
+    exit("licai_fund");
+    runFor(1);
+    settle();
+    EXPECT_EQ(wealth()->state(), State::Fund);
+}
+
+} // namespace
