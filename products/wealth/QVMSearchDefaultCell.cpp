@@ -31,7 +31,14 @@ void QVMSearchDefaultCell::loadInterface() {
     textTopConstraint = ui::LayoutConstraint::constraintWithItem(searchDefaultLabel, ui::LayoutAttribute::Top,
                                                                  ui::LayoutRelation::Equal, content,
                                                                  ui::LayoutAttribute::Top, 1, kHeadTop);
-    ui::LayoutConstraint::activateConstraints({textTopConstraint});
+    // The label spans the row, so a centred text sits in the middle.
+    auto leading = ui::LayoutConstraint::constraintWithItem(searchDefaultLabel, ui::LayoutAttribute::Leading,
+                                                            ui::LayoutRelation::Equal, content,
+                                                            ui::LayoutAttribute::Leading, 1, kMargin);
+    auto trailing = ui::LayoutConstraint::constraintWithItem(searchDefaultLabel, ui::LayoutAttribute::Trailing,
+                                                             ui::LayoutRelation::Equal, content,
+                                                             ui::LayoutAttribute::Trailing, 1, -kMargin);
+    ui::LayoutConstraint::activateConstraints({textTopConstraint, leading, trailing});
 }
 
 void QVMSearchDefaultCell::awakeFromNib() {
