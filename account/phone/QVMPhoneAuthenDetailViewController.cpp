@@ -1,0 +1,39 @@
+#include "account/phone/QVMPhoneAuthenDetailViewController.h"
+
+#include "account/common/QVMAccountForms.h"
+#include "account/phone/QVMModifyAuthenPhoneViewController.h"
+#include "account/phone/QVMPhoneAuthenHandler.h"
+#include "account/realname/QVMRealNameAuthenticatingInfoCell.h"
+#include "account/realname/QVMRealNameNormalCell.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "shell/widgets/QVMButtonCell.h"
+
+FND_REGISTER_CLASS(QVMPhoneAuthenDetailViewController);
+
+void QVMPhoneAuthenDetailViewController::viewDidLoad() {
+    KKTableViewController::viewDidLoad();
+    setTitle("手机认证");
+    QVMRealNameAuthenticatingInfoCell::registerWithTableView(*tableView);
+    QVMRealNameNormalCell::registerWithTableView(*tableView);
+    QVMButtonCell::registerWithTableView(*tableView);
+    handler = std::make_shared<QVMPhoneAuthenHandler>();
+    handler->getPhoneAuthenDetailInfo();
+    phoneAuthenDetailDataSource = KKTableViewDataSource::create();
+    phoneAuthenDetailDataSource->setRows(handler->dataArray);
+    std::weak_ptr<QVMPhoneAuthenDetailViewController> weak =
+        std::static_pointer_cast<QVMPhoneAuthenDetailViewController>(self());
+    phoneAuthenDetailDataSource->attachClassDetailBlock(QVMButtonCell::classInfo(), [weak](auto&&...) {
+        if (auto screen = weak.lock()) screen->modifyClick();
+    });
+    setDataSource(phoneAuthenDetailDataSource);
+}
+
+void QVMPhoneAuthenDetailViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell,
+                                                         const ui::IndexPath& indexPath) {
+    if (indexPath.row != kPhoneRow) account::clearRowBackground(cell);
+}
+
+void QVMPhoneAuthenDetailViewController::modifyClick() {
+    if (auto nav = navigationController()) nav->pushViewController(std::make_shared<QVMModifyAuthenPhoneViewController>(), true);
+}
