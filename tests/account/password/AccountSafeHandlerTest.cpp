@@ -80,6 +80,12 @@ TEST_F(AccountSafeHandlerTest, FormsSendHashesWithASpentTokenAndNeverTheTypedTex
     }
     EXPECT_EQ(demoUser().passwordMD5, ext::toMD5("Harvest2026"));
     EXPECT_EQ(demoUser().tradePasswordMD5, ext::toMD5("147258"));
+    // Neither the passwords nor their hashes reach the log.
+    const std::string logs = allLogs();
+    for (const char* plain : {"abc123456", "Harvest2026", "147258", "258369", "369258"}) {
+        EXPECT_EQ(logs.find(plain), std::string::npos) << plain;
+        EXPECT_EQ(logs.find(ext::toMD5(plain)), std::string::npos) << plain;
+    }
 }
 
 TEST_F(AccountSafeHandlerTest, AFailedTokenStepSendsNothing) {
