@@ -17,6 +17,7 @@ void registerAllEndpoints(Service& service) {
     registerAccountFormEndpoints(service);
     registerIdentityEndpoints(service);
     registerPasswordEndpoints(service);
+    registerProductEndpoints(service);
 }
 
 } // namespace svc

@@ -20,6 +20,7 @@ void registerSMSCodeEndpoints(Service& service);
 void registerAccountFormEndpoints(Service& service);
 void registerIdentityEndpoints(Service& service);
 void registerPasswordEndpoints(Service& service);
+void registerProductEndpoints(Service& service);
 
 void registerAllEndpoints(Service& service);
 
