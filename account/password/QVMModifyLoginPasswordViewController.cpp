@@ -25,20 +25,12 @@ bool lengthWithin(const std::string& text, size_t min, size_t max) {
 
 void QVMModifyLoginPasswordViewController::viewDidLoad() {
     KKTableViewController::viewDidLoad();
-    QVMPasswordInputCell::registerWithTableView(*tableView);
-    QVMButtonCell::registerWithTableView(*tableView);
+    account::registerCells<QVMPasswordInputCell, QVMButtonCell>(*tableView);
     handler = std::make_shared<QVMAccountSafeHandler>();
     handler->getModifyPasswordInfo(isTradePassword());
     setTitle(isTradePassword() ? "修改交易密码" : "修改登录密码");
-
     originDataSource->setSectionHeaderHeight(kHeaderHeight);
-    originDataSource->setRows(handler->dataArray);
-    std::weak_ptr<QVMModifyLoginPasswordViewController> weak =
-        std::static_pointer_cast<QVMModifyLoginPasswordViewController>(self());
-    originDataSource->attachClassDetailBlock(QVMButtonCell::classInfo(), [weak](auto&&...) {
-        if (auto screen = weak.lock()) screen->okClick();
-    });
-    setDataSource(originDataSource);
+    account::showForm(*this, originDataSource, handler->dataArray, &QVMModifyLoginPasswordViewController::okClick);
 }
 
 void QVMModifyLoginPasswordViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell,
@@ -46,15 +38,9 @@ void QVMModifyLoginPasswordViewController::willDisplayCell(ui::TableView&, ui::T
     if (indexPath.row == kButtonRow) account::clearRowBackground(cell);
 }
 
-std::string QVMModifyLoginPasswordViewController::typedText(int row) const {
-    auto cell = tableView ? std::dynamic_pointer_cast<QVMPasswordInputCell>(tableView->cellForRowAtIndexPath({0, row}))
-                          : nullptr;
-    return cell ? cell->inputTextField()->text() : std::string();
-}
-
 void QVMModifyLoginPasswordViewController::okClick() {
-    const std::string password = typedText(kOldPasswordRow);
-    const std::string newPassword = typedText(kNewPasswordRow);
+    const std::string password = account::inputText<QVMPasswordInputCell>(tableView, kOldPasswordRow);
+    const std::string newPassword = account::inputText<QVMPasswordInputCell>(tableView, kNewPasswordRow);
     if (!lengthWithin(password, kMinLength, kMaxLength)) {
         showHudWithText("原密码长度应为6-20个字符");
         return;

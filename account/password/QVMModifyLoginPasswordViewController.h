@@ -41,6 +41,5 @@ public:
     void okClick();
 
 private:
-    std::string typedText(int row) const;
     void modifyReply(const nlohmann::json& reply, const std::optional<fnd::Error>& error);
 };

@@ -19,19 +19,10 @@ FND_REGISTER_CLASS(QVMResetTradePasswordViewController);
 void QVMResetTradePasswordViewController::viewDidLoad() {
     KKTableViewController::viewDidLoad();
     setTitle("设置交易密码");
-    QVMRealNameAuthenticatingInfoCell::registerWithTableView(*tableView);
-    QVMPasswordInputCell::registerWithTableView(*tableView);
-    QVMButtonCell::registerWithTableView(*tableView);
+    account::registerCells<QVMRealNameAuthenticatingInfoCell, QVMPasswordInputCell, QVMButtonCell>(*tableView);
     handler = std::make_shared<QVMAccountSafeHandler>();
     handler->getSettingTradePasswordInfo();
-
-    originDataSource->setRows(handler->dataArray);
-    std::weak_ptr<QVMResetTradePasswordViewController> weak =
-        std::static_pointer_cast<QVMResetTradePasswordViewController>(self());
-    originDataSource->attachClassDetailBlock(QVMButtonCell::classInfo(), [weak](auto&&...) {
-        if (auto screen = weak.lock()) screen->okClick();
-    });
-    setDataSource(originDataSource);
+    account::showForm(*this, originDataSource, handler->dataArray, &QVMResetTradePasswordViewController::okClick);
 }
 
 void QVMResetTradePasswordViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell,
@@ -40,10 +31,7 @@ void QVMResetTradePasswordViewController::willDisplayCell(ui::TableView&, ui::Ta
 }
 
 void QVMResetTradePasswordViewController::okClick() {
-    auto cell = tableView ? std::dynamic_pointer_cast<QVMPasswordInputCell>(
-                                tableView->cellForRowAtIndexPath({0, kPasswordRow}))
-                          : nullptr;
-    const std::string password = cell ? cell->inputTextField()->text() : std::string();
+    const std::string password = account::inputText<QVMPasswordInputCell>(tableView, kPasswordRow);
     // No upper limit: the service decides.
     if (fnd::text::utf16Length(password) < kMinLength) {
         showHudWithText("密码必须大于6位");

@@ -19,8 +19,7 @@ FND_REGISTER_CLASS(QVMModifyAuthenPhoneViewController);
 void QVMModifyAuthenPhoneViewController::viewDidLoad() {
     KKTableViewController::viewDidLoad();
     setTitle("修改认证手机");
-    QVMRealNameAuthenticatingInfoCell::registerWithTableView(*tableView);
-    QVMLRCell::registerWithTableView(*tableView);
+    account::registerCells<QVMRealNameAuthenticatingInfoCell, QVMLRCell>(*tableView);
     handler = std::make_shared<QVMPhoneAuthenHandler>();
     withTradePassword_ = QVMAccountInfo::sharedAccount()->whetherSetTranspwsetting();
     if (withTradePassword_)

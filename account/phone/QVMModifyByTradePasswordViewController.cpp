@@ -20,18 +20,10 @@ FND_REGISTER_CLASS(QVMModifyByTradePasswordViewController);
 void QVMModifyByTradePasswordViewController::viewDidLoad() {
     KKTableViewController::viewDidLoad();
     setTitle("身份验证");
-    QVMRealNameAuthenticatingInfoCell::registerWithTableView(*tableView);
-    QVMPasswordInputCell::registerWithTableView(*tableView);
-    QVMButtonCell::registerWithTableView(*tableView);
+    account::registerCells<QVMRealNameAuthenticatingInfoCell, QVMPasswordInputCell, QVMButtonCell>(*tableView);
     handler = std::make_shared<QVMPhoneAuthenHandler>();
     handler->getModifyByPhoneInfo();
-    originDataSource->setRows(handler->dataArray);
-    std::weak_ptr<QVMModifyByTradePasswordViewController> weak =
-        std::static_pointer_cast<QVMModifyByTradePasswordViewController>(self());
-    originDataSource->attachClassDetailBlock(QVMButtonCell::classInfo(), [weak](auto&&...) {
-        if (auto screen = weak.lock()) screen->nextClick();
-    });
-    setDataSource(originDataSource);
+    account::showForm(*this, originDataSource, handler->dataArray, &QVMModifyByTradePasswordViewController::nextClick);
 }
 
 void QVMModifyByTradePasswordViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell,
@@ -40,8 +32,7 @@ void QVMModifyByTradePasswordViewController::willDisplayCell(ui::TableView&, ui:
 }
 
 void QVMModifyByTradePasswordViewController::nextClick() {
-    auto cell = std::dynamic_pointer_cast<QVMPasswordInputCell>(tableView->cellForRowAtIndexPath({0, kPasswordRow}));
-    const std::string password = cell ? cell->inputTextField()->text() : std::string();
+    const std::string password = account::inputText<QVMPasswordInputCell>(tableView, kPasswordRow);
     if (fnd::text::utf16Length(password) < kMinLength) {
         showHudWithText("交易密码必须大于6位");
         return;

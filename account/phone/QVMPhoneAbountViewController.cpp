@@ -17,17 +17,10 @@ FND_REGISTER_CLASS(QVMPhoneAbountViewController);
 void QVMPhoneAbountViewController::viewDidLoad() {
     KKTableViewController::viewDidLoad();
     setTitle("修改认证手机");
-    QVMRealNameAuthenticatingInfoCell::registerWithTableView(*tableView);
-    QVMRealNameInPutCell::registerWithTableView(*tableView);
-    QVMButtonCell::registerWithTableView(*tableView);
+    account::registerCells<QVMRealNameAuthenticatingInfoCell, QVMRealNameInPutCell, QVMButtonCell>(*tableView);
     handler = std::make_shared<QVMPhoneAuthenHandler>();
     handler->getNewPhoneAuthenInfo();
-    originDataSource->setRows(handler->dataArray);
-    std::weak_ptr<QVMPhoneAbountViewController> weak = std::static_pointer_cast<QVMPhoneAbountViewController>(self());
-    originDataSource->attachClassDetailBlock(QVMButtonCell::classInfo(), [weak](auto&&...) {
-        if (auto screen = weak.lock()) screen->buttonClick();
-    });
-    setDataSource(originDataSource);
+    account::showForm(*this, originDataSource, handler->dataArray, &QVMPhoneAbountViewController::buttonClick);
 }
 
 void QVMPhoneAbountViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell,
@@ -36,8 +29,7 @@ void QVMPhoneAbountViewController::willDisplayCell(ui::TableView&, ui::TableView
 }
 
 void QVMPhoneAbountViewController::buttonClick() {
-    auto cell = std::dynamic_pointer_cast<QVMRealNameInPutCell>(tableView->cellForRowAtIndexPath({0, kPhoneRow}));
-    const std::string phone = cell ? cell->inputTextField()->text() : std::string();
+    const std::string phone = account::inputText<QVMRealNameInPutCell>(tableView, kPhoneRow);
     if (!ext::isValidateTelPhoneNum(phone)) {
         showHudWithText("请输入正确的手机号");
         return;

@@ -14,19 +14,12 @@ FND_REGISTER_CLASS(QVMPhoneAuthenDetailViewController);
 void QVMPhoneAuthenDetailViewController::viewDidLoad() {
     KKTableViewController::viewDidLoad();
     setTitle("手机认证");
-    QVMRealNameAuthenticatingInfoCell::registerWithTableView(*tableView);
-    QVMRealNameNormalCell::registerWithTableView(*tableView);
-    QVMButtonCell::registerWithTableView(*tableView);
+    account::registerCells<QVMRealNameAuthenticatingInfoCell, QVMRealNameNormalCell, QVMButtonCell>(*tableView);
     handler = std::make_shared<QVMPhoneAuthenHandler>();
     handler->getPhoneAuthenDetailInfo();
     phoneAuthenDetailDataSource = KKTableViewDataSource::create();
-    phoneAuthenDetailDataSource->setRows(handler->dataArray);
-    std::weak_ptr<QVMPhoneAuthenDetailViewController> weak =
-        std::static_pointer_cast<QVMPhoneAuthenDetailViewController>(self());
-    phoneAuthenDetailDataSource->attachClassDetailBlock(QVMButtonCell::classInfo(), [weak](auto&&...) {
-        if (auto screen = weak.lock()) screen->modifyClick();
-    });
-    setDataSource(phoneAuthenDetailDataSource);
+    account::showForm(*this, phoneAuthenDetailDataSource, handler->dataArray,
+                      &QVMPhoneAuthenDetailViewController::modifyClick);
 }
 
 void QVMPhoneAuthenDetailViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell,

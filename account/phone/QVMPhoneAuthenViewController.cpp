@@ -19,17 +19,10 @@ FND_REGISTER_CLASS(QVMPhoneAuthenViewController);
 void QVMPhoneAuthenViewController::viewDidLoad() {
     KKTableViewController::viewDidLoad();
     setTitle("手机认证");
-    QVMRealNameAuthenticatingInfoCell::registerWithTableView(*tableView);
-    QVMRealNameInPutCell::registerWithTableView(*tableView);
-    QVMButtonCell::registerWithTableView(*tableView);
+    account::registerCells<QVMRealNameAuthenticatingInfoCell, QVMRealNameInPutCell, QVMButtonCell>(*tableView);
     handler = std::make_shared<QVMPhoneAuthenHandler>();
     handler->getPhoneAuthenInfo();
-    originDataSource->setRows(handler->dataArray);
-    std::weak_ptr<QVMPhoneAuthenViewController> weak = std::static_pointer_cast<QVMPhoneAuthenViewController>(self());
-    originDataSource->attachClassDetailBlock(QVMButtonCell::classInfo(), [weak](auto&&...) {
-        if (auto screen = weak.lock()) screen->buttonClick();
-    });
-    setDataSource(originDataSource);
+    account::showForm(*this, originDataSource, handler->dataArray, &QVMPhoneAuthenViewController::buttonClick);
 }
 
 void QVMPhoneAuthenViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell,
@@ -43,8 +36,7 @@ void QVMPhoneAuthenViewController::leftButtonClick() {
 }
 
 void QVMPhoneAuthenViewController::buttonClick() {
-    auto cell = std::dynamic_pointer_cast<QVMRealNameInPutCell>(tableView->cellForRowAtIndexPath({0, kPhoneRow}));
-    const std::string phone = cell ? cell->inputTextField()->text() : std::string();
+    const std::string phone = account::inputText<QVMRealNameInPutCell>(tableView, kPhoneRow);
     if (phone.empty()) {
         showHudWithText("请填写手机号");
         return;

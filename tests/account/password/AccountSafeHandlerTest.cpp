@@ -145,10 +145,6 @@ TEST_F(AccountSafeHandlerTest, TheStandInChecksTheOldPasswordsAndTheFirstSetting
 }
 
 TEST_F(AccountSafeHandlerTest, RowBuildersReplaceTheirOneSection) {
-    struct Row {
-        const fnd::ClassInfo* cell;
-        double height;
-    };
     const auto& input = QVMPasswordInputCell::classInfo();
     const auto& button = QVMButtonCell::classInfo();
     const auto& info = QVMRealNameAuthenticatingInfoCell::classInfo();
@@ -156,7 +152,7 @@ TEST_F(AccountSafeHandlerTest, RowBuildersReplaceTheirOneSection) {
     struct Builder {
         std::function<void(QVMAccountSafeHandler&)> build;
         const fnd::ClassInfo* screen;
-        std::vector<Row> rows;
+        std::vector<RowSpec> rows;
     };
     const std::vector<Builder> builders = {
         {[](auto& h) { h.getModifyPasswordInfo(false); }, &screen::QVMModifyLoginPasswordViewController(),
@@ -173,15 +169,7 @@ TEST_F(AccountSafeHandlerTest, RowBuildersReplaceTheirOneSection) {
         // Built twice: the second run replaces the first.
         builders[i].build(*safe);
         builders[i].build(*safe);
-        ASSERT_EQ(safe->dataArray->size(), 1u);
-        const auto& section = safe->dataArray->front();
-        ASSERT_EQ(section.size(), builders[i].rows.size());
-        for (size_t r = 0; r < section.size(); ++r) {
-            EXPECT_EQ(section[r]->cellClass, builders[i].rows[r].cell);
-            EXPECT_EQ(section[r]->flexibleHeight, builders[i].rows[r].height);
-            EXPECT_EQ(section[r]->vcClass, builders[i].screen);
-            EXPECT_FALSE(section[r]->baseModel);
-        }
+        expectOneSection(safe->dataArray, *builders[i].screen, builders[i].rows);
     }
 }
 

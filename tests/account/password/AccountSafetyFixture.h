@@ -11,6 +11,7 @@
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
+#include "shell/base/KKTableViewDataSource.h"
 #include "shell/widgets/QVMButtonCell.h"
 #include "tests/account/AccountFixture.h"
 
@@ -48,6 +49,25 @@ protected:
     // The stand-in answers the path with this body, HTTP 200, from now on.
     void answer(const char* path, const nlohmann::json& reply) {
         service().route("POST", path, [reply](const svc::ServiceRequest&) { return svc::ServiceReply::json(reply); });
+    }
+    // A builder's result: one section of rows without models on the screen class.
+    struct RowSpec {
+        const fnd::ClassInfo* cell;
+        double height;
+    };
+    static void expectOneSection(const KKSectionsPtr& sections, const fnd::ClassInfo& screenClass,
+                                 const std::vector<RowSpec>& rows) {
+        ASSERT_TRUE(sections);
+        ASSERT_EQ(sections->size(), 1u);
+        const auto& section = sections->front();
+        ASSERT_EQ(section.size(), rows.size());
+        for (size_t r = 0; r < section.size(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(section[r]->cellClass, rows[r].cell);
+            EXPECT_EQ(section[r]->flexibleHeight, rows[r].height);
+            EXPECT_EQ(section[r]->vcClass, &screenClass);
+            EXPECT_FALSE(section[r]->baseModel);
+        }
     }
     svc::User& demoUser() { return *service().state().userById("20160001"); }
     svc::User& newbieUser() { return *service().state().userById("20160002"); }

@@ -312,7 +312,7 @@ TEST_F(PhoneScreensTest, BuildersReplaceTheirOneSection) {
     struct Builder {
         void (QVMPhoneAuthenHandler::*build)();
         const fnd::ClassInfo* screen;
-        std::vector<std::pair<const fnd::ClassInfo*, double>> rows;
+        std::vector<RowSpec> rows;
     };
     const std::vector<Builder> builders = {
         {&QVMPhoneAuthenHandler::getPhoneAuthenInfo, &screen::QVMPhoneAuthenViewController(),
@@ -331,15 +331,7 @@ TEST_F(PhoneScreensTest, BuildersReplaceTheirOneSection) {
     for (size_t i = 0; i < builders.size(); ++i) {
         SCOPED_TRACE(i);
         (handler.get()->*builders[i].build)();
-        ASSERT_EQ(handler->dataArray->size(), 1u);
-        const auto& section = handler->dataArray->front();
-        ASSERT_EQ(section.size(), builders[i].rows.size());
-        for (size_t r = 0; r < section.size(); ++r) {
-            EXPECT_EQ(section[r]->cellClass, builders[i].rows[r].first);
-            EXPECT_EQ(section[r]->flexibleHeight, builders[i].rows[r].second);
-            EXPECT_EQ(section[r]->vcClass, builders[i].screen);
-            EXPECT_FALSE(section[r]->baseModel);
-        }
+        expectOneSection(handler->dataArray, *builders[i].screen, builders[i].rows);
     }
 }
 
