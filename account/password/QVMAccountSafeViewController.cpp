@@ -57,10 +57,11 @@ std::optional<double> QVMAccountSafeViewController::heightForRowAtIndexPath(ui::
 
 std::shared_ptr<ui::TableViewCell> QVMAccountSafeViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                       const ui::IndexPath& ip) {
-    const std::string title = ip.section < static_cast<int>(dataArray.size()) &&
-                                      ip.row < static_cast<int>(dataArray[static_cast<size_t>(ip.section)].size())
-                                  ? dataArray[static_cast<size_t>(ip.section)][static_cast<size_t>(ip.row)]
-                                  : std::string();
+    std::string title;
+    if (ip.section >= 0 && ip.row >= 0 && static_cast<size_t>(ip.section) < dataArray.size()) {
+        const auto& titles = dataArray[static_cast<size_t>(ip.section)];
+        if (static_cast<size_t>(ip.row) < titles.size()) title = titles[static_cast<size_t>(ip.row)];
+    }
     if (ip.section == kGestureSection && ip.row == kGestureSwitchRow) {
         auto cell = QVMLoginSlideCell::cellForRowAtIndexPath(ip, table);
         if (!cell) return nullptr;
@@ -69,12 +70,12 @@ std::shared_ptr<ui::TableViewCell> QVMAccountSafeViewController::cellForRowAtInd
         if (gestureValue_) cell->spaceBottomLineConstant(kLineInset);
         else cell->showOutBottomLine();
         std::weak_ptr<QVMAccountSafeViewController> weak = strongSelf();
-        std::weak_ptr<ui::Switch> rightSwitch = cell->rightSwitch();
-        cell->rightSwitch()->addTarget(self(), "switchAction:", ui::ControlEventValueChanged, [weak, rightSwitch] {
-            auto screen = weak.lock();
-            auto s = rightSwitch.lock();
-            if (screen && s) screen->switchChanged(s->isOn());
-        });
+        cell->rightSwitch()->addTarget(self(), "switchAction:", ui::ControlEventValueChanged,
+                                       [weak](ui::Control& sender) {
+                                           auto screen = weak.lock();
+                                           auto s = dynamic_cast<ui::Switch*>(&sender);
+                                           if (screen && s) screen->switchChanged(s->isOn());
+                                       });
         return cell;
     }
     auto cell = QVMLoginNormalCell::cellForRowAtIndexPath(ip, table);

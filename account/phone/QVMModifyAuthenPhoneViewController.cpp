@@ -44,11 +44,13 @@ void QVMModifyAuthenPhoneViewController::willDisplayCell(ui::TableView&, ui::Tab
 }
 
 void QVMModifyAuthenPhoneViewController::rowTapped(int row) {
-    auto nav = navigationController();
-    if (!nav) return;
     if (row == hotlineRow()) {
         callPhone();
-    } else if (row == kOldPhoneRow) {
+        return;
+    }
+    auto nav = navigationController();
+    if (!nav) return;
+    if (row == kOldPhoneRow) {
         const auto phone = QVMUser::sharedUser()->phone();
         if (!phone || phone->empty()) return;
         auto sms = std::make_shared<QVMRegisterStepTwoViewController>();
