@@ -73,6 +73,9 @@ TEST_F(PersonalPagesTest, TheMineBarItemLeadsALoggedInUserToThePersonalPage) {
     ASSERT_TRUE(head);
     EXPECT_EQ(head->headNameLabel()->text(), "138****8000");
     EXPECT_EQ(head->headImageView()->image(), gfx::Image::named("head"));
+    // Its bottom line closes the row rather than crossing the picture.
+    ASSERT_TRUE(head->bottomLine());
+    EXPECT_EQ(head->bottomLine()->frame().maxY(), QVMLoginHeadCell::cellHeight());
 
     // Logged out since: the item does nothing, and is gone at the next appearance.
     stack->popViewControllerAnimated(false);
