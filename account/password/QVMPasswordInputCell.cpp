@@ -21,8 +21,6 @@ constexpr const char* kNewPasswordPlaceholder = "6-20位字母、数字或符号
 
 void QVMPasswordInputCell::loadInterface() {
     const double width = gfx::Screen::main()->size().width;
-    // The file's height, so that its bottom line sits at the row's foot.
-    setFrame(ui::Rect(0, 0, width, kCellHeight));
     leftLabel_ = ui::Label::create(ui::Rect(15, 15, 70, 20));
     leftLabel_->setFont(gfx::Font::systemFont(15));
     leftLabel_->setTextColor(ext::colorWithHEX(0x37434F));

@@ -14,8 +14,6 @@ QVM_REGISTER_CELL_FILE(QVMLoginHeadCell);
 
 void QVMLoginHeadCell::loadInterface() {
     const double width = gfx::Screen::main()->size().width;
-    // The file's height, so that its bottom line sits at the row's foot.
-    setFrame(ui::Rect(0, 0, width, kCellHeight));
     headImageView_ = ui::ImageView::create(ui::Rect(15, 10, 60, 60));
     headImageView_->setImage(gfx::Image::named("head"));
     contentView()->addSubview(headImageView_);

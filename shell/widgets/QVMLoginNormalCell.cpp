@@ -29,8 +29,6 @@ QVM_REGISTER_CELL_FILE(QVMLoginNormalCell);
 
 void QVMLoginNormalCell::loadInterface() {
     double width = gfx::Screen::main()->size().width;
-    // The file's height, so that its bottom line sits at the row's foot.
-    setFrame(ui::Rect(0, 0, width, kCellHeight));
     leftLabel_ = ui::Label::create(ui::Rect(15, 16, 180, 21));
     leftLabel_->setFont(gfx::Font::systemFont(15));
     leftLabel_->setTextColor(ext::colorWithHEX(0x37434F));
