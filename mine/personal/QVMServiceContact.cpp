@@ -1,15 +1,16 @@
 #include "mine/personal/QVMServiceContact.h"
 
+#include "core/network/QVMConfig.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/web/WebView.h"
 
-std::string QVMServiceContact::hotline() { return fnd::Settings::get(kHotlineSetting, kDefaultHotline); }
-std::string QVMServiceContact::hotlineDial() { return fnd::Settings::get(kHotlineDialSetting, kDefaultHotlineDial); }
-std::string QVMServiceContact::qq() { return fnd::Settings::get(kQQSetting, kDefaultQQ); }
-std::string QVMServiceContact::email() { return fnd::Settings::get(kEmailSetting, kDefaultEmail); }
-std::string QVMServiceContact::wechat() { return fnd::Settings::get(kWeChatSetting, kDefaultWeChat); }
-std::string QVMServiceContact::weibo() { return fnd::Settings::get(kWeiboSetting, kDefaultWeibo); }
+std::string QVMServiceContact::hotline() { return QVMConfig::hotline(); }
+std::string QVMServiceContact::hotlineDial() { return fnd::Settings::get(kHotlineDialSetting); }
+std::string QVMServiceContact::qq() { return fnd::Settings::get(kQQSetting); }
+std::string QVMServiceContact::email() { return fnd::Settings::get(kEmailSetting); }
+std::string QVMServiceContact::wechat() { return fnd::Settings::get(kWeChatSetting); }
+std::string QVMServiceContact::weibo() { return fnd::Settings::get(kWeiboSetting); }
 
 void QVMServiceContact::dialHotline(const ui::ViewPtr& page) {
     if (!page) return;

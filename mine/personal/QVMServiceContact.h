@@ -9,23 +9,16 @@ namespace web {
 class WebView;
 }
 
-// The service's contact channels, configured per build (settings, with this
-// build's values as defaults), and the hotline call the pages offer.
+// The service's contact channels, settings of the build
+// (resources/config/services.json), and the hotline call the pages offer.
 class QVMServiceContact {
 public:
-    static constexpr const char* kHotlineSetting = "contact.hotline";
-    static constexpr const char* kHotlineDialSetting = "contact.hotlineDial";
-    static constexpr const char* kQQSetting = "contact.qq";
-    static constexpr const char* kEmailSetting = "contact.email";
-    static constexpr const char* kWeChatSetting = "contact.wechat";
-    static constexpr const char* kWeiboSetting = "contact.weibo";
-
-    static constexpr const char* kDefaultHotline = "400-860-1718";
-    static constexpr const char* kDefaultHotlineDial = "4008601718";
-    static constexpr const char* kDefaultQQ = "800018601";
-    static constexpr const char* kDefaultEmail = "service@helantong.example";
-    static constexpr const char* kDefaultWeChat = "禾澜通理财";
-    static constexpr const char* kDefaultWeibo = "禾澜通官方微博";
+    // The hotline as shown is QVMConfig's "app.hotline".
+    static constexpr const char* kHotlineDialSetting = "app.hotlineDial";
+    static constexpr const char* kQQSetting = "app.qq";
+    static constexpr const char* kEmailSetting = "app.email";
+    static constexpr const char* kWeChatSetting = "app.wechat";
+    static constexpr const char* kWeiboSetting = "app.weibo";
 
     // The hotline as shown, with dashes.
     static std::string hotline();

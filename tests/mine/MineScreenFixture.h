@@ -4,12 +4,27 @@
 #include <string>
 #include <vector>
 
+#include "core/network/QVMConfig.h"
+#include "mine/personal/QVMServiceContact.h"
+#include "platform/foundation/Settings.h"
 #include "platform/testing/UIDriver.h"
 #include "tests/account/AccountFixture.h"
 
-// Mine pages against the stand-in, on the account screens' window and stack.
+// Mine pages against the stand-in, on the account screens' window and stack,
+// with the contact settings of a build.
 class MineScreenTest : public AccountScreenTest {
 protected:
+    void SetUp() override {
+        AccountScreenTest::SetUp();
+        auto s = fnd::Settings::shared();
+        s->setString(QVMConfig::kHotlineKey, "400-860-1718");
+        s->setString(QVMServiceContact::kHotlineDialSetting, "4008601718");
+        s->setString(QVMServiceContact::kQQSetting, "800018601");
+        s->setString(QVMServiceContact::kEmailSetting, "service@helantong.example");
+        s->setString(QVMServiceContact::kWeChatSetting, "禾澜通理财");
+        s->setString(QVMServiceContact::kWeiboSetting, "禾澜通官方微博");
+    }
+
     template <class Screen>
     std::shared_ptr<Screen> push() {
         return AccountScreenTest::push(std::make_shared<Screen>());

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/network/QVMConfig.h"
 #include "mine/page/QVMMineViewController.h"
 #include "mine/personal/QVMContactUSCell.h"
@@ -14,6 +16,9 @@
 #include "mine/settings/QVMSettingViewController.h"
 #include "Tool/Category/NSString/NSString+Size.h"
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Json.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/AlertController.h"
@@ -225,9 +230,21 @@ TEST_F(ContactAndPlatformTest, EachHotlineTapAddsAnInvisibleWebViewThatHandsTheC
     EXPECT_EQ(application()->openedURLs(), std::vector<std::string>(2, "tel:4008601718"));
 }
 
-TEST_F(ContactAndPlatformTest, ConfiguredContactsReplaceTheBuildDefaults) {
+TEST_F(ContactAndPlatformTest, ContactValuesAreSettingsThatTheBuildGivesInFull) {
+    // The build's configuration names every value, the dial form being the
+    // shown number's digits.
+    auto path = fnd::Bundle::mainBundle()->pathForResource("config/services.json");
+    auto config = fnd::parseJSONObject(fnd::FileManager::readFile(path).value_or(""));
+    for (const char* key : {QVMConfig::kHotlineKey, QVMServiceContact::kHotlineDialSetting,
+                            QVMServiceContact::kQQSetting, QVMServiceContact::kEmailSetting,
+                            QVMServiceContact::kWeChatSetting, QVMServiceContact::kWeiboSetting})
+        EXPECT_FALSE(config.value(key, "").empty()) << key;
+    std::string digits = config.value(QVMConfig::kHotlineKey, "");
+    std::erase(digits, '-');
+    EXPECT_EQ(config.value(QVMServiceContact::kHotlineDialSetting, ""), digits);
+
     auto s = fnd::Settings::shared();
-    s->setString(QVMServiceContact::kHotlineSetting, "400-123-4567");
+    s->setString(QVMConfig::kHotlineKey, "400-123-4567");
     s->setString(QVMServiceContact::kHotlineDialSetting, "4001234567");
     s->setString(QVMServiceContact::kQQSetting, "12345");
     s->setString(QVMServiceContact::kEmailSetting, "help@example.test");
