@@ -10,6 +10,7 @@
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -181,6 +182,9 @@ TEST_F(FundSearchTest, HotRowsRecordTheirPlaceAndOpenTheArchive) {
 
 TEST_F(FundSearchTest, CancelClosesWhileARequestIsOutAndLeavesTheBar) {
     open();
+    // Nothing of the bar covers the search view: no back item, no back button.
+    EXPECT_TRUE(search->navigationItem()->leftBarButtonItems().empty());
+    EXPECT_TRUE(search->navigationItem()->hidesBackButton());
     service().state().delayPath(kCode, 0.5, 1);
     UIDriver::type(field(), "0");
     runFor(0.1);
