@@ -204,6 +204,20 @@ TEST_F(FundSearchTest, CancelClosesWhileARequestIsOutAndLeavesTheBar) {
     EXPECT_EQ(bars, 1u);
 }
 
+TEST_F(FundSearchTest, AHitRowReusedFromTheHeadRowKeepsItsLineAtItsBottom) {
+    open();
+    UIDriver::type(field(), "00000");
+    runFor(0.1);
+    settle();
+    ASSERT_EQ(search->dataArray.size(), 9u);
+    for (const auto& row : search->tableView->visibleCells()) {
+        auto cell = std::dynamic_pointer_cast<QVMSearchDefaultCell>(row);
+        ASSERT_TRUE(cell && cell->bottomLine());
+        EXPECT_EQ(cell->frame().height(), QVMSearchDefaultCell::cellHeight());
+        EXPECT_EQ(cell->bottomLine()->frame().maxY(), cell->bounds().height()) << cell->searchDefaultLabel->text();
+    }
+}
+
 class SearchCellTest : public harness::HarvestTest {};
 
 TEST_F(SearchCellTest, TheKeyIsMarkedAtItsFirstOccurrence) {
