@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
@@ -37,6 +39,11 @@ ui::ViewPtr makeScreen() {
     return root;
 }
 
+std::string snapshotPath() {
+    return (std::filesystem::temp_directory_path() / ("harvest-snapshot-bench-" + std::to_string(getpid()) + ".png"))
+        .string();
+}
+
 void BM_RenderScreen(benchmark::State& state) {
     auto root = makeScreen();
     for (auto _ : state) {
@@ -48,10 +55,34 @@ BENCHMARK(BM_RenderScreen)->Unit(benchmark::kMillisecond);
 
 void BM_SnapshotScreenToPNG(benchmark::State& state) {
     auto root = makeScreen();
-    auto path = (std::filesystem::temp_directory_path() / "harvest-snapshot-bench.png").string();
+    auto path = snapshotPath();
     for (auto _ : state) benchmark::DoNotOptimize(ui::snapshot(root, path, 2));
     std::remove(path.c_str());
 }
 BENCHMARK(BM_SnapshotScreenToPNG)->Unit(benchmark::kMillisecond);
+
+// A PNG snapshot of the screen at 2x against drawing it alone, alternately in
+// one loop so a busy machine weighs on both alike.
+void BM_SnapshotVersusDrawing(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    auto root = makeScreen();
+    auto path = snapshotPath();
+    double drawing = 0, snapshot = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        benchmark::DoNotOptimize(ui::renderToCanvas(root, 2).get());
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(ui::snapshot(root, path, 2));
+        auto t2 = Clock::now();
+        drawing += std::chrono::duration<double>(t1 - t0).count();
+        snapshot += std::chrono::duration<double>(t2 - t1).count();
+    }
+    std::remove(path.c_str());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ms"] = snapshot / n * 1e3;
+    state.counters["ref_ms"] = drawing / n * 1e3;
+    state.counters["ratio"] = drawing > 0 ? snapshot / drawing : 0;
+}
+BENCHMARK(BM_SnapshotVersusDrawing)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 } // namespace

@@ -269,14 +269,12 @@ std::string Image::jpegData(double quality) const {
 }
 
 bool Image::writePNG(const std::string& path) const {
-    std::string bytes = pngData();
-    if (bytes.empty()) return false;
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), std::streamsize(bytes.size()))) return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+    auto up = orientation_ == ImageOrientation::Up ? nullptr : upright();
+    const Image& src = up ? *up : *this;
+    const auto& px = *src.pixels_;
+    const bool opaque = ImageCodec::isOpaque(src.width_, src.height_, px.data(), size_t(src.width_));
+    const std::string* bytes = ImageCodec::encodePNGScratch(src.width_, src.height_, px.data(), size_t(src.width_), opaque);
+    return bytes && ImageCodec::writeFile(path, *bytes);
 }
 
 } // namespace gfx

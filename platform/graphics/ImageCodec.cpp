@@ -10,6 +10,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "platform/graphics/PNGWriter.h"
+
 namespace gfx {
 
 namespace {
@@ -105,19 +107,50 @@ std::optional<Bitmap> ImageCodec::decodePNG(const std::string& bytes) {
 
 std::string ImageCodec::encodePNG(int width, int height, const std::vector<uint32_t>& pixels) {
     if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * height) return {};
-    std::vector<uint8_t> rgba(pixels.size() * 4);
-    for (size_t i = 0; i < pixels.size(); ++i) unpremultiply(pixels[i], &rgba[i * 4]);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr)) return {};
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
-    out.resize(size);
-    return out;
+    const bool opaque = isOpaque(width, height, pixels.data(), size_t(width));
+    const std::string* bytes = encodePNGScratch(width, height, pixels.data(), size_t(width), opaque);
+    return bytes ? *bytes : std::string();
+}
+
+bool ImageCodec::encodePNG(int width, int height, const uint32_t* pixels, size_t stride, bool opaque,
+                           std::string& out) {
+    if (width > kMaxSide || height > kMaxSide) {
+        out.clear();
+        return false;
+    }
+    return PNGWriter::encode(width, height, pixels, stride, opaque, out);
+}
+
+bool ImageCodec::isOpaque(int width, int height, const uint32_t* pixels, size_t stride) {
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = pixels + size_t(y) * stride;
+        uint32_t all = 0xFF000000u;
+        for (int x = 0; x < width; ++x) all &= row[x];
+        if (all < 0xFF000000u) return false;
+    }
+    return true;
+}
+
+const std::string* ImageCodec::encodePNGScratch(int width, int height, const uint32_t* pixels, size_t stride,
+                                                bool opaque) {
+    thread_local std::string buffer;
+    if (!encodePNG(width, height, pixels, stride, opaque, buffer)) return nullptr;
+    return &buffer;
+}
+
+bool ImageCodec::writeFile(const std::string& path, const std::string& bytes) {
+    if (bytes.empty()) return false;
+    const std::string tmp = path + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    // The old file goes first: ext4 flushes a file renamed over another to
+    // disk, which costs a snapshot more than its encoding.
+    if (ok) std::remove(path.c_str());
+    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    std::remove(tmp.c_str());
+    return false;
 }
 
 std::optional<Bitmap> ImageCodec::decodeJPEG(const std::string& bytes) {
