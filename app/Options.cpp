@@ -8,7 +8,7 @@ const char* Options::usage() {
     return "usage: harvest [--service URL] [--sandbox DIR] [--screen WxH] [--snapshots DIR] [--script FILE]\n"
            "  --service URL    talk to a running stand-in service (default: start one on loopback)\n"
            "  --sandbox DIR    the app's home folder (default: under the user's data directory;\n"
-           "                   a script run uses a fresh one)\n"
+           "                   a script run uses a fresh one unless DIR is given)\n"
            "  --screen WxH     screen size in points (375x667, 320x480, 320x568, 414x736)\n"
            "  --snapshots DIR  write a PNG of the screen after each command\n"
            "  --script FILE    run the commands of FILE headless on the virtual clock;\n"
