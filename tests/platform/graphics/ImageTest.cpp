@@ -141,6 +141,32 @@ TEST_F(ImageTest, NamedImagesPickTheScreenScaleAndReportAbsence) {
     EXPECT_EQ(Image::named("HaveNoneData")->size(), (Size{68, 81}));
 }
 
+// Full-screen pictures are not pinned by the cache: the same image while
+// something holds it, gone once nothing does. Small ones stay.
+TEST_F(ImageTest, LargeNamedImagesLiveOnlyWhileHeld) {
+    auto guide = Image::named("guide_1");
+    ASSERT_TRUE(guide);
+    EXPECT_EQ(guide->pixelWidth(), 750);
+    EXPECT_EQ(Image::named("guide_1"), guide);
+    std::weak_ptr<Image> weak = guide;
+    guide.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(Image::named("guide_1"));
+
+    const Image* back = Image::named("back").get();
+    EXPECT_EQ(Image::named("back").get(), back);
+
+    EXPECT_TRUE(Image::isNamedAvailable("guide_2"));
+    EXPECT_TRUE(Image::isNamedAvailable("back.png"));
+    EXPECT_FALSE(Image::isNamedAvailable("no_such_picture"));
+    EXPECT_FALSE(Image::isNamedAvailable("../images/back"));
+    std::string folder = sandbox() + "/pictures";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/broken.png") << "\x89PNG\r\n\x1a\nnot really";
+    Image::setResourceRoot(folder);
+    EXPECT_FALSE(Image::isNamedAvailable("broken"));
+}
+
 TEST_F(ImageTest, NamedImagesFallBackAcrossScales) {
     Screen::main()->setSize({414, 736}, 3);
     EXPECT_EQ(Image::named("back")->scale(), 3);  // back@3x exists
