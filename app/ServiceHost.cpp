@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -41,13 +42,16 @@ bool ServiceHost::start(const std::string& serviceURL, std::string& error) {
         applySettings();
         return true;
     }
+    // The script packages' signing key takes longer to make than the stand-in
+    // to start: both at once.
+    auto keys = std::async(std::launch::async, [] { return svc::ScriptPackageHost::makeKeyPair(); });
     service_ = std::make_unique<svc::Service>();
     if (!service_->start()) {
         error = "cannot start the embedded stand-in service on loopback";
         service_.reset();
         return false;
     }
-    scripts_ = std::make_unique<svc::ScriptPackageHost>(*service_);
+    scripts_ = std::make_unique<svc::ScriptPackageHost>(*service_, keys.get());
     scripts_->publish(fnd::Bundle::mainBundle()->shortVersionString(), 1, {{"main.js", kMainScript}});
     applySettings();
     return true;

@@ -138,7 +138,9 @@ std::optional<fnd::Error> ScriptPatchLoader::installPackage(std::string_view zip
 
     // The package.
     const fs::path packagePath = fs::path(work.path) / "package.zip";
-    if (!fnd::FileManager::writeFile(packagePath.string(), zipBytes)) return patchError(script_patch_error::kInstallFailed, "cannot write package");
+    // The package and its inner archive are scratch files, gone after the install: no fsync.
+    if (!fnd::FileManager::writeFile(packagePath.string(), zipBytes, 0644, false))
+        return patchError(script_patch_error::kInstallFailed, "cannot write package");
     std::string why;
     auto outer = ZipReader::readAll(packagePath.string(), &why);
     if (!outer) return patchError(script_patch_error::kUnzipFailed, "package: " + why);
@@ -156,7 +158,7 @@ std::optional<fnd::Error> ScriptPatchLoader::installPackage(std::string_view zip
         return patchError(script_patch_error::kVerifyFailed, "package signature: " + why);
 
     const fs::path innerPath = fs::path(work.path) / "inner.zip";
-    if (!fnd::FileManager::writeFile(innerPath.string(), inner->data))
+    if (!fnd::FileManager::writeFile(innerPath.string(), inner->data, 0644, false))
         return patchError(script_patch_error::kInstallFailed, "cannot write inner archive");
     auto files = ZipReader::readAll(innerPath.string(), &why);
     if (!files) return patchError(script_patch_error::kUnzipFailed, "inner archive: " + why);

@@ -166,15 +166,18 @@ void HTGuideManager::showPicturesNearOffset() {
     if (!guideScrollView_ || pages_.empty()) return;
     const double width = guideScrollView_->frame().size.width;
     if (width <= 0) return;
+    // The pages in view; at rest that is one page, and the next one is made
+    // ready. Never more than two pictures at a time.
     const double x = guideScrollView_->contentOffset().x;
     const long first = static_cast<long>(std::floor(x / width));
-    const long last = static_cast<long>(std::ceil(x / width)) + 1;
-    for (size_t i = 0; i < pages_.size(); ++i) {
-        const long page = static_cast<long>(i);
-        const bool near = page >= first && page <= last;
-        if (near && !pages_[i]->image()) pages_[i]->setImage(gfx::Image::named(pageNames_[i]));
-        else if (!near && pages_[i]->image()) pages_[i]->setImage(nullptr);
-    }
+    long last = static_cast<long>(std::ceil(x / width));
+    if (last == first) ++last;
+    auto inView = [&](size_t i) { return static_cast<long>(i) >= first && static_cast<long>(i) <= last; };
+    // Pictures go before others come, so the two never overlap.
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (!inView(i) && pages_[i]->image()) pages_[i]->setImage(nullptr);
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (inView(i) && !pages_[i]->image()) pages_[i]->setImage(gfx::Image::named(pageNames_[i]));
 }
 
 void HTGuideManager::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {

@@ -25,8 +25,9 @@ public:
 // over the key window (raised above the status bar) with a page indicator.
 // A tap on the last picture or a drag more than 20 pt past it ends the guide:
 // it fades out, the window level comes back and the delegate is told.
-// Only the page on screen and the next one hold their pictures (a full-screen
-// picture is 4 MB decoded); the others get theirs when they come near.
+// Only the pages on screen (at rest: that page and the next) hold their
+// pictures, a full-screen picture being 4 MB decoded; the others get theirs
+// when they come into view.
 class HTGuideManager : public ui::ScrollViewDelegate, public std::enable_shared_from_this<HTGuideManager> {
 public:
     static constexpr double kShowDuration = 0.25;
@@ -67,8 +68,8 @@ public:
 
 private:
     void makeEnterButton(double pageOffset);
-    // Gives the pages in view and the one after them their pictures, and
-    // takes the others' away.
+    // Gives the pages in view (at rest: that page and the next) their
+    // pictures and takes the others' away.
     void showPicturesNearOffset();
     void restoreWindowLevel();
     void fadeOutAndFinish(double duration);

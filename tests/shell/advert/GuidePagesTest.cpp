@@ -92,14 +92,15 @@ TEST_F(GuidePagesTest, FourPagesOverTheRaisedKeyWindow) {
     EXPECT_FALSE(enter->superview());
 }
 
-// Pictures are 4 MB each decoded: the page in view and the next one hold
-// theirs; the rest get them when they come near and drop them when they leave.
+// Pictures are 4 MB each decoded: the pages in view (at rest: that page and
+// the next) hold theirs; the rest get them when they come into view.
 TEST_F(GuidePagesTest, OnlyThePagesNearTheViewHoldTheirPictures) {
     show();
     using V = std::vector<std::string>;
     EXPECT_EQ(pictures(), (V{"guide_1", "guide_2", "", ""}));
-    pages()->setContentOffset({100, 0});  // between the first two pages
-    EXPECT_EQ(pictures(), (V{"guide_1", "guide_2", "guide_3", ""}));
+    pages()->setContentOffset({475, 0});  // between the second and third pages
+    EXPECT_EQ(pictures(), (V{"", "guide_2", "guide_3", ""}));
+    toPage(0);
     std::weak_ptr<gfx::Image> first = std::dynamic_pointer_cast<ui::ImageView>(pageView(0))->image();
     toPage(2);
     EXPECT_EQ(pictures(), (V{"", "", "guide_3", "guide_4"}));
