@@ -154,7 +154,11 @@ std::optional<fnd::Error> ScriptPatchLoader::installPackage(std::string_view zip
     if (!key) return patchError(script_patch_error::kVerifyFailed, "package holds no key");
 
     // The signature, before anything of the inner archive is opened.
-    if (!PackageSignature::verify(config_.publicKeyPEM, key->data, inner->data, &why))
+    // A key the loader was not made with is read now: the embedded stand-in
+    // may set it after the loader was made, but before it serves a package.
+    const std::string publicKey =
+        config_.publicKeyPEM.empty() ? fnd::Settings::get(kPublicKeySetting) : config_.publicKeyPEM;
+    if (!PackageSignature::verify(publicKey, key->data, inner->data, &why))
         return patchError(script_patch_error::kVerifyFailed, "package signature: " + why);
 
     const fs::path innerPath = fs::path(work.path) / "inner.zip";
