@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
+#include "bench/BenchSupport.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
@@ -61,27 +61,18 @@ void BM_SnapshotScreenToPNG(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotScreenToPNG)->Unit(benchmark::kMillisecond);
 
-// A PNG snapshot of the screen at 2x against drawing it alone, alternately in
-// one loop so a busy machine weighs on both alike.
+// A PNG snapshot of the screen at 2x against drawing it alone.
 void BM_SnapshotVersusDrawing(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     auto root = makeScreen();
     auto path = snapshotPath();
     double drawing = 0, snapshot = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        benchmark::DoNotOptimize(ui::renderToCanvas(root, 2).get());
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(ui::snapshot(root, path, 2));
-        auto t2 = Clock::now();
-        drawing += std::chrono::duration<double>(t1 - t0).count();
-        snapshot += std::chrono::duration<double>(t2 - t1).count();
+        drawing += bench::secondsOf([&] { benchmark::DoNotOptimize(ui::renderToCanvas(root, 2).get()); });
+        snapshot += bench::secondsOf([&] { benchmark::DoNotOptimize(ui::snapshot(root, path, 2)); });
     }
     std::remove(path.c_str());
     const double n = static_cast<double>(state.iterations());
-    state.counters["ms"] = snapshot / n * 1e3;
-    state.counters["ref_ms"] = drawing / n * 1e3;
-    state.counters["ratio"] = drawing > 0 ? snapshot / drawing : 0;
+    bench::reportRatio(state, snapshot, drawing, n);
 }
 BENCHMARK(BM_SnapshotVersusDrawing)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
