@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cxxabi.h>
-#include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
 #include "app/ServiceHost.h"
 #include "core/network/QVMNetworkClient.h"
+#include "platform/device/CaptureDevice.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
 #include "platform/net/HTTPClient.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/testing/ProcessState.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Application.h"
@@ -46,14 +46,6 @@ bool number(const std::string& text, double& out) {
     return !text.empty() && end && *end == '\0';
 }
 
-std::string typeName(const ui::View& v) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(v).name(), nullptr, nullptr, &status);
-    std::string out = status == 0 && name ? name : typeid(v).name();
-    std::free(name);
-    return out;
-}
-
 // The view's frame on the screen (its window's coordinates, windows fill the screen).
 ui::Rect screenRect(const ui::ViewPtr& v) {
     auto w = v->window();
@@ -61,8 +53,6 @@ ui::Rect screenRect(const ui::ViewPtr& v) {
     if (w) r.origin = {r.origin.x + w->frame().x(), r.origin.y + w->frame().y()};
     return r;
 }
-
-ui::Point middle(const ui::Rect& r) { return {r.x() + r.width() / 2, r.y() + r.height() / 2}; }
 
 std::vector<std::string> imageNames(const ui::ViewPtr& v) {
     std::vector<std::string> names;
@@ -126,40 +116,6 @@ bool anyTextContains(const std::string& text) {
     return false;
 }
 
-// The nine nodes of the visible gesture pad, in reading order: views showing
-// a "gesture_node" picture, else a 3×3 grid over the front-most gesture view.
-std::vector<ui::Point> gesturePadNodes() {
-    std::vector<ui::Rect> nodes;
-    for (auto& v : UIDriver::visibleViews())
-        for (auto& n : imageNames(v))
-            if (n.rfind("gesture_node", 0) == 0) {
-                nodes.push_back(screenRect(v));
-                break;
-            }
-    if (nodes.size() == 9) {
-        std::sort(nodes.begin(), nodes.end(), [](const ui::Rect& a, const ui::Rect& b) {
-            if (std::abs(a.y() - b.y()) > 1) return a.y() < b.y();
-            return a.x() < b.x();
-        });
-        std::vector<ui::Point> out;
-        for (auto& r : nodes) out.push_back(middle(r));
-        return out;
-    }
-    for (auto& v : UIDriver::visibleViews()) {
-        auto name = typeName(*v);
-        if (name.find("Gesture") == std::string::npos || name.find("View") == std::string::npos) continue;
-        if (std::dynamic_pointer_cast<ui::Window>(v)) continue;
-        auto r = screenRect(v);
-        if (r.width() < 90 || r.height() < 90) continue;
-        std::vector<ui::Point> out;
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col)
-                out.push_back({r.x() + r.width() * (col * 2 + 1) / 6, r.y() + r.height() * (row * 2 + 1) / 6});
-        return out;
-    }
-    return {};
-}
-
 std::string topClassChain() {
     auto top = UIDriver::topViewController();
     if (!top) return "(none)";
@@ -208,7 +164,8 @@ bool CommandInterpreter::tokenize(const std::string& line, std::vector<std::stri
 void CommandInterpreter::settle() {
     auto busy = [] {
         return net::HTTPClient::shared()->operationCount() > 0 ||
-               QVMNetworkClient::sharedClient()->operationQueue()->operationCount() > 0;
+               QVMNetworkClient::sharedClient()->operationQueue()->operationCount() > 0 ||
+               net::ImageLoader::shared()->operationCount() > 0;
     };
     auto& loop = fnd::RunLoop::main();
     for (int round = 0; round < 50; ++round) {
@@ -243,6 +200,7 @@ const char* CommandInterpreter::help() {
            "  back | tab N | swipe up|down|left|right | pattern D D D ... | alert \"BUTTON\"\n"
            "  wait SECONDS | expect \"TEXT\" | expect-not \"TEXT\" | expect-screen CLASS | expect-request PATH\n"
            "  background | foreground | terminate | open-url URL | push JSON | snapshot FILE\n"
+           "  camera FILE   (the camera sees this PNG or JPEG picture)\n"
            "  service sms CODE | service fail PATH CODE [TIMES] | service delay PATH MS\n"
            "  help | quit\n";
 }
@@ -386,20 +344,8 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
             if (w[i].size() != 1 || w[i][0] < '0' || w[i][0] > '8') return usage("pattern D D D ... (digits 0 to 8)");
             digits.push_back(w[i][0] - '0');
         }
-        auto nodes = gesturePadNodes();
-        if (nodes.size() != 9) return failed("no gesture pad is visible");
-        auto win = windowAt(nodes[static_cast<size_t>(digits[0])]);
-        if (!win) return failed("no gesture pad is visible");
-        auto local = [&](ui::Point p) { return ui::Point{p.x - win->frame().x(), p.y - win->frame().y()}; };
-        ui::TouchSequence seq(win);
-        if (!seq.begin(local(nodes[static_cast<size_t>(digits[0])]))) return failed("the pad takes no touch");
-        for (size_t i = 1; i < digits.size(); ++i) {
-            auto from = nodes[static_cast<size_t>(digits[i - 1])], to = nodes[static_cast<size_t>(digits[i])];
-            // Through the way between nodes, as a finger goes.
-            seq.move(local({(from.x + to.x) / 2, (from.y + to.y) / 2}));
-            seq.move(local(to));
-        }
-        seq.end();
+        if (UIDriver::gesturePadNodes().size() != 9) return failed("no gesture pad is visible");
+        if (!UIDriver::drawPattern(digits)) return failed("the pad takes no touch");
     } else if (cmd == "alert") {
         if (!needs(2)) return usage("alert \"BUTTON\"");
         if (!UIDriver::tapAlertAction(w[1])) r = failed("no visible alert has a button \"" + w[1] + "\"");
@@ -433,6 +379,11 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         if (!needs(2)) return usage("open-url URL");
         bool handled = app->deliverOpenURL(w[1], nlohmann::json::object());
         r = ok(handled ? "handled\n" : "not handled\n");
+    } else if (cmd == "camera") {
+        if (!needs(2)) return usage("camera FILE");
+        auto camera = dev::CaptureDevice::defaultDeviceWithMediaType();
+        if (!camera) r = failed("the phone has no camera");
+        else if (!camera->captureImageFile(w[1])) r = failed("cannot read the picture " + w[1]);
     } else if (cmd == "push") {
         if (n < 2) return usage("push JSON");
         std::string text;

@@ -5,8 +5,11 @@
 namespace app {
 
 const char* Options::usage() {
-    return "usage: harvest [--service URL] [--sandbox DIR] [--screen WxH] [--snapshots DIR] [--script FILE]\n"
+    return "usage: harvest [--service URL [--ca FILE]] [--sandbox DIR] [--screen WxH] [--snapshots DIR]\n"
+           "               [--script FILE]\n"
            "  --service URL    talk to a running stand-in service (default: start one on loopback)\n"
+           "  --ca FILE        trust this CA certificate (PEM) for it, as harvest-service prints it;\n"
+           "                   the setting \"net.trustedCAPath\" does the same\n"
            "  --sandbox DIR    the app's home folder (default: under the user's data directory;\n"
            "                   a script run uses a fresh one unless DIR is given)\n"
            "  --screen WxH     screen size in points (375x667, 320x480, 320x568, 414x736)\n"
@@ -41,6 +44,7 @@ std::optional<Options> Options::parse(int argc, const char* const* argv, std::st
         std::string v;
         if (arg == "--help" || arg == "-h") o.help = true;
         else if (arg == "--service") { if (!value(o.serviceURL)) return std::nullopt; }
+        else if (arg == "--ca") { if (!value(o.caFile)) return std::nullopt; }
         else if (arg == "--sandbox") { if (!value(o.sandbox)) return std::nullopt; }
         else if (arg == "--script") { if (!value(o.script)) return std::nullopt; }
         else if (arg == "--snapshots") { if (!value(o.snapshots)) return std::nullopt; }
@@ -62,6 +66,10 @@ std::optional<Options> Options::parse(int argc, const char* const* argv, std::st
         }
     }
     if (!o.serviceURL.empty() && o.serviceURL.back() == '/') o.serviceURL.pop_back();
+    if (!o.caFile.empty() && o.serviceURL.empty()) {
+        error = "--ca goes with --service (the embedded stand-in is trusted already)";
+        return std::nullopt;
+    }
     return o;
 }
 

@@ -8,6 +8,7 @@ namespace app {
 // The command line of harvest.
 struct Options {
     std::string serviceURL;   // a running service; empty: start the embedded one
+    std::string caFile;       // a CA certificate (PEM) to trust for that service
     std::string sandbox;      // empty: a folder under the user's data directory
     std::string script;       // run these commands headless, on the virtual clock
     std::string snapshots;    // a PNG of the screen after each command goes here

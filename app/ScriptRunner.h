@@ -13,8 +13,7 @@ class CommandInterpreter;
 int runScript(CommandInterpreter& interpreter, const std::string& path, std::ostream& out,
               const std::string& snapshots = {});
 
-// The terminal loop: reads commands from `in`, prints the screen after each.
-int runTerminal(CommandInterpreter& interpreter, std::istream& in, std::ostream& out,
-                const std::string& snapshots = {}, bool prompt = true);
+// The screen as the next numbered PNG (0001.png, 0002.png, ...) in `dir`; nothing when `dir` is empty.
+void snapshotNumbered(const std::string& dir, int& counter);
 
 } // namespace app

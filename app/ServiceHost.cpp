@@ -39,10 +39,16 @@ ServiceHost::~ServiceHost() {
     if (service_) service_->stop();
 }
 
-bool ServiceHost::start(const std::string& serviceURL, std::string& error) {
+bool ServiceHost::start(const std::string& serviceURL, std::string& error, const std::string& caFile) {
     if (!serviceURL.empty()) {
         url_ = serviceURL;
+        caFile_ = caFile;
         applySettings();
+        const auto config = net::Config::current();
+        if (!config.trustedCAPath.empty() && net::Config::trustedCA().empty()) {
+            error = "cannot read the CA certificate " + config.trustedCAPath;
+            return false;
+        }
         return true;
     }
     // The script packages' signing key takes longer to make than all the rest
@@ -96,6 +102,10 @@ void ServiceHost::applySettings() {
         settings->setString(QVMConfig::kStaticBaseKey, url_ + "/zoq");
         settings->setString(QVMConfig::kPushBaseKey, url_);
         settings->setString(QVMConfig::kCaptchaBaseKey, url_);
+        if (!caFile_.empty()) settings->setString(kTrustedCAPathSetting, caFile_);
+        net::Config config;
+        config.trustedCAPath = settings->string(kTrustedCAPathSetting);
+        net::Config::set(config);
     }
 }
 

@@ -23,9 +23,14 @@ public:
     ServiceHost(const ServiceHost&) = delete;
     ServiceHost& operator=(const ServiceHost&) = delete;
 
-    // Empty URL: starts the embedded stand-in. False (with a reason) when it
-    // cannot listen.
-    bool start(const std::string& serviceURL, std::string& error);
+    // The setting naming a CA certificate file (PEM) that the client trusts
+    // besides the system's, for a running service with its own CA.
+    static constexpr const char* kTrustedCAPathSetting = "net.trustedCAPath";
+
+    // Empty URL: starts the embedded stand-in. A running service's CA comes
+    // from `caFile`, else from the setting above. False (with a reason) when
+    // the stand-in cannot listen or the CA file cannot be read.
+    bool start(const std::string& serviceURL, std::string& error, const std::string& caFile = {});
     // The settings of the process: the configuration file, the service's
     // bases, its CA and the script-package key. Run again after a reset of
     // the shared instances.
@@ -50,6 +55,7 @@ private:
     std::unique_ptr<svc::Service> service_;
     std::unique_ptr<svc::ScriptPackageHost> scripts_;
     std::string url_;
+    std::string caFile_;
     size_t requestMark_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
 #include "app/ServiceHost.h"
+#include "app/TerminalSession.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         app::ServiceHost host;
-        if (!host.start(options->serviceURL, error)) {
+        if (!host.start(options->serviceURL, error, options->caFile)) {
             std::cerr << "harvest: " << error << "\n";
             return 1;
         }
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
         }
         app::CommandInterpreter interpreter(&host, script);
         if (script) status = app::runScript(interpreter, options->script, std::cout, options->snapshots);
-        else status = app::runTerminal(interpreter, std::cin, std::cout, options->snapshots, isatty(0));
+        else status = app::runTerminal(interpreter, STDIN_FILENO, std::cout, options->snapshots, isatty(STDIN_FILENO));
         std::cout << std::flush;
         // Shared instances go while the main run loop they use still exists.
         harness::resetProcessState();

@@ -40,6 +40,7 @@ void ServiceState::reset() {
     users_.clear();
     sessions_.clear();
     lastSMS_.clear();
+    sentCodes_.clear();
     failures_.clear();
     formTokens_.clear();
     hooks_.clear();
@@ -102,6 +103,21 @@ User* ServiceState::userById(const std::string& userId) {
     for (auto& u : users_)
         if (u.userId == userId) return &u;
     return nullptr;
+}
+
+User& ServiceState::addUser(User user) {
+    auto l = lock();
+    long long next = 20160001;
+    for (const auto& u : users_) {
+        try {
+            next = std::max(next, std::stoll(u.userId) + 1);
+        } catch (const std::exception&) {
+            // Ids that are not numbers take no part.
+        }
+    }
+    user.userId = std::to_string(next);
+    users_.push_back(std::move(user));
+    return users_.back();
 }
 
 Session& ServiceState::createSession(const std::string& userId) {
@@ -200,6 +216,24 @@ std::string ServiceState::lastSMSCode(const std::string& phone) const {
     auto l = lock();
     auto it = lastSMS_.find(phone);
     return it == lastSMS_.end() ? std::string() : it->second;
+}
+
+std::string ServiceState::recordSMSCode(const std::string& phone, long codeType) {
+    auto l = lock();
+    const std::string code = recordSMSCode(phone);
+    sentCodes_[{phone, codeType}] = {code, now() + kSMSCodeLifetime};
+    return code;
+}
+
+bool ServiceState::checkSMSCode(const std::string& phone, long codeType, const std::string& code) const {
+    auto l = lock();
+    auto it = sentCodes_.find({phone, codeType});
+    return it != sentCodes_.end() && !code.empty() && it->second.first == code && it->second.second > now();
+}
+
+void ServiceState::spendSMSCode(const std::string& phone, long codeType) {
+    auto l = lock();
+    sentCodes_.erase({phone, codeType});
 }
 
 std::string ServiceState::captchaText() const {

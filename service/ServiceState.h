@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -43,6 +44,8 @@ struct Session {
     std::string accessToken;
     std::string purse, purseId, purseSign, purseTimestamp;
     double loginExpires = 0, accessExpires = 0, purseExpires = 0;
+    // The user's own phone was verified by SMS (template 207): it may be changed.
+    bool phoneVerified = false;
 };
 
 // The outcome of checking a request's session.
@@ -81,7 +84,9 @@ public:
     // Users: by user name or phone; pointers stay valid until reset().
     User* findUser(const std::string& loginID);
     User* userById(const std::string& userId);
-    std::vector<User>& users() { return users_; }
+    std::deque<User>& users() { return users_; }
+    // A new user with the next free id.
+    User& addUser(User user);
 
     // Sessions.
     Session& createSession(const std::string& userId);
@@ -101,6 +106,12 @@ public:
     void setSMSCode(const std::string& code);
     std::string recordSMSCode(const std::string& phone);
     std::string lastSMSCode(const std::string& phone) const;
+    // Codes sent per phone and SMS template, each good for ten minutes and
+    // spent by the form that uses it.
+    static constexpr double kSMSCodeLifetime = 600;
+    std::string recordSMSCode(const std::string& phone, long codeType);
+    bool checkSMSCode(const std::string& phone, long codeType, const std::string& code) const;
+    void spendSMSCode(const std::string& phone, long codeType);
 
     std::string captchaText() const;
     void setCaptchaText(const std::string& text);
@@ -139,11 +150,12 @@ private:
 
     mutable std::recursive_mutex mutex_;
     std::string resourceDir_;
-    std::vector<User> users_;
+    std::deque<User> users_;
     std::vector<Session> sessions_;
     std::string defaultSMSCode_ = "123456", defaultCaptcha_ = "8888";
     std::string smsCode_, captcha_;
     std::map<std::string, std::string> lastSMS_;
+    std::map<std::pair<std::string, long>, std::pair<std::string, double>> sentCodes_;  // -> (code, expiry)
     std::map<std::string, int> failures_;
     std::map<std::string, std::pair<std::string, double>> formTokens_;  // name -> (token, expiry)
     std::map<std::string, std::vector<PathHook>> hooks_;

@@ -25,6 +25,15 @@ void usage() {
                  "  --ca-out FILE   where to write the CA certificate (default: $TMPDIR/harvest-service-PORT-ca.pem)\n");
 }
 
+// The harvest program beside this one when there is one, else its bare name.
+std::string clientCommand(const char* self) {
+    const std::string path = self ? self : "";
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return "harvest";
+    std::string sibling = path.substr(0, slash + 1) + "harvest";
+    return access(sibling.c_str(), X_OK) == 0 ? sibling : "harvest";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +86,9 @@ int main(int argc, char** argv) {
                     "%s/app/appLogin\n",
                     caOut.c_str(), service.apiBase().c_str());
     }
+    std::string client = clientCommand(argv[0]) + " --service " + service.apiBase();
+    if (options.https) client += " --ca " + caOut;
+    std::printf("client: %s\n", client.c_str());
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

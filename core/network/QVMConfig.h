@@ -16,7 +16,8 @@ struct QVMConfig {
     static constexpr const char* kScriptPackageBaseKey = "net.scriptPackageBase";
     // Push-registration server (plain HTTP).
     static constexpr const char* kPushBaseKey = "net.pushBase";
-    // Registration host that draws the login captcha (plain HTTP).
+    // Registration host that draws the login captcha; its scheme is the setting's
+    // (https but for the loopback stand-in).
     static constexpr const char* kCaptchaBaseKey = "net.captchaBase";
     // The service hotline dialled from the phone-change and card-failure pages.
     static constexpr const char* kHotlineKey = "app.hotline";

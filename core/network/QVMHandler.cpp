@@ -25,7 +25,9 @@ void QVMHandler::refreshDataToken(QVMDataTokenBlock block) {
         QVMConfig::apiURL(kFormTokenPath), nullptr,
         [block](const json& reply, const std::optional<fnd::Error>& error) {
             if (!block) return;
-            if (reply.is_null()) {
+            // No usable reply (none, or an HTML page served with 200) is a
+            // failed step: the form must not go out without its token.
+            if (!reply.is_object()) {
                 block(error && error->code != 0 ? error->code : kNoResultCode, std::nullopt, std::nullopt);
                 return;
             }

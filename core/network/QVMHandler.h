@@ -28,9 +28,9 @@ public:
 
     // POST "/mapi/common/refreshToken". A reply with code 0 gives (0, name,
     // token); a refusal gives (its "retcode", none, none). A request that ends
-    // without a reply (transport failure, spent refresh budget) is a failed
-    // token step: (the error's code, or -1000, none, none), so the form is not
-    // posted without its token.
+    // without a reply object (transport failure, spent refresh budget, a page
+    // that is not JSON) is a failed token step: (the error's code, or -1000,
+    // none, none), so the form is not posted without its token.
     static void refreshDataToken(QVMDataTokenBlock block);
     // Puts the token pair into a form's parameters (a missing one is left out).
     static void addFormToken(nlohmann::json& params, const std::optional<std::string>& tokenName,

@@ -83,6 +83,31 @@ std::optional<std::string> dataText(const json& reply, const char* key) {
     return fnd::jsonToString((*data)[key]);
 }
 
+// A reply that starts no refresh: a success, or an error with its code
+// (-1000 without a code key).
+void answer(const json& reply, const QVMResponseBlock& block) {
+    if (!block) return;
+    if (reply.is_array() || reply.is_string()) {
+        block(reply, std::nullopt);
+        return;
+    }
+    const long code = resultCode(reply).value_or(QVMNetworkClient::kNoResultCode);
+    if (code == 0) block(reply, std::nullopt);
+    else block(reply, responseError(code, reply));
+}
+
+void storeRefreshed(QVMNetworkClient::RefreshKind kind, const json& reply) {
+    auto u = QVMUser::sharedUser();
+    if (kind == QVMNetworkClient::RefreshKind::AccessToken) {
+        if (auto token = dataText(reply, "accessToken")) u->setAccessToken(token);
+        return;
+    }
+    if (auto v = dataText(reply, "PURSE")) u->setPurse(v);
+    if (auto v = dataText(reply, "purseid")) u->setPurseId(v);
+    if (auto v = dataText(reply, "pursesign")) u->setPursesign(v);
+    if (auto v = dataText(reply, "pursetimestamp")) u->setPursetimestamp(v);
+}
+
 } // namespace
 
 struct QVMNetworkClient::Call {
@@ -92,6 +117,8 @@ struct QVMNetworkClient::Call {
     BodyBlock body;
     std::string contentStr;
     QVMResponseBlock block;
+    // A token or purse refresh: answered as it is, never refreshed itself.
+    bool refresh = false;
 };
 
 std::shared_ptr<QVMNetworkClient> QVMNetworkClient::sharedClient() {
@@ -149,6 +176,9 @@ QVMNetworkClient::Task QVMNetworkClient::start(std::shared_ptr<const Call> call)
     // A client that no shared pointer owns (a handler on the stack) could not
     // be called back safely; its requests go through the shared client.
     if (weak_from_this().expired()) return sharedClient()->start(std::move(call));
+    // Read before the request reads the user's values, so a refresh that ends
+    // meanwhile can only make the request look older than it is.
+    const Generations built = generations();
     net::HTTPRequest request;
     switch (call->kind) {
     case Kind::Get: request = requestSerializer_.requestWithMethod("GET", call->url, call->params); break;
@@ -169,16 +199,16 @@ QVMNetworkClient::Task QVMNetworkClient::start(std::shared_ptr<const Call> call)
     std::weak_ptr<QVMNetworkClient> weakSelf = weak_from_this();
     auto taskHolder = std::make_shared<std::weak_ptr<net::HTTPTask>>();
     Task task = operationQueue()->send(
-        std::move(request), [weakSelf, call, taskURL, taskHolder](const net::HTTPResponse& response,
-                                                                  const std::optional<fnd::Error>& error) {
-            if (auto self = weakSelf.lock()) self->finished(call, taskURL, taskHolder->lock(), response, error);
+        std::move(request), [weakSelf, call, taskURL, built, taskHolder](const net::HTTPResponse& response,
+                                                                         const std::optional<fnd::Error>& error) {
+            if (auto self = weakSelf.lock()) self->finished(call, taskURL, built, taskHolder->lock(), response, error);
         });
     *taskHolder = task;
     return task;
 }
 
 void QVMNetworkClient::finished(const std::shared_ptr<const Call>& call, const std::string& taskURL,
-                                const Task& task, const net::HTTPResponse& response,
+                                const Generations& built, const Task& task, const net::HTTPResponse& response,
                                 const std::optional<fnd::Error>& transportError) {
     std::optional<fnd::Error> error = transportError;
     json reply;
@@ -191,11 +221,17 @@ void QVMNetworkClient::finished(const std::shared_ptr<const Call>& call, const s
         return;
     }
 
+    if (call->refresh) {
+        // A -402 or -403 here is the refresh's failure, not a cause for another one.
+        answer(reply, call->block);
+        logWithSuccessResponse(reply, call->url, call->params);
+        return;
+    }
     std::weak_ptr<QVMNetworkClient> weakSelf = weak_from_this();
     RetryBlock resend = [weakSelf, call] {
         if (auto self = weakSelf.lock()) self->start(call);
     };
-    if (parseCompleteData(reply, taskURL, call->block, resend)) return;
+    if (parseCompleteData(reply, taskURL, call->block, resend, built)) return;
     clearCookieCacheTask(taskURL);
     clearCacheTask(taskURL);
     if (call->kind == Kind::Post || call->kind == Kind::Upload) logWithSuccessResponse(reply, call->url, call->params);
@@ -204,40 +240,48 @@ void QVMNetworkClient::finished(const std::shared_ptr<const Call>& call, const s
 
 bool QVMNetworkClient::parseCompleteData(const json& reply, const std::string& taskURL, const QVMResponseBlock& block,
                                          const RetryBlock& retryBlock) {
-    if (reply.is_array() || reply.is_string()) {
-        if (block) block(reply, std::nullopt);
-        return false;
-    }
-    std::optional<long> code = resultCode(reply);
-    if (!code) {
-        if (!block) return false;
-        code = kNoResultCode;
-    }
-    if (*code == kAccessTokenExpired) return refreshCase(false, taskURL, block, retryBlock);
-    if (*code == kCookieExpired) return refreshCase(true, taskURL, block, retryBlock);
-    if (*code == 0) {
-        if (block) block(reply, std::nullopt);
-        return false;
-    }
-    if (block) block(reply, responseError(*code, reply));
+    return parseCompleteData(reply, taskURL, block, retryBlock, std::nullopt);
+}
+
+bool QVMNetworkClient::parseCompleteData(const json& reply, const std::string& taskURL, const QVMResponseBlock& block,
+                                         const RetryBlock& retryBlock, const std::optional<Generations>& built) {
+    const std::optional<long> code = resultCode(reply);
+    if (code == kAccessTokenExpired)
+        return refreshCase(RefreshKind::AccessToken, taskURL, block, retryBlock, built);
+    if (code == kCookieExpired) return refreshCase(RefreshKind::Cookie, taskURL, block, retryBlock, built);
+    answer(reply, block);
     return false;
 }
 
-bool QVMNetworkClient::refreshCase(bool cookie, const std::string& taskURL, const QVMResponseBlock& block,
-                                   const RetryBlock& retryBlock) {
+bool QVMNetworkClient::refreshCase(RefreshKind kind, const std::string& taskURL, const QVMResponseBlock& block,
+                                   const RetryBlock& retryBlock, const std::optional<Generations>& built) {
+    const bool cookie = kind == RefreshKind::Cookie;
+    auto owner = sharedClient();
+    // Refreshed since this request was built: it only needs sending again.
+    if (built) {
+        const Generations now = owner->generations();
+        if (cookie ? built->cookie < now.cookie : built->accessToken < now.accessToken) {
+            if (retryBlock) retryBlock();
+            return true;
+        }
+    }
+    auto resend = [block, retryBlock](const json&, const std::optional<fnd::Error>& error) {
+        if (error) {
+            if (block) block(nullptr, error);
+        } else if (retryBlock) {
+            retryBlock();
+        }
+    };
+    // The refresh this reply asks for is under way already: wait for it.
+    if (owner->flight(kind).running) {
+        owner->joinRefresh(kind, std::move(resend));
+        return true;
+    }
     const long remaining = cookie ? remainCookieCountForTask(taskURL) : remainCountForTask(taskURL);
     if (remaining >= 1) {
         if (cookie) cacheCookieTaskBlock(remaining - 1, taskURL);
         else cacheTaskBlock(remaining - 1, taskURL);
-        auto done = [block, retryBlock](const json&, const std::optional<fnd::Error>& error) {
-            if (error) {
-                if (block) block(nullptr, error);
-            } else if (retryBlock) {
-                retryBlock();
-            }
-        };
-        if (cookie) refreshCookieWithBlock(done);
-        else refreshTokenWithBlock(done);
+        owner->joinRefresh(kind, std::move(resend));
     } else if (block) {
         if (cookie) clearCookieCacheTask(taskURL);
         else clearCacheTask(taskURL);
@@ -247,37 +291,65 @@ bool QVMNetworkClient::refreshCase(bool cookie, const std::string& taskURL, cons
 }
 
 void QVMNetworkClient::refreshTokenWithBlock(QVMResponseBlock block) {
-    auto user = QVMUser::sharedUser();
-    json params = json::object();
-    ext::setMutableValue(params, user->userId(), "passportId");
-    ext::setMutableValue(params, user->loginToken(), "loginToken");
-    sharedClient()->POST(QVMConfig::apiURL(kLoginPath), params,
-                         [block](const json& reply, const std::optional<fnd::Error>& error) {
-                             if (!error) {
-                                 if (auto token = dataText(reply, "accessToken"))
-                                     QVMUser::sharedUser()->setAccessToken(token);
-                             }
-                             if (block) block(reply, error);
-                         });
+    sharedClient()->joinRefresh(RefreshKind::AccessToken, std::move(block));
 }
 
 void QVMNetworkClient::refreshCookieWithBlock(QVMResponseBlock block) {
+    sharedClient()->joinRefresh(RefreshKind::Cookie, std::move(block));
+}
+
+size_t QVMNetworkClient::waitingForRefresh(RefreshKind kind) const {
+    return (kind == RefreshKind::AccessToken ? tokenFlight_ : cookieFlight_).waiters.size();
+}
+
+QVMNetworkClient::Generations QVMNetworkClient::generations() const {
+    auto owner = sharedClient();
+    return {owner->tokenGeneration_.load(), owner->cookieGeneration_.load()};
+}
+
+void QVMNetworkClient::joinRefresh(RefreshKind kind, QVMResponseBlock block) {
+    Flight& f = flight(kind);
+    f.waiters.push_back(std::move(block));
+    if (f.running) return;
+    f.running = true;
+    sendDueRefresh();
+}
+
+void QVMNetworkClient::sendDueRefresh() {
+    // One login request at a time: a new access token invalidates the one a
+    // purse refresh would send, so the purse refresh goes after it.
+    if (tokenFlight_.sent || cookieFlight_.sent) return;
+    RefreshKind kind;
+    if (tokenFlight_.running) kind = RefreshKind::AccessToken;
+    else if (cookieFlight_.running) kind = RefreshKind::Cookie;
+    else return;
+    flight(kind).sent = true;
+
     auto user = QVMUser::sharedUser();
     json params = json::object();
     ext::setMutableValue(params, user->userId(), "passportId");
     ext::setMutableValue(params, user->loginToken(), "loginToken");
-    ext::setMutableValue(params, user->accessToken(), "accessToken");
-    sharedClient()->POST(QVMConfig::apiURL(kLoginPath), params,
-                         [block](const json& reply, const std::optional<fnd::Error>& error) {
-                             if (!error) {
-                                 auto u = QVMUser::sharedUser();
-                                 if (auto v = dataText(reply, "PURSE")) u->setPurse(v);
-                                 if (auto v = dataText(reply, "purseid")) u->setPurseId(v);
-                                 if (auto v = dataText(reply, "pursesign")) u->setPursesign(v);
-                                 if (auto v = dataText(reply, "pursetimestamp")) u->setPursetimestamp(v);
-                             }
-                             if (block) block(reply, error);
-                         });
+    if (kind == RefreshKind::Cookie) ext::setMutableValue(params, user->accessToken(), "accessToken");
+    std::weak_ptr<QVMNetworkClient> weakSelf = weak_from_this();
+    auto landed = [weakSelf, kind](const json& reply, const std::optional<fnd::Error>& error) {
+        if (auto self = weakSelf.lock()) self->landRefresh(kind, reply, error);
+    };
+    start(std::make_shared<const Call>(
+        Call{Kind::Post, QVMConfig::apiURL(kLoginPath), std::move(params), nullptr, {}, std::move(landed), true}));
+}
+
+void QVMNetworkClient::landRefresh(RefreshKind kind, const json& reply, const std::optional<fnd::Error>& error) {
+    if (!error) {
+        storeRefreshed(kind, reply);
+        ++(kind == RefreshKind::AccessToken ? tokenGeneration_ : cookieGeneration_);
+    }
+    Flight& f = flight(kind);
+    std::vector<QVMResponseBlock> waiters;
+    waiters.swap(f.waiters);
+    f.running = f.sent = false;
+    sendDueRefresh();
+    for (const auto& waiter : waiters)
+        if (waiter) waiter(reply, error);
 }
 
 std::string QVMNetworkClient::accessTokenKey(const std::string& taskURL) { return ext::toMD5(taskURL); }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -21,7 +24,12 @@ using QVMResponseBlock = std::function<void(const nlohmann::json& reply, const s
 // The one HTTP client of the API and the static files. Every reply goes
 // through the envelope rule: code 0 passes the reply on, -402 refreshes the
 // access token and -403 the purse values through "/app/appLogin" and sends
-// the request again (three times per URL), any other code becomes an error.
+// the request again (three refreshes per URL in a row), any other code
+// becomes an error. Refreshes are single-flight per kind, and one login
+// request runs at a time: a request that meets -402 or -403 while that
+// refresh runs waits for it and is sent again with its result, and one built
+// before the latest refresh is simply sent again. The refresh request itself
+// never goes through the -402/-403 rule. Every request is answered once.
 // Requests may be started from any thread; records, refreshes, re-sends and
 // callbacks stay on the main queue.
 class QVMNetworkClient : public std::enable_shared_from_this<QVMNetworkClient> {
@@ -36,6 +44,7 @@ public:
         long originCount = 0;
     };
     using RecordDict = std::map<std::string, RetryRecord>;
+    enum class RefreshKind { AccessToken, Cookie };
 
     static constexpr const char* kResponseErrorDomain = "com.qvm.QVMHarvest.responseErrorDomain";
     static constexpr long kNoResultCode = -1000;
@@ -58,12 +67,15 @@ public:
     // The analytics upload: a POST whose body is the raw line (upload mode of that one request).
     Task uploadDot(const std::string& url, const std::string& contentStr, QVMResponseBlock block);
 
-    // POST "/app/appLogin" for a new access token / new purse values.
+    // POST "/app/appLogin" for a new access token / new purse values; a call
+    // while that refresh runs joins it and gets its (reply, error).
     static void refreshTokenWithBlock(QVMResponseBlock block);
     static void refreshCookieWithBlock(QVMResponseBlock block);
+    // Callbacks waiting for the refresh of that kind (main queue).
+    size_t waitingForRefresh(RefreshKind kind) const;
 
     // The envelope rule for a reply of the request first built for `taskURL`.
-    // True when it started a refresh or met a spent budget.
+    // True when it started or joined a refresh, or met a spent budget.
     bool parseCompleteData(const nlohmann::json& reply, const std::string& taskURL, const QVMResponseBlock& block,
                            const RetryBlock& retryBlock);
 
@@ -103,14 +115,36 @@ public:
 private:
     enum class Kind { Get, Post, Multipart, Upload };
     struct Call;
+    // How many refreshes of each kind had ended well when a request was built.
+    struct Generations {
+        uint64_t accessToken = 0;
+        uint64_t cookie = 0;
+    };
+    // The refresh of one kind: asked for, sent, and who waits for it.
+    struct Flight {
+        bool running = false;
+        bool sent = false;
+        std::vector<QVMResponseBlock> waiters;
+    };
 
     Task start(std::shared_ptr<const Call> call);
-    void finished(const std::shared_ptr<const Call>& call, const std::string& taskURL, const Task& task,
-                  const net::HTTPResponse& response, const std::optional<fnd::Error>& transportError);
-    bool refreshCase(bool cookie, const std::string& taskURL, const QVMResponseBlock& block,
-                     const RetryBlock& retryBlock);
+    void finished(const std::shared_ptr<const Call>& call, const std::string& taskURL, const Generations& built,
+                  const Task& task, const net::HTTPResponse& response,
+                  const std::optional<fnd::Error>& transportError);
+    bool parseCompleteData(const nlohmann::json& reply, const std::string& taskURL, const QVMResponseBlock& block,
+                           const RetryBlock& retryBlock, const std::optional<Generations>& built);
+    bool refreshCase(RefreshKind kind, const std::string& taskURL, const QVMResponseBlock& block,
+                     const RetryBlock& retryBlock, const std::optional<Generations>& built);
     long remainCount(RecordDict& dict, const std::string& key, long budget);
     long cacheCount(RecordDict& dict, const std::string& key, long count);
+
+    // Refreshes live in the shared client, whichever client met the code.
+    Generations generations() const;
+    Flight& flight(RefreshKind kind) { return kind == RefreshKind::AccessToken ? tokenFlight_ : cookieFlight_; }
+    void joinRefresh(RefreshKind kind, QVMResponseBlock block);
+    // Sends the refresh that is due, unless a login request is out already.
+    void sendDueRefresh();
+    void landRefresh(RefreshKind kind, const nlohmann::json& reply, const std::optional<fnd::Error>& error);
 
     const long accessTokenRetryCount_ = 3;
     const long cookieRetyCount_ = 3;
@@ -121,4 +155,9 @@ private:
     mutable std::mutex mutex_;
     std::optional<net::HTTPHeaders> appendHeaders_;
     mutable std::shared_ptr<net::HTTPClient> http_;
+    Flight tokenFlight_;
+    Flight cookieFlight_;
+    // Read by requests built on workers; bumped on the main queue.
+    std::atomic<uint64_t> tokenGeneration_{0};
+    std::atomic<uint64_t> cookieGeneration_{0};
 };

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/network/QVMHostCheck.h"
 #include "core/network/UIDevice+UserAgent.h"
 #include "core/session/QVMUser.h"
 #include "platform/device/Device.h"
@@ -127,6 +128,7 @@ net::HTTPRequest QVMSONRequestSerializer::requestWithMethod(const std::string& m
     request.timeout = timeoutInterval();
     request = requestBySerializingRequest(std::move(request), params, upload);
     if (hasText(QVMUser::sharedUser()->userId())) storeCookies(request);
+    QVMHostCheck::limitToServiceHost(request);
     return request;
 }
 

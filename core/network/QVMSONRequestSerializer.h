@@ -48,7 +48,8 @@ public:
     double timeoutInterval() const;
     void setTimeoutInterval(double seconds);
 
-    // The request with headers and parameters, plus the purse cookies when a user id is stored.
+    // The request with headers and parameters, plus the purse cookies when a user
+    // id is stored; the session fields go only to the API host, on every hop.
     net::HTTPRequest requestWithMethod(const std::string& method, const std::string& url, const Params& params,
                                        const UploadDot* upload = nullptr) const;
     // A multipart POST: the parameters become text parts ahead of what the block appends.

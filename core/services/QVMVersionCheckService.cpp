@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <any>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -14,21 +13,11 @@
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find(sep, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) return parts;
-        start = end + 1;
-    }
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Digit runs by value (any length), other characters by code.
-int comparePart(const std::string& a, const std::string& b) {
+// Numeric search: digit runs by value (any length), other characters by
+// code; when one text is the other's start, the longer is greater.
+int compareNumeric(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         if (isDigit(a[i]) && isDigit(b[j])) {
@@ -80,15 +69,7 @@ bool QVMVersionCheckService::didFinishLaunchingWithOptions(const nlohmann::json&
 
 void QVMVersionCheckService::applicationWillEnterForeground() { versionUpdateWithLaunch(false); }
 
-int QVMVersionCheckService::compareVersions(const std::string& a, const std::string& b) {
-    auto x = split(a, '.'), y = split(b, '.');
-    const size_t n = std::max(x.size(), y.size());
-    x.resize(n, "0");
-    y.resize(n, "0");
-    for (size_t i = 0; i < n; ++i)
-        if (int c = comparePart(x[i].empty() ? "0" : x[i], y[i].empty() ? "0" : y[i])) return c;
-    return 0;
-}
+int QVMVersionCheckService::compareVersions(const std::string& a, const std::string& b) { return compareNumeric(a, b); }
 
 void QVMVersionCheckService::versionUpdateWithLaunch(bool launch, std::function<void()> checked) {
     auto self = shared_from_this();

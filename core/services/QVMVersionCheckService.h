@@ -34,9 +34,10 @@ public:
     void notify(const std::optional<std::string>& description);
     void mustBotify(const std::optional<std::string>& description);
 
-    // Dotted versions compared part by part, each part by the value of its
-    // digit runs; a missing part counts as 0, so "3.2" equals "3.2.0" and
-    // "3.10" is newer than "3.9". Negative, zero or positive as a < = > b.
+    // Versions compared as texts by numeric search: runs of digits by their
+    // value, so "3.10" is newer than "3.9"; of two where one starts the other,
+    // the longer is newer ("3.2.0" after "3.2"). Negative, zero or positive as
+    // a < = > b.
     static int compareVersions(const std::string& a, const std::string& b);
 
 protected:

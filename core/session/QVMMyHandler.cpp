@@ -1,5 +1,7 @@
 #include "core/session/QVMMyHandler.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "Tool/Category/NSMutableDictionary/NSMutableDictionary+Extern.h"
@@ -93,6 +95,11 @@ bool QVMMyHandler::applyAccountOverview(const nlohmann::json& reply, const std::
     if (error || !reply.is_object()) return false;
     auto data = reply.find("data");
     if (data == reply.end() || !data->is_object()) return false;
+    // An overview that names none of the fields has nothing to say: applying
+    // it would wipe the stored account, certification included.
+    const auto keys = QVMMyInfoModel::keyMap().keys();
+    if (std::none_of(keys.begin(), keys.end(), [&](const std::string& key) { return data->contains(key); }))
+        return false;
     auto model = QVMMyInfoModel::fromJSON(*data);
     if (!model) return false;
     QVMAccountInfo::sharedAccount()->configAccountModel(*model);

@@ -45,7 +45,8 @@ public:
     static std::optional<std::string> uploadedFileName(const nlohmann::json& reply);
 
     // Puts an overview reply into the account info. A reply that carries no
-    // "data" object, a failure, or an end with neither changes nothing.
+    // "data" object, a "data" with none of the sixteen keys, a failure, or an
+    // end with neither changes nothing.
     static bool applyAccountOverview(const nlohmann::json& reply, const std::optional<fnd::Error>& error);
     // The overview request, applied as above; then the block with the reply and error.
     static void refreshAccountInfoWithBlock(QVMResponseBlock block);

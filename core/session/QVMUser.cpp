@@ -22,6 +22,7 @@ constexpr long long kHashIterations = 100000;
 constexpr long long kMaxHashIterations = 10'000'000;
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
+constexpr long kMaxGestureFailures = 999999;  // what the stored text can hold
 
 std::shared_ptr<fnd::UserDefaults> defaults() { return fnd::UserDefaults::standardUserDefaults(); }
 
@@ -188,7 +189,9 @@ bool QVMUser::setGesturePassword(const std::string& pattern) {
     const std::string record = std::string(kHashScheme) + "$" + std::to_string(iterations) + "$" +
                                dev::crypto::hexEncode(salt) + "$" +
                                dev::crypto::hexEncode(hashGesture(pattern, salt, iterations));
-    return dev::Keychain::setPassword(record, kGestureService, *key) == dev::KeychainStatus::Success;
+    if (dev::Keychain::setPassword(record, kGestureService, *key) != dev::KeychainStatus::Success) return false;
+    dev::Keychain::deletePasswordForService(kGestureFailuresService, *key);
+    return true;
 }
 
 bool QVMUser::verifyGesturePassword(const std::string& pattern) const {
@@ -218,7 +221,31 @@ bool QVMUser::hasGesturePassword() const {
 
 void QVMUser::clearGesturePassword() {
     const Text key = gestureKey();
-    if (key) dev::Keychain::deletePasswordForService(kGestureService, *key);
+    if (!key) return;
+    dev::Keychain::deletePasswordForService(kGestureService, *key);
+    dev::Keychain::deletePasswordForService(kGestureFailuresService, *key);
+}
+
+long QVMUser::gestureFailureCount() const {
+    const Text key = gestureKey();
+    if (!key) return 0;
+    const auto stored = dev::Keychain::passwordForService(kGestureFailuresService, *key);
+    if (!stored || stored->empty() || stored->size() > 6 || stored->find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::atol(stored->c_str());
+}
+
+long QVMUser::addGestureFailure() {
+    const Text key = gestureKey();
+    if (!key) return 0;
+    const long count = std::min(gestureFailureCount() + 1, kMaxGestureFailures);
+    dev::Keychain::setPassword(std::to_string(count), kGestureFailuresService, *key);
+    return count;
+}
+
+void QVMUser::resetGestureFailures() {
+    const Text key = gestureKey();
+    if (key) dev::Keychain::deletePasswordForService(kGestureFailuresService, *key);
 }
 
 void QVMUser::setPushLogoutStep(std::function<void()> step) {

@@ -30,6 +30,8 @@ public:
     // Keychain service of the session secrets and of the gesture hashes.
     static constexpr const char* kSessionService = "ZOQSession";
     static constexpr const char* kGestureService = "ZOQGesture";
+    // Keychain service of the failed gesture attempts, under the same account.
+    static constexpr const char* kGestureFailuresService = "ZOQGestureFailures";
     static constexpr const char* kLogOutNotification = "LogOutAndCleanData";
     // PBKDF2 rounds of new gesture hashes (default 100000); tests lower it.
     static constexpr const char* kGestureIterationsSetting = "gesture.hashIterations";
@@ -75,10 +77,19 @@ public:
 
     // Gesture lock of the current user on this device, kept as a salted
     // PBKDF2-SHA256 hash. Without a user id there is none and set does nothing.
+    // Setting and clearing a pattern also drop its failed attempts.
     bool setGesturePassword(const std::string& pattern);
     bool verifyGesturePassword(const std::string& pattern) const;
     bool hasGesturePassword() const;
     void clearGesturePassword();
+    // Failed gesture attempts of the current user, kept in the keychain so
+    // that neither a new screen nor a relaunch gives new tries. Without a
+    // user id there are none to count (0).
+    long gestureFailureCount() const;
+    // Counts one more failure and returns the new count.
+    long addGestureFailure();
+    // A correct pattern starts the count again.
+    void resetGestureFailures();
     // The keychain account of the gesture hash: device identifier + user id.
     Text gestureKey() const;
 

@@ -98,12 +98,22 @@ std::vector<std::shared_ptr<CaptureSession>> CaptureDevice::liveSessions() {
 }
 
 void CaptureDevice::captureFrame(const CaptureFrame& frame) {
+    {
+        auto picture = std::make_shared<const CaptureFrame>(frame);
+        std::lock_guard lock(mutex_);
+        current_ = std::move(picture);
+    }
     for (const auto& s : liveSessions())
         if (s->usesDevice(this)) s->cameraSaw(&frame, {});
 }
 
+std::shared_ptr<const CaptureFrame> CaptureDevice::currentFrame() const {
+    std::lock_guard lock(mutex_);
+    return current_;
+}
+
 bool CaptureDevice::captureImageFile(const std::string& path) {
-    auto frame = CaptureFrame::fromFile(path);
+    auto frame = CaptureFrame::fromFile(path, CaptureFrame::Format::RGBA);
     if (!frame) return false;
     captureFrame(*frame);
     return true;

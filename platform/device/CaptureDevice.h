@@ -35,10 +35,13 @@ public:
     const std::string& localizedName() const { return localizedName_; }
     bool hasMediaType(MediaType type) const { return type == MediaType::Video; }
 
-    // Shows the camera a picture; its codes reach the running sessions.
+    // Shows the camera a picture; its codes reach the running sessions and
+    // it stays the camera's current picture (what previews draw).
     void captureFrame(const CaptureFrame& frame);
-    // A PNG or JPEG file as the next picture; false when it cannot be read.
+    // A PNG or JPEG file as the next picture, in colour; false when it cannot be read.
     bool captureImageFile(const std::string& path);
+    // The picture the camera sees now; null before the first one.
+    std::shared_ptr<const CaptureFrame> currentFrame() const;
     // As if a code with this text were in the picture (bounds: the whole picture).
     void injectMetadataObject(const std::string& stringValue,
                               const std::string& type = kMetadataObjectTypeQRCode);
@@ -56,8 +59,9 @@ private:
 
     std::string uniqueID_;
     std::string localizedName_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::vector<std::weak_ptr<CaptureSession>> sessions_;
+    std::shared_ptr<const CaptureFrame> current_;
 };
 
 } // namespace dev

@@ -11,6 +11,7 @@
 
 #include "platform/net/CookieStore.h"
 #include "platform/net/URLError.h"
+#include "platform/net/URLParts.h"
 
 #if LIBCURL_VERSION_NUM < 0x074400
 #error "curl_multi_poll and curl_multi_wakeup need libcurl 7.68 or later"
@@ -60,11 +61,20 @@ void* newMulti() {
     return multi;
 }
 
+// Redirects a transfer may take, whoever follows them.
+constexpr long kMaxRedirects = 16;
+
+bool isRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 } // namespace
 
 struct CurlEngine::Transfer {
     uint64_t id = 0;
     TransferSpec spec;
+    std::string firstURL;  // the request's URL before any redirect we followed
+    long redirects = 0;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     HTTPResponse response;
@@ -203,8 +213,9 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
     t->easy = e;
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
+    // A scoped request's redirects are ours to follow: the scope is judged on every hop.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.scope ? 0L : 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -293,9 +304,58 @@ void CurlEngine::remove(uint64_t id) {
     active_.erase(it);
 }
 
+void CurlEngine::prepareHop(TransferSpec& spec) {
+    HTTPRequest& r = spec.request;
+    if (r.scope && !spec.leftScope && !(r.scope->allows && r.scope->allows(r.url))) spec.leftScope = true;
+    const bool withholdCookies = spec.leftScope && r.scope->covers("Cookie");
+    if (spec.leftScope)
+        for (const auto& field : r.scope->fields) r.headers.remove(field);
+    spec.cookieHeader = spec.cookies && !withholdCookies ? spec.cookies->cookieHeaderForURL(r.url) : std::string();
+}
+
+bool CurlEngine::followRedirect(Transfer* t, int code) {
+    if (code != CURLE_OK || !t->spec.request.scope || t->writeFailed) return false;
+    long status = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;  // resolved against the hop's URL
+    curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location);
+    if (!isRedirectStatus(status) || !location || !*location) return false;
+    const uint64_t id = t->id;
+    const std::string next = location;
+    const std::string scheme = URLParts::parse(next).scheme;
+    if (t->redirects >= kMaxRedirects || (scheme != "http" && scheme != "https")) {
+        finish(t, t->redirects >= kMaxRedirects ? CURLE_TOO_MANY_REDIRECTS : CURLE_UNSUPPORTED_PROTOCOL);
+        remove(id);
+        return true;
+    }
+    // This hop's cookies are stored before the next hop picks the ones it sends.
+    if (t->spec.cookies)
+        for (const auto& [value, from] : t->setCookies) t->spec.cookies->setCookiesFromHeaders({value}, from);
+
+    auto hop = std::make_unique<Transfer>();
+    hop->id = id;
+    hop->firstURL = t->firstURL.empty() ? t->spec.request.url : t->firstURL;
+    hop->redirects = t->redirects + 1;
+    hop->spec = std::move(t->spec);
+    HTTPRequest& r = hop->spec.request;
+    r.url = next;
+    // As libcurl does: 301 and 302 turn a POST into a GET, 303 anything but HEAD.
+    if ((status == 303 && r.method != "GET" && r.method != "HEAD") ||
+        ((status == 301 || status == 302) && r.method == "POST")) {
+        r.method = "GET";
+        r.body.clear();
+        r.headers.remove("Content-Type");
+        r.headers.remove("Content-Length");
+    }
+    prepareHop(hop->spec);
+    remove(id);  // closes this hop's body file before the next one opens it afresh
+    start(std::move(hop));
+    return true;
+}
+
 void CurlEngine::finish(Transfer* t, int code) {
     HTTPResponse& resp = t->response;
-    const std::string& url = t->spec.request.url;
+    const std::string& url = t->firstURL.empty() ? t->spec.request.url : t->firstURL;
     resp.url = url;
     long status = 0;
     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
@@ -359,6 +419,7 @@ void CurlEngine::run() {
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
             if (!t) continue;
             uint64_t id = t->id;
+            if (followRedirect(t, msg->data.result)) continue;
             finish(t, msg->data.result);
             remove(id);
         }

@@ -28,6 +28,9 @@ struct TransferSpec {
     uint64_t configGeneration = 0;
     double timeout = 20.0;
     std::string bodyFile;                   // write the body here instead of memory
+    // A scoped request has met a hop its scope refuses: the scoped fields (and,
+    // with "Cookie" scoped, stored cookies) stay off this hop and every later one.
+    bool leftScope = false;
     // Called once on the HTTP thread unless the transfer is cancelled first.
     std::function<void(HTTPResponse&&, std::optional<fnd::Error>&&)> done;
 };
@@ -45,6 +48,10 @@ public:
     // Drops the transfer without calling `done`.
     void cancel(uint64_t id);
 
+    // Readies a hop (the first, or one a redirect leads to): applies the request's
+    // scope to its URL and picks the stored cookies to send.
+    static void prepareHop(TransferSpec& spec);
+
     // Once per process, before any thread of ours starts.
     static void globalInit();
 
@@ -54,6 +61,10 @@ private:
     void run();
     void start(std::unique_ptr<Transfer> t);
     void finish(Transfer* t, int curlCode);
+    // For a scoped request: starts the hop a redirect reply points to, or ends
+    // the transfer when the redirect cannot be followed. False when the reply is
+    // no redirect to follow.
+    bool followRedirect(Transfer* t, int curlCode);
     void remove(uint64_t id);
 
     std::mutex mutex_;

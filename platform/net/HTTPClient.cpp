@@ -88,14 +88,12 @@ std::shared_ptr<HTTPTask> HTTPClient::enqueue(HTTPRequest request, std::string b
 
     TransferSpec spec;
     spec.timeout = request.timeout > 0 ? request.timeout : Config::current().defaultTimeout;
-    if (request.handleCookies) {
-        spec.cookies = CookieStore::shared();
-        spec.cookieHeader = spec.cookies->cookieHeaderForURL(request.url);
-    }
+    if (request.handleCookies) spec.cookies = CookieStore::shared();
     spec.trustedCA = Config::trustedCA();
     spec.configGeneration = Config::generation();
     spec.bodyFile = std::move(bodyFile);
     spec.request = std::move(request);
+    CurlEngine::prepareHop(spec);
     std::weak_ptr<HTTPTask> weakTask = task;
     spec.done = [weakTask](HTTPResponse&& r, std::optional<fnd::Error>&& e) {
         if (auto t = weakTask.lock()) t->finish(std::move(r), std::move(e), HTTPTask::State::Completed);

@@ -49,7 +49,8 @@ private:
 
 // The HTTP client: GET, form POST, multipart POST, downloads and plain loads,
 // all on one I/O thread, every completion delivered on the main queue. Its
-// operation queue can be cancelled as a whole. No caching.
+// operation queue can be cancelled as a whole. No caching. A request with a
+// header scope has its redirects followed hop by hop, the scope judged on each.
 class HTTPClient : public std::enable_shared_from_this<HTTPClient> {
 public:
     using Params = std::vector<std::pair<std::string, std::string>>;

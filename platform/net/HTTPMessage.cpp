@@ -49,6 +49,10 @@ bool HTTPHeaders::sameName(const std::string& a, const std::string& b) {
            });
 }
 
+bool HeaderScope::covers(const std::string& name) const {
+    return std::any_of(fields.begin(), fields.end(), [&](const std::string& f) { return HTTPHeaders::sameName(f, name); });
+}
+
 void HTTPHeaders::set(const std::string& name, const std::string& value) {
     auto it = std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) { return sameName(f.first, name); });
     if (it == fields_.end()) {

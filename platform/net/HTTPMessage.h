@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,6 +35,19 @@ private:
     std::vector<Field> fields_;
 };
 
+// Header fields meant for some origins only (a session). A request with a scope
+// never lets the transport follow redirects on its own: the client follows them
+// (same limits) and, from the first hop `allows` refuses on, sends none of these
+// fields and, when "Cookie" is among them, no cookie at all.
+struct HeaderScope {
+    std::vector<std::string> fields;  // names, compared without case
+    // Asked for every hop, the first one included, on whatever thread runs the
+    // hop: it must be thread-safe. None refuses every hop.
+    std::function<bool(const std::string& url)> allows;
+
+    bool covers(const std::string& name) const;
+};
+
 struct HTTPRequest {
     std::string method = "GET";
     std::string url;
@@ -43,6 +58,8 @@ struct HTTPRequest {
     double timeout = 0;
     // Send the shared store's cookies and store the cookies the reply sets.
     bool handleCookies = true;
+    // Fields that go only where the scope allows; none: every field to every hop.
+    std::shared_ptr<const HeaderScope> scope;
 };
 
 struct HTTPResponse {

@@ -104,6 +104,8 @@ std::shared_ptr<HTTPTask> ImageLoader::load(const std::string& url, const Option
     HTTPRequest request;
     request.url = url;
     request.handleCookies = options.handleCookies;
+    if (options.handleCookies && options.cookieOrigin)
+        request.scope = std::make_shared<HeaderScope>(HeaderScope{{"Cookie"}, options.cookieOrigin});
     request.headers.set("Accept", "image/*,*/*;q=0.8");
     std::weak_ptr<ImageLoader> weakSelf = weak_from_this();
     return client_->send(request, [weakSelf, url, completion](const HTTPResponse& r, const std::optional<fnd::Error>& e) {
@@ -121,6 +123,8 @@ std::shared_ptr<HTTPTask> ImageLoader::load(const std::string& url, const Option
 }
 
 void ImageLoader::cancelAll() { client_->cancelAllOperations(); }
+
+size_t ImageLoader::operationCount() const { return client_->operationCount(); }
 
 uint64_t ImageLoader::diskCacheSize() const {
     uint64_t total = 0;

@@ -24,6 +24,10 @@ public:
     struct Options {
         // Send the shared store's cookies and keep the cookies the reply sets.
         bool handleCookies = false;
+        // With handleCookies: cookies go only to addresses this accepts, judged on
+        // every hop, redirects included (the app hands in its host check; it runs
+        // on the HTTP thread too). None: wherever the store's rules send them.
+        std::function<bool(const std::string& url)> cookieOrigin;
         // Skip both caches for this load (the result is still cached).
         bool refreshCached = false;
     };
@@ -36,6 +40,8 @@ public:
     // Returns the network task, or null when a cache answered.
     std::shared_ptr<HTTPTask> load(const std::string& url, const Options& options, Completion completion);
     void cancelAll();
+    // Loads still on the network.
+    size_t operationCount() const;
 
     std::optional<std::string> cachedImage(const std::string& url);
     void storeImage(const std::string& url, const std::string& data);

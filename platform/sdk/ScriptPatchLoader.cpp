@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -166,9 +167,15 @@ std::optional<fnd::Error> ScriptPatchLoader::installPackage(std::string_view zip
         return patchError(script_patch_error::kInstallFailed, "cannot write inner archive");
     auto files = ZipReader::readAll(innerPath.string(), &why);
     if (!files) return patchError(script_patch_error::kUnzipFailed, "inner archive: " + why);
+    // Scripts install by file name alone: two of one name would overwrite
+    // each other, and a package without any would install nothing.
     std::map<std::string, std::string> scripts;
-    for (auto& f : *files)
-        if (extensionOf(f.name) == "js") scripts[lastComponent(f.name)] = std::move(f.data);
+    for (auto& f : *files) {
+        if (extensionOf(f.name) != "js") continue;
+        if (!scripts.emplace(lastComponent(f.name), std::move(f.data)).second)
+            return patchError(script_patch_error::kUnzipFailed, "two scripts named " + lastComponent(f.name));
+    }
+    if (scripts.empty()) return patchError(script_patch_error::kUnzipFailed, "inner archive holds no script");
     return installScripts(scripts, version);
 }
 
@@ -180,28 +187,43 @@ std::optional<fnd::Error> ScriptPatchLoader::installScripts(const std::map<std::
     const fs::path root(config_.installRoot);
     TempDir staging{makeUniqueDir(root, "." + config_.clientVersion + ".staging")};
     if (staging.path.empty()) return patchError(script_patch_error::kInstallFailed, "cannot make staging folder");
+    const fs::path incoming = fs::path(staging.path) / "new", replaced = fs::path(staging.path) / "old";
+    std::error_code ec;
+    fs::create_directory(incoming, ec);
+    fs::create_directory(replaced, ec);
     for (const auto& [name, data] : scripts) {
-        if (!isPlainFileName(name) || !fnd::FileManager::writeFile((fs::path(staging.path) / name).string(), data))
+        if (!isPlainFileName(name) || !fnd::FileManager::writeFile((incoming / name).string(), data))
             return patchError(script_patch_error::kInstallFailed, "cannot write script " + name);
     }
 
-    // Swap the folders: the old scripts stay until the new ones are in place.
+    // Copy into the folder: scripts of earlier packages that this one does
+    // not carry stay. Each replaced script is kept aside until all are in, so
+    // a failure puts the folder back as it was.
     const fs::path target = scriptDirectory();
-    const fs::path old = staging.path + ".old";
-    std::error_code ec;
-    bool hadOld = fs::exists(target, ec);
-    if (hadOld) {
-        fs::rename(target, old, ec);
-        if (ec) return patchError(script_patch_error::kInstallFailed, "cannot move old scripts: " + ec.message());
-    }
-    fs::rename(staging.path, target, ec);
-    if (ec) {
+    fs::create_directories(target, ec);
+    std::vector<std::string> installed;
+    auto undo = [&] {
         std::error_code ignored;
-        if (hadOld) fs::rename(old, target, ignored);
-        return patchError(script_patch_error::kInstallFailed, "cannot install scripts: " + ec.message());
+        for (const auto& name : installed) {
+            if (fs::exists(replaced / name, ignored)) fs::rename(replaced / name, target / name, ignored);
+            else fs::remove(target / name, ignored);
+        }
+    };
+    for (const auto& [name, data] : scripts) {
+        if (fs::exists(target / name, ec)) {
+            fs::rename(target / name, replaced / name, ec);
+            if (ec) {
+                undo();
+                return patchError(script_patch_error::kInstallFailed, "cannot replace script " + name + ": " + ec.message());
+            }
+        }
+        installed.push_back(name);
+        fs::rename(incoming / name, target / name, ec);
+        if (ec) {
+            undo();
+            return patchError(script_patch_error::kInstallFailed, "cannot install script " + name + ": " + ec.message());
+        }
     }
-    staging.path.clear();
-    fs::remove_all(old, ec);
     // The record only tells which package is in place; the scripts already are.
     if (!fnd::UserDefaults::standardUserDefaults()->setInteger(version, versionKey()))
         DLOG("cannot record script package version %d", version);

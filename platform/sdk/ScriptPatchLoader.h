@@ -18,17 +18,18 @@ namespace sdk {
 
 namespace script_patch_error {
 inline constexpr const char* kDomain = "ScriptPatchLoaderErrorDomain";
-inline constexpr long kUnzipFailed = -1001;  // package or inner archive unreadable or unsafe
+inline constexpr long kUnzipFailed = -1001;  // package or inner archive unreadable, unsafe or without usable scripts
 inline constexpr long kVerifyFailed = -1002; // key missing or not matching the inner archive
 inline constexpr long kInstallFailed = -1003; // scripts could not be written
 } // namespace script_patch_error
 
 // The script hot-patch engine's package loader. An update downloads
 // "<scriptBase>/<clientVersion>/v<version>.zip", checks that its "key" entry
-// is the service's signature over the MD5 of its inner archive, and installs
+// is the service's signature over the MD5 of its inner archive, and copies
 // the inner archive's .js files, by file name, into a folder of this client
-// version. An update that fails in any way leaves the installed scripts as
-// they were. run() evaluates the installed "main.js" in the engine's script
+// version (scripts it does not carry stay). A package with no script, or with
+// two scripts of one name, is refused (-1001). An update that fails in any way
+// leaves the installed scripts as they were. run() evaluates the installed "main.js" in the engine's script
 // context, where include(name) evaluates another installed script.
 class ScriptPatchLoader : public std::enable_shared_from_this<ScriptPatchLoader> {
 public:

@@ -120,6 +120,28 @@ std::string trim(const std::string& s) {
 
 } // namespace
 
+namespace {
+
+// The node views of the front-most visible gesture pad: nine buttons showing
+// a "gesture_node" picture under one superview.
+std::vector<ViewPtr> padNodeViews() {
+    std::vector<std::pair<ui::View*, std::vector<ViewPtr>>> pads;  // front-most first
+    for (auto& v : UIDriver::visibleViews()) {
+        auto b = std::dynamic_pointer_cast<ui::Button>(v);
+        auto image = b ? b->currentBackgroundImage() : nullptr;
+        if (!image || image->name().rfind("gesture_node", 0) != 0) continue;
+        auto pad = v->superview().get();
+        auto it = std::find_if(pads.begin(), pads.end(), [pad](const auto& p) { return p.first == pad; });
+        if (it == pads.end()) pads.push_back({pad, {v}});
+        else it->second.push_back(v);
+    }
+    for (auto& [pad, nodes] : pads)
+        if (nodes.size() == 9) return nodes;
+    return {};
+}
+
+} // namespace
+
 std::vector<ViewPtr> UIDriver::visibleViews() {
     std::vector<ViewPtr> out;
     for (auto& w : windowsFrontFirst()) {
@@ -197,7 +219,19 @@ bool UIDriver::tap(const ViewPtr& view) {
     return hit && (hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()));
 }
 
-bool UIDriver::tapText(const std::string& text) { return tap(findByText(text)); }
+ViewPtr UIDriver::findTappableByText(const std::string& text) {
+    // A control or a cell's content before a plain label showing the same
+    // text (the button "登录" under the bar title "登录").
+    auto all = findAllByText(text);
+    for (auto& v : all) {
+        if (std::dynamic_pointer_cast<ui::Control>(v)) return v;
+        for (auto s = v->superview(); s; s = s->superview())
+            if (std::dynamic_pointer_cast<ui::TableViewCell>(s)) return v;
+    }
+    return all.empty() ? nullptr : all.front();
+}
+
+bool UIDriver::tapText(const std::string& text) { return tap(findTappableByText(text)); }
 
 bool UIDriver::type(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
     if (!field) return false;
@@ -247,6 +281,36 @@ std::shared_ptr<ui::AlertController> UIDriver::visibleAlert() {
 bool UIDriver::tapAlertAction(const std::string& title) {
     auto alert = visibleAlert();
     return alert && alert->tapActionWithTitle(title);
+}
+
+std::vector<ui::Point> UIDriver::gesturePadNodes() {
+    std::vector<ui::Point> centres;
+    for (auto& v : padNodeViews()) {
+        auto r = v->convertRectToView(v->bounds(), nullptr);
+        centres.push_back({r.midX(), r.midY()});
+    }
+    std::sort(centres.begin(), centres.end(), [](ui::Point a, ui::Point b) {
+        return std::abs(a.y - b.y) > 1 ? a.y < b.y : a.x < b.x;
+    });
+    return centres;
+}
+
+bool UIDriver::drawPattern(const std::vector<int>& nodes) {
+    auto views = padNodeViews();
+    auto centres = gesturePadNodes();
+    if (views.empty() || centres.size() != 9 || nodes.empty()) return false;
+    for (int n : nodes)
+        if (n < 0 || n > 8) return false;
+    auto at = [&](int n) { return centres[static_cast<size_t>(n)]; };
+    ui::TouchSequence seq(views.front()->rootView());
+    if (!seq.begin(at(nodes.front()))) return false;
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const ui::Point from = at(nodes[i - 1]), to = at(nodes[i]);
+        seq.move({(from.x + to.x) / 2, (from.y + to.y) / 2});
+        seq.move(to);
+    }
+    seq.end();
+    return true;
 }
 
 std::shared_ptr<ui::ViewController> UIDriver::topViewController() {
@@ -318,6 +382,12 @@ std::string UIDriver::run(const std::string& line) {
     }
     if (cmd == "tap") return yesNo(tapText(arg), "tap " + arg);
     if (cmd == "alert") return yesNo(tapAlertAction(arg), "alert " + arg);
+    if (cmd == "pattern") {
+        std::istringstream is(arg);
+        std::vector<int> nodes;
+        for (int n; is >> n;) nodes.push_back(n);
+        return yesNo(drawPattern(nodes), "pattern " + arg);
+    }
     if (cmd == "type") {
         auto eq = arg.find(" = ");
         if (eq == std::string::npos) return "usage: type FIELD = TEXT\n";

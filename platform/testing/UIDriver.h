@@ -53,6 +53,9 @@ public:
     // all react as they do to a touch. False when something else (a mask,
     // a view in front) takes the touch or nothing does.
     static bool tap(const ui::ViewPtr& view);
+    // The view a tap on the text goes to: a control, or a view inside a
+    // cell, before a plain label; front-most first within each kind.
+    static ui::ViewPtr findTappableByText(const std::string& text);
     static bool tapText(const std::string& text);
     // Types character by character through the field's delegate.
     static bool type(const std::shared_ptr<ui::TextField>& field, const std::string& text);
@@ -65,6 +68,14 @@ public:
     static bool tapBarItem(bool left, size_t index = 0);
     static std::shared_ptr<ui::AlertController> visibleAlert();
     static bool tapAlertAction(const std::string& title);
+    // The centres of the nine nodes of the front-most visible gesture pad
+    // (views showing a "gesture_node_*" picture under one superview), in
+    // reading order, in their window's coordinates; empty when none shows.
+    static std::vector<ui::Point> gesturePadNodes();
+    // One finger over the pad: down on the first node, through the way
+    // between each pair of nodes, up on the last. False when no pad shows or
+    // it takes no touch.
+    static bool drawPattern(const std::vector<int>& nodes);
 
     // The controller a user looks at: presented screens first, then the
     // selected tab and the top of each navigation stack.
@@ -79,7 +90,8 @@ public:
     // The presentation chain from the key window's root, one per line.
     static std::string presentedScreens();
     // One terminal command: dump | stack | presented | find TEXT | tap TEXT |
-    // type FIELD = TEXT | drag DY [VELOCITY] | alert TITLE | back | wait SECONDS.
+    // type FIELD = TEXT | drag DY [VELOCITY] | pattern D D D ... | alert TITLE |
+    // back | wait SECONDS.
     static std::string run(const std::string& command);
 };
 

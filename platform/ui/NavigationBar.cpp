@@ -1,13 +1,16 @@
 #include "platform/ui/NavigationBar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/Registry.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/ui/Badge.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -145,6 +148,18 @@ void NavigationBar::refresh() {
     };
     badge(top->leftBarButtonItems(), leftViews_);
     badge(top->rightBarButtonItems(), rightViews_);
+}
+
+double NavigationBar::backgroundExtensionAbove() const {
+    auto w = window();
+    const double top = w ? convertRectToView(bounds(), w).y() : frame().y();
+    return std::abs(top - kStatusBarHeight) < 0.01 ? kStatusBarHeight : 0;
+}
+
+void NavigationBar::drawRect(gfx::Canvas& canvas, const Rect&) {
+    const double above = backgroundExtensionAbove();
+    auto bg = backgroundColor();
+    if (above > 0 && bg && !bg->isClear()) canvas.fillRect(Rect(0, -above, bounds().width(), above), *bg);
 }
 
 void NavigationBar::layoutSubviews() {

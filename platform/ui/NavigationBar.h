@@ -24,7 +24,8 @@ struct TitleTextAttributes {
 
 // The bar of a navigation controller: y 20, height 44. It shows the top
 // item's title (or title view), its left and right items, and a back button
-// (titled after the item below) when the top item has no left items.
+// (titled after the item below) when the top item has no left items. Right
+// under the status bar, its background reaches up behind the status bar.
 class NavigationBar : public View {
 public:
     static constexpr double kHeight = 44;
@@ -68,6 +69,10 @@ public:
     // Rebuilds the shown items from the top item.
     void refresh();
     void layoutSubviews() override;
+    void drawRect(gfx::Canvas& canvas, const Rect& rect) override;
+    // How far the background reaches above the bar: the status bar's height
+    // when the bar sits right under it at the top of its window, else 0.
+    double backgroundExtensionAbove() const;
 
 private:
     ViewPtr viewForItem(const std::shared_ptr<BarButtonItem>& item);

@@ -4,15 +4,23 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
 namespace ui {
 
-class Button;
 class TabBarItem;
 
+// One tab of the bar: the icon centred in the space above a small title
+// that sits at the bottom.
+class TabBarButton : public Button {
+public:
+    void layoutSubviews() override;
+};
+
 // The bar of a tab bar controller: height 49 at the bottom, one button per
-// item. A tap on a button reports the index as a user selection.
+// item, its icon centred above a small title as a phone in portrait draws it.
+// A tap on a button reports the index as a user selection.
 class TabBar : public View {
 public:
     static constexpr double kHeight = 49;
@@ -33,7 +41,11 @@ public:
 
     // Rebuilds the buttons from the items.
     void refresh();
+    // Gives the buttons the appearance's title colours (run at every change of it).
+    void applyAppearance();
     void layoutSubviews() override;
+    // The hairline along the top edge, just above the bar.
+    void drawRect(gfx::Canvas& canvas, const Rect& rect) override;
 
 private:
     std::vector<std::shared_ptr<TabBarItem>> items_;

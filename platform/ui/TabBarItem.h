@@ -33,9 +33,17 @@ public:
     void setShowsRedDot(bool on) { redDot_ = on; changed(); }
 
     // Title colours per state for every tab bar item (the appearance proxy).
-    struct Appearance {
-        std::optional<Color> titleColor;
-        std::optional<Color> selectedTitleColor;
+    // A change applies at once to the items tab bars show, not only to later ones.
+    class Appearance {
+    public:
+        const std::optional<Color>& titleColor() const { return titleColor_; }
+        void setTitleColor(std::optional<Color> c);
+        const std::optional<Color>& selectedTitleColor() const { return selectedTitleColor_; }
+        void setSelectedTitleColor(std::optional<Color> c);
+
+    private:
+        std::optional<Color> titleColor_;
+        std::optional<Color> selectedTitleColor_;
     };
     static Appearance& appearance();
 

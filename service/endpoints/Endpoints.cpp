@@ -12,6 +12,9 @@ void registerAllEndpoints(Service& service) {
     registerCollectEndpoints(service);
     registerH5PageEndpoints(service);
     registerAdvertEndpoints(service);
+    registerCaptchaEndpoints(service);
+    registerSMSCodeEndpoints(service);
+    registerAccountFormEndpoints(service);
 }
 
 } // namespace svc

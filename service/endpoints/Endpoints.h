@@ -15,6 +15,9 @@ void registerPushEndpoints(Service& service);
 void registerCollectEndpoints(Service& service);
 void registerH5PageEndpoints(Service& service);
 void registerAdvertEndpoints(Service& service);
+void registerCaptchaEndpoints(Service& service);
+void registerSMSCodeEndpoints(Service& service);
+void registerAccountFormEndpoints(Service& service);
 
 void registerAllEndpoints(Service& service);
 

@@ -68,6 +68,22 @@ onBridgeReady(function () {
 )JS";
 
 
+// The path as page text: markup characters become entities.
+std::string escapeHTML(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream data;
@@ -96,6 +112,8 @@ void registerH5PageEndpoints(Service& service) {
     // The client never shows these: it opens its own login and real-name screens.
     service.route("*", "/m/user/login.do", [](const ServiceRequest&) { return page("登录", ""); });
     service.route("*", "/m/user/cert.do", [](const ServiceRequest&) { return page("实名认证", ""); });
+    // Every other "/m/" address (product details, pay pages...) loads a page titled by its path.
+    service.routePrefix("*", "/m/", [](const ServiceRequest& r) { return page(escapeHTML(r.path), kReadyScript); });
 }
 
 } // namespace svc

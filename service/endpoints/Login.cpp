@@ -8,6 +8,7 @@
 #include "service/Envelope.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
+#include "service/endpoints/LoginReply.h"
 
 namespace svc {
 
@@ -64,18 +65,21 @@ ServiceReply login(ServiceState& state, const ServiceRequest& r) {
                          {{"showVerifyCode", failures >= kCaptchaAfterFailures ? 1 : 0}});
     }
     state.clearLoginFailures(loginID);
-    Session& s = state.createSession(user->userId);
-    nlohmann::json data = {{"passportId", user->userId},
-                           {"userName", user->userName},
-                           {"loginToken", s.loginToken},
-                           {"accessToken", s.accessToken},
-                           {"mobile", user->phone},
-                           {"isNeedComplete", user->isCertified() ? 0 : 1}};
-    data.update(purseJSON(s));
-    return okReply(r.path, data);
+    return okReply(r.path, loginReplyData(*user, state.createSession(user->userId)));
 }
 
 } // namespace
+
+nlohmann::json loginReplyData(const User& user, const Session& session) {
+    nlohmann::json data = {{"passportId", user.userId},
+                           {"userName", user.userName},
+                           {"loginToken", session.loginToken},
+                           {"accessToken", session.accessToken},
+                           {"mobile", user.phone},
+                           {"isNeedComplete", user.isCertified() ? 0 : 1}};
+    data.update(purseJSON(session));
+    return data;
+}
 
 void registerLoginEndpoints(Service& service) {
     ServiceState& state = service.state();

@@ -5,11 +5,16 @@
 //   encoding     "gbk" sends the body re-encoded as GBK
 //   item, repeat "@@" in the body becomes `repeat` copies of `item` joined by ","
 //                (each "%d" in a copy is its index), for replies larger than a form takes
+// "/__test/redirect": a redirect, logged like any request (unlike the admin one).
+//   to           where it points (a path or a full address, another origin too)
+//   status       the redirect status (default 302)
+//   hops         redirects to itself (one hop fewer each time) before pointing to `to`
 #include "service/endpoints/TestPages.h"
 
 #include <cerrno>
 #include <iconv.h>
 
+#include "platform/net/URLParts.h"
 #include "service/Service.h"
 
 namespace svc {
@@ -66,9 +71,28 @@ ServiceReply reply(const ServiceRequest& r) {
     return ServiceReply::text(body, type, status);
 }
 
+ServiceReply redirect(const ServiceRequest& r) {
+    int status = 302, hops = 1;
+    try {
+        if (r.hasParam("status")) status = std::stoi(r.param("status"));
+        if (r.hasParam("hops")) hops = std::stoi(r.param("hops"));
+    } catch (...) {
+        return ServiceReply::text("bad number", "text/plain", 400);
+    }
+    ServiceReply reply = ServiceReply::text("", "text/plain", status);
+    std::string location = r.param("to");
+    if (hops > 1) {
+        location = r.path + "?status=" + std::to_string(status) + "&hops=" + std::to_string(hops - 1) +
+                   "&to=" + net::percentEncode(r.param("to"));
+    }
+    reply.headers.emplace_back("Location", location);
+    return reply;
+}
+
 } // namespace
 
 void registerTestPageEndpoints(Service& service) {
+    service.route("*", "/__test/redirect", redirect);
     service.route("*", "/__test/reply", reply);
     // The same under an API-looking path, for envelope and refresh tests.
     service.route("*", "/mapi/test/reply", reply);

@@ -67,10 +67,12 @@ std::string QVMAdvertViewController::adImagePath() { return fnd::FileManager::ho
 // --- cache
 
 void QVMAdvertViewController::requestLaunchAdImage() {
+    // Only the reply counts: a list that comes with an error beside it (a
+    // reply without a result code) is still the advert for the next launch.
     QVMAdvertQuery::queryAdvert(QVMAdvertQuery::kLaunchPosition,
-                                [](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+                                [](const nlohmann::json& reply, const std::optional<fnd::Error>&) {
                                     const nlohmann::json* list = nullptr;
-                                    if (!error && reply.is_object() && reply.contains("data") &&
+                                    if (reply.is_object() && reply.contains("data") &&
                                         reply["data"].is_object() && reply["data"].contains("list"))
                                         list = &reply["data"]["list"];
                                     if (list && list->is_array() && !list->empty() && list->front().is_object())

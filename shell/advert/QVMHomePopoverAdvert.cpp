@@ -32,19 +32,25 @@ std::string QVMHomePopoverAdvert::currentPosition() {
 }
 
 void QVMHomePopoverAdvert::requestAD() {
-    if (adView_) return;
+    // One pop-over at a time: a second request while the first is asked,
+    // downloaded or shown would leave a view on screen that nothing closes.
+    if (adView_ || pending_) return;
+    pending_ = true;
     const std::string position = currentPosition();
     auto weak = weakSelf();
     QVMAdvertQuery::queryAdvert(position, [weak, position](const nlohmann::json& reply,
                                                            const std::optional<fnd::Error>& error) {
         auto self = weak.lock();
-        if (!self || error || !reply.is_object()) return;
+        if (!self) return;
+        self->pending_ = false;
+        if (error || !reply.is_object()) return;
         auto model = ZOQADImageContainerModel::fromJSON(reply);
         if (model) self->showAdImageView(*model, position);
     });
 }
 
 void QVMHomePopoverAdvert::showAdImageView(const ZOQADImageContainerModel& model, const std::string& position) {
+    if (adView_ || pending_) return;
     auto ad = model.firstAd();
     if (!ad || ZOQADImageModel::isNone(ad->picurl)) return;
     const std::string picurl = ad->picurl;
@@ -57,9 +63,11 @@ void QVMHomePopoverAdvert::showAdImageView(const ZOQADImageContainerModel& model
             defaults()->stringForKey(kOldUserCurrentAdvertLinkKey) == picurl)
             return;
     }
+    pending_ = true;
     auto weak = weakSelf();
     QVMAdvertPopoverHandler::downloadHomeAdvertPopoverWithUrl(
         picurl, [weak, newInstall, picurl, piclink](bool success, const std::optional<std::string>& fileName) {
+            if (auto self = weak.lock()) self->pending_ = false;
             if (!success) return;  // the flags stay: the same position is asked for next time
             if (newInstall)
                 defaults()->setBool(true, kUserInstalledAPPLaunchKey);
@@ -79,23 +87,36 @@ void QVMHomePopoverAdvert::showAdPopoverViewWithFilePath(const std::optional<std
     if (!fileName) return;
     const std::string path = QVMAdvertPopoverHandler::pathForFileName(*fileName);
     if (path.empty()) return;
-    adView_ = ZOQAirAdView::create(gfx::Screen::main()->bounds(), path);
+    if (adView_) {
+        // One is on screen already: this picture is never shown.
+        QVMAdvertPopoverHandler::deleteAdvertWithImagePath(*fileName);
+        return;
+    }
+    auto view = ZOQAirAdView::create(gfx::Screen::main()->bounds(), path);
+    adView_ = view;
+    // Each view's buttons dismiss that view, whatever the pop-over shows later.
     auto weak = weakSelf();
-    adView_->tapImageBlock = [weak, picLink] {
+    std::weak_ptr<ZOQAirAdView> weakView = view;
+    view->tapImageBlock = [weak, weakView, picLink] {
         auto self = weak.lock();
-        if (!self) return;
-        self->disMissPopoverWithCloseType(ZOQAirAdView::kTapPicture);
+        auto view = weakView.lock();
+        if (!self || !view) return;
+        self->dismiss(view, ZOQAirAdView::kTapPicture);
         self->openAdController(picLink);
     };
-    adView_->tapCloseBlock = [weak] {
-        if (auto self = weak.lock()) self->disMissPopoverWithCloseType(ZOQAirAdView::kTapClose);
+    view->tapCloseBlock = [weak, weakView] {
+        auto self = weak.lock();
+        auto view = weakView.lock();
+        if (self && view) self->dismiss(view, ZOQAirAdView::kTapClose);
     };
-    adView_->show();
+    view->show();
 }
 
 void QVMHomePopoverAdvert::disMissPopoverWithCloseType(long type) {
-    auto view = adView_;
-    if (!view) return;
+    if (adView_) dismiss(adView_, type);
+}
+
+void QVMHomePopoverAdvert::dismiss(const std::shared_ptr<ZOQAirAdView>& view, long type) {
     auto weak = weakSelf();
     view->disMissWithTapClosed(type, [weak, view] {
         auto self = weak.lock();

@@ -25,7 +25,8 @@ public:
     explicit QVMHomePopoverAdvert(std::weak_ptr<ui::ViewController> host) : host_(std::move(host)) {}
     ~QVMHomePopoverAdvert();
 
-    // The view while one is on screen; no new request is made while it is set.
+    // The view while one is on screen; no new request is made while it is
+    // set, nor while a request or its picture's download is under way.
     const std::shared_ptr<ZOQAirAdView>& adView() const { return adView_; }
 
     // The position the next request asks for.
@@ -38,7 +39,9 @@ public:
 
 private:
     std::weak_ptr<QVMHomePopoverAdvert> weakSelf() { return weak_from_this(); }
+    void dismiss(const std::shared_ptr<ZOQAirAdView>& view, long type);
 
     std::weak_ptr<ui::ViewController> host_;
     std::shared_ptr<ZOQAirAdView> adView_;
+    bool pending_ = false;
 };

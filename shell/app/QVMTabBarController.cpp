@@ -93,7 +93,7 @@ std::vector<ui::ViewControllerPtr> QVMTabBarController::tabBarControllers() {
 void QVMTabBarController::viewDidLoad() {
     ui::TabBarController::viewDidLoad();
     setViewControllers(tabBarControllers());
-    ui::TabBarItem::appearance().selectedTitleColor = ext::colorWithHEX(0x64738E);
+    ui::TabBarItem::appearance().setSelectedTitleColor(ext::colorWithHEX(0x64738E));
 
     // Observers end with this controller: a fresh one is built after an idle logout.
     auto center = fnd::NotificationCenter::defaultCenter();
@@ -135,9 +135,11 @@ void QVMTabBarController::didSelectViewController(ui::TabBarController&, const u
 void QVMTabBarController::getAccountInfo() {
     QVMMyHandler::getAccountInfoWithBlock([](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
         if (error) {
-            // A refusal by the server ends the session; a transport failure
-            // (no network at start-up) keeps it.
-            if (error->domain == QVMNetworkClient::kResponseErrorDomain) QVMUser::sharedUser()->quitLogin();
+            // Only a refusal by the server (a result code it sent) ends the
+            // session; a transport failure (no network at start-up), an empty
+            // or unreadable reply (-1000) keeps it.
+            if (error->domain == QVMNetworkClient::kResponseErrorDomain && error->code != QVMNetworkClient::kNoResultCode)
+                QVMUser::sharedUser()->quitLogin();
             return;
         }
         QVMMyHandler::applyAccountOverview(reply, error);

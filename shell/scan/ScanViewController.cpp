@@ -4,7 +4,7 @@
 
 #include "Tool/Category/NSString/NSString+UrlEncode.h"
 #include "core/network/QVMConfig.h"
-#include "platform/net/URLParts.h"
+#include "core/network/QVMHostCheck.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -62,8 +62,6 @@ bool isOpenableURL(const std::string& text) {
     return true;
 }
 
-std::string apiHost() { return net::URLParts::parse(QVMConfig::apiBase()).host; }
-
 // The root tab bar controller of the key window (the navigation root's first screen).
 std::shared_ptr<ui::TabBarController> rootTabController(const ui::ViewController& fallback) {
     auto window = ui::Window::keyWindow();
@@ -85,11 +83,7 @@ void ScanViewController::viewDidLoad() {
 }
 
 bool ScanViewController::isOwnLink(const std::string& text) {
-    if (hasAmbiguousCharacters(text)) return false;
-    const auto url = net::URLParts::parse(text);
-    if (!url.valid || url.userInfo || (url.scheme != "http" && url.scheme != "https")) return false;
-    const std::string host = apiHost();
-    return !host.empty() && url.host == host;
+    return !hasAmbiguousCharacters(text) && QVMHostCheck::isServiceURL(text);
 }
 
 std::optional<std::string> ScanViewController::pageURLForPath(const std::string& path) {

@@ -35,8 +35,8 @@ public:
     void handlerWithDestinationStr(const std::string& text);
     void doJumpWithNativeID(const std::optional<std::string>& nativeID, const std::optional<std::string>& wapURL);
 
-    // An http(s) address on exactly the API host, with nothing in it that
-    // parsers could read two ways (blanks, backslashes, user info).
+    // An address of the API host (QVMHostCheck), with nothing anywhere in it
+    // that parsers could read two ways (blanks, backslashes, quotes).
     static bool isOwnLink(const std::string& text);
     // A page path from a "_url" value: it must start with "/" and keep the
     // API host once joined to the API base. None otherwise.

@@ -82,9 +82,11 @@ void VPScanQrCodeView::setUpCamera() {
     // Codes count anywhere in the picture, not only inside the window.
     metadataOutput->setRectOfInterest({0, 0, 1, 1});
 
+    // The camera's picture, below everything else the view shows.
     videoPreviewLayer = dev::CaptureVideoPreviewLayer::layerWithSession(captureSession);
     videoPreviewLayer->setVideoGravity(dev::VideoGravity::ResizeAspectFill);
-    videoPreviewLayer->setFrame({0, 0, b.width(), b.height()});
+    videoPreviewLayer->setFrame(layer()->bounds());
+    layer()->insertSublayer(videoPreviewLayer, 0);
 
     metadataOutput->setMetadataObjectsDelegate(std::static_pointer_cast<VPScanQrCodeView>(self()));
     metadataOutput->setMetadataObjectTypes({dev::kMetadataObjectTypeQRCode});

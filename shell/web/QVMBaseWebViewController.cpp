@@ -6,12 +6,12 @@
 
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "core/network/QVMConfig.h"
+#include "core/network/QVMHostCheck.h"
 #include "core/network/UIDevice+UserAgent.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/HTTPClient.h"
-#include "platform/net/URLParts.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -61,13 +61,6 @@ QVMBaseWebViewController::QVMBaseWebViewController() { web::setUserAgent(kWebUse
 
 QVMBaseWebViewController::~QVMBaseWebViewController() { web::URLCache::removeAllCachedResponses(); }
 
-bool QVMBaseWebViewController::isServiceURL(const std::string& address) {
-    const net::URLParts page = net::URLParts::parse(address);
-    const net::URLParts api = net::URLParts::parse(QVMConfig::apiBase());
-    if (!page.valid || !api.valid || page.host.empty()) return false;
-    return page.scheme == api.scheme && page.host == api.host && page.port == api.port;
-}
-
 std::shared_ptr<web::WebView> QVMBaseWebViewController::webView() {
     if (!webView_) {
         webView_ = web::WebView::create();
@@ -100,8 +93,8 @@ net::HTTPRequest QVMBaseWebViewController::doWithHeader() const {
     net::HTTPRequest request;
     request.url = url;
     request.timeout = kRequestTimeout;
-    if (isServiceURL(url))
-        for (const auto& [key, value] : ext::dictionaryForH5UserAgent()) request.headers.set(key, value);
+    for (const auto& [key, value] : ext::dictionaryForH5UserAgent()) request.headers.set(key, value);
+    QVMHostCheck::limitHeadersToServiceHost(request);
     return request;
 }
 
@@ -169,7 +162,7 @@ bool QVMBaseWebViewController::shouldStartLoadWithRequest(web::WebView&, const n
         });
         return false;
     }
-    if (isServiceURL(address)) url = address;
+    if (QVMHostCheck::isServiceURL(address)) url = address;
     return true;
 }
 
@@ -183,7 +176,7 @@ void QVMBaseWebViewController::webViewDidFinishLoad(web::WebView& web) {
     BridgeObject::sharedBridge()->clearAll();
     context_ = web.javaScriptContext();
     // The bridge only for the service's own pages.
-    if (context_ && isServiceURL(web.currentURL())) {
+    if (context_ && QVMHostCheck::isServiceURL(web.currentURL())) {
         QVMJSBridge::registJSCallback(*context_, std::weak_ptr<QVMJSBridgeDelegate>(webSelf()));
         context_->evaluate(kBridgeReadyScript);
     }

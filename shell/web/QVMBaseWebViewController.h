@@ -33,8 +33,8 @@ enum QVMWebFrom : long {
 // The H5 page host: the classic web view with the client's headers and user
 // agent, the service's login and identity pages swapped for the native
 // screens, the script bridge in the service's pages, and the back rules.
-// Only pages of the API host (same scheme, host and port as the API base)
-// get the session headers and the bridge; any other page opens without them.
+// Only pages of the API host (QVMHostCheck) get the header fields and the
+// bridge; any other page, redirects included, opens without them.
 class QVMBaseWebViewController : public QVMBaseViewController,
                                  public web::WebViewDelegate,
                                  public web::WebViewProgressDelegate,
@@ -88,10 +88,9 @@ public:
     const std::optional<std::vector<ItemPtr>>& leftItemsArray() const { return leftItemsArray_; }
 
     // A request for `url`: the device and session header fields for a page of
-    // the API host, none for any other; 10 s time-out.
+    // the API host (kept off every redirect to another origin), none for any
+    // other; 10 s time-out.
     net::HTTPRequest doWithHeader() const;
-    // https (or the API base's own scheme) on exactly the API host and port.
-    static bool isServiceURL(const std::string& address);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -1,6 +1,7 @@
 #include "shell/web/QVMWKWebViewController.h"
 
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
+#include "core/network/QVMHostCheck.h"
 #include "core/network/QVMSONRequestSerializer.h"
 #include "core/network/UIDevice+UserAgent.h"
 #include "core/session/QVMUser.h"
@@ -65,11 +66,11 @@ void QVMWKWebViewController::storeCookies(net::HTTPRequest& request) {
 net::HTTPRequest QVMWKWebViewController::pageRequest() const {
     net::HTTPRequest request;
     request.url = url;
-    if (!QVMBaseWebViewController::isServiceURL(url)) return request;
     request.headers.add("abc", serviceHeader());
     request.headers.add("api", "h5");
     for (const auto& [key, value] : ext::dictionaryForH5UserAgent()) request.headers.set(key, value);
     storeCookies(request);
+    QVMHostCheck::limitHeadersToServiceHost(request);
     return request;
 }
 

@@ -45,7 +45,8 @@ public:
 
     // With an access token: registers the web user agent (never the token).
     void addUserAgent();
-    // The page request of `url` with the fields of a service page.
+    // The page request of `url`: the fields of a service page for the API host
+    // (kept off any redirect to another origin), none for another host.
     net::HTTPRequest pageRequest() const;
     // Adds the "Cookie" field of the four session cookies when all are set.
     static void storeCookies(net::HTTPRequest& request);

@@ -1,5 +1,6 @@
 #include "shell/widgets/QVMVerificationCell.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
@@ -30,10 +31,26 @@ void QVMVerificationCell::loadInterface() {
     verifyField_->setFont(gfx::Font::systemFont(15));
     verifyField_->setKeyboardType(ui::KeyboardType::NumberPad);
     content->addSubview(verifyField_);
-    sendVerifyButton_ = ui::Button::create(ui::Rect(235, 13, 125, 30));
+    sendVerifyButton_ = ui::Button::create(ui::Rect(0, 13, kButtonWidth, 30));
     sendVerifyButton_->titleLabel()->setFont(gfx::Font::systemFont(13));
     sendVerifyButton_->setTitle("获取验证码", ui::ControlStateNormal);
     content->addSubview(sendVerifyButton_);
+    layoutRow();
+}
+
+void QVMVerificationCell::layoutSubviews() {
+    QVMBaseCell::layoutSubviews();
+    layoutRow();
+}
+
+// The button keeps its margin from the right edge on every width; the field
+// ends before it (on a 375-point row: field 15-215, button 235-360).
+void QVMVerificationCell::layoutRow() {
+    if (!verifyField_ || !sendVerifyButton_) return;
+    const double width = contentView()->bounds().width();
+    const double buttonX = width - kMargin - kButtonWidth;
+    sendVerifyButton_->setFrame(ui::Rect(buttonX, 13, kButtonWidth, 30));
+    verifyField_->setFrame(ui::Rect(kMargin, 13, std::clamp(buttonX - 20 - kMargin, 0.0, 200.0), 30));
 }
 
 void QVMVerificationCell::awakeFromNib() {

@@ -24,6 +24,8 @@ public:
     static constexpr double kCellHeight = 56;
     static constexpr long kCountdown = 60;
     static constexpr double kTickInterval = 1.0;
+    static constexpr double kMargin = 15;
+    static constexpr double kButtonWidth = 125;
 
     QVMVerificationCell() = default;
     ~QVMVerificationCell() override;
@@ -34,6 +36,7 @@ public:
     // The interface file: the field and the button.
     void loadInterface();
     void awakeFromNib() override;
+    void layoutSubviews() override;
 
     const std::shared_ptr<ui::TextField>& verifyField() const { return verifyField_; }
     const std::shared_ptr<ui::Button>& sendVerifyButton() const { return sendVerifyButton_; }
@@ -55,6 +58,7 @@ public:
 
 private:
     void applyLook(const std::string& title, uint32_t hex, bool enabled);
+    void layoutRow();
 
     std::shared_ptr<ui::TextField> verifyField_;
     std::shared_ptr<ui::Button> sendVerifyButton_;

@@ -1,13 +1,22 @@
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/CommandInterpreter.h"
+#include "app/LineSource.h"
 #include "app/ScriptRunner.h"
 #include "app/ServiceHost.h"
+#include "app/TerminalSession.h"
+#include "core/network/QVMConfig.h"
 #include "core/session/QVMUser.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/testing/UIDriver.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 #include "shell/advert/QVMShadeGuideView.h"
 
 using app::CommandInterpreter;
@@ -118,4 +127,154 @@ TEST_F(CommandInterpreterTest, ScriptExitStatus) {
     EXPECT_EQ(runScript("wait forever\n", &out), 2);
     std::ostringstream os;
     EXPECT_EQ(app::runScript(*interpreter_, sandbox() + "/missing.txt", os), 2);
+}
+
+TEST_F(CommandInterpreterTest, SettlingWaitsForImagesStillLoading) {
+    ASSERT_TRUE(host_.admin({"delay", "/register/service/create", "300"}).empty());
+    bool loaded = false;
+    net::ImageLoader::shared()->load(QVMConfig::captchaBase() + "/register/service/create?v=1", {},
+                                     [&loaded](const std::string& data, const std::optional<fnd::Error>& error, bool) {
+                                         loaded = !error && !data.empty();
+                                     });
+    EXPECT_EQ(run("wait 0"), Status::Ok);
+    EXPECT_TRUE(loaded);
+}
+
+namespace {
+
+// The two ends of a pipe standing in for the terminal.
+struct Pipe {
+    int fds[2] = {-1, -1};
+    Pipe() { EXPECT_EQ(pipe(fds), 0); }
+    ~Pipe() {
+        closeWriter();
+        if (fds[0] >= 0) close(fds[0]);
+    }
+    int reader() const { return fds[0]; }
+    void write(const std::string& text) { ASSERT_EQ(::write(fds[1], text.data(), text.size()), ssize_t(text.size())); }
+    void closeWriter() {
+        if (fds[1] >= 0) close(fds[1]);
+        fds[1] = -1;
+    }
+};
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+} // namespace
+
+class TerminalInputTest : public harness::HarvestTest {};
+
+TEST_F(TerminalInputTest, LinesComeFromThePipeWhileTheLoopRuns) {
+    Pipe pipe;
+    std::vector<std::string> lines;
+    int ends = 0, depth = 0, deepest = 0;
+    std::unique_ptr<app::LineSource> source;
+    source = std::make_unique<app::LineSource>(
+        pipe.reader(),
+        [&](const std::string& line) {
+            lines.push_back(line);
+            deepest = std::max(deepest, ++depth);
+            // A command turns the loop itself; no line is handed on inside it.
+            source->poll();
+            runFor(0.2);
+            if (line == "stop") source->stop();
+            --depth;
+        },
+        [&] { ++ends; });
+    source->start();
+
+    // Nothing typed: the loop keeps running, timers fire on time.
+    int fired = 0;
+    fnd::MainQueue::after(0.5, [&] { ++fired; });
+    runFor(1);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(lines.empty());
+
+    pipe.write("one\ntw");
+    runFor(0.1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one"}));
+    pipe.write("o\r\nthree\n");
+    runFor(0.1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(deepest, 1);
+
+    // The end of the input hands on an unfinished last line, then ends once.
+    pipe.write("last");
+    pipe.closeWriter();
+    runFor(0.1);
+    runFor(0.1);
+    EXPECT_EQ(lines.back(), "last");
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(source->ended());
+
+    // Stopped from a line: what follows is not handed on.
+    Pipe second;
+    lines.clear();
+    source = std::make_unique<app::LineSource>(
+        second.reader(),
+        [&](const std::string& line) {
+            lines.push_back(line);
+            if (line == "stop") source->stop();
+        },
+        [&] { ++ends; });
+    source->start();
+    second.write("a\nstop\nb\n");
+    runFor(0.2);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "stop"}));
+}
+
+TEST_F(CommandInterpreterTest, TerminalPrintsTheScreenAfterCommandsAndWhenItChangesByItself) {
+    Pipe pipe;
+    std::ostringstream out;
+    app::TerminalSession session(*interpreter_, pipe.reader(), out, {}, true);
+    session.begin();
+    EXPECT_TRUE(interpreter_->launched());
+    EXPECT_NE(out.str().find("QVMTabBarController"), std::string::npos);
+    // Let the launch's own changes (pop-over advert, coach mark) come and be printed.
+    for (int i = 0; i < 3; ++i) {
+        CommandInterpreter::settle();
+        runFor(2);
+    }
+
+    // A typed command: its screen follows it.
+    size_t mark = out.str().size();
+    pipe.write("expect \"首页\"\n");
+    runFor(0.2);
+    EXPECT_EQ(count(out.str().substr(mark), "Window level"), 1u) << out.str().substr(mark);
+
+    // An idle, unchanged screen is not printed again.
+    mark = out.str().size();
+    runFor(3);
+    EXPECT_EQ(out.str().size(), mark);
+
+    // A change by itself shows within a second, once.
+    auto label = ui::Label::create(ui::Rect(10, 300, 200, 20));
+    fnd::MainQueue::after(0.3, [&] {
+        label->setText("自己变了");
+        ui::Window::keyWindow()->addSubview(label);
+    });
+    runFor(1.5);
+    EXPECT_EQ(count(out.str().substr(mark), "自己变了"), 1u);
+
+    // Changes every tenth of a second are printed at most once a second.
+    mark = out.str().size();
+    int tick = 0;
+    auto ticker = fnd::Timer::scheduled(0.1, true, [&](fnd::Timer&) { label->setText("变 " + std::to_string(++tick)); });
+    runFor(3);
+    ticker->invalidate();
+    const size_t prints = count(out.str().substr(mark), "变 ");
+    EXPECT_GE(prints, 2u);
+    EXPECT_LE(prints, 3u);
+
+    pipe.write("quit\n");
+    runFor(0.2);
+    EXPECT_TRUE(session.finished());
+    mark = out.str().size();
+    label->setText("after the end");
+    runFor(2);
+    EXPECT_EQ(out.str().size(), mark);
 }

@@ -10,7 +10,7 @@
 namespace {
 
 enum class Shape { Icon, Circle, Ring, Dot, ChevronLeft, ChevronRight, ChevronUp, ChevronDown, Triangle, Cross,
-                   EyeOpen, EyeClosed, Picture, Tab, TabSelected, Mark, Button, Checkbox };
+                   EyeOpen, EyeClosed, Picture, Tab, TabSelected, Mark, Button, Checkbox, PadNode, PadNodeOn };
 
 struct Spec {
     const char* name;
@@ -39,6 +39,8 @@ const std::vector<Spec> kImages = {
     {"v3_portfolio_dropdown_triangle", 9, 5, Shape::Triangle, 0x37434F},
     {"eye-open", 20, 14, Shape::EyeOpen, 0xA5A5A5},
     {"eye-close", 20, 14, Shape::EyeClosed, 0xA5A5A5},
+    // the clear button of a text field on a white row ("closed" is white, for the bars)
+    {"text_clear", 16, 16, Shape::Cross, 0xA5A5A5},
     {"openAccountXuanKuang", 16, 16, Shape::Checkbox, 0x37434F},
     {"defaultBank", 30, 30, Shape::Circle, 0x1D9BE7, "B"},
     // tab bar
@@ -89,12 +91,13 @@ const std::vector<Spec> kImages = {
     {"circle3", 60, 60, Shape::Ring, 0xFFC21C},
     {"circle4", 60, 60, Shape::Ring, 0x37434F},
     // gesture pad
-    {"gesture_node_normal", 64, 64, Shape::Ring, 0xA5A5A5},
-    {"gesture_node_highlighted", 64, 64, Shape::Ring, 0x1D9BE7},
-    {"gesture_node_error", 64, 64, Shape::Ring, 0xF56B67},
-    {"little_normal", 10, 10, Shape::Ring, 0xA5A5A5},
-    {"little_high", 10, 10, Shape::Dot, 0x1D9BE7},
-    {"little_hight_error", 10, 10, Shape::Dot, 0xF56B67},
+    // (colours of the pad's line: 0x1889CD, error 0xF84A56)
+    {"gesture_node_normal", 64, 64, Shape::PadNode, 0xA5A5A5},
+    {"gesture_node_highlighted", 64, 64, Shape::PadNodeOn, 0x1889CD},
+    {"gesture_node_error", 64, 64, Shape::PadNodeOn, 0xF84A56},
+    {"little_normal", 14, 14, Shape::PadNode, 0xA5A5A5},
+    {"little_high", 14, 14, Shape::Dot, 0x1889CD},
+    {"little_hight_error", 14, 14, Shape::Dot, 0xF84A56},
     // mine page
     {"Mine_HeaderView_Bg", 375, 200, Shape::Picture, 0x37434F, ""},
     {"Mine_Avatar_Icon", 60, 60, Shape::Circle, 0xFFFFFF, "A"},
@@ -183,6 +186,25 @@ void draw(cairo_t* cr, const Spec& s) {
         rgb(cr, s.color, 0.6);
         cairo_fill(cr);
         break;
+    case Shape::PadNode:
+    case Shape::PadNodeOn: {
+        // A hollow ring; selected, a light fill and a solid centre.
+        const double width = std::max(1.0, side / 32);
+        const double r = side / 2 - width / 2 - 0.5;
+        if (s.shape == Shape::PadNodeOn) {
+            cairo_arc(cr, s.w / 2, s.h / 2, r, 0, 2 * M_PI);
+            rgb(cr, s.color, 0.12);
+            cairo_fill(cr);
+            cairo_arc(cr, s.w / 2, s.h / 2, side * 0.16, 0, 2 * M_PI);
+            rgb(cr, s.color);
+            cairo_fill(cr);
+        }
+        cairo_set_line_width(cr, s.shape == Shape::PadNodeOn ? width * 1.5 : width);
+        cairo_arc(cr, s.w / 2, s.h / 2, r, 0, 2 * M_PI);
+        rgb(cr, s.color);
+        cairo_stroke(cr);
+        break;
+    }
     case Shape::Dot:
         cairo_arc(cr, s.w / 2, s.h / 2, side / 2 - 0.5, 0, 2 * M_PI);
         rgb(cr, s.color);

@@ -1,4 +1,8 @@
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "Tool/Category/UIImage/UIImage+Help.h"
@@ -22,6 +26,32 @@ ImagePtr halves(Size points) {
     c.fillRect(Rect(0, 0, points.width / 2, points.height), Color::redColor());
     c.fillRect(Rect(points.width / 2, 0, points.width / 2, points.height), Color::blueColor());
     return c.makeImage();
+}
+
+// A 6 × 4 bitmap of 3 × 2 cells of 2 × 2 pixels, each cell its own colour.
+constexpr double kW = 6, kH = 4;
+ImagePtr cells() {
+    Canvas c({kW, kH});
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) c.fillRect(Rect(2 * i, 2 * j, 2, 2), Color::fromRGB255(40 + 80 * i, 60 + 120 * j, 200));
+    return c.makeImage();
+}
+Point cellCentre(int i, int j) { return {2.0 * i + 1, 2.0 * j + 1}; }
+
+using Mapping = std::function<Point(Point)>;
+
+// Checks that each cell's colour sits where `to` puts the cell's centre.
+void expectCellsMoved(const ImagePtr& out, const Mapping& to, const std::string& what) {
+    auto source = cells();
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const Point c = cellCentre(i, j);
+            const Point at = to(c);
+            const Color expected = Color::fromRGB255(40 + 80 * i, 60 + 120 * j, 200);
+            ASSERT_TRUE(source->pixelAt(int(c.x), int(c.y)).near(expected, 1.0 / 255));
+            const Color got = out->pixelAt(int(at.x * out->scale()), int(at.y * out->scale()));
+            EXPECT_TRUE(got.near(expected, 2.0 / 255)) << what << ": cell " << i << "," << j;
+        }
 }
 
 } // namespace
@@ -119,6 +149,53 @@ TEST_F(UIImageExtensionTest, FixOrientationAndRotate) {
     auto down = ext::rotateToOrientation(upright, 1);
     EXPECT_TRUE(down->pixelAt(0, 0).near(Color::blueColor(), 1.0 / 255));
     EXPECT_TRUE(down->pixelAt(7, 0).near(Color::redColor(), 1.0 / 255));
+}
+
+TEST_F(UIImageExtensionTest, FixOrientationDrawsEveryOrientationUpright) {
+    // Where a point of the stored bitmap appears when shown in each orientation.
+    const std::vector<std::pair<ImageOrientation, Mapping>> shown = {
+        {ImageOrientation::Down, [](Point p) { return Point{kW - p.x, kH - p.y}; }},
+        {ImageOrientation::Left, [](Point p) { return Point{p.y, kW - p.x}; }},   // a quarter anticlockwise
+        {ImageOrientation::Right, [](Point p) { return Point{kH - p.y, p.x}; }},  // a quarter clockwise
+        {ImageOrientation::UpMirrored, [](Point p) { return Point{kW - p.x, p.y}; }},
+        {ImageOrientation::DownMirrored, [](Point p) { return Point{p.x, kH - p.y}; }},
+        {ImageOrientation::LeftMirrored, [](Point p) { return Point{p.y, p.x}; }},  // across the diagonal
+        {ImageOrientation::RightMirrored, [](Point p) { return Point{kH - p.y, kW - p.x}; }},
+    };
+    for (const auto& [orientation, to] : shown) {
+        const auto what = "orientation " + std::to_string(int(orientation));
+        auto fixed = ext::fixOrientation(cells()->withOrientation(orientation));
+        ASSERT_TRUE(fixed) << what;
+        EXPECT_EQ(fixed->orientation(), ImageOrientation::Up) << what;
+        EXPECT_EQ(fixed->scale(), 1) << what;
+        const bool side = orientation == ImageOrientation::Left || orientation == ImageOrientation::Right ||
+                          orientation == ImageOrientation::LeftMirrored || orientation == ImageOrientation::RightMirrored;
+        EXPECT_EQ(fixed->size(), side ? (Size{kH, kW}) : (Size{kW, kH})) << what;
+        expectCellsMoved(fixed, to, what);
+    }
+}
+
+TEST_F(UIImageExtensionTest, RotateToEveryOrientationPixelByPixel) {
+    // The drawing transforms by number; 6 and 7 mirror across the other
+    // diagonal than the platform's orientations of those numbers.
+    const std::vector<std::pair<int, Mapping>> turned = {
+        {1, [](Point p) { return Point{kW - p.x, kH - p.y}; }},
+        {2, [](Point p) { return Point{p.y, kW - p.x}; }},
+        {3, [](Point p) { return Point{kH - p.y, p.x}; }},
+        {4, [](Point p) { return Point{kW - p.x, p.y}; }},
+        {5, [](Point p) { return Point{p.x, kH - p.y}; }},
+        {6, [](Point p) { return Point{kH - p.y, kW - p.x}; }},
+        {7, [](Point p) { return Point{p.y, p.x}; }},
+    };
+    for (const auto& [orientation, to] : turned) {
+        const auto what = "orientation " + std::to_string(orientation);
+        auto out = ext::rotateToOrientation(cells(), orientation);
+        ASSERT_TRUE(out) << what;
+        EXPECT_EQ(out->scale(), Screen::main()->scale()) << what;
+        const bool side = orientation == 2 || orientation == 3 || orientation == 6 || orientation == 7;
+        EXPECT_EQ(out->size(), side ? (Size{kH, kW}) : (Size{kW, kH})) << what;
+        expectCellsMoved(out, to, what);
+    }
 }
 
 TEST_F(UIImageExtensionTest, StretchCaps) {

@@ -71,6 +71,14 @@ TEST_F(QVMHandlerTest, FormTokenFailures) {
     Token spent = fetchToken();
     EXPECT_NE(spent.retcode, 0);
     EXPECT_FALSE(spent.token);
+
+    // A page that is not JSON, served with 200, is no token either.
+    service().route("POST", QVMHandler::kFormTokenPath, [](const svc::ServiceRequest&) {
+        return svc::ServiceReply::text("<html><title>维护中</title></html>", "text/html;charset=UTF-8");
+    });
+    Token page = fetchToken();
+    EXPECT_EQ(page.retcode, QVMNetworkClient::kNoResultCode);
+    EXPECT_FALSE(page.name || page.token);
 }
 
 TEST_F(QVMHandlerTest, HandlersAreClientsThatSendThroughTheSharedOne) {

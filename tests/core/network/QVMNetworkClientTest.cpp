@@ -204,22 +204,130 @@ TEST_F(QVMNetworkClientTest, FailedRefreshKeepsTheLoweredCount) {
     EXPECT_TRUE(client()->accessTokenTaskDict().empty());
 }
 
-TEST_F(QVMNetworkClientTest, ConcurrentRequestsToOneEndpointShareOneBudget) {
+TEST_F(QVMNetworkClientTest, ConcurrentRequestsUnderExpiryShareOneRefreshOfEachKind) {
+    for (int n : {1, 10, 30}) {
+        SCOPED_TRACE(n);
+        service().state().clearRequestLog();
+        svc::Session s = logIn();
+        service().state().expireAccessTokens(s.userId);
+        service().state().expirePurse(s.userId);
+        std::vector<ResultPtr> results;
+        for (int i = 0; i < n; ++i) results.push_back(startPost("/mapi/user/userInfoOverview"));
+        ASSERT_TRUE(waitAll(results));
+        runUntilIdle();
+        for (const auto& r : results) {
+            EXPECT_EQ(r->calls, 1);
+            EXPECT_FALSE(r->error.has_value());
+            EXPECT_EQ(r->reply.value("retcode", -1), 0);
+        }
+        // One new access token, then one purse refresh sent with it.
+        auto logins = requests("/app/appLogin");
+        ASSERT_EQ(logins.size(), 2u);
+        EXPECT_FALSE(logins[0].hasParam("accessToken"));
+        EXPECT_EQ(logins[1].param("accessToken"), QVMUser::sharedUser()->accessToken().value_or("-"));
+        EXPECT_LE(requests("/mapi/user/userInfoOverview").size(), 3u * n);
+        EXPECT_TRUE(client()->accessTokenTaskDict().empty());
+        EXPECT_TRUE(client()->cookieTaskDict().empty());
+    }
+}
+
+TEST_F(QVMNetworkClientTest, AStormOfExpiryCodesEndsWithEveryRequestAnsweredOnce) {
     logIn();
-    service().state().forceEnvelopeCode(kReplyPath, -402, 4);
-    // Refreshes wait until all four expiry replies have been read.
-    service().state().delayPath("/app/appLogin", 0.5, 3);
-    std::vector<ResultPtr> results;
-    for (int i = 0; i < 4; ++i) results.push_back(startPost(kReplyPath, {{"body", R"({"retcode":0})"}}));
+    constexpr int kRequests = 30;
+    auto startAll = [&] {
+        std::vector<ResultPtr> results;
+        for (int i = 0; i < kRequests; ++i) results.push_back(startPost(kReplyPath, {{"body", R"({"retcode":0})"}}));
+        return results;
+    };
+    // Connections made beforehand, so that no request of a round comes in late.
+    ASSERT_TRUE(waitAll(startAll()));
+    service().state().clearRequestLog();
+    // Two rounds of -402 for every request, then two rounds of -403.
+    service().state().forceEnvelopeCode(kReplyPath, -402, 2 * kRequests);
+    service().state().forceEnvelopeCode(kReplyPath, -403, 2 * kRequests);
+    // Slow logins: every reply of a round is back before its refresh ends.
+    service().state().delayPath("/app/appLogin", 0.3, 4);
+    std::vector<ResultPtr> results = startAll();
     ASSERT_TRUE(waitAll(results));
-    int passed = 0, spent = 0;
+    runUntilIdle();
     for (const auto& r : results) {
         EXPECT_EQ(r->calls, 1);
-        if (!r->reply.is_null() && !r->error) ++passed;
-        if (r->reply.is_null() && !r->error) ++spent;
+        EXPECT_FALSE(r->error.has_value());
     }
-    EXPECT_EQ(passed, 3);
-    EXPECT_EQ(spent, 1);
+    // A round's requests share its refresh: one login per round and kind. A
+    // request late for its round may cost one more, within the URL's budget.
+    size_t tokenLogins = 0, cookieLogins = 0;
+    for (const auto& login : requests("/app/appLogin")) ++(login.hasParam("accessToken") ? cookieLogins : tokenLogins);
+    const auto budget = static_cast<size_t>(client()->accessTokenRetryCount());
+    EXPECT_GE(tokenLogins, 2u);
+    EXPECT_LE(tokenLogins, budget);
+    EXPECT_GE(cookieLogins, 2u);
+    EXPECT_LE(cookieLogins, budget);
+
+    // The login endpoint refusing with -402 and -403 itself: each is its
+    // refresh's failure and starts no further refresh.
+    service().state().clearRequestLog();
+    service().state().forceEnvelopeCode("/app/appLogin", -402, 100);
+    service().state().forceEnvelopeCode(kReplyPath, -402, kRequests);
+    service().state().delayPath("/app/appLogin", 0.3, 1);
+    results = startAll();
+    ASSERT_TRUE(waitAll(results));
+    runUntilIdle();
+    for (const auto& r : results) {
+        EXPECT_EQ(r->calls, 1);
+        EXPECT_TRUE(r->reply.is_null());
+        if (r->error) {
+            EXPECT_EQ(r->error->code, -402);
+        }
+    }
+    EXPECT_GE(requests("/app/appLogin").size(), 1u);
+    EXPECT_LE(requests("/app/appLogin").size(), static_cast<size_t>(client()->accessTokenRetryCount()));
+    EXPECT_EQ(requests(kReplyPath).size(), static_cast<size_t>(kRequests));
+}
+
+TEST_F(QVMNetworkClientTest, CancelOrTimeOutDuringARefreshAnswersEveryWaitingRequest) {
+    logIn();
+    using Kind = QVMNetworkClient::RefreshKind;
+    constexpr int kRequests = 10;
+    auto expire = [&] {
+        service().state().forceEnvelopeCode(kReplyPath, -402, kRequests);
+        std::vector<ResultPtr> results;
+        for (int i = 0; i < kRequests; ++i) results.push_back(startPost(kReplyPath, {{"body", R"({"retcode":0})"}}));
+        return results;
+    };
+    auto expectAnsweredWith = [&](const std::vector<ResultPtr>& results, long code) {
+        ASSERT_TRUE(waitAll(results));
+        runUntilIdle();
+        for (const auto& r : results) {
+            EXPECT_EQ(r->calls, 1);
+            EXPECT_TRUE(r->reply.is_null());
+            ASSERT_TRUE(r->error.has_value());
+            EXPECT_EQ(r->error->code, code);
+        }
+        EXPECT_EQ(client()->waitingForRefresh(Kind::AccessToken), 0u);
+    };
+
+    // The login screen cancels the queue while every request waits for the refresh.
+    service().state().delayPath("/app/appLogin", 5, 1);
+    auto cancelled = expire();
+    ASSERT_TRUE(waitFor([&] {
+        return client()->waitingForRefresh(Kind::AccessToken) == kRequests && requests("/app/appLogin").size() == 1;
+    }));
+    client()->operationQueue()->cancelAllOperations();
+    expectAnsweredWith(cancelled, fnd::url_error::kCancelled);
+
+    // The refresh times out.
+    client()->requestSerializer().setTimeoutInterval(0.3);
+    service().state().delayPath("/app/appLogin", 3, 1);
+    auto timedOut = expire();
+    expectAnsweredWith(timedOut, fnd::url_error::kTimedOut);
+    EXPECT_TRUE(waitFor([&] { return requests("/app/appLogin").size() == 2; }));
+
+    // Nothing is left hanging: the next expiry refreshes and passes.
+    client()->requestSerializer().setTimeoutInterval(20);
+    service().state().forceEnvelopeCode(kReplyPath, -402, 1);
+    Result r = post(kReplyPath, {{"body", R"({"retcode":0})"}});
+    EXPECT_FALSE(r.error.has_value());
     EXPECT_EQ(requests("/app/appLogin").size(), 3u);
 }
 

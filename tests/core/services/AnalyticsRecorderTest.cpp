@@ -89,9 +89,16 @@ TEST_F(AnalyticsRecorderTest, LinesForALoggedInAndALoggedOutUser) {
     recoder()->recoderstatusWithKey("zoq_click_qidong");
     const svc::Session s = logIn();
     recoder()->recoderstatusWithKey("zoq_app_in");
-    auto lines = collected(2);
-    std::swap(lines[0], lines[1]); // recording order
+    const auto lines = collected(2);
     ASSERT_EQ(lines.size(), 2u);
+    // The lines come sorted by key; find each by its own.
+    auto lineFor = [&lines](const std::string& k) {
+        auto it = std::find_if(lines.begin(), lines.end(), [&k](const std::string& l) { return key(l) == k; });
+        return it == lines.end() ? std::string() : *it;
+    };
+    const std::string started = lineFor("zoq_click_qidong"), in = lineFor("zoq_app_in");
+    ASSERT_FALSE(started.empty());
+    ASSERT_FALSE(in.empty());
 
     for (const auto& line : lines) {
         EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 23) << line;
@@ -99,17 +106,15 @@ TEST_F(AnalyticsRecorderTest, LinesForALoggedInAndALoggedOutUser) {
         expectDeviceFields(splitTabs(line));
         EXPECT_EQ(line.find(s.accessToken), std::string::npos);
     }
-    const auto out = splitTabs(lines[0]);
+    const auto out = splitTabs(started);
     EXPECT_EQ(out[3], "wifi");
     EXPECT_EQ(out[5], "192.168.1.8");
     EXPECT_EQ(out[6], "-");
     EXPECT_EQ(out[20], "-");
-    EXPECT_EQ(out[21], "zoq_click_qidong");
 
-    const auto in = splitTabs(lines[1]);
-    EXPECT_EQ(in[6], "20160001");
-    EXPECT_EQ(in[20], "13800138000");
-    EXPECT_EQ(in[21], "zoq_app_in");
+    const auto loggedIn = splitTabs(in);
+    EXPECT_EQ(loggedIn[6], "20160001");
+    EXPECT_EQ(loggedIn[20], "13800138000");
 
     // Raw body, upload content type, the device headers and the session cookies.
     for (const auto& sent : requests("/app/collect")) {
@@ -120,7 +125,8 @@ TEST_F(AnalyticsRecorderTest, LinesForALoggedInAndALoggedOutUser) {
             EXPECT_EQ(sent.cookie("PURSE"), s.purse);
         }
     }
-    EXPECT_EQ(recoder()->contentStr(), lines[1]);
+    // The last line recorded is the one the recorder holds.
+    EXPECT_EQ(recoder()->contentStr(), in);
 }
 
 TEST_F(AnalyticsRecorderTest, NoNetworkNoKeyAndEventsFromAWorkerKeepTheirOrder) {

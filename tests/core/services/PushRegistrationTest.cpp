@@ -78,7 +78,9 @@ TEST_F(PushRegistrationTest, TokenArrivalRegistersTheDeviceAnonymouslyOrForTheUs
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].first, "/xinge/login.jspa");
     EXPECT_EQ(sent[1].second, form("deadbeef", "10", "20160001"));
-    EXPECT_EQ(service().state().requestLog("/xinge/login.jspa")[0].header("passportId"), "20160001");
+    // The push server is another origin: the session headers stay on the API host.
+    EXPECT_EQ(service().state().requestLog("/xinge/login.jspa")[0].header("passportId"), "");
+    EXPECT_EQ(service().state().requestLog("/xinge/login.jspa")[0].header("accessToken"), "");
 }
 
 TEST_F(PushRegistrationTest, UserTypeRulesAndMissingTokens) {
@@ -136,7 +138,7 @@ TEST_F(PushRegistrationTest, QuitLoginEndToEnd) {
     const auto sent = pushRequests(1);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], std::make_pair(std::string("/xinge/logout.jspa"), form("a0a1a2a3", "13", "20160001")));
-    EXPECT_EQ(service().state().requestLog("/xinge/logout.jspa")[0].header("passportId"), "20160001");
+    EXPECT_EQ(service().state().requestLog("/xinge/logout.jspa")[0].header("passportId"), "");
 
     auto prefs = fnd::UserDefaults::standardUserDefaults();
     for (const char* key : {QVMUser::kUserIdKey, QVMUser::kUserNameKey, QVMUser::kPhoneKey})

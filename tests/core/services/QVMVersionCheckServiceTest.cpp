@@ -60,15 +60,15 @@ protected:
     std::vector<Posted> posted_;
 };
 
-TEST_F(QVMVersionCheckServiceTest, VersionsCompareByNumbersAndMissingPartsAreZero) {
+TEST_F(QVMVersionCheckServiceTest, VersionsCompareByNumericSearchAndTheLongerIsNewer) {
     struct Case {
         const char* a;
         const char* b;
         int expected;
     };
     for (const auto& c : std::vector<Case>{{"3.10", "3.9", 1},
-                                           {"3.2", "3.2.0", 0},
-                                           {"3.2.0.0", "3.2", 0},
+                                           {"3.2", "3.2.0", -1},
+                                           {"3.2.0.0", "3.2", 1},
                                            {"3.2.1", "3.2", 1},
                                            {"3.02", "3.2", 0},
                                            {"3.2.0", "3.2.0", 0},
@@ -116,7 +116,7 @@ TEST_F(QVMVersionCheckServiceTest, RequiredUpdateIsAnnouncedAtLaunchAndEveryRetu
 TEST_F(QVMVersionCheckServiceTest, NothingIsAnnouncedWithoutANewerValidFile) {
     const json cases[] = {
         file("3.2.0", true),                 // equal
-        file("3.2", true),                   // equal, written shorter
+        file("3.2", true),                   // shorter: older
         file("3.1.9", true),                 // older
         {{"retcode", 1}, {"resultMsg", "x"}, {"data", file("9.0", true)["data"]}},
         {{"retcode", 0}},                    // no data

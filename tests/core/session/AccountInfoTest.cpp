@@ -223,9 +223,19 @@ TEST_F(AccountRequestsTest, AnOverviewWithNothingToApplyChangesNothing) {
         EXPECT_TRUE(QVMAccountInfo::sharedAccount()->isCertificated());
         EXPECT_EQ(QVMAccountInfo::sharedAccount()->cardAmount(), 2);
     }
-    for (const json& reply : {json{{"retcode", 0}}, json{{"retcode", 0}, {"data", "x"}}, json("text"), json(nullptr)})
+    for (const json& reply : {json{{"retcode", 0}}, json{{"retcode", 0}, {"data", "x"}}, json("text"), json(nullptr),
+                              json{{"retcode", 0}, {"data", json::object()}},
+                              json{{"retcode", 0}, {"data", {{"idNumber", "x"}, {"realName", "x"}}}}})
         EXPECT_FALSE(QVMMyHandler::applyAccountOverview(reply, std::nullopt)) << reply.dump();
     EXPECT_EQ(QVMAccountInfo::sharedAccount()->realName(), "张三");
+    EXPECT_TRUE(QVMAccountInfo::sharedAccount()->isCertificated());
+    EXPECT_EQ(fnd::UserDefaults::standardUserDefaults()->integerForKey("idChecked"), 1);
+
+    // One key is enough to apply: the fields it leaves out are emptied.
+    ASSERT_TRUE(QVMMyHandler::applyAccountOverview({{"retcode", 0}, {"data", {{"cardamount", 2}}}}, std::nullopt));
+    EXPECT_FALSE(QVMAccountInfo::sharedAccount()->isCertificated());
+    QVMMyHandler::refreshAccountInfoWithBlock(nullptr);
+    EXPECT_TRUE(waitFor([] { return QVMAccountInfo::sharedAccount()->isCertificated(); }));
 
     // A refresh that works applies again.
     service().state().users()[0].bankCards.pop_back();

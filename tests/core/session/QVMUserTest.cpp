@@ -193,6 +193,38 @@ TEST_F(QVMUserTest, GesturePasswordIsAHashPerDeviceAndUser) {
     EXPECT_FALSE(u->verifyGesturePassword("01258"));
 }
 
+TEST_F(QVMUserTest, GestureFailuresAreCountedPerUserAndSurviveARestart) {
+    fnd::Settings::shared()->set(QVMUser::kGestureIterationsSetting, 1000);
+    auto u = user();
+    EXPECT_EQ(u->addGestureFailure(), 0);  // no user: nothing to count on
+    u->setUserId("10086");
+    ASSERT_TRUE(u->setGesturePassword("01258"));
+    EXPECT_EQ(u->gestureFailureCount(), 0);
+    EXPECT_EQ(u->addGestureFailure(), 1);
+    EXPECT_EQ(u->addGestureFailure(), 2);
+    EXPECT_FALSE(prefs()->containsKey(*u->gestureKey()));
+
+    restart();
+    u = user();
+    EXPECT_EQ(u->gestureFailureCount(), 2);
+    u->setUserId("20000");  // another user's count is their own
+    EXPECT_EQ(u->gestureFailureCount(), 0);
+    u->setUserId("10086");
+    u->quitLogin();  // logging out keeps pattern and count
+    u->setUserId("10086");
+    EXPECT_EQ(u->gestureFailureCount(), 2);
+
+    u->resetGestureFailures();
+    EXPECT_EQ(u->gestureFailureCount(), 0);
+    u->addGestureFailure();
+    ASSERT_TRUE(u->setGesturePassword("3456"));  // a new pattern starts afresh
+    EXPECT_EQ(u->gestureFailureCount(), 0);
+    u->addGestureFailure();
+    u->clearGesturePassword();  // and goes with its count
+    EXPECT_EQ(u->gestureFailureCount(), 0);
+    EXPECT_FALSE(dev::Keychain::contains(QVMUser::kGestureFailuresService, *u->gestureKey()));
+}
+
 TEST_F(QVMUserTest, GestureHashesDefaultToASlowCountAndKeepTheirOwn) {
     auto u = user();
     u->setUserId("10086");

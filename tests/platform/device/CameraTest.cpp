@@ -11,7 +11,10 @@
 #include "platform/device/CaptureVideoPreviewLayer.h"
 #include "platform/device/QRCode.h"
 #include "platform/foundation/Error.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/testing/HarvestTest.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/View.h"
 
 using namespace dev;
 
@@ -115,10 +118,68 @@ TEST_F(CameraTest, SessionLifeCycleAndMembership) {
 
     auto layer = CaptureVideoPreviewLayer::layerWithSession(other);
     layer->setVideoGravity(VideoGravity::ResizeAspectFill);
-    layer->setFrame({0, 0, 375, 667});
+    layer->setFrame(ui::Rect(0, 0, 375, 667));
     EXPECT_EQ(layer->session(), other);
     EXPECT_EQ(layer->videoGravity(), VideoGravity::ResizeAspectFill);
-    EXPECT_EQ(layer->frame(), (CaptureRect{0, 0, 375, 667}));
+    EXPECT_EQ(layer->frame(), ui::Rect(0, 0, 375, 667));
+}
+
+TEST_F(CameraTest, PreviewDrawsWhatTheCameraSeesByItsGravity) {
+    startScanner();
+    auto host = ui::View::create(ui::Rect(0, 0, 100, 100));
+    auto preview = CaptureVideoPreviewLayer::layerWithSession(session);
+    preview->setFrame(host->layer()->bounds());
+    host->layer()->addSublayer(preview);
+    auto colorAt = [&](double x, double y) { return ui::renderToCanvas(host, 1)->colorAt({x, y}); };
+    const auto red = ui::Color::fromHex(0xFF0000), blue = ui::Color::fromHex(0x0000FF);
+    const auto black = ui::Color::blackColor();
+
+    // Nothing seen yet: a dark camera.
+    EXPECT_EQ(colorAt(50, 50), black);
+
+    // A 200×100 picture, red on its left half, blue on its right half.
+    CaptureFrame picture(200, 100, CaptureFrame::Format::RGBA, 0);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            uint8_t* p = picture.row(y) + x * 4;
+            p[x < 100 ? 0 : 2] = 255;
+            p[3] = 255;
+        }
+    camera->captureFrame(picture);
+    ASSERT_TRUE(camera->currentFrame());
+
+    struct Case {
+        VideoGravity gravity;
+        ui::Rect placed;
+        ui::Color top, left, right;
+    };
+    const Case cases[] = {
+        // Fills the square: the picture's middle, cut at both sides.
+        {VideoGravity::ResizeAspectFill, ui::Rect(-50, 0, 200, 100), red, red, blue},
+        // Fits inside: black bands above and below.
+        {VideoGravity::ResizeAspect, ui::Rect(0, 25, 100, 50), black, red, blue},
+        {VideoGravity::Resize, ui::Rect(0, 0, 100, 100), red, red, blue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.gravity));
+        preview->setVideoGravity(c.gravity);
+        EXPECT_EQ(preview->pictureRect({200, 100}), c.placed);
+        EXPECT_EQ(colorAt(45, 5), c.top);
+        EXPECT_EQ(colorAt(10, 50), c.left);
+        EXPECT_EQ(colorAt(90, 50), c.right);
+    }
+
+    // The next picture replaces the last; a picture from a file comes in colour.
+    auto greenFile = sandbox() + "/green.png";
+    CaptureFrame green(10, 10, CaptureFrame::Format::RGBA, 0);
+    for (size_t i = 1; i < green.pixels().size(); i += 4) green.pixels()[i] = green.pixels()[i + 2] = 255;
+    ASSERT_TRUE(green.writePNG(greenFile));
+    ASSERT_TRUE(camera->captureImageFile(greenFile));
+    EXPECT_EQ(colorAt(50, 50), ui::Color::fromHex(0x00FF00));
+
+    // A session without the camera shows nothing.
+    auto lone = CaptureVideoPreviewLayer::layerWithSession(CaptureSession::create());
+    EXPECT_FALSE(lone->currentFrame());
 }
 
 TEST_F(CameraTest, InputRefusedWithoutCameraOrAccess) {

@@ -202,6 +202,103 @@ TEST_F(HTTPClientTest, CancellingTheQueueCallsEveryRequestBackOnceWithACancellat
     EXPECT_EQ(task->state(), net::HTTPTask::State::Completed);
 }
 
+TEST_F(HTTPClientTest, ScopedFieldsAndCookiesGoOnlyToTheHopsTheScopeAllows) {
+    svc::registerTestPageEndpoints(service());
+    svc::Service& other = otherOrigin();
+    const std::string home = service().baseURL() + "/";
+    auto scope = std::make_shared<net::HeaderScope>();
+    scope->fields = {"token", "Cookie"};
+    scope->allows = [home](const std::string& u) { return u.rfind(home, 0) == 0; };
+    ASSERT_FALSE(get("/__admin/setCookie?name=jar&value=1&attributes=Path%3D%2F").error);
+    auto scoped = [&](const std::string& target, const std::string& method = "GET") {
+        net::HTTPRequest r;
+        r.method = method;
+        r.url = target;
+        r.headers.set("token", "T");
+        r.headers.set("Cookie", "PURSE=p");
+        r.headers.set("devid", "D");
+        if (method == "POST") r.body = "a=1";
+        r.scope = scope;
+        return send(r);
+    };
+    auto seen = [](svc::Service& at, size_t i) { return at.state().requestLog("/__test/reply").at(i); };
+
+    // Another origin gets neither the scoped fields nor any cookie; other fields go along.
+    auto away = scoped(redirectURL(other.baseURL() + "/__test/reply?body=there"));
+    EXPECT_EQ(away.response.body, "there");
+    EXPECT_EQ(away.response.finalURL, other.baseURL() + "/__test/reply?body=there");
+    EXPECT_EQ(service().state().requestLog("/__test/redirect").at(0).header("token"), "T");
+    EXPECT_EQ(seen(other, 0).header("token"), "");
+    EXPECT_EQ(seen(other, 0).header("Cookie"), "");
+    EXPECT_EQ(seen(other, 0).header("devid"), "D");
+
+    // Hops within the allowed origin keep them, with a cookie set on the way.
+    auto within = scoped(url("/__admin/redirect?to=%2F__test%2Freply%3Fbody%3Dhome&setCookie=hop%3D1%3B%20Path%3D%2F"));
+    EXPECT_EQ(within.response.body, "home");
+    EXPECT_EQ(seen(service(), 0).header("token"), "T");
+    EXPECT_EQ(seen(service(), 0).cookie("hop"), "1");
+    EXPECT_EQ(seen(service(), 0).cookie("jar"), "1");
+    EXPECT_EQ(seen(service(), 0).cookie("PURSE"), "p");
+
+    // Once a hop has left, coming back brings nothing back.
+    scoped(redirectURL(other.baseURL() + "/__test/redirect?to=" + net::percentEncode(url("/__test/reply?body=back"))));
+    EXPECT_EQ(seen(service(), 1).param("body"), "back");
+    EXPECT_EQ(seen(service(), 1).header("token"), "");
+    EXPECT_EQ(seen(service(), 1).header("Cookie"), "");
+    // A first hop the scope refuses goes without them too.
+    scoped(other.baseURL() + "/__test/reply?body=direct");
+    EXPECT_EQ(seen(other, 1).param("body"), "direct");
+    EXPECT_EQ(seen(other, 1).header("token"), "");
+
+    // 302 turns a POST into a GET without body; 307 keeps both.
+    scoped(redirectURL(url("/__test/reply?body=x"), 302), "POST");
+    EXPECT_EQ(seen(service(), 2).method, "GET");
+    EXPECT_EQ(seen(service(), 2).body, "");
+    scoped(redirectURL(url("/__test/reply?body=x"), 307), "POST");
+    EXPECT_EQ(seen(service(), 3).method, "POST");
+    EXPECT_EQ(seen(service(), 3).param("a"), "1");
+
+    // The same limits whoever follows: 16 redirects, then an error; http(s) only.
+    for (bool withScope : {false, true}) {
+        SCOPED_TRACE(withScope);
+        auto follow = [&](const std::string& target) {
+            net::HTTPRequest r;
+            r.url = target;
+            if (withScope) r.scope = scope;
+            return send(r);
+        };
+        auto sixteen = follow(redirectURL(url("/__test/reply?body=end"), 302, 16));
+        EXPECT_FALSE(sixteen.error);
+        EXPECT_EQ(sixteen.response.body, "end");
+        EXPECT_EQ(sixteen.response.url, redirectURL(url("/__test/reply?body=end"), 302, 16));
+        auto seventeen = follow(redirectURL(url("/__test/reply?body=end"), 302, 17));
+        ASSERT_TRUE(seventeen.error);
+        EXPECT_EQ(seventeen.error->code, fnd::url_error::kBadServerResponse);
+        auto ftp = follow(redirectURL("ftp://127.0.0.1/x"));
+        ASSERT_TRUE(ftp.error);
+        EXPECT_EQ(ftp.error->code, fnd::url_error::kUnsupportedURL);
+    }
+
+    // Cancelling between hops calls back once, with the cancellation.
+    service().state().delayPath("/slow", 5);
+    net::HTTPRequest slow;
+    slow.url = redirectURL(url("/slow"));
+    slow.scope = scope;
+    auto outcome = std::make_shared<Outcome>();
+    auto task = HTTPClient::shared()->send(slow, [outcome](const net::HTTPResponse& r, const auto& e) {
+        outcome->response = r;
+        outcome->error = e;
+        ++outcome->calls;
+    });
+    ASSERT_TRUE(waitFor([&] { return !service().state().requestLog("/slow").empty(); }));
+    task->cancel();
+    ASSERT_TRUE(waitFor([outcome] { return outcome->calls > 0; }));
+    runUntilIdle();
+    EXPECT_EQ(outcome->calls, 1);
+    ASSERT_TRUE(outcome->error);
+    EXPECT_EQ(outcome->error->code, fnd::url_error::kCancelled);
+}
+
 TEST_F(HTTPClientTest, TransportFailuresKeepThePlatformCodes) {
     service().state().delayPath("/slow", 5);
     net::HTTPRequest slow;

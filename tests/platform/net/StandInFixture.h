@@ -7,8 +7,10 @@
 #include "platform/foundation/Error.h"
 #include "platform/net/Config.h"
 #include "platform/net/HTTPClient.h"
+#include "platform/net/URLParts.h"
 #include "platform/testing/HarvestTest.h"
 #include "service/Service.h"
+#include "service/endpoints/TestPages.h"
 
 // A test with the stand-in service on loopback and the client trusting its CA.
 class StandInTest : public harness::HarvestTest {
@@ -27,6 +29,7 @@ protected:
     }
 
     void TearDown() override {
+        other_.reset();
         service_.reset();
         net::Config::set({});
         harness::HarvestTest::TearDown();
@@ -40,6 +43,24 @@ protected:
 
     svc::Service& service() { return *service_; }
     std::string url(const std::string& path) const { return service_->baseURL() + path; }
+
+    // A second stand-in, plain HTTP on another port: another origin, with its own log.
+    svc::Service& otherOrigin() {
+        if (!other_) {
+            svc::Service::Options options;
+            options.https = false;
+            options.plainHTTP = false;
+            other_ = std::make_unique<svc::Service>(options);
+            EXPECT_TRUE(other_->start());
+            svc::registerTestPageEndpoints(*other_);
+        }
+        return *other_;
+    }
+    // A redirect of the stand-in (needs its test routes) to `to`.
+    std::string redirectURL(const std::string& to, int status = 302, int hops = 1) const {
+        return url("/__test/redirect?status=" + std::to_string(status) + "&hops=" + std::to_string(hops) +
+                   "&to=" + net::percentEncode(to));
+    }
 
     // Sends through the shared client and runs the main loop until the completion ran.
     Outcome send(net::HTTPRequest request) {
@@ -61,4 +82,5 @@ protected:
     }
 
     std::unique_ptr<svc::Service> service_;
+    std::unique_ptr<svc::Service> other_;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,6 +97,19 @@ TEST_F(ScriptPatchLoaderTest, GoodPackageInstallsAndRunsMainWhichIncludesAnother
     EXPECT_TRUE(fs::is_empty(sandbox() + "/tmp"));
 }
 
+TEST_F(ScriptPatchLoaderTest, ANewerPackageCopiesItsScriptsOverAndKeepsTheOthers) {
+    served = maker().package(kScripts);
+    ASSERT_FALSE(update());
+    served = maker().package({{"main.js", "include('helper.js'); patched = helperValue + 1;"}, {"extra.js", "x = 1;"}});
+    ASSERT_FALSE(update());
+    const std::string dir = loader->scriptDirectory();
+    EXPECT_EQ(readFile(dir + "/main.js"), "include('helper.js'); patched = helperValue + 1;");
+    EXPECT_EQ(readFile(dir + "/helper.js"), kScripts[1].second) << "a script the newer package lacks stays";
+    EXPECT_TRUE(fs::exists(dir + "/extra.js"));
+    ASSERT_TRUE(loader->run());
+    EXPECT_EQ(patchedValue(), 22);
+}
+
 TEST_F(ScriptPatchLoaderTest, IncludeRefusesNamesOutsideTheScriptFolder) {
     fs::create_directories(sandbox() + "/Library");
     std::ofstream(sandbox() + "/Library/outside.js") << "escaped = true;";
@@ -151,6 +165,9 @@ TEST_F(ScriptPatchLoaderTest, BadPackagesAreRefusedAndTheInstalledVersionStays) 
          script_patch_error::kUnzipFailed},
         {"traversal in the package", maker().package(evil, false, {{"../escape.txt", "x"}}), {}, D,
          script_patch_error::kUnzipFailed},
+        {"no script", maker().package({{"notes.txt", "x"}}), {}, D, script_patch_error::kUnzipFailed},
+        {"two scripts of one name", maker().package({{"main.js", "patched = -1;"}, {"a/x.js", "1"}, {"b/x.js", "2"}}),
+         {}, D, script_patch_error::kUnzipFailed},
         {"not a zip", "PK\x03\x04 this is not an archive", {}, D, script_patch_error::kUnzipFailed},
         {"truncated", maker().package(evil).substr(0, 200), {}, D, script_patch_error::kUnzipFailed},
         {"bad CRC", damaged, {}, D, script_patch_error::kUnzipFailed},
@@ -167,6 +184,10 @@ TEST_F(ScriptPatchLoaderTest, BadPackagesAreRefusedAndTheInstalledVersionStays) 
         EXPECT_EQ(loader->installedVersion(), 1) << c.what;
         EXPECT_EQ(readFile(loader->scriptDirectory() + "/main.js"), goodMain) << c.what;
     }
+    std::vector<std::string> scripts;
+    for (auto& e : fs::directory_iterator(loader->scriptDirectory())) scripts.push_back(e.path().filename());
+    std::sort(scripts.begin(), scripts.end());
+    EXPECT_EQ(scripts, (std::vector<std::string>{"helper.js", "main.js"}));
     EXPECT_FALSE(fs::exists(sandbox() + "/evil.js"));
     EXPECT_FALSE(fs::exists(sandbox() + "/Library/evil.js"));
     EXPECT_FALSE(fs::exists(sandbox() + "/tmp/escape.txt"));

@@ -135,6 +135,24 @@ TEST_F(UIDriverTest, TapsCellsButtonsAndTabsAsAUser) {
     EXPECT_EQ(UIDriver::topViewController(), form);
 }
 
+TEST_F(UIDriverTest, ATapPrefersAControlOrACellToALabelOfTheSameText) {
+    // A label in front showing a cell's text: the row is chosen.
+    auto caption = Label::create(Rect(10, 500, 100, 20));
+    caption->setText("基金 3");
+    list->view()->addSubview(caption);
+    ASSERT_TRUE(UIDriver::tapText("基金 3"));
+    EXPECT_EQ(list->selected, std::vector<int>{3});
+
+    // The bar title "登录" sits in front of the button "登录".
+    auto form = std::make_shared<FormScreen>();
+    form->setTitle("登录");
+    list->presentViewController(NavigationController::create(form), false);
+    ASSERT_EQ(UIDriver::findAllByText("登录").size(), 2u);
+    EXPECT_EQ(UIDriver::findTappableByText("登录"), form->button);
+    EXPECT_TRUE(UIDriver::tapText("登录"));
+    EXPECT_EQ(form->taps, 1);
+}
+
 TEST_F(UIDriverTest, DragsTablesAndTapsAlertActions) {
     auto table = UIDriver::find<TableView>();
     ASSERT_EQ(table, list->table);

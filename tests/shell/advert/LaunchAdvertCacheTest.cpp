@@ -112,6 +112,17 @@ TEST_F(LaunchAdvertCacheTest, FailuresDeleteTheCachedPictureAndItsKeys) {
     }
 }
 
+TEST_F(LaunchAdvertCacheTest, AListThatComesWithAnErrorIsStillCached) {
+    // No result code: the client reports an error beside the reply.
+    const json reply = {{"data", {{"list", {{{"picurl", url(kPicture)}, {"piclink", url("/m/demo/index.do")}}}}}}};
+    service().route("POST", QVMAdvertQuery::kPath,
+                    [reply](const svc::ServiceRequest&) { return svc::ServiceReply::json(reply); });
+    fetch();
+    EXPECT_TRUE(cached());
+    EXPECT_EQ(picture(), url(kPicture));
+    EXPECT_EQ(link(), url("/m/demo/index.do"));
+}
+
 TEST_F(LaunchAdvertCacheTest, DeleteTakesTheKeysOnlyWhenTheFileWasThere) {
     defaults()->setString("https://x/a.jpg", Advert::kPicFileURLKey);
     defaults()->setString("https://x/a.do", Advert::kPicLinkKey);

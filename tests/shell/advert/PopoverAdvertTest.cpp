@@ -236,6 +236,11 @@ protected:
         EXPECT_FALSE(popover->adView());
     }
     bool installedFlag() { return defaults()->boolForKey(Popover::kUserInstalledAPPLaunchKey); }
+    size_t viewsOnScreen() {
+        size_t n = 0;
+        for (const auto& v : nav->view()->subviews()) n += std::dynamic_pointer_cast<ZOQAirAdView>(v) != nullptr;
+        return n;
+    }
 };
 
 TEST_F(PopoverDecisionTest, ANewInstallSeesItsAdvertOnceThenReturningUserAdverts) {
@@ -321,4 +326,59 @@ TEST_F(PopoverDecisionTest, APictureTapClosesAndOpensTheLinkUnlessItIsNone) {
     runFor(1);
     EXPECT_FALSE(popover->adView());
     EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(PopoverDecisionTest, OnePopoverAtATimeAndEachViewsButtonsActOnIt) {
+    // A quick background and foreground ask once and show one view.
+    popover->requestAD();
+    popover->requestAD();
+    settleNetwork();
+    runFor(0.3);
+    EXPECT_EQ(positionsAsked().size(), 1u);
+    EXPECT_EQ(received("/zoq/static/advert/popover_new.png"), 1u);
+    ASSERT_TRUE(popover->adView());
+    EXPECT_EQ(viewsOnScreen(), 1u);
+
+    // A picture that arrives while one is shown is dropped, never shown.
+    const std::string second = Handler::pathForFileName("second.png");
+    ASSERT_TRUE(fnd::FileManager::writeFile(second, gfx::Image::withColor(gfx::Color::redColor())->pngData()));
+    auto first = popover->adView();
+    popover->showAdPopoverViewWithFilePath("second.png", "#");
+    EXPECT_EQ(popover->adView(), first);
+    EXPECT_EQ(viewsOnScreen(), 1u);
+    EXPECT_FALSE(fnd::FileManager::fileExists(second));
+
+    // Closing: nothing is asked until the view has gone.
+    ASSERT_TRUE(harness::UIDriver::tap(first->closeButton()));
+    runFor(0.1);
+    popover->requestAD();
+    settleNetwork();
+    EXPECT_EQ(positionsAsked().size(), 1u);
+    runFor(0.3);
+    EXPECT_FALSE(popover->adView());
+    EXPECT_EQ(viewsOnScreen(), 0u);
+
+    // While a picture downloads, another decision downloads nothing more.
+    auto model = ZOQADImageContainerModel::fromJSON(
+        {{"retcode", 0}, {"data", {{"list", {{{"picurl", staticURL("popover_old.png")}, {"piclink", "#"}}}}}}});
+    ASSERT_TRUE(model);
+    popover->showAdImageView(*model, QVMAdvertQuery::kPopoverOldPosition);
+    popover->showAdImageView(*model, QVMAdvertQuery::kPopoverOldPosition);
+    settleNetwork();
+    runFor(0.3);
+    EXPECT_EQ(received("/zoq/static/advert/popover_old.png"), 1u);
+    ASSERT_TRUE(popover->adView());
+    EXPECT_EQ(viewsOnScreen(), 1u);
+
+    // A late tap on the view that has gone leaves the one shown now alone.
+    auto shown = popover->adView();
+    ASSERT_NE(shown, first);
+    first->didPressedCloseButton();
+    runFor(0.5);
+    EXPECT_EQ(popover->adView(), shown);
+    EXPECT_TRUE(shown->superview());
+    ASSERT_TRUE(harness::UIDriver::tap(shown->closeButton()));
+    runFor(0.4);
+    EXPECT_FALSE(popover->adView());
+    EXPECT_EQ(viewsOnScreen(), 0u);
 }

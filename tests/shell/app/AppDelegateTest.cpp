@@ -1,3 +1,4 @@
+#include <ostream>
 #include <typeinfo>
 
 #include "account/gesture/QVMGestureNormalLoginViewController.h"
@@ -118,6 +119,12 @@ struct IdleCase {
     double idle;
     bool locked, loggedIn;
 };
+
+// GoogleTest would print the bytes of the struct, padding included.
+void PrintTo(const IdleCase& c, std::ostream* os) {
+    *os << (c.gesture ? "gesture" : "no gesture") << ", idle " << c.idle << " s: " << (c.locked ? "locked" : "unlocked")
+        << ", " << (c.loggedIn ? "logged in" : "logged out");
+}
 
 class IdleRulesTest : public AppDelegateTest, public ::testing::WithParamInterface<IdleCase> {};
 

@@ -10,6 +10,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HTTPClient.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/ui/Application.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/QVMTabBarController.h"
@@ -40,11 +41,12 @@ protected:
         return delegate_;
     }
 
-    // Runs until no request is in flight and nothing is due now.
+    // Runs until no request or image load is in flight and nothing is due now.
     void settle() {
         auto busy = [] {
             return net::HTTPClient::shared()->operationCount() > 0 ||
-                   QVMNetworkClient::sharedClient()->operationQueue()->operationCount() > 0;
+                   QVMNetworkClient::sharedClient()->operationQueue()->operationCount() > 0 ||
+                   net::ImageLoader::shared()->operationCount() > 0;
         };
         for (int i = 0; i < 20; ++i) {
             runUntilIdle();

@@ -4,6 +4,8 @@
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/AlertController.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TabBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
@@ -42,6 +44,11 @@ TEST_F(TabBarControllerTest, FourTabsWithTheirItemsAndRoots) {
     }
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::NavigationController>(navs[0])->viewControllers().front()->isMemberOfClass(
         QVMZOQHomeViewController::classInfo()));
+    // The selected title has the app's colour from the first launch on, not only after a switch.
+    const auto& buttons = tabs()->tabBar()->buttons();
+    ASSERT_EQ(buttons.size(), 4u);
+    EXPECT_TRUE(buttons[0]->isSelected());
+    EXPECT_EQ(buttons[0]->titleLabel()->textColor(), gfx::Color::fromHex(0x64738E));
 }
 
 TEST_F(TabBarControllerTest, TabAnalyticsOnlyForUserTapsOnARoot) {
@@ -145,6 +152,20 @@ TEST_F(TabBarControllerTest, StartupOverviewFailureKeepsTheSessionARefusalEndsIt
     launch();
     EXPECT_FALSE(requests(QVMMyHandler::kOverviewPath).empty());
     EXPECT_TRUE(QVMUser::sharedUser()->isLogin());
+
+    // Replies the client cannot read are no refusal either.
+    for (const auto& [body, type] : std::vector<std::pair<std::string, std::string>>{
+             {"", "application/json"},
+             {"<html><title>维护中</title></html>", "text/html"},
+             {R"({"retcode":[1],"data":{}})", "application/json"},
+             {R"({"data":{"cardamount":2}})", "application/json"}}) {
+        service().route("POST", QVMMyHandler::kOverviewPath, [body, type](const svc::ServiceRequest&) {
+            return svc::ServiceReply::text(body, type);
+        });
+        tabs()->getAccountInfo();
+        settle();
+        EXPECT_TRUE(QVMUser::sharedUser()->isLogin()) << body;
+    }
 
     service().state().forceEnvelopeCode(QVMMyHandler::kOverviewPath, 9001, 1, "用户不存在");
     tabs()->getAccountInfo();

@@ -102,6 +102,24 @@ TEST_F(VerificationCellTest, TapAndConfigRestartTheCount) {
     EXPECT_EQ(sends, 2);
 }
 
+TEST_F(VerificationCellTest, TheButtonKeepsToTheRightEdgeOnEveryWidth) {
+    for (double width : {320.0, 375.0, 320.0}) {
+        cell->setFrame(ui::Rect(0, 0, width, QVMVerificationCell::cellHeight()));
+        cell->layoutIfNeeded();
+        const ui::Rect button = cell->convertRectFromView(cell->sendVerifyButton()->bounds(), cell->sendVerifyButton());
+        const ui::Rect field = cell->convertRectFromView(cell->verifyField()->bounds(), cell->verifyField());
+        EXPECT_EQ(button, ui::Rect(width - 140, 13, 125, 30)) << width;
+        EXPECT_EQ(field.minX(), 15) << width;
+        EXPECT_LE(field.maxX(), button.minX()) << width;
+    }
+    // On the usual width the row is drawn as before: field 15-215, button from 235.
+    EXPECT_EQ(cell->sendVerifyButton()->frame().minX(), 180);
+    cell->setFrame(ui::Rect(0, 0, 375, 56));
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->sendVerifyButton()->frame().minX(), 235);
+    EXPECT_EQ(cell->verifyField()->frame().maxX(), 215);
+}
+
 TEST_F(VerificationCellTest, TicksWaitWhileTracking) {
     tick(5);
     EXPECT_EQ(title(), "55秒后重新获取");

@@ -6,6 +6,7 @@
 
 #include "core/network/QVMConfig.h"
 #include "platform/device/CaptureDevice.h"
+#include "platform/device/CaptureFrame.h"
 #include "platform/device/CaptureMetadataOutput.h"
 #include "platform/device/CaptureSession.h"
 #include "platform/device/CaptureVideoPreviewLayer.h"
@@ -13,12 +14,14 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "shell/scan/ScanViewController.h"
@@ -129,6 +132,30 @@ TEST_F(ScannerTest, ScreenSetsUpCameraWindowAndMask) {
     EXPECT_DOUBLE_EQ(mask->lineView()->frame().y(), window.y() + 222 - lineHeight);
 }
 
+TEST_F(ScannerTest, CameraPictureShowsBehindTheMask) {
+    openScanner();
+    auto scanView = scanner->scanView;
+    auto preview = scanView->videoPreviewLayer;
+    ASSERT_TRUE(preview);
+    ASSERT_FALSE(scanView->layer()->sublayers().empty());
+    EXPECT_EQ(scanView->layer()->sublayers().front(), preview);
+    EXPECT_EQ(preview->frame(), scanView->bounds());
+
+    // The camera sees a red wall: clear inside the window, dimmed around it.
+    dev::CaptureFrame wall(108, 192, dev::CaptureFrame::Format::RGBA, 0);
+    for (size_t i = 0; i < wall.pixels().size(); i += 4) wall.pixels()[i] = wall.pixels()[i + 3] = 255;
+    dev::CaptureDevice::defaultDeviceWithMediaType()->captureFrame(wall);
+    runUntilIdle();
+    auto canvas = ui::renderToCanvas(scanner->view(), 1);
+    ASSERT_TRUE(canvas);
+    const ui::Rect w = scanView->scanRect;
+    EXPECT_EQ(canvas->colorAt({w.midX(), w.midY()}), ui::Color::fromHex(0xFF0000));
+    const ui::Color around = canvas->colorAt({5, scanView->bounds().height() - 5});
+    EXPECT_NEAR(around.red(), 0.7, 0.01);
+    EXPECT_EQ(around.green(), 0);
+    EXPECT_EQ(around.blue(), 0);
+}
+
 TEST_F(ScannerTest, ScanViewOfSideZeroUsesTwoHundredForty) {
     auto parent = ui::View::create(ui::Rect(0, 0, 375, 667));
     window->addSubview(parent);
@@ -207,6 +234,9 @@ TEST_F(ScannerTest, ForeignLinksOpenOnlyAfterConfirmation) {
         "https://api.harvest.test.evil.example/m/a.do",
         "https://evil.example\\@api.harvest.test/m/a.do",
         "https://api.harvest.test@evil.example/m/a.do",
+        "https://evil.example%2f@api.harvest.test/m/a.do",
+        "http://api.harvest.test/m/a.do",
+        "https://api.harvest.test:8443/m/a.do",
         "ftp://api.harvest.test/m/a.do",
         "api.harvest.test/m/a.do?_nid=1",
     };

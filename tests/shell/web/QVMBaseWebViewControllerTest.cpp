@@ -60,33 +60,36 @@ TEST_F(WebHostTest, OnlyPagesOfTheAPIHostGetTheSessionHeadersAndTheBridge) {
     EXPECT_EQ(eval(other, "typeof QVMZoqApp"), "undefined");
 }
 
-TEST_F(WebHostTest, ServiceAddressesAreComparedByParsedOrigin) {
+TEST_F(WebHostTest, OnlyRequestsOfServicePagesCarryTheClientsFields) {
     const std::string port = std::to_string(service().port());
-    struct Case {
-        std::string address;
-        bool service;
-    };
-    const std::vector<Case> cases = {
-        {api("/m/demo/index.do"), true},
-        {"HTTPS://127.0.0.1:" + port + "/m/a.do", true},
-        {"https://127.0.0.1.evil.example:" + port + "/m/a.do", false},
-        {"https://evil.example/m/a.do?next=https://127.0.0.1:" + port, false},
-        {"https://127.0.0.1:" + port + "@evil.example/m/a.do", false},
-        {"http://127.0.0.1:" + port + "/m/a.do", false},
-        {"https://127.0.0.1:" + std::to_string(service().port() + 1) + "/m/a.do", false},
-        {"https://localhost:" + port + "/m/a.do", false},
-        {"/m/a.do", false},
-        {"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(QVMBaseWebViewController::isServiceURL(c.address), c.service) << c.address;
-
-    // The request of a foreign page carries no header fields of the client.
-    auto host = QVMBaseWebViewController::initWithString("https://evil.example/?h=127.0.0.1:" + port);
     logIn();
-    EXPECT_TRUE(host->doWithHeader().headers.empty());
-    EXPECT_EQ(host->doWithHeader().timeout, 10);
-    host->url = api("/m/x.do");
-    EXPECT_TRUE(host->doWithHeader().headers.has("accessToken"));
+    // The request of a foreign page carries no header fields of the client.
+    for (const std::string& address :
+         {"https://evil.example/?h=127.0.0.1:" + port, "https://evil.example\\@127.0.0.1:" + port + "/m/x.do"}) {
+        auto host = QVMBaseWebViewController::initWithString(address);
+        EXPECT_TRUE(host->doWithHeader().headers.empty()) << address;
+        EXPECT_EQ(host->doWithHeader().timeout, 10);
+    }
+    // A service page's fields are scoped: no redirect takes them to another origin.
+    const net::HTTPRequest request = QVMBaseWebViewController::initWithString(api("/m/x.do"))->doWithHeader();
+    EXPECT_TRUE(request.headers.has("accessToken"));
+    ASSERT_TRUE(request.scope);
+    for (const char* field : {"accessToken", "devid", "purse", "Cookie"}) EXPECT_TRUE(request.scope->covers(field));
+}
+
+TEST_F(WebHostTest, ARedirectToAnotherOriginTakesNoHeaderFieldsAndGetsNoBridge) {
+    auto session = logIn();
+    svc::Service& other = otherOrigin();
+    const std::string page = other.baseURL() + "/__test/reply?contentType=text%2Fhtml&body=" +
+                             net::percentEncode("<html><head><title>away</title></head></html>");
+    auto host = push(redirectURL(page));
+    ASSERT_TRUE(waitLoaded(host, other.baseURL()));
+    EXPECT_EQ(requests("/__test/redirect").at(0).header("accessToken"), session.accessToken);
+    const auto seen = other.state().requestLog("/__test/reply").at(0);
+    for (const char* field : {"accessToken", "passportId", "userName", "mobile", "mobleno", "purse", "devid", "Cookie"})
+        EXPECT_EQ(seen.header(field), "") << field;
+    EXPECT_EQ(eval(host, "typeof QVMZoqApp"), "undefined");
+    EXPECT_EQ(host->navigationItem()->title(), "away");
 }
 
 TEST_F(WebHostTest, UserAgentIsRegisteredAndTheAddressTrimmed) {

@@ -129,8 +129,10 @@ TEST_F(BridgeTest, ShareItemCallsThePageAndTheOutcomeReachesItOnce) {
     EXPECT_EQ(sdk::ShareService::shared()->posts()[0].presenter.lock(), host);
 
     // A failure after the next load reaches the new page's callback once.
+    // A quick reload may start and finish within one wait: the new page's context tells.
+    const auto before = host->context();
     host->webView()->reload();
-    ASSERT_TRUE(waitFor([&] { return host->webView()->isLoading(); }));
+    ASSERT_TRUE(waitFor([&] { return host->context() != before; }));
     ASSERT_TRUE(waitLoaded(host, "/m/demo/share.do"));
     EXPECT_EQ(eval(host, "shareResults"), json::array());
     share->sharedFailed();

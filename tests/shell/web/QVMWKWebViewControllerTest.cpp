@@ -64,6 +64,19 @@ TEST_F(WKHostTest, ServicePagesGetTheServiceHeaderMarkerSessionAndCookies) {
               "0123456789abcdef0123456789abcdef");
 }
 
+TEST_F(WKHostTest, ARedirectToAnotherOriginTakesNoHeaderFields) {
+    logIn();
+    svc::Service& other = otherOrigin();
+    const std::string page = other.baseURL() + "/__test/reply?contentType=text%2Fhtml&body=" +
+                             net::percentEncode("<html><head><title>away</title></head></html>");
+    auto host = openWK(redirectURL(page, 307));
+    EXPECT_EQ(host->webView->URL(), page);
+    EXPECT_EQ(requests("/__test/redirect").at(0).header("abc"), QVMWKWebViewController::kDefaultServiceHeader);
+    const auto seen = other.state().requestLog("/__test/reply").at(0);
+    for (const char* field : {"abc", "api", "accessToken", "passportId", "mobile", "purse", "purseid", "Cookie"})
+        EXPECT_EQ(seen.header(field), "") << field;
+}
+
 TEST_F(WKHostTest, NoCookieFieldUnlessAllFourSessionValuesExist) {
     auto host = QVMWKWebViewController::initWithString(api("/m/demo/index.do"));
     EXPECT_FALSE(host->pageRequest().headers.has("Cookie")) << "nobody logged in";

@@ -1,0 +1,108 @@
+#include "app/TerminalSession.h"
+
+#include <ostream>
+
+#include "app/CommandInterpreter.h"
+#include "app/LineSource.h"
+#include "app/ScriptRunner.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace app {
+
+namespace {
+bool startsWith(const std::string& line, size_t at, const char* word) {
+    return line.compare(at, std::char_traits<char>::length(word), word) == 0;
+}
+} // namespace
+
+TerminalSession::TerminalSession(CommandInterpreter& interpreter, int fd, std::ostream& out, std::string snapshots,
+                                 bool prompt)
+    : interpreter_(interpreter), out_(out), snapshots_(std::move(snapshots)), prompt_(prompt) {
+    input_ = std::make_unique<LineSource>(
+        fd, [this](const std::string& line) { handle(line); }, [this] { finish(); });
+}
+
+TerminalSession::~TerminalSession() {
+    if (watch_) watch_->invalidate();
+}
+
+void TerminalSession::begin() {
+    out_ << "harvest: type 'help' for the commands, 'quit' to leave.\n";
+    if (!interpreter_.launched()) {
+        busy_ = true;
+        auto launched = interpreter_.run("launch");
+        busy_ = false;
+        if (!launched.ok()) out_ << "failed: " << launched.message << "\n";
+        printScreen();
+        snapshot();
+    }
+    if (prompt_) out_ << "> ";
+    out_ << std::flush;
+    input_->start();
+    watch_ = fnd::Timer::create(kScreenWatchInterval, true, [this](fnd::Timer&) { watchScreen(); });
+    fnd::RunLoop::main().addTimer(watch_, fnd::RunLoopMode::Common);
+}
+
+int TerminalSession::run() {
+    begin();
+    if (!finished_) fnd::RunLoop::main().run();
+    return 0;
+}
+
+void TerminalSession::finish() {
+    if (finished_) return;
+    finished_ = true;
+    input_->stop();
+    if (watch_) watch_->invalidate();
+    fnd::RunLoop::main().stop();
+}
+
+void TerminalSession::printScreen() {
+    shown_ = CommandInterpreter::screenText();
+    out_ << shown_;
+}
+
+void TerminalSession::snapshot() { snapshotNumbered(snapshots_, shots_); }
+
+void TerminalSession::handle(const std::string& line) {
+    if (finished_) return;
+    const auto first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && startsWith(line, first, "quit")) {
+        finish();
+        return;
+    }
+    busy_ = true;
+    auto result = interpreter_.run(line);
+    busy_ = false;
+    if (!result.ok())
+        out_ << (result.status == CommandInterpreter::Result::Malformed ? "" : "failed: ") << result.message << "\n";
+    else if (!result.message.empty())
+        out_ << result.message;
+    const bool blank = first == std::string::npos || line[first] == '#';
+    if (!blank) {
+        if (startsWith(line, first, "screen")) shown_ = CommandInterpreter::screenText();
+        else if (!startsWith(line, first, "help") && interpreter_.launched()) printScreen();
+        snapshot();
+    }
+    if (prompt_) out_ << "> ";
+    out_ << std::flush;
+}
+
+void TerminalSession::watchScreen() {
+    // A command prints the screen itself when it ends.
+    if (busy_ || finished_ || !interpreter_.launched()) return;
+    if (CommandInterpreter::screenText() == shown_) return;
+    out_ << "\n";
+    printScreen();
+    snapshot();
+    if (prompt_) out_ << "> ";
+    out_ << std::flush;
+}
+
+int runTerminal(CommandInterpreter& interpreter, int fd, std::ostream& out, const std::string& snapshots,
+                bool prompt) {
+    TerminalSession session(interpreter, fd, out, snapshots, prompt);
+    return session.run();
+}
+
+} // namespace app

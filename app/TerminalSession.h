@@ -1,0 +1,65 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace fnd {
+class Timer;
+}
+
+namespace app {
+
+class CommandInterpreter;
+class LineSource;
+
+// harvest at a terminal: commands typed on a file descriptor, the app on the
+// main run loop in between. The loop keeps running while the terminal is
+// idle, so timers, animations and replies happen as on a phone; the screen is
+// printed after each command and again, at most once a second, when it
+// changes by itself.
+class TerminalSession {
+public:
+    static constexpr double kScreenWatchInterval = 1.0;
+
+    TerminalSession(CommandInterpreter& interpreter, int fd, std::ostream& out, std::string snapshots = {},
+                    bool prompt = true);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Launches the app when it is not running, prints the screen and starts
+    // reading the terminal and watching the screen.
+    void begin();
+    // begin(), then the main run loop on the real clock until "quit" or the
+    // end of the input. Returns the exit status.
+    int run();
+    bool finished() const { return finished_; }
+
+    // One typed line, as the terminal would give it.
+    void handle(const std::string& line);
+    // Prints the screen when it differs from the one printed last.
+    void watchScreen();
+
+private:
+    void printScreen();
+    void snapshot();
+    void finish();
+
+    CommandInterpreter& interpreter_;
+    std::ostream& out_;
+    std::string snapshots_;
+    bool prompt_;
+    std::unique_ptr<LineSource> input_;
+    std::shared_ptr<fnd::Timer> watch_;
+    std::string shown_;   // the screen as printed last
+    int shots_ = 0;
+    bool busy_ = false;   // a command is running
+    bool finished_ = false;
+};
+
+// The terminal loop of harvest: a TerminalSession on `fd` until "quit" or the end of the input.
+int runTerminal(CommandInterpreter& interpreter, int fd, std::ostream& out, const std::string& snapshots = {},
+                bool prompt = true);
+
+} // namespace app

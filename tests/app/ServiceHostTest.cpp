@@ -1,0 +1,102 @@
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+#include "app/ServiceHost.h"
+#include "core/network/QVMConfig.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/Config.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/testing/HarvestTest.h"
+#include "service/Service.h"
+
+namespace {
+
+// A running stand-in (its own CA), as harvest-service is, and the CA file it writes.
+class ServiceHostTest : public harness::HarvestTest {
+protected:
+    void SetUp() override {
+        HarvestTest::SetUp();
+        service_ = std::make_unique<svc::Service>();
+        ASSERT_TRUE(service_->start());
+        caFile_ = sandbox() + "/service-ca.pem";
+        std::ofstream(caFile_) << service_->caCertificatePEM();
+    }
+    void TearDown() override {
+        net::Config::set({});
+        service_.reset();
+        HarvestTest::TearDown();
+    }
+    // A GET of a static file through the client's HTTP stack: the transport error, if any.
+    std::optional<fnd::Error> fetch() {
+        auto done = std::make_shared<bool>(false);
+        auto error = std::make_shared<std::optional<fnd::Error>>();
+        net::HTTPRequest request;
+        request.url = fnd::Settings::get(QVMConfig::kStaticBaseKey) + "/static/app/switches/zoq_robo-advisor_switch.json";
+        net::HTTPClient::shared()->send(request, [done, error](const net::HTTPResponse&, const std::optional<fnd::Error>& e) {
+            *error = e;
+            *done = true;
+        });
+        EXPECT_TRUE(waitFor([done] { return *done; }));
+        return *error;
+    }
+
+    std::unique_ptr<svc::Service> service_;
+    std::string caFile_;
+};
+
+TEST_F(ServiceHostTest, RunningServiceIsReachedThroughItsCA) {
+    struct Case {
+        const char* name;
+        bool option;  // --ca FILE
+        bool setting; // "net.trustedCAPath"
+        bool reached;
+    };
+    const Case cases[] = {
+        {"option", true, false, true},
+        {"setting", false, true, true},
+        {"neither: the certificate is not trusted", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net::Config::set({});
+        auto settings = fnd::Settings::shared();
+        settings->remove(app::ServiceHost::kTrustedCAPathSetting);
+        if (c.setting) settings->setString(app::ServiceHost::kTrustedCAPathSetting, caFile_);
+        app::ServiceHost host;
+        std::string error;
+        ASSERT_TRUE(host.start(service_->apiBase(), error, c.option ? caFile_ : "")) << error;
+        EXPECT_FALSE(host.embedded());
+        EXPECT_EQ(settings->string(QVMConfig::kAPIBaseKey), service_->apiBase());
+        EXPECT_EQ(fetch().has_value(), !c.reached);
+    }
+}
+
+TEST_F(ServiceHostTest, UnreadableCAStopsTheStart) {
+    app::ServiceHost host;
+    std::string error;
+    const std::string missing = sandbox() + "/missing.pem";
+    EXPECT_FALSE(host.start(service_->apiBase(), error, missing));
+    EXPECT_NE(error.find(missing), std::string::npos);
+}
+
+TEST(HarvestOptions, CAGoesWithAService) {
+    std::string error;
+    const char* both[] = {"harvest", "--service", "https://127.0.0.1:8443/", "--ca", "/tmp/ca.pem"};
+    auto o = app::Options::parse(5, both, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->serviceURL, "https://127.0.0.1:8443");
+    EXPECT_EQ(o->caFile, "/tmp/ca.pem");
+    const char* alone[] = {"harvest", "--ca", "/tmp/ca.pem"};
+    EXPECT_FALSE(app::Options::parse(3, alone, error));
+    EXPECT_NE(error.find("--service"), std::string::npos);
+    const char* bare[] = {"harvest", "--service", "https://127.0.0.1:8443", "--ca"};
+    EXPECT_FALSE(app::Options::parse(4, bare, error));
+}
+
+} // namespace
