@@ -22,11 +22,12 @@ find_library(MINIZIP_LIBRARY minizip REQUIRED)
 set(HARVEST_THIRD_PARTY
   OpenSSL::SSL OpenSSL::Crypto SQLite::SQLite3 ZLIB::ZLIB
   PNG::PNG JPEG::JPEG ${MINIZIP_LIBRARY}
-  PkgConfig::QRZBAR PkgConfig::PCRE2)
+  PkgConfig::PCRE2)
 
-# The script engine (with ICU), the text and drawing stack and libcurl are
-# the heaviest libraries to load and none is needed before the first script,
-# text, picture or request: they load on first use (stubs in platform).
+# The script engine (with ICU), the text and drawing stack, libcurl and the QR
+# libraries (zbar brings X11, D-Bus and video4linux) are the heaviest to load,
+# and none is needed before the first script, text, picture, request or scan:
+# they load on first use (stubs in platform).
 include(cmake/LazyLibraries.cmake)
 set(HARVEST_LAZY_STUBS)
 if(HARVEST_LAZY_LIBS)
@@ -34,8 +35,8 @@ if(HARVEST_LAZY_LIBS)
   if(NOT _curl_file)
     get_target_property(_curl_file CURL::libcurl IMPORTED_LOCATION_RELEASE)
   endif()
-  set(_lazy_files ${JSC_LINK_LIBRARIES} ${PANGO_LINK_LIBRARIES} ${_curl_file})
-  set(_lazy_targets PkgConfig::JSC PkgConfig::PANGO CURL::libcurl)
+  set(_lazy_files ${JSC_LINK_LIBRARIES} ${PANGO_LINK_LIBRARIES} ${_curl_file} ${QRZBAR_LINK_LIBRARIES})
+  set(_lazy_targets PkgConfig::JSC PkgConfig::PANGO CURL::libcurl PkgConfig::QRZBAR)
   if(HARVEST_SANITIZE)
     # LeakSanitizer (GCC 12) crashes scanning the dynamic TLS of a library
     # loaded after start, which the script engine has: link it as usual.
@@ -53,5 +54,5 @@ if(HARVEST_LAZY_LIBS)
   endforeach()
   list(APPEND HARVEST_THIRD_PARTY harvest_lazy_headers ${CMAKE_DL_LIBS})
 else()
-  list(APPEND HARVEST_THIRD_PARTY CURL::libcurl PkgConfig::JSC PkgConfig::PANGO)
+  list(APPEND HARVEST_THIRD_PARTY CURL::libcurl PkgConfig::JSC PkgConfig::PANGO PkgConfig::QRZBAR)
 endif()

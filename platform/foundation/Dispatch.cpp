@@ -15,7 +15,7 @@ void WorkerPool::async(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
     if (tasks_.size() > waiting_ && workers_.size() < max_) workers_.emplace_back([this] { work(); });
-    else cv_.notify_one();
+    cv_.notify_one();
 }
 
 void WorkerPool::drain() {
@@ -42,21 +42,21 @@ size_t WorkerPool::threadCount() const {
 }
 
 void WorkerPool::work() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-        std::function<void()> task;
-        {
-            std::unique_lock lock(mutex_);
-            ++waiting_;
-            cv_.wait(lock, [&] { return stop_ || !tasks_.empty(); });
-            --waiting_;
-            if (tasks_.empty()) return;  // stopping with nothing left
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
-            ++busy_;
-        }
+        // Counted as waiting from the moment its last task is done, so a task
+        // posted right after a drain finds it instead of starting a thread.
+        ++waiting_;
+        cv_.wait(lock, [&] { return stop_ || !tasks_.empty(); });
+        --waiting_;
+        if (tasks_.empty()) return;  // stopping with nothing left
+        std::function<void()> task = std::move(tasks_.front());
+        tasks_.pop_front();
+        ++busy_;
+        lock.unlock();
         task();
         task = nullptr;  // what it holds goes before the worker counts as idle
-        std::lock_guard lock(mutex_);
+        lock.lock();
         --busy_;
         if (tasks_.empty() && busy_ == 0) idleCv_.notify_all();
     }
