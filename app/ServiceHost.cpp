@@ -135,13 +135,10 @@ bool ServiceHost::receivedSinceLastCheck(const std::string& path, std::string& e
         error = "expect-request needs the embedded stand-in";
         return false;
     }
-    auto log = service_->state().requestLog();
-    if (requestMark_ > log.size()) requestMark_ = 0;
     bool found = false;
     // Static files may be named with or without the static host's "/zoq".
-    for (size_t i = requestMark_; i < log.size(); ++i)
-        if (log[i].path == path || log[i].path == "/zoq" + path) found = true;
-    requestMark_ = log.size();
+    for (const auto& r : service_->state().requestsSince(requestMark_))
+        if (r.path == path || r.path == "/zoq" + path) found = true;
     return found;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <string>
@@ -56,7 +57,7 @@ private:
     std::unique_ptr<svc::ScriptPackageHost> scripts_;
     std::string url_;
     std::string caFile_;
-    size_t requestMark_ = 0;
+    uint64_t requestMark_ = 0;
 };
 
 } // namespace app

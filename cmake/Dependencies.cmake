@@ -37,7 +37,7 @@ if(HARVEST_LAZY_LIBS)
   endif()
   set(_lazy_files ${JSC_LINK_LIBRARIES} ${PANGO_LINK_LIBRARIES} ${_curl_file} ${QRZBAR_LINK_LIBRARIES})
   set(_lazy_targets PkgConfig::JSC PkgConfig::PANGO CURL::libcurl PkgConfig::QRZBAR)
-  if(HARVEST_SANITIZE)
+  if(HARVEST_SANITIZE OR HARVEST_FUZZ)
     # LeakSanitizer (GCC 12) crashes scanning the dynamic TLS of a library
     # loaded after start, which the script engine has: link it as usual.
     list(REMOVE_ITEM _lazy_files ${JSC_LINK_LIBRARIES})

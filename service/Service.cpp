@@ -1,12 +1,17 @@
 #include "service/Service.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -90,6 +95,50 @@ void shutdownConnections(int port) {
     }
 }
 
+// The library keeps its listening socket to itself (and listens with a
+// backlog of 5); this reaches the socket to widen the backlog after the bind.
+template <class Base>
+class ListeningServer : public Base {
+public:
+    using Base::Base;
+    int listeningSocket() const { return this->svr_sock_; }
+};
+
+// Address reuse for quick restarts, but never SO_REUSEPORT: a second process
+// on the same port must fail to bind instead of taking half the connections.
+void exclusiveSocketOptions(int sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+// Why host:port cannot be bound, found by trying the same bind once more.
+std::string bindFailure(const std::string& host, int port) {
+    const std::string where = host + " port " + std::to_string(port);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found); rc != 0)
+        return "cannot listen on " + where + ": " + ::gai_strerror(rc);
+    int error = 0;
+    for (addrinfo* a = found; a && error == 0; a = a->ai_next) {
+        int sock = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (sock < 0) continue;
+        exclusiveSocketOptions(sock);
+        if (::bind(sock, a->ai_addr, a->ai_addrlen) != 0) error = errno;
+        ::close(sock);
+    }
+    ::freeaddrinfo(found);
+    switch (error) {
+    case EADDRINUSE: return "port " + std::to_string(port) + " on " + host + " is already in use";
+    case EACCES: return "no permission to listen on " + where;
+    case EADDRNOTAVAIL: return host + " is not an address of this machine";
+    case 0: return "cannot listen on " + where;
+    default: return "cannot listen on " + where + ": " + std::strerror(error);
+    }
+}
+
 bool isLoopback(const std::string& address) {
     return address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
 }
@@ -122,21 +171,42 @@ std::string Service::defaultResourceDir() { return std::string(HARVEST_SOURCE_DI
 
 bool Service::start() {
     stop();
+    startError_.clear();
     state_.allowDelays();
     auto open = [this](bool tls, int wanted, int& bound) -> std::unique_ptr<Listener> {
         auto l = std::make_unique<Listener>();
+        std::function<int()> listeningSocket;
         if (tls) {
             if (!identity_) identity_ = std::make_unique<TLSIdentity>();
-            if (!identity_->valid()) return nullptr;
-            l->server = std::make_unique<httplib::SSLServer>(static_cast<X509*>(identity_->certificate()),
-                                                             static_cast<EVP_PKEY*>(identity_->privateKey()));
+            if (!identity_->valid()) {
+                startError_ = "cannot make the TLS certificate";
+                return nullptr;
+            }
+            auto server = std::make_unique<ListeningServer<httplib::SSLServer>>(
+                static_cast<X509*>(identity_->certificate()), static_cast<EVP_PKEY*>(identity_->privateKey()));
+            listeningSocket = [s = server.get()] { return s->listeningSocket(); };
+            l->server = std::move(server);
         } else {
-            l->server = std::make_unique<httplib::Server>();
+            auto server = std::make_unique<ListeningServer<httplib::Server>>();
+            listeningSocket = [s = server.get()] { return s->listeningSocket(); };
+            l->server = std::move(server);
         }
-        if (!l->server->is_valid()) return nullptr;
+        if (!l->server->is_valid()) {
+            startError_ = "cannot set up the " + std::string(tls ? "HTTPS" : "HTTP") + " server";
+            return nullptr;
+        }
         l->server->new_task_queue = [] { return new ConnectionQueue; };
         l->server->set_tcp_nodelay(true);
         l->server->set_keep_alive_max_count(100000);  // headers and body go out in separate writes
+        l->server->set_socket_options(exclusiveSocketOptions);
+        l->server->set_payload_max_length(kMaxBodyBytes);
+        // A client that asks first is told before it sends a body that is too big.
+        l->server->set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
+            const std::string length = req.get_header_value("Content-Length");
+            if (length.empty() || std::strtoull(length.c_str(), nullptr, 10) <= kMaxBodyBytes) return 100;
+            res.status = 413;
+            return 413;
+        });
         auto handler = [this](const httplib::Request& req, httplib::Response& res) {
             ServiceReply reply = handle(toServiceRequest(req));
             res.status = reply.status;
@@ -146,27 +216,36 @@ bool Service::start() {
         l->server->Get(".*", handler);
         l->server->Post(".*", handler);
         l->server->Put(".*", handler);
+        l->server->Patch(".*", handler);
         l->server->Delete(".*", handler);
+        l->server->Options(".*", handler);
         if (wanted > 0) {
-            if (!l->server->bind_to_port(options_.host.c_str(), wanted)) return nullptr;
+            if (!l->server->bind_to_port(options_.host.c_str(), wanted)) {
+                startError_ = bindFailure(options_.host, wanted);
+                return nullptr;
+            }
             bound = wanted;
         } else {
             bound = l->server->bind_to_any_port(options_.host.c_str());
-            if (bound <= 0) return nullptr;
+            if (bound <= 0) {
+                startError_ = bindFailure(options_.host, 0);
+                return nullptr;
+            }
         }
+        // Listening again on a listening socket only changes its backlog.
+        ::listen(listeningSocket(), kListenBacklog);
         l->port = bound;
         httplib::Server* server = l->server.get();
         l->thread = std::thread([server] { server->listen_after_bind(); });
         return l;
     };
+    port_ = plainPort_ = 0;
     main_ = open(options_.https, options_.port, port_);
-    if (!main_) return false;
-    if (options_.https && options_.plainHTTP) {
-        plain_ = open(false, options_.plainPort, plainPort_);
-        if (!plain_) {
-            stop();
-            return false;
-        }
+    if (main_ && options_.https && options_.plainHTTP) plain_ = open(false, options_.plainPort, plainPort_);
+    if (!main_ || (options_.https && options_.plainHTTP && !plain_)) {
+        stop();
+        port_ = plainPort_ = 0;
+        return false;
     }
     return true;
 }
@@ -198,7 +277,9 @@ void Service::routePrefix(const std::string& method, const std::string& prefix, 
     prefixRoutes_.push_back({{method, prefix}, std::move(handler)});
 }
 
-const Service::Handler* Service::findRoute(const std::string& method, const std::string& path) const {
+const Service::Handler* Service::findRoute(const std::string& requested, const std::string& path) const {
+    // HEAD is GET without the body (the server drops it).
+    const std::string method = requested == "HEAD" ? "GET" : requested;
     std::lock_guard lock(routesMutex_);
     for (const auto& m : {method, std::string("*")}) {
         auto it = routes_.find({m, path});
@@ -207,6 +288,21 @@ const Service::Handler* Service::findRoute(const std::string& method, const std:
     for (const auto& [key, handler] : prefixRoutes_)
         if ((key.first == method || key.first == "*") && path.rfind(key.second, 0) == 0) return &handler;
     return nullptr;
+}
+
+std::string Service::allowedMethods(const std::string& path) const {
+    std::set<std::string> methods;
+    {
+        std::lock_guard lock(routesMutex_);
+        for (const auto& [key, handler] : routes_)
+            if (key.second == path) methods.insert(key.first);
+        for (const auto& [key, handler] : prefixRoutes_)
+            if (path.rfind(key.second, 0) == 0) methods.insert(key.first);
+    }
+    if (methods.count("GET")) methods.insert("HEAD");
+    std::string allow;
+    for (const auto& m : methods) allow += (allow.empty() ? "" : ", ") + m;
+    return allow;
 }
 
 ServiceReply Service::handle(const ServiceRequest& incoming) {
@@ -226,7 +322,14 @@ ServiceReply Service::handle(const ServiceRequest& incoming) {
             return failReply(request.path, *hook.envelopeCode, hook.message.empty() ? "请求失败" : hook.message);
     }
     const Handler* handler = findRoute(request.method, request.path);
-    if (!handler) return ServiceReply::json({{"error", "not found"}, {"path", request.path}}, 404);
+    if (!handler) {
+        const std::string allow = allowedMethods(request.path);
+        if (allow.empty()) return ServiceReply::json({{"error", "not found"}, {"path", request.path}}, 404);
+        ServiceReply reply = ServiceReply::json(
+            {{"error", "method not allowed"}, {"path", request.path}, {"allow", allow}}, 405);
+        reply.headers.emplace_back("Allow", allow);
+        return reply;
+    }
     try {
         return (*handler)(request);
     } catch (const std::exception& e) {

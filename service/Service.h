@@ -37,9 +37,16 @@ public:
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    // Binds and starts accepting; false when a port cannot be bound.
+    // Limits of the listeners: a bigger request body is refused with 413.
+    static constexpr size_t kMaxBodyBytes = 16 * 1024 * 1024;
+    static constexpr int kListenBacklog = 128;
+
+    // Binds and starts accepting; false when a port cannot be bound (another
+    // process listening there included: ports are never shared), with the
+    // reason in startError().
     bool start();
     void stop();
+    const std::string& startError() const { return startError_; }
 
     int port() const { return port_; }
     int plainPort() const { return plainPort_; }
@@ -61,7 +68,8 @@ public:
     void route(const std::string& method, const std::string& path, Handler handler);
     void routePrefix(const std::string& method, const std::string& prefix, Handler handler);
 
-    // Runs one request through the hooks, the log and the routes.
+    // Runs one request through the hooks, the log and the routes. A known
+    // path asked with a method it does not take answers 405 with "Allow".
     ServiceReply handle(const ServiceRequest& request);
 
     static std::string defaultResourceDir();
@@ -69,12 +77,15 @@ public:
 private:
     struct Listener;
     const Handler* findRoute(const std::string& method, const std::string& path) const;
+    // The methods routed for a path, sorted ("" when the path is unknown).
+    std::string allowedMethods(const std::string& path) const;
 
     Options options_;
     ServiceState state_;
     std::unique_ptr<TLSIdentity> identity_;
     std::unique_ptr<Listener> main_, plain_;
     int port_ = 0, plainPort_ = 0;
+    std::string startError_;
     mutable std::mutex routesMutex_;
     std::map<std::pair<std::string, std::string>, Handler> routes_;
     std::vector<std::pair<std::pair<std::string, std::string>, Handler>> prefixRoutes_;

@@ -351,17 +351,46 @@ void ServiceState::allowDelays() {
 }
 
 void ServiceState::logRequest(const ServiceRequest& request) {
+    ServiceRequest entry;
+    entry.method = request.method;
+    entry.path = request.path;
+    entry.query = request.query;
+    entry.headers = request.headers;
+    entry.remoteAddress = request.remoteAddress;
+    entry.time = request.time;
+    entry.body = request.body.substr(0, kLoggedBodyBytes);
+    for (const auto& f : request.files)
+        entry.files.push_back({f.name, f.fileName, f.contentType, f.content.substr(0, kLoggedBodyBytes)});
+    // Parameters come from the body too: they share one budget, the last kept one cut.
+    size_t budget = kLoggedBodyBytes;
+    for (const auto& [name, value] : request.params) {
+        if (budget == 0) break;
+        std::string n = name.substr(0, budget);
+        budget -= n.size();
+        std::string v = value.substr(0, budget);
+        budget -= v.size();
+        entry.params.emplace_back(std::move(n), std::move(v));
+    }
     auto l = lock();
-    log_.push_back(request);
+    log_.push_back(std::move(entry));
+    ++loggedCount_;
+    while (log_.size() > kRequestLogCapacity) log_.pop_front();
 }
 
 std::vector<ServiceRequest> ServiceState::requestLog(const std::string& path) const {
     auto l = lock();
-    if (path.empty()) return log_;
     std::vector<ServiceRequest> out;
     for (const auto& r : log_)
-        if (r.path == path) out.push_back(r);
+        if (path.empty() || r.path == path) out.push_back(r);
     return out;
+}
+
+std::vector<ServiceRequest> ServiceState::requestsSince(uint64_t& mark) const {
+    auto l = lock();
+    if (mark > loggedCount_) mark = 0;
+    const uint64_t newer = std::min<uint64_t>(loggedCount_ - mark, log_.size());
+    mark = loggedCount_;
+    return {log_.end() - static_cast<std::ptrdiff_t>(newer), log_.end()};
 }
 
 void ServiceState::clearRequestLog() {

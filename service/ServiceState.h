@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -136,9 +137,17 @@ public:
     void interruptDelays();
     void allowDelays();
 
-    // The log of received requests (admin requests excepted).
+    // The log of received requests (admin requests excepted): the latest
+    // kRequestLogCapacity, each with its body, every file's content and its
+    // parameters (together) cut to kLoggedBodyBytes, so a long test run or a
+    // flood of big uploads keeps the stand-in's memory small.
+    static constexpr size_t kRequestLogCapacity = 1000;
+    static constexpr size_t kLoggedBodyBytes = 64 * 1024;
     void logRequest(const ServiceRequest& request);
     std::vector<ServiceRequest> requestLog(const std::string& path = {}) const;
+    // The entries logged after `mark` that are still kept; `mark` moves to the
+    // latest (0 starts from the oldest kept). Marks survive the log's rotation.
+    std::vector<ServiceRequest> requestsSince(uint64_t& mark) const;
     void clearRequestLog();
 
     static std::string randomHex(size_t bytes);
@@ -159,7 +168,8 @@ private:
     std::map<std::string, int> failures_;
     std::map<std::string, std::pair<std::string, double>> formTokens_;  // name -> (token, expiry)
     std::map<std::string, std::vector<PathHook>> hooks_;
-    std::vector<ServiceRequest> log_;
+    std::deque<ServiceRequest> log_;
+    uint64_t loggedCount_ = 0; // every request ever logged; the newest entry is number loggedCount_
     std::mutex delayMutex_;
     std::condition_variable delayCV_;
     bool stopping_ = false;

@@ -25,6 +25,13 @@ void usage() {
                  "  --ca-out FILE   where to write the CA certificate (default: $TMPDIR/harvest-service-PORT-ca.pem)\n");
 }
 
+// 1 to 65535, else 0.
+int portNumber(const std::string& text) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+    const int port = std::atoi(text.c_str());
+    return port <= 65535 ? port : 0;
+}
+
 // The harvest program beside this one when there is one, else its bare name.
 std::string clientCommand(const char* self) {
     const std::string path = self ? self : "";
@@ -48,8 +55,16 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (arg == "--port") options.port = std::atoi(next().c_str());
-        else if (arg == "--plain-port") options.plainPort = std::atoi(next().c_str());
+        if (arg == "--port" || arg == "--plain-port") {
+            const std::string value = next();
+            const int port = portNumber(value);
+            if (port == 0) {
+                std::fprintf(stderr, "harvest-service: %s needs a port from 1 to 65535, not \"%s\"\n", arg.c_str(),
+                             value.c_str());
+                return 2;
+            }
+            (arg == "--port" ? options.port : options.plainPort) = port;
+        }
         else if (arg == "--http") options.https = false;
         else if (arg == "--ca-out") caOut = next();
         else if (arg == "--resources") options.resourceDir = next();
@@ -61,7 +76,7 @@ int main(int argc, char** argv) {
     fnd::Clock::shared().useReal();
     svc::Service service(options);
     if (!service.start()) {
-        std::fprintf(stderr, "harvest-service: cannot listen on %s port %d\n", options.host.c_str(), options.port);
+        std::fprintf(stderr, "harvest-service: %s\n", service.startError().c_str());
         return 1;
     }
     std::printf("harvest-service listening\n");

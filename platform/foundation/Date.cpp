@@ -63,6 +63,7 @@ std::vector<Token> tokenize(std::string_view p) {
     return tokens;
 }
 
+// Callers pass representable dates only: the cast below is then defined.
 std::tm localTime(double seconds) {
     tzset();
     const std::time_t t = static_cast<std::time_t>(std::floor(seconds));
@@ -79,12 +80,14 @@ std::string padded(long value, size_t width) {
 
 int currentYear() { return localTime(Clock::shared().now()).tm_year + 1900; }
 
-// Reads up to maxDigits (at least minDigits) digits.
+// Reads up to maxDigits (at least minDigits) digits. A long run of digits
+// stays at a value no field accepts instead of overflowing.
 bool readNumber(std::string_view text, size_t& pos, size_t minDigits, size_t maxDigits, long& out) {
+    constexpr long kCeiling = 1'000'000'000'000L;
     size_t n = 0;
     long v = 0;
     while (pos + n < text.size() && n < maxDigits && text[pos + n] >= '0' && text[pos + n] <= '9') {
-        v = v * 10 + (text[pos + n] - '0');
+        v = v < kCeiling ? v * 10 + (text[pos + n] - '0') : kCeiling;
         ++n;
     }
     if (n < minDigits) return false;
@@ -95,9 +98,14 @@ bool readNumber(std::string_view text, size_t& pos, size_t minDigits, size_t max
 
 } // namespace
 
+bool Date::isRepresentable(double seconds) {
+    return std::isfinite(seconds) && seconds >= kEarliest && seconds < kLatest + 1;
+}
+
 double Date::now() { return Clock::shared().now(); }
 
 std::string Date::timestampString(double seconds) {
+    if (!isRepresentable(seconds)) return {};
     char buf[64];
     std::snprintf(buf, sizeof buf, "%f", seconds);
     return buf;
@@ -106,12 +114,14 @@ std::string Date::timestampString(double seconds) {
 std::string Date::nowTimestampString() { return timestampString(now()); }
 
 std::string Date::millisecondsString(double seconds) {
+    if (!isRepresentable(seconds)) return {};
     char buf[32];
     std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(std::trunc(seconds * 1000.0)));
     return buf;
 }
 
 std::string Date::format(double seconds, std::string_view pattern) {
+    if (!isRepresentable(seconds)) return {};
     const std::tm tm = localTime(seconds);
     const double fraction = seconds - std::floor(seconds);
     std::string out;
@@ -227,10 +237,13 @@ std::optional<double> Date::parse(std::string_view text, std::string_view patter
     const std::time_t t = std::mktime(&tm);
     // mktime normalises 31 February into March: such a date does not exist.
     if (tm.tm_mday != day || tm.tm_mon != month - 1) return std::nullopt;
-    return static_cast<double>(t) + fraction;
+    const double parsed = static_cast<double>(t) + fraction;
+    if (!isRepresentable(parsed)) return std::nullopt;
+    return parsed;
 }
 
 double Date::startOfDay(double seconds) {
+    if (!isRepresentable(seconds)) return 0;
     std::tm tm = localTime(seconds);
     tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
     tm.tm_isdst = -1;
@@ -238,6 +251,7 @@ double Date::startOfDay(double seconds) {
 }
 
 int Date::daysBetween(double a, double b) {
+    if (!isRepresentable(a) || !isRepresentable(b)) return 0;
     return static_cast<int>(std::lround((startOfDay(b) - startOfDay(a)) / 86400.0));
 }
 

@@ -14,21 +14,30 @@ namespace fnd {
 // any other non-letter is literal.
 class Date {
 public:
+    // The dates the calendar handles: years 1 to 9999 (UTC). A number from
+    // outside that falls beyond them, or is not finite, is no date: it formats
+    // as "", parses to nothing and counts as no day.
+    static constexpr double kEarliest = -62135596800.0; // 0001-01-01 00:00:00 UTC
+    static constexpr double kLatest = 253402300799.0;   // 9999-12-31 23:59:59 UTC
+    static bool isRepresentable(double seconds);
+
     // Clock::shared().now().
     static double now();
-    // printf("%f") of the seconds: six decimals.
+    // printf("%f") of the seconds: six decimals ("" for no date).
     static std::string timestampString(double seconds);
     static std::string nowTimestampString();
-    // Milliseconds since 1970 cut to a whole number (e.g. "1796090400000").
+    // Milliseconds since 1970 cut to a whole number (e.g. "1796090400000"); "" for no date.
     static std::string millisecondsString(double seconds);
 
+    // "" for no date.
     static std::string format(double seconds, std::string_view pattern);
     // Parses text that matches the pattern exactly; nullopt otherwise.
     static std::optional<double> parse(std::string_view text, std::string_view pattern);
 
-    // Local midnight at the start of the day holding `seconds`.
+    // Local midnight at the start of the day holding `seconds`; 0 for no date.
     static double startOfDay(double seconds);
-    // Whole calendar days from a to b in local time (b later → positive).
+    // Whole calendar days from a to b in local time (b later → positive); 0
+    // when either is no date.
     static int daysBetween(double a, double b);
 };
 

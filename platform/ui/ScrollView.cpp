@@ -105,9 +105,11 @@ void ScrollView::notify(ScrollEvent e) {
     if (e == ScrollEvent::DidScroll)
         if (auto d = delegate()) d->scrollViewDidScroll(*this);
     auto copy = observers_;
-    for (auto& [id, fn] : copy)
-        if (std::any_of(observers_.begin(), observers_.end(), [&](const auto& o) { return o.first == id; }))
-            fn(*this, e);
+    for (auto& observer : copy) {
+        const auto id = observer.first; // a named copy: clang 14 cannot capture a structured binding
+        if (std::any_of(observers_.begin(), observers_.end(), [id](const auto& o) { return o.first == id; }))
+            observer.second(*this, e);
+    }
 }
 
 void ScrollView::stopMotion() {

@@ -39,7 +39,7 @@ void drawGlyph(gfx::Canvas& canvas, char c, double x, double y, double w, double
 }
 
 std::string captchaPNG(const std::string& text) {
-    gfx::Canvas canvas(gfx::Size(kWidth, kHeight), 1.0, true);
+    gfx::Canvas canvas(gfx::Size{kWidth, kHeight}, 1.0, true);
     canvas.fillRect(gfx::Rect(0, 0, kWidth, kHeight), gfx::Color::fromHex(0xF4F1E8));
     // A little noise, the same for every image.
     for (int i = 0; i < 6; ++i)

@@ -99,8 +99,8 @@ void HTGuideManager::showGuideView(const std::vector<std::string>& imageNames, b
         pages_.push_back(page);
     }
     pageNames_ = imageNames;
-    scrollView->setContentSize(ui::Size(screen.width * static_cast<double>(imageNames.size()),
-                                        scrollView->frame().size.height));
+    scrollView->setContentSize(ui::Size{screen.width * static_cast<double>(imageNames.size()),
+                                        scrollView->frame().size.height});
     scrollView->layer()->addAnimation({"fade", kTransitionDuration}, kTransitionKey);
     showPicturesNearOffset();
 

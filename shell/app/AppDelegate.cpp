@@ -19,6 +19,7 @@
 #include "core/services/QVMVersionCheckService.h"
 #include "core/services/ZOQScriptPatchService.h"
 #include "core/session/QVMUser.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
@@ -42,12 +43,13 @@ std::shared_ptr<fnd::UserDefaults> defaults() { return fnd::UserDefaults::standa
 
 bool hasGesturePassword() { return QVMUser::sharedUser()->hasGesturePassword(); }
 
-// The integer part of a "%f" time stamp; 0 for none or a text that is not one.
+// The integer part of a "%f" time stamp; 0 for none or a text that is not one
+// (a stored "1e300" included: it is no date).
 long long wholeSeconds(const std::string& text) {
     if (text.empty()) return 0;
     char* end = nullptr;
     double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(v)) return 0;
+    if (end == text.c_str() || !fnd::Date::isRepresentable(v)) return 0;
     return static_cast<long long>(v);
 }
 

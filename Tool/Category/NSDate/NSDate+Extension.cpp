@@ -14,7 +14,7 @@ namespace {
 
 // Seconds east of UTC in force at the date.
 long gmtOffset(Date date) {
-    if (!std::isfinite(date) || std::fabs(date) > 1e15) return 0;
+    if (!fnd::Date::isRepresentable(date)) return 0;
     const std::time_t t = static_cast<std::time_t>(std::floor(date));
     std::tm tm{};
     return localtime_r(&t, &tm) ? tm.tm_gmtoff : 0;
@@ -22,7 +22,7 @@ long gmtOffset(Date date) {
 
 // The platform's description of a date: UTC, "yyyy-MM-dd HH:mm:ss +0000".
 std::string describe(Date date) {
-    if (!std::isfinite(date) || std::fabs(date) > 1e15) return "(null)";
+    if (!fnd::Date::isRepresentable(date)) return "(null)";
     const std::time_t t = static_cast<std::time_t>(std::floor(date));
     std::tm tm{};
     if (!gmtime_r(&t, &tm)) return "(null)";
@@ -68,12 +68,10 @@ std::optional<Date> dateWithString(const std::optional<std::string>& text,
 
 std::string timeStamp(Date date) { return fnd::Date::timestampString(date); }
 
-Date dateFromTimeStamp(const std::string& text) {
-    return static_cast<Date>(leadingInteger(text));
-}
+Date dateFromTimeStamp(const std::string& text) { return dateFromTimeStamp(static_cast<double>(leadingInteger(text))); }
 
 Date dateFromTimeStamp(double seconds) {
-    if (!std::isfinite(seconds)) return 0;
+    if (!fnd::Date::isRepresentable(seconds)) return 0;
     return std::trunc(seconds);
 }
 
@@ -115,6 +113,7 @@ std::optional<Date> dateFromString(const std::string& text) {
 }
 
 bool isEqualDate(Date date, unsigned units) {
+    if (!fnd::Date::isRepresentable(date)) return false;
     // Equal at a granularity when the texts of the chosen fields are equal.
     std::string pattern;
     if (units & kCalendarUnitYear) pattern += "yyyy ";
@@ -139,6 +138,7 @@ bool isYestoday(Date date) {
 }
 
 std::string labelString(Date date) {
+    if (!fnd::Date::isRepresentable(date)) return {};
     if (!isThisYear(date)) return formatDate(date, "yyyy-MM-dd HH:mm");
     if (isToday(date)) return formatDate(date, "今天 HH:mm");
     if (isYestoday(date)) return formatDate(date, "昨天 HH:mm");

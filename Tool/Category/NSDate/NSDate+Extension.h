@@ -5,6 +5,8 @@
 
 // Dates are seconds since 1970-01-01 UTC; "now" is fnd::Clock. Formatting and
 // parsing use the process's local time zone (TZ) and the Gregorian calendar.
+// A value beyond the years 1 to 9999, or not finite, is no date: a text made
+// from it is empty, a date read from it is 0 and no day test holds for it.
 namespace ext {
 
 using Date = double;
@@ -25,7 +27,8 @@ Date now();
 
 // "%f" of the seconds since 1970.
 std::string timeStamp(Date date);
-// The date at the integer part of the value (text read as an integer).
+// The date at the integer part of the value (text read as an integer); 0 for
+// a value that is no date.
 Date dateFromTimeStamp(const std::string& text);
 Date dateFromTimeStamp(double seconds);
 // "yyyy-MM-dd HH:mm:ss" in local time.

@@ -1,5 +1,7 @@
 #include <cstdlib>
+#include <cmath>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -81,4 +83,31 @@ TEST_F(DateTest, CalendarDays) {
     EXPECT_EQ(Date::daysBetween(kStart, kStart + 14 * 3600), 1);           // past midnight
     EXPECT_EQ(Date::daysBetween(kStart, kStart - 11 * 3600), -1);
     EXPECT_EQ(Date::daysBetween(kStart, kStart + 30 * 86400), 30);
+}
+
+// Times from outside may be any double: only years 1 to 9999 are dates.
+TEST_F(DateTest, NumbersBeyondTheCalendarAreNoDate) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double t : {std::nan(""), inf, -inf, 1e300, -1e300, 9.3e18, Date::kLatest + 1, Date::kEarliest - 1}) {
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(Date::isRepresentable(t));
+        EXPECT_EQ(Date::format(t, "yyyy-MM-dd HH:mm:ss.SSS"), "");
+        EXPECT_EQ(Date::timestampString(t), "");
+        EXPECT_EQ(Date::millisecondsString(t), "");
+        EXPECT_EQ(Date::startOfDay(t), 0);
+        EXPECT_EQ(Date::daysBetween(kStart, t), 0);
+        EXPECT_EQ(Date::daysBetween(t, kStart), 0);
+    }
+    for (double t : {Date::kEarliest, Date::kLatest, Date::kLatest + 0.5, 0.0, kStart}) {
+        EXPECT_TRUE(Date::isRepresentable(t)) << t;
+        EXPECT_FALSE(Date::format(t, "yyyy").empty()) << t;
+    }
+    EXPECT_EQ(Date::timestampString(Date::kLatest), "253402300799.000000");
+
+    // Parsing never yields a time the calendar cannot write, and long digit
+    // runs in a wide pattern are refused rather than overflowing.
+    EXPECT_FALSE(Date::parse("0000-01-01", "yyyy-MM-dd"));
+    EXPECT_TRUE(Date::parse("0001-01-02", "yyyy-MM-dd"));
+    EXPECT_FALSE(Date::parse(std::string(40, '9'), std::string(40, 'M')));
+    EXPECT_FALSE(Date::parse(std::string(40, '9'), std::string(40, 'S')));
 }

@@ -211,3 +211,13 @@ TEST_F(AppDelegateTest, LeavingTheAdvertPageKeepsTheIdleLogout) {
     EXPECT_TRUE(QVMUser::sharedUser()->isLogin());
     EXPECT_EQ(AppDelegate::idleSeconds(), 0);
 }
+
+// A stored time that is no date counts as none: the idle time is then the
+// whole time since 1970, never an overflow.
+TEST_F(AppDelegateTest, AStoredTimeBeyondTheCalendarCountsAsNone) {
+    const long long now = static_cast<long long>(ext::now());
+    for (const char* stored : {"1e300", "-1e300", "nan", "inf", "abc"}) {
+        defaults()->setString(stored, AppDelegate::kEnterBackgroundKey);
+        EXPECT_EQ(AppDelegate::idleSeconds(), now) << stored;
+    }
+}

@@ -1,7 +1,10 @@
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "Tool/Category/NSDate/NSDate+Extension.h"
+#include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/testing/HarvestTest.h"
@@ -21,7 +24,7 @@ TEST_F(NSDateExtensionTest, TimeStampsAndTheNormalFormat) {
     EXPECT_EQ(dateFromTimeStamp("12"), 12);
     EXPECT_EQ(dateFromTimeStamp(12.9), 12);
     EXPECT_EQ(dateFromTimeStamp("abc"), 0);
-    EXPECT_EQ(dateFromTimeStamp("99999999999999999999999"), 9223372036854775807.0);
+    EXPECT_EQ(dateFromTimeStamp("99999999999999999999999"), 0); // beyond the calendar: no date
     EXPECT_EQ(normalFormat(kNow), "2026-12-01 10:00:00");
     EXPECT_EQ(normalFormat(0), "1970-01-01 08:00:00");
 }
@@ -98,4 +101,48 @@ TEST_F(NSDateExtensionTest, DayTestsAndLabels) {
     EXPECT_TRUE(isEqualDate(kNow + 59, kCalendarUnitHour | kCalendarUnitMinute));
     EXPECT_FALSE(isEqualDate(kNow + 60, kCalendarUnitHour | kCalendarUnitMinute));
     EXPECT_FALSE(isEqualDate(kNow + 366 * kDay, kCalendarUnitMonth | kCalendarUnitDay));
+}
+
+// Numbers from outside (replies, stored texts) that lie beyond the years 1 to
+// 9999 or are not finite give empty texts, the zero date and no day.
+TEST_F(NSDateExtensionTest, NumbersBeyondTheCalendarAreNoDate) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double earliest = -62135596800.0; // 0001-01-01 00:00:00 UTC
+    const double latest = 253402300799.0;   // 9999-12-31 23:59:59 UTC
+    for (double date : {1e300, -1e300, inf, -inf, nan, 9.3e18, -9.3e18, 1e15, latest + 1, earliest - 1}) {
+        SCOPED_TRACE(date);
+        EXPECT_EQ(labelString(date), "");
+        EXPECT_EQ(normalFormat(date), "");
+        EXPECT_EQ(timeStamp(date), "");
+        EXPECT_EQ(formatDate(date, "yyyy"), "");
+        EXPECT_EQ(dateFromTimeStamp(date), 0);
+        EXPECT_FALSE(isThisYear(date));
+        EXPECT_FALSE(isToday(date));
+        EXPECT_FALSE(isYestoday(date));
+        EXPECT_FALSE(isEqualDate(date, 0));
+    }
+    // The edges themselves are dates (shown in Shanghai's local time).
+    EXPECT_EQ(dateFromTimeStamp(latest), latest);
+    EXPECT_EQ(normalFormat(latest), "10000-01-01 07:59:59");
+    EXPECT_EQ(dateFromTimeStamp(earliest), earliest);
+    EXPECT_FALSE(normalFormat(earliest).empty());
+
+    // Milliseconds as text, the way the string extension reads them.
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"1e300", ""},
+        {"-1e300", ""},
+        {"1e400", ""},
+        {"-1e400", ""},
+        {"99999999999999999999999", ""},
+        {"253402300800000", ""},
+        {"1796090400000", "今天 10:00"},
+        {"0", "1970-01-01 08:00"},
+        {"inf", "1970-01-01 08:00"}, // not a number: 0
+        {"nan", "1970-01-01 08:00"},
+    };
+    for (const auto& [text, label] : texts) EXPECT_EQ(qvmDateFormat(text), label) << text;
+    EXPECT_EQ(dateFromTimeStamp(std::string("1e300")), 1); // read as an integer
+    for (const char* text : {"-99999999999999999999999", "253402300800", "-62135596801"})
+        EXPECT_EQ(dateFromTimeStamp(std::string(text)), 0) << text;
 }
