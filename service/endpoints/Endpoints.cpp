@@ -16,6 +16,7 @@ void registerAllEndpoints(Service& service) {
     registerSMSCodeEndpoints(service);
     registerAccountFormEndpoints(service);
     registerIdentityEndpoints(service);
+    registerPasswordEndpoints(service);
     registerProductEndpoints(service);
 }
 

@@ -19,6 +19,7 @@ void registerCaptchaEndpoints(Service& service);
 void registerSMSCodeEndpoints(Service& service);
 void registerAccountFormEndpoints(Service& service);
 void registerIdentityEndpoints(Service& service);
+void registerPasswordEndpoints(Service& service);
 void registerProductEndpoints(Service& service);
 
 void registerAllEndpoints(Service& service);

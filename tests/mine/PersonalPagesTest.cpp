@@ -93,7 +93,8 @@ TEST_F(PersonalPagesTest, AccountDetailsOfACertifiedUser) {
     auto details = openAccountDetails();
     ASSERT_TRUE(details);
     EXPECT_EQ(details->title(), "账户详情");
-    EXPECT_EQ(requests(QVMMyHandler::kOverviewPath).size(), 1u);
+    // One for the personal page, one for the details.
+    EXPECT_EQ(requests(QVMMyHandler::kOverviewPath).size(), 2u);
     EXPECT_EQ(row(details, 0), (std::pair<std::string, std::string>{"手机认证", "138****8000"}));
     EXPECT_EQ(row(details, 1), (std::pair<std::string, std::string>{"实名认证", "110101********7777"}));
 
@@ -132,7 +133,7 @@ TEST_F(PersonalPagesTest, AnUncertifiedUserPassesTheFormAndComesBack) {
     runFor(1);
     settle();
     EXPECT_EQ(top(), details);
-    EXPECT_EQ(requests(QVMMyHandler::kOverviewPath).size(), 2u);
+    EXPECT_EQ(requests(QVMMyHandler::kOverviewPath).size(), 3u);
     EXPECT_EQ(row(details, 1).second, "110102********0033");
     EXPECT_TRUE(QVMAccountInfo::sharedAccount()->isCertificated());
 }
