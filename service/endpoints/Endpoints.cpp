@@ -18,6 +18,7 @@ void registerAllEndpoints(Service& service) {
     registerIdentityEndpoints(service);
     registerPasswordEndpoints(service);
     registerProductEndpoints(service);
+    registerFundEndpoints(service);
 }
 
 } // namespace svc

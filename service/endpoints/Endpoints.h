@@ -21,6 +21,7 @@ void registerAccountFormEndpoints(Service& service);
 void registerIdentityEndpoints(Service& service);
 void registerPasswordEndpoints(Service& service);
 void registerProductEndpoints(Service& service);
+void registerFundEndpoints(Service& service);
 
 void registerAllEndpoints(Service& service);
 

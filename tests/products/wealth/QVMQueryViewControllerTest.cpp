@@ -39,7 +39,9 @@ TEST_F(QueryListTest, TheFirstShowingLoadsOnceWithTheIndicatorAndEachReturnWitho
     EXPECT_EQ(names()[0], "恒岚计·企融101期");
     EXPECT_EQ(QVMQueryViewController::firstLoadCount(), 1);
     ASSERT_TRUE(list->timer());
-    EXPECT_TRUE(requests("/app/collect").empty());  // the list records nothing of its own
+    // The list records nothing of its own (the tab and the fund list beside it do).
+    for (const auto& line : requests("/app/collect"))
+        for (const char* own : {"_cplx_", "_tzqx_", "_nhsy", "_tpklb_"}) EXPECT_EQ(line.body.find(own), std::string::npos);
     EXPECT_FALSE(list->dropDownView()->isOpen());
     for (int s = 0; s < 3; ++s) EXPECT_EQ(list->dropDownView()->selectedRowInSection(s), 0);
 
