@@ -11,7 +11,7 @@ const char* Options::usage() {
            "  --ca FILE        trust this CA certificate (PEM) for it, as harvest-service prints it;\n"
            "                   the setting \"net.trustedCAPath\" does the same\n"
            "  --sandbox DIR    the app's home folder (default: under the user's data directory;\n"
-           "                   a script run uses a fresh one)\n"
+           "                   a script run uses a fresh one unless DIR is given)\n"
            "  --screen WxH     screen size in points (375x667, 320x480, 320x568, 414x736)\n"
            "  --snapshots DIR  write a PNG of the screen after each command\n"
            "  --script FILE    run the commands of FILE headless on the virtual clock;\n"

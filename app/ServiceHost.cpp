@@ -1,5 +1,6 @@
 #include "app/ServiceHost.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -8,6 +9,7 @@
 
 #include "core/network/QVMConfig.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/Config.h"
 #include "platform/sdk/ScriptPatchLoader.h"
@@ -31,6 +33,8 @@ bool parseNumber(const std::string& text, long& out) {
 
 ServiceHost::ServiceHost() = default;
 ServiceHost::~ServiceHost() {
+    stopKeys_ = true;  // a script that never launched the app never needed the key
+    if (keys_.valid()) keys_.wait();
     scripts_.reset();
     if (service_) service_->stop();
 }
@@ -47,13 +51,24 @@ bool ServiceHost::start(const std::string& serviceURL, std::string& error, const
         }
         return true;
     }
+    // The script packages' signing key takes longer to make than all the rest
+    // of a start, so it is made aside: the stand-in signs the package at its
+    // first request, and the client, which reads the key when it checks a
+    // package, finds it set on the main queue before that.
+    keys_ = std::async(std::launch::async, [this] {
+                auto keys = svc::ScriptPackageHost::makeKeyPair(1024, &stopKeys_);
+                fnd::MainQueue::async([pem = keys.publicKeyPEM] {
+                    fnd::Settings::shared()->setString(sdk::ScriptPatchLoader::kPublicKeySetting, pem);
+                });
+                return keys;
+            }).share();
     service_ = std::make_unique<svc::Service>();
     if (!service_->start()) {
         error = "cannot start the embedded stand-in service on loopback";
         service_.reset();
         return false;
     }
-    scripts_ = std::make_unique<svc::ScriptPackageHost>(*service_);
+    scripts_ = std::make_unique<svc::ScriptPackageHost>(*service_, keys_);
     scripts_->publish(fnd::Bundle::mainBundle()->shortVersionString(), 1, {{"main.js", kMainScript}});
     applySettings();
     return true;
@@ -74,10 +89,14 @@ void ServiceHost::applySettings() {
         settings->setString(QVMConfig::kStaticBaseKey, service_->staticBase());
         settings->setString(QVMConfig::kPushBaseKey, service_->pushBase());
         settings->setString(QVMConfig::kCaptchaBaseKey, service_->captchaBase());
-        settings->setString(sdk::ScriptPatchLoader::kPublicKeySetting, scripts_->publicKeyPEM());
+        // After a reset of the shared instances the key is set again (waiting for it
+        // if need be); the first time, the key's own task sets it.
+        if (settingsApplied_ || keys_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            settings->setString(sdk::ScriptPatchLoader::kPublicKeySetting, scripts_->publicKeyPEM());
         net::Config config;
         config.trustedCAPEM = service_->caCertificatePEM();
         net::Config::set(config);
+        settingsApplied_ = true;
     } else {
         settings->setString(QVMConfig::kAPIBaseKey, url_);
         settings->setString(QVMConfig::kStaticBaseKey, url_ + "/zoq");

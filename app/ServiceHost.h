@@ -1,12 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "service/ScriptPackageHost.h"
+
 namespace svc {
-class ScriptPackageHost;
 class Service;
 } // namespace svc
 
@@ -46,6 +49,10 @@ public:
     bool receivedSinceLastCheck(const std::string& path, std::string& error);
 
 private:
+    // The script packages' signing key, made aside while the rest runs.
+    std::atomic<bool> stopKeys_{false};
+    std::shared_future<svc::ScriptPackageHost::KeyPair> keys_;
+    bool settingsApplied_ = false;
     std::unique_ptr<svc::Service> service_;
     std::unique_ptr<svc::ScriptPackageHost> scripts_;
     std::string url_;

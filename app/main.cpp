@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     const bool script = !options->script.empty();
     std::error_code ec;
 
-    // A script gets a fresh sandbox, the virtual clock and fixed time zone.
+    // A script gets a fresh sandbox (unless one is given), the virtual clock and fixed time zone.
     std::string sandbox = options->sandbox;
     std::string tempSandbox;
     if (script) {
@@ -43,12 +43,16 @@ int main(int argc, char** argv) {
         }
         setenv("TZ", "Asia/Shanghai", 1);
         tzset();
-        std::string tmpl = (fs::temp_directory_path() / "harvest-script-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) {
-            std::cerr << "harvest: cannot make a sandbox\n";
-            return 2;
+        if (sandbox.empty()) {
+            std::string tmpl = (fs::temp_directory_path() / "harvest-script-XXXXXX").string();
+            if (!mkdtemp(tmpl.data())) {
+                std::cerr << "harvest: cannot make a sandbox\n";
+                return 2;
+            }
+            sandbox = tempSandbox = tmpl;
+        } else {
+            fs::create_directories(sandbox, ec);  // kept: a later run is a second start
         }
-        sandbox = tempSandbox = tmpl;
         fnd::Clock::shared().useVirtual(fnd::Clock::kVirtualEpoch);
         if (!std::getenv("HARVEST_LOG")) fnd::Log::setSink([](const std::string&) {});
     } else {

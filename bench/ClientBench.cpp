@@ -9,8 +9,10 @@
 #include <memory>
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
+#include "bench/BenchSupport.h"
 #include "core/network/QVMConfig.h"
 #include "core/network/QVMNetworkClient.h"
 #include "core/network/QVMSONResponseSerializer.h"
@@ -29,11 +31,11 @@ using nlohmann::json;
 
 namespace {
 
-// A fund list of about 200 KB with Chinese names; `rawTabs` leaves tabs unescaped in the values.
-std::string replyOf200KB(bool rawTabs = false) {
+// A fund list of about `bytes` with Chinese names; `rawTabs` leaves tabs unescaped in the values.
+std::string replyOf(size_t bytes, bool rawTabs = false) {
     json list = json::array();
     size_t size = 0;
-    for (int i = 0; size < 200 * 1024; ++i) {
+    for (int i = 0; size < bytes; ++i) {
         json item = {{"fundcode", std::to_string(100000 + i)},
                      {"fundname", "禾澜稳健增利债券型证券投资基金" + std::to_string(i)},
                      {"rate", 3.25 + i % 7},
@@ -56,6 +58,8 @@ std::string replyOf200KB(bool rawTabs = false) {
     }
     return raw;
 }
+
+std::string replyOf200KB(bool rawTabs = false) { return replyOf(200 * 1024, rawTabs); }
 
 net::HTTPResponse responseOf(const std::string& body) {
     net::HTTPResponse r;
@@ -88,11 +92,6 @@ void BM_PlainParse200KB(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainParse200KB)->Unit(benchmark::kMicrosecond);
 
-double secondsOf(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Both parses alternately in one loop, so a busy machine weighs on both alike:
 // the counter "ratio" is tolerant time over plain time.
@@ -101,17 +100,18 @@ void BM_ParseRatio200KB(benchmark::State& state) {
     QVMSONResponseSerializer serializer;
     double tolerant = 0, plain = 0;
     for (auto _ : state) {
-        tolerant += secondsOf([&] {
+        tolerant += bench::secondsOf([&] {
             std::optional<fnd::Error> error;
             json value = serializer.responseObjectForResponse(response, &error);
             benchmark::DoNotOptimize(value);
         });
-        plain += secondsOf([&] {
+        plain += bench::secondsOf([&] {
             json value = json::parse(response.body, nullptr, false);
             benchmark::DoNotOptimize(value);
         });
     }
-    state.counters["ratio"] = plain > 0 ? tolerant / plain : 0;
+    const double n = static_cast<double>(state.iterations());
+    bench::reportRatio(state, tolerant, plain, n);
 }
 BENCHMARK(BM_ParseRatio200KB)->Unit(benchmark::kMillisecond);
 
@@ -145,6 +145,31 @@ struct Stage {
         std::filesystem::remove_all(sandbox, ec);
     }
 };
+
+// Growth: the 200 KB reply against one ten times its size, each through the
+// tolerant parse and the success log as a reply is handled; "ratio" is the
+// cost per byte of the large over the small (1: linear).
+void BM_ReplyGrowth200KBTo2MB(benchmark::State& state) {
+    Stage stage;
+    auto client = QVMNetworkClient::sharedClient();
+    const net::HTTPResponse small = responseOf(replyOf(200 * 1024)), large = responseOf(replyOf(2 * 1024 * 1024));
+    QVMSONResponseSerializer serializer;
+    const json params = {{"page", 1}, {"size", 20}};
+    auto handle = [&](const net::HTTPResponse& response) {
+        std::optional<fnd::Error> error;
+        json value = serializer.responseObjectForResponse(response, &error);
+        client->logWithSuccessResponse(value, "https://127.0.0.1/mapi/x", params);
+    };
+    double smallSeconds = 0, largeSeconds = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10; ++i) smallSeconds += bench::secondsOf([&] { handle(small); });
+        largeSeconds += bench::secondsOf([&] { handle(large); });
+    }
+    const double n = static_cast<double>(state.iterations());
+    bench::reportGrowth(state, largeSeconds, smallSeconds / 10, static_cast<double>(large.body.size()),
+                        static_cast<double>(small.body.size()), n);
+}
+BENCHMARK(BM_ReplyGrowth200KBTo2MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Where the client's own time goes: building one request, writing one success log.
 void BM_BuildRequest(benchmark::State& state) {
@@ -224,11 +249,68 @@ void BM_RequestsRatio(benchmark::State& state) {
     bareBatch(*bare, url);
     double ours = 0, theirs = 0;
     for (auto _ : state) {
-        ours += secondsOf([&] { clientBatch(url); });
-        theirs += secondsOf([&] { bareBatch(*bare, url); });
+        ours += bench::secondsOf([&] { clientBatch(url); });
+        theirs += bench::secondsOf([&] { bareBatch(*bare, url); });
     }
-    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    const double n = static_cast<double>(state.iterations());
+    bench::reportRatio(state, ours, theirs, n);
 }
 BENCHMARK(BM_RequestsRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
+// One POST through QVMNetworkClient (headers, envelope, tolerant parse, log;
+// the connection reused) against a bare libcurl easy request of the same form
+// to the same stand-in over its own reused connection, with a plain JSON
+// parse of the reply. One request at a time, alternately.
+size_t appendTo(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+void BM_PostThroughClientVersusBareCurl(benchmark::State& state) {
+    Stage stage;
+    const std::string url = QVMConfig::apiURL("/mapi/test/reply");
+    const std::string ca = stage.service->caCertificatePEM();
+    CURL* easy = curl_easy_init();
+    std::string body;
+    char* escaped = curl_easy_escape(easy, kParams["body"].get<std::string>().c_str(), 0);
+    const std::string form = std::string("body=") + escaped + "&page=1";
+    curl_free(escaped);
+    curl_blob blob{const_cast<char*>(ca.data()), ca.size(), CURL_BLOB_COPY};
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, form.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendTo);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    int64_t failures = 0;
+    auto bare = [&] {
+        body.clear();
+        failures += curl_easy_perform(easy) != CURLE_OK;
+        json value = json::parse(body, nullptr, false);
+        failures += !value.is_object();
+        benchmark::DoNotOptimize(value);
+    };
+    auto client = [&] {
+        bool done = false;
+        QVMNetworkClient::sharedClient()->POST(url, kParams, [&](const json& reply, const std::optional<fnd::Error>& e) {
+            failures += e.has_value() || !reply.is_object();
+            done = true;
+        });
+        fnd::RunLoop::main().runUntil([&] { return done; }, 10);
+    };
+    client();  // both connections made (TLS handshakes) before timing
+    bare();
+    failures = 0;
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        ours += bench::secondsOf(client);
+        theirs += bench::secondsOf(bare);
+    }
+    curl_easy_cleanup(easy);
+    const double n = static_cast<double>(state.iterations());
+    bench::reportRatio(state, ours, theirs, n);
+    state.counters["failures"] = static_cast<double>(failures);
+}
+BENCHMARK(BM_PostThroughClientVersusBareCurl)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
 
 } // namespace

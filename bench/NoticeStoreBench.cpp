@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/BenchSupport.h"
 #include "core/store/QVMNoticeModel.h"
 #include "core/store/QVMSqliteManager.h"
 #include "platform/foundation/Registry.h"
@@ -72,5 +73,29 @@ void BM_ListNotices(benchmark::State& state) {
     fs::remove_all(fnd::Sandbox::home());
 }
 BENCHMARK(BM_ListNotices)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Growth: storing a reply of 100k new notices against one of 10k, each into
+// an empty store, then listing them; "ratio" is the cost per notice of the
+// large over the small (1: linear).
+void BM_NoticeStoreGrowth10kTo100k(benchmark::State& state) {
+    const auto small = makeNotices(10'000), large = makeNotices(100'000);
+    double smallSeconds = 0, largeSeconds = 0;
+    auto storeAndList = [](const QVMSqliteManager::Notices& notices) {
+        freshSandbox();
+        auto store = QVMSqliteManager::sharedManager();
+        return bench::secondsOf([&] {
+            store->insertAdsWithArray(notices, [] {});
+            benchmark::DoNotOptimize(store->getLocalAds());
+        });
+    };
+    for (auto _ : state) {
+        smallSeconds += storeAndList(small);
+        largeSeconds += storeAndList(large);
+    }
+    fs::remove_all(fnd::Sandbox::home());
+    const double n = static_cast<double>(state.iterations());
+    bench::reportGrowth(state, largeSeconds, smallSeconds, 100'000, 10'000, n);
+}
+BENCHMARK(BM_NoticeStoreGrowth10kTo100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
+#include "bench/BenchSupport.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
@@ -37,6 +39,11 @@ ui::ViewPtr makeScreen() {
     return root;
 }
 
+std::string snapshotPath() {
+    return (std::filesystem::temp_directory_path() / ("harvest-snapshot-bench-" + std::to_string(getpid()) + ".png"))
+        .string();
+}
+
 void BM_RenderScreen(benchmark::State& state) {
     auto root = makeScreen();
     for (auto _ : state) {
@@ -48,10 +55,25 @@ BENCHMARK(BM_RenderScreen)->Unit(benchmark::kMillisecond);
 
 void BM_SnapshotScreenToPNG(benchmark::State& state) {
     auto root = makeScreen();
-    auto path = (std::filesystem::temp_directory_path() / "harvest-snapshot-bench.png").string();
+    auto path = snapshotPath();
     for (auto _ : state) benchmark::DoNotOptimize(ui::snapshot(root, path, 2));
     std::remove(path.c_str());
 }
 BENCHMARK(BM_SnapshotScreenToPNG)->Unit(benchmark::kMillisecond);
+
+// A PNG snapshot of the screen at 2x against drawing it alone.
+void BM_SnapshotVersusDrawing(benchmark::State& state) {
+    auto root = makeScreen();
+    auto path = snapshotPath();
+    double drawing = 0, snapshot = 0;
+    for (auto _ : state) {
+        drawing += bench::secondsOf([&] { benchmark::DoNotOptimize(ui::renderToCanvas(root, 2).get()); });
+        snapshot += bench::secondsOf([&] { benchmark::DoNotOptimize(ui::snapshot(root, path, 2)); });
+    }
+    std::remove(path.c_str());
+    const double n = static_cast<double>(state.iterations());
+    bench::reportRatio(state, snapshot, drawing, n);
+}
+BENCHMARK(BM_SnapshotVersusDrawing)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,7 +18,9 @@ constexpr double kRowHeight = 44;
 constexpr double kVisibleHeight = kRowHeight * 20;  // 20 visible cells
 
 struct Rows : TableViewDataSource, TableViewDelegate {
-    int numberOfRowsInSection(TableView&, int) override { return kRows; }
+    explicit Rows(int count = kRows) : count(count) {}
+    int count;
+    int numberOfRowsInSection(TableView&, int) override { return count; }
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, const IndexPath& ip) override {
         auto cell = t.dequeueReusableCellWithIdentifier("row", ip);
         cell->textLabel()->setText("row " + std::to_string(ip.row));
@@ -77,5 +80,39 @@ BENCHMARK(BM_TableScrollFrame)->Unit(benchmark::kMicrosecond);
 // One row per frame, as a drag does: one cell in, one out.
 void BM_TableScrollByRow(benchmark::State& state) { scrollFrames(state, kRowHeight); }
 BENCHMARK(BM_TableScrollByRow)->Unit(benchmark::kMicrosecond);
+
+// Growth: a table of 100k rows against one of 1k. Reloading asks every row's
+// height, so its "ratio" is per row (1: linear); a scrolled frame builds only
+// the visible cells, so its "ratio" is per frame (1: no growth at all).
+void BM_TableReloadGrowth1kTo100k(benchmark::State& state) {
+    fresh();
+    auto small = std::make_shared<Rows>(1'000), large = std::make_shared<Rows>(100'000);
+    double smallSeconds = 0, largeSeconds = 0;
+    for (auto _ : state) {
+        smallSeconds += bench::secondsOf([&] { makeTable(small)->reloadData(); });
+        largeSeconds += bench::secondsOf([&] { makeTable(large)->reloadData(); });
+    }
+    bench::reportGrowth(state, largeSeconds, smallSeconds, 100'000, 1'000, static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_TableReloadGrowth1kTo100k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+
+void BM_TableFrameGrowth1kTo100k(benchmark::State& state) {
+    fresh();
+    auto small = std::make_shared<Rows>(1'000), large = std::make_shared<Rows>(100'000);
+    auto smallTable = makeTable(small), largeTable = makeTable(large);
+    smallTable->reloadData();
+    largeTable->reloadData();
+    double smallSeconds = 0, largeSeconds = 0, y = 0;
+    const double maxY = 1'000 * kRowHeight - kVisibleHeight;
+    for (auto _ : state) {
+        y = y + kVisibleHeight > maxY ? 0 : y + kVisibleHeight;
+        // The same offsets in both; the large table's are far from its end, as a user's would be.
+        smallSeconds += bench::secondsOf([&] { smallTable->setContentOffset({0, y}); });
+        largeSeconds += bench::secondsOf([&] { largeTable->setContentOffset({0, y + 50'000 * kRowHeight}); });
+        benchmark::DoNotOptimize(largeTable->visibleCells().size());
+    }
+    bench::reportRatio(state, largeSeconds, smallSeconds, static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_TableFrameGrowth1kTo100k)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1);
 
 } // namespace

@@ -20,6 +20,39 @@ find_library(MINIZIP_LIBRARY minizip REQUIRED)
 
 # Linked PRIVATE to platform: app code sees our types only.
 set(HARVEST_THIRD_PARTY
-  CURL::libcurl OpenSSL::SSL OpenSSL::Crypto SQLite::SQLite3 ZLIB::ZLIB
+  OpenSSL::SSL OpenSSL::Crypto SQLite::SQLite3 ZLIB::ZLIB
   PNG::PNG JPEG::JPEG ${MINIZIP_LIBRARY}
-  PkgConfig::JSC PkgConfig::PANGO PkgConfig::QRZBAR PkgConfig::PCRE2)
+  PkgConfig::PCRE2)
+
+# The script engine (with ICU), the text and drawing stack, libcurl and the QR
+# libraries (zbar brings X11, D-Bus and video4linux) are the heaviest to load,
+# and none is needed before the first script, text, picture, request or scan:
+# they load on first use (stubs in platform).
+include(cmake/LazyLibraries.cmake)
+set(HARVEST_LAZY_STUBS)
+if(HARVEST_LAZY_LIBS)
+  get_target_property(_curl_file CURL::libcurl IMPORTED_LOCATION)
+  if(NOT _curl_file)
+    get_target_property(_curl_file CURL::libcurl IMPORTED_LOCATION_RELEASE)
+  endif()
+  set(_lazy_files ${JSC_LINK_LIBRARIES} ${PANGO_LINK_LIBRARIES} ${_curl_file} ${QRZBAR_LINK_LIBRARIES})
+  set(_lazy_targets PkgConfig::JSC PkgConfig::PANGO CURL::libcurl PkgConfig::QRZBAR)
+  if(HARVEST_SANITIZE OR HARVEST_FUZZ)
+    # LeakSanitizer (GCC 12) crashes scanning the dynamic TLS of a library
+    # loaded after start, which the script engine has: link it as usual.
+    list(REMOVE_ITEM _lazy_files ${JSC_LINK_LIBRARIES})
+    list(REMOVE_ITEM _lazy_targets PkgConfig::JSC)
+    list(APPEND HARVEST_THIRD_PARTY PkgConfig::JSC)
+  endif()
+  list(REMOVE_DUPLICATES _lazy_files)
+  harvest_lazy_stubs(HARVEST_LAZY_STUBS ${_lazy_files})
+  add_library(harvest_lazy_headers INTERFACE)
+  foreach(_t ${_lazy_targets})
+    target_include_directories(harvest_lazy_headers INTERFACE $<TARGET_PROPERTY:${_t},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_options(harvest_lazy_headers INTERFACE $<TARGET_PROPERTY:${_t},INTERFACE_COMPILE_OPTIONS>)
+    target_compile_definitions(harvest_lazy_headers INTERFACE $<TARGET_PROPERTY:${_t},INTERFACE_COMPILE_DEFINITIONS>)
+  endforeach()
+  list(APPEND HARVEST_THIRD_PARTY harvest_lazy_headers ${CMAKE_DL_LIBS})
+else()
+  list(APPEND HARVEST_THIRD_PARTY CURL::libcurl PkgConfig::JSC PkgConfig::PANGO PkgConfig::QRZBAR)
+endif()

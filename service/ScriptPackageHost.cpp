@@ -1,8 +1,10 @@
 #include "service/ScriptPackageHost.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include <openssl/evp.h>
@@ -64,9 +66,20 @@ void put32(std::string& out, uint32_t v) {
 
 } // namespace
 
-ScriptPackageHost::KeyPair ScriptPackageHost::makeKeyPair(int bits) {
-    Pkey key(EVP_RSA_gen(static_cast<unsigned>(bits)));
-    if (!key) throw std::runtime_error("RSA key generation failed");
+ScriptPackageHost::KeyPair ScriptPackageHost::makeKeyPair(int bits, const std::atomic<bool>* cancel) {
+    std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_RSA, nullptr));
+    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), bits) <= 0)
+        throw std::runtime_error("RSA key generation failed");
+    if (cancel) {
+        // Called as primes are tried; a zero stops the generation.
+        EVP_PKEY_CTX_set_app_data(ctx.get(), const_cast<std::atomic<bool>*>(cancel));
+        EVP_PKEY_CTX_set_cb(ctx.get(), [](EVP_PKEY_CTX* c) {
+            return static_cast<std::atomic<bool>*>(EVP_PKEY_CTX_get_app_data(c))->load() ? 0 : 1;
+        });
+    }
+    EVP_PKEY* made = nullptr;
+    if (EVP_PKEY_keygen(ctx.get(), &made) <= 0 || !made) throw std::runtime_error("RSA key generation failed");
+    Pkey key(made);
     KeyPair pair;
     std::unique_ptr<BIO, BioFree> priv(BIO_new(BIO_s_mem())), pub(BIO_new(BIO_s_mem()));
     PEM_write_bio_PrivateKey(priv.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
@@ -115,10 +128,19 @@ std::string ScriptPackageHost::zip(const Entries& entries) {
 
 ScriptPackageHost::ScriptPackageHost(Service& service) : ScriptPackageHost(service, makeKeyPair()) {}
 
-ScriptPackageHost::ScriptPackageHost(Service& service, KeyPair keys) : service_(service), keys_(std::move(keys)) {}
+ScriptPackageHost::ScriptPackageHost(Service& service, KeyPair keys) : service_(service) {
+    std::promise<KeyPair> ready;
+    ready.set_value(std::move(keys));
+    keys_ = ready.get_future().share();
+}
 
-std::string ScriptPackageHost::sign(std::string_view text) const {
-    Pkey key = readPrivateKey(keys_.privateKeyPEM);
+ScriptPackageHost::ScriptPackageHost(Service& service, std::shared_future<KeyPair> keys)
+    : service_(service), keys_(std::move(keys)) {}
+
+std::string ScriptPackageHost::sign(std::string_view text) const { return sign(keys_.get(), text); }
+
+std::string ScriptPackageHost::sign(const KeyPair& keys, std::string_view text) {
+    Pkey key = readPrivateKey(keys.privateKeyPEM);
     if (!key) return {};
     std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new(key.get(), nullptr));
     size_t len = 0;
@@ -133,14 +155,37 @@ std::string ScriptPackageHost::sign(std::string_view text) const {
 }
 
 std::string ScriptPackageHost::package(const Entries& scripts, const Entries& extra) const {
+    return package(keys_.get(), scripts, extra);
+}
+
+std::string ScriptPackageHost::package(const KeyPair& keys, const Entries& scripts, const Entries& extra) {
     const std::string inner = zip(scripts);
-    Entries outer{{"key", sign(sdk::PackageSignature::md5Hex(inner))}, {"scripts.zip", inner}};
+    Entries outer{{"key", sign(keys, sdk::PackageSignature::md5Hex(inner))}, {"scripts.zip", inner}};
     outer.insert(outer.end(), extra.begin(), extra.end());
     return zip(outer);
 }
 
 void ScriptPackageHost::publish(const std::string& clientVersion, int version, const Entries& scripts) {
-    publishBytes(clientVersion, version, package(scripts));
+    if (keys_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        return publishBytes(clientVersion, version, package(scripts));
+    // Signed at the first request, once the keys are there; the route holds
+    // what it needs, nothing of this host.
+    struct Made {
+        std::once_flag once;
+        std::string bytes;
+    };
+    auto made = std::make_shared<Made>();
+    service_.route("GET", packagePath(clientVersion, version),
+                   [keys = keys_, scripts, made](const ServiceRequest&) {
+                       std::call_once(made->once, [&] {
+                           try {
+                               made->bytes = package(keys.get(), scripts, {});
+                           } catch (const std::exception&) {  // the keys were never made
+                           }
+                       });
+                       if (made->bytes.empty()) return ServiceReply::text("no signing key", "text/plain", 503);
+                       return ServiceReply::text(made->bytes, "application/zip");
+                   });
 }
 
 void ScriptPackageHost::publishBytes(const std::string& clientVersion, int version, std::string bytes) {

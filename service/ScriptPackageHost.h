@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <future>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,7 +26,8 @@ public:
         std::string publicKeyPEM;  // SubjectPublicKeyInfo
     };
 
-    static KeyPair makeKeyPair(int bits = 1024);
+    // Throws when the key cannot be made, or when `cancel` turns true meanwhile.
+    static KeyPair makeKeyPair(int bits = 1024, const std::atomic<bool>* cancel = nullptr);
     // The request path of a package.
     static std::string packagePath(const std::string& clientVersion, int version);
     // A zip of the entries in order, stored (not deflated); names are written
@@ -33,8 +36,11 @@ public:
 
     explicit ScriptPackageHost(Service& service);
     ScriptPackageHost(Service& service, KeyPair keys);
+    // Keys still in the making: what needs them waits, and a package published
+    // before they are there is made at its first request.
+    ScriptPackageHost(Service& service, std::shared_future<KeyPair> keys);
 
-    const std::string& publicKeyPEM() const { return keys_.publicKeyPEM; }
+    const std::string& publicKeyPEM() const { return keys_.get().publicKeyPEM; }
     // The signature block over a text; empty when the key cannot sign.
     std::string sign(std::string_view text) const;
     // A signed package of the scripts; `extra` entries follow in the outer archive.
@@ -46,8 +52,11 @@ public:
     void publishBytes(const std::string& clientVersion, int version, std::string bytes);
 
 private:
+    static std::string sign(const KeyPair& keys, std::string_view text);
+    static std::string package(const KeyPair& keys, const Entries& scripts, const Entries& extra);
+
     Service& service_;
-    KeyPair keys_;
+    std::shared_future<KeyPair> keys_;
 };
 
 } // namespace svc

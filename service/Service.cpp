@@ -16,6 +16,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/net/URLParts.h"
 #include "service/Envelope.h"
 #include "service/TLSIdentity.h"
@@ -26,6 +27,17 @@ namespace svc {
 namespace {
 
 constexpr int kServerThreads = 32;
+
+// The listener's connections, one thread each while a connection lives;
+// threads start as connections come instead of all at start-up.
+class ConnectionQueue : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override { pool_.async(std::move(fn)); }
+    void shutdown() override { pool_.shutdown(); }
+
+private:
+    fnd::WorkerPool pool_{kServerThreads};
+};
 
 void appendQuery(const std::string& text, ServiceRequest::Pairs& out) {
     size_t pos = 0;
@@ -183,7 +195,7 @@ bool Service::start() {
             startError_ = "cannot set up the " + std::string(tls ? "HTTPS" : "HTTP") + " server";
             return nullptr;
         }
-        l->server->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+        l->server->new_task_queue = [] { return new ConnectionQueue; };
         l->server->set_tcp_nodelay(true);
         l->server->set_keep_alive_max_count(100000);  // headers and body go out in separate writes
         l->server->set_socket_options(exclusiveSocketOptions);

@@ -128,8 +128,6 @@ void QVMAccountSafeViewController::tradePasswordClick() {
     std::weak_ptr<QVMAccountSafeViewController> weak = strongSelf();
     showUserCertDoWithPush(
         [weak] {
-            // Marked as set here too: otherwise the row would offer a second
-            // first setting, which could replace the password without the old one.
             if (auto screen = weak.lock()) screen->pushFirstTradePassword();
         },
         [weak] {
@@ -140,6 +138,8 @@ void QVMAccountSafeViewController::tradePasswordClick() {
 void QVMAccountSafeViewController::pushFirstTradePassword() {
     auto setting = std::make_shared<QVMResetTradePasswordViewController>();
     std::weak_ptr<QVMAccountSafeViewController> weak = strongSelf();
+    // Marked as set after the real-name form too: otherwise the row would offer a
+    // second first setting, which could replace the password without the old one.
     setting->setTradeSuccess = [weak] {
         QVMAccountInfo::sharedAccount()->setTranspwSetting(1);
         if (auto screen = weak.lock()) screen->popToViewController();

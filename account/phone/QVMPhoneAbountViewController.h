@@ -21,8 +21,8 @@ public:
     QVMPhoneAbountViewController() = default;
 
     std::shared_ptr<QVMPhoneAuthenHandler> handler;
-    // Set by the opener.
-    QVMVerifyPurpose fromVC = QVMVerifyPurposeVerifyOldPhone;
+    // Set by the opener; without a proof (6 or 4) the page goes nowhere.
+    QVMVerifyPurpose fromVC = QVMVerifyPurposeRegister;
     // Purpose 4: the trade password's MD5, handed on as it is.
     std::optional<std::string> tradePassword;
 

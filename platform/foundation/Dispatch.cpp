@@ -7,85 +7,79 @@
 
 namespace fnd {
 
+WorkerPool::WorkerPool(size_t maxThreads) : max_(std::max<size_t>(1, maxThreads)) {}
+
+WorkerPool::~WorkerPool() { shutdown(); }
+
+void WorkerPool::async(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    if (tasks_.size() > waiting_ && workers_.size() < max_) workers_.emplace_back([this] { work(); });
+    cv_.notify_one();
+}
+
+void WorkerPool::drain() {
+    std::unique_lock lock(mutex_);
+    idleCv_.wait(lock, [&] { return tasks_.empty() && busy_ == 0; });
+}
+
+void WorkerPool::shutdown() {
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        workers.swap(workers_);
+    }
+    cv_.notify_all();
+    for (auto& t : workers) t.join();
+    std::lock_guard lock(mutex_);
+    stop_ = false;
+}
+
+size_t WorkerPool::threadCount() const {
+    std::lock_guard lock(mutex_);
+    return workers_.size();
+}
+
+void WorkerPool::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        // Counted as waiting from the moment its last task is done, so a task
+        // posted right after a drain finds it instead of starting a thread.
+        ++waiting_;
+        cv_.wait(lock, [&] { return stop_ || !tasks_.empty(); });
+        --waiting_;
+        if (tasks_.empty()) return;  // stopping with nothing left
+        std::function<void()> task = std::move(tasks_.front());
+        tasks_.pop_front();
+        ++busy_;
+        lock.unlock();
+        task();
+        task = nullptr;  // what it holds goes before the worker counts as idle
+        lock.lock();
+        --busy_;
+        if (tasks_.empty() && busy_ == 0) idleCv_.notify_all();
+    }
+}
+
 namespace {
 
-class Pool {
-public:
-    static Pool& shared() {
-        static Pool pool;
-        return pool;
-    }
-    ~Pool() { shutdown(); }
-
-    void async(std::function<void()> task) {
-        std::lock_guard lock(mutex_);
-        if (workers_.empty()) start();
-        tasks_.push_back(std::move(task));
-        cv_.notify_one();
-    }
-
-    void drain() {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [&] { return tasks_.empty() && busy_ == 0; });
-    }
-
-    void shutdown() {
-        std::vector<std::thread> workers;
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-            workers.swap(workers_);
-        }
-        cv_.notify_all();
-        for (auto& t : workers) t.join();
-        std::lock_guard lock(mutex_);
-        stop_ = false;
-    }
-
-private:
-    void start() {
-        const unsigned n = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
-        for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { work(); });
-    }
-
-    void work() {
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::unique_lock lock(mutex_);
-                cv_.wait(lock, [&] { return stop_ || !tasks_.empty(); });
-                if (tasks_.empty()) return; // stopping with nothing left
-                task = std::move(tasks_.front());
-                tasks_.pop_front();
-                ++busy_;
-            }
-            task();
-            {
-                std::lock_guard lock(mutex_);
-                --busy_;
-                if (tasks_.empty() && busy_ == 0) idle_.notify_all();
-            }
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::condition_variable idle_;
-    std::deque<std::function<void()>> tasks_;
-    std::vector<std::thread> workers_;
-    int busy_ = 0;
-    bool stop_ = false;
-};
+WorkerPool& globalPool() {
+    static WorkerPool pool(std::max(2u, std::min(8u, std::thread::hardware_concurrency())));
+    return pool;
+}
 
 } // namespace
 
 void GlobalQueue::async(std::function<void()> task) {
-    if (task) Pool::shared().async(std::move(task));
+    if (task) globalPool().async(std::move(task));
 }
 
-void GlobalQueue::drain() { Pool::shared().drain(); }
+void GlobalQueue::drain() { globalPool().drain(); }
 
-void GlobalQueue::shutdown() { Pool::shared().shutdown(); }
+void GlobalQueue::shutdown() { globalPool().shutdown(); }
+
+size_t GlobalQueue::threadCount() { return globalPool().threadCount(); }
 
 std::shared_ptr<DispatchGroup> DispatchGroup::create() {
     return std::shared_ptr<DispatchGroup>(new DispatchGroup());

@@ -10,6 +10,37 @@
 
 namespace fnd {
 
+// Worker threads started as work comes: a task finds an idle worker or gets
+// a new one, up to `maxThreads`. A process that never needs more than one
+// worker at a time never starts a second.
+class WorkerPool {
+public:
+    explicit WorkerPool(size_t maxThreads);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    void async(std::function<void()> task);
+    // Waits until every queued task has run.
+    void drain();
+    // Runs what is queued, then joins the workers; the next async starts fresh ones.
+    void shutdown();
+    size_t threadCount() const;
+
+private:
+    void work();
+
+    const size_t max_;
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::condition_variable idleCv_;
+    std::deque<std::function<void()>> tasks_;
+    std::vector<std::thread> workers_;
+    size_t waiting_ = 0;  // workers blocked on an empty queue
+    int busy_ = 0;
+    bool stop_ = false;
+};
+
 // A concurrent worker pool, like the platform's global queue.
 class GlobalQueue {
 public:
@@ -18,6 +49,7 @@ public:
     static void drain();
     // Joins the workers; the next async starts fresh ones.
     static void shutdown();
+    static size_t threadCount();
 };
 
 // enter/leave counting; notify blocks run on the main queue once the count is zero.

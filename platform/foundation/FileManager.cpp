@@ -150,7 +150,7 @@ std::optional<std::string> FileManager::readFile(const std::string& path) {
     return std::move(out).str();
 }
 
-bool FileManager::writeFile(const std::string& path, std::string_view data, unsigned mode) {
+bool FileManager::writeFile(const std::string& path, std::string_view data, unsigned mode, bool sync) {
     if (path.empty()) return false;
     const fs::path target(path);
     std::string folder = target.parent_path().string();
@@ -161,7 +161,7 @@ bool FileManager::writeFile(const std::string& path, std::string_view data, unsi
     std::string tmp = path + ".tmp-XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
-    bool ok = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 && writeAll(fd, data) && (!sync || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
         ::unlink(tmp.c_str());
@@ -178,7 +178,7 @@ bool FileManager::writeFile(const std::string& path, std::string_view data, unsi
         ::unlink(tmp.c_str());
         return false;
     }
-    syncFolder(folder);
+    if (sync) syncFolder(folder);
     return true;
 }
 

@@ -35,8 +35,10 @@ public:
     static std::optional<std::string> readFile(const std::string& path);
     // Atomic: writes a temporary file beside the target, fsyncs it, then
     // renames it over the target; on any failure the target is untouched.
-    // `mode` is applied to the new file (0600 for private data).
-    static bool writeFile(const std::string& path, std::string_view data, unsigned mode = 0644);
+    // `mode` is applied to the new file (0600 for private data). Without
+    // `sync` the write is as atomic but not forced to the disk before the
+    // call returns (the platform's preferences work so).
+    static bool writeFile(const std::string& path, std::string_view data, unsigned mode = 0644, bool sync = true);
 
     // A fresh, unused path under tmp/ (or `folder`), e.g. "<tmp>/upload-3F2A....jpg".
     static std::string uniqueTemporaryPath(const std::string& prefix = "tmp", const std::string& ext = {},

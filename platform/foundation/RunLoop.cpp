@@ -25,11 +25,13 @@ RunLoop& RunLoop::main() {
 
 void RunLoop::post(std::function<void()> task) {
     if (!task) return;
+    bool wake;
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
+        wake = sleepers_ > 0;
     }
-    cv_.notify_all();
+    if (wake) cv_.notify_all();
 }
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, RunLoopMode mode) {
@@ -132,9 +134,11 @@ void RunLoop::wakeWait(double realSeconds, const std::function<bool()>& ready) {
     std::unique_lock lock(mutex_);
     if (!tasks_.empty() || stop_) return;
     if (realSeconds <= 0) return;
+    ++sleepers_;
     cv_.wait_for(lock, std::chrono::duration<double>(realSeconds), [&] {
         return !tasks_.empty() || stop_ || (ready && ready());
     });
+    --sleepers_;
 }
 
 void RunLoop::runFor(double seconds) {

@@ -21,6 +21,8 @@ public:
     static RunLoop& main();
 
     // Thread-safe; the task runs on a later turn, never inside this call.
+    // A loop asleep in its wait is woken at once; one that is busy is not
+    // signalled at all (it takes the task at its next turn).
     void post(std::function<void()> task);
 
     void addTimer(const std::shared_ptr<Timer>& timer, RunLoopMode mode = RunLoopMode::Default);
@@ -66,6 +68,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<std::function<void()>> tasks_;
+    int sleepers_ = 0;  // threads waiting on cv_
     std::vector<Entry> timers_;
     uint64_t seq_ = 0;
     RunLoopMode mode_ = RunLoopMode::Default;

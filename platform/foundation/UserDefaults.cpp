@@ -108,7 +108,9 @@ bool UserDefaults::synchronize() {
 }
 
 bool UserDefaults::persistLocked() {
-    const bool ok = FileManager::writeFile(path_, toJSONString(*values_, 1), 0600);
+    // Every setter writes through, a dozen times in a launch: atomic, but not
+    // waiting for the disk each time.
+    const bool ok = FileManager::writeFile(path_, toJSONString(*values_, 1), 0600, false);
     if (!ok) Log::write("UserDefaults: cannot write " + path_);
     return ok;
 }

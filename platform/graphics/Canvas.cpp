@@ -378,8 +378,16 @@ ImagePtr Canvas::makeImage() const {
 }
 
 bool Canvas::writePNG(const std::string& path) const {
-    auto image = makeImage();
-    return image && image->writePNG(path);
+    if (!surface_) return false;
+    flushSurface();
+    // Straight from the surface: no copy of the bitmap on the way.
+    const int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));
+    const bool opaque = cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24 ||
+                        ImageCodec::isOpaque(w, h, data, size_t(stride) / 4);
+    const std::string* bytes = ImageCodec::encodePNGScratch(w, h, data, size_t(stride) / 4, opaque);
+    return bytes && ImageCodec::writeFile(path, *bytes);
 }
 
 Color Canvas::pixelAt(int x, int y) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -31,7 +32,12 @@ std::mutex& rootMutex() {
 struct NamedImageCache {
     std::mutex mutex;
     std::map<std::string, ImagePtr> images;
+    std::map<std::string, std::weak_ptr<Image>> large;
 };
+
+// A full-screen picture at 2x has a million pixels; a quarter of that is
+// already more than any icon or cell picture.
+constexpr size_t kLargeNamedPixels = 256 * 1024;
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -107,6 +113,7 @@ void Image::setResourceRoot(const std::string& folder) {
     auto cache = fnd::shared<NamedImageCache>();
     std::lock_guard cacheLock(cache->mutex);
     cache->images.clear();
+    cache->large.clear();
 }
 
 std::string Image::resourceRoot() {
@@ -114,14 +121,13 @@ std::string Image::resourceRoot() {
     return rootFolder();
 }
 
-ImagePtr Image::named(const std::string& name) {
-    if (!safeName(name)) return nullptr;
-    auto cache = fnd::shared<NamedImageCache>();
-    {
-        std::lock_guard lock(cache->mutex);
-        if (auto it = cache->images.find(name); it != cache->images.end()) return it->second;
-    }
-    std::string base = name, ext;
+namespace {
+
+// The files that may hold a resource image, in the order to try them: the
+// screen scale's variant first, then the others, then the plain name; png before jpg.
+std::vector<std::string> namedCandidates(const std::string& name, std::string& base) {
+    std::string ext;
+    base = name;
     for (const char* e : {".png", ".jpg", ".jpeg"}) {
         std::string s(e);
         if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) {
@@ -130,29 +136,65 @@ ImagePtr Image::named(const std::string& name) {
         }
     }
     std::vector<std::string> suffixes;
-    double screenScale = Screen::main()->scale();
     if (base.find('@') != std::string::npos) {
         suffixes = {""};
     } else {
-        int preferred = int(std::lround(screenScale));
+        int preferred = int(std::lround(Screen::main()->scale()));
         suffixes.push_back(preferred > 1 ? "@" + std::to_string(preferred) + "x" : "");
         for (int s = 3; s >= 1; --s)
             if (s != preferred) suffixes.push_back(s > 1 ? "@" + std::to_string(s) + "x" : "");
     }
     std::vector<std::string> exts = ext.empty() ? std::vector<std::string>{".png", ".jpg"} : std::vector<std::string>{ext};
-    std::string root = resourceRoot();
-    ImagePtr found;
-    for (auto& suffix : suffixes) {
-        for (auto& e : exts) {
-            found = fromFile(root + "/" + base + suffix + e);
-            if (found) break;
-        }
-        if (found) break;
+    const std::string root = Image::resourceRoot();
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (auto& suffix : suffixes)
+        for (auto& e : exts)
+            if (std::string path = root + "/" + base + suffix + e; std::filesystem::is_regular_file(path, ec))
+                paths.push_back(std::move(path));
+    return paths;
+}
+
+} // namespace
+
+ImagePtr Image::named(const std::string& name) {
+    if (!safeName(name)) return nullptr;
+    auto cache = fnd::shared<NamedImageCache>();
+    {
+        std::lock_guard lock(cache->mutex);
+        if (auto it = cache->images.find(name); it != cache->images.end()) return it->second;
+        if (auto it = cache->large.find(name); it != cache->large.end())
+            if (auto image = it->second.lock()) return image;
     }
+    std::string base;
+    ImagePtr found;
+    for (const auto& path : namedCandidates(name, base))
+        if ((found = fromFile(path))) break;
     if (found) found->name_ = base;
-    // Misses are remembered too: cells ask for the same picture again and again.
     std::lock_guard lock(cache->mutex);
+    // Full-screen pictures stay only while something shows them; misses are
+    // remembered too: cells ask for the same picture again and again.
+    if (found && found->pixels_->size() >= kLargeNamedPixels) {
+        auto [it, added] = cache->large.try_emplace(name, found);
+        if (auto kept = it->second.lock(); !added && kept) return kept;  // another thread was first
+        it->second = found;
+        return found;
+    }
     return cache->images.emplace(name, found).first->second;
+}
+
+bool Image::isNamedAvailable(const std::string& name) {
+    if (!safeName(name)) return false;
+    auto cache = fnd::shared<NamedImageCache>();
+    {
+        std::lock_guard lock(cache->mutex);
+        if (auto it = cache->images.find(name); it != cache->images.end()) return it->second != nullptr;
+        if (auto it = cache->large.find(name); it != cache->large.end() && !it->second.expired()) return true;
+    }
+    std::string base, bytes;
+    for (const auto& path : namedCandidates(name, base))
+        if (readFile(path, bytes) && ImageCodec::probe(bytes)) return true;
+    return false;
 }
 
 ImagePtr Image::withColor(const Color& color, Size size, double scale) {
@@ -269,14 +311,12 @@ std::string Image::jpegData(double quality) const {
 }
 
 bool Image::writePNG(const std::string& path) const {
-    std::string bytes = pngData();
-    if (bytes.empty()) return false;
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), std::streamsize(bytes.size()))) return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+    auto up = orientation_ == ImageOrientation::Up ? nullptr : upright();
+    const Image& src = up ? *up : *this;
+    const auto& px = *src.pixels_;
+    const bool opaque = ImageCodec::isOpaque(src.width_, src.height_, px.data(), size_t(src.width_));
+    const std::string* bytes = ImageCodec::encodePNGScratch(src.width_, src.height_, px.data(), size_t(src.width_), opaque);
+    return bytes && ImageCodec::writeFile(path, *bytes);
 }
 
 } // namespace gfx

@@ -1,6 +1,7 @@
 #include "platform/graphics/ImageCodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -9,6 +10,8 @@
 
 #include <jpeglib.h>
 #include <png.h>
+
+#include "platform/graphics/PNGWriter.h"
 
 namespace gfx {
 
@@ -88,36 +91,100 @@ std::optional<Bitmap> ImageCodec::decodePNG(const std::string& bytes) {
         png_image_free(&image);
         return std::nullopt;
     }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
+    const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    static_assert(std::endian::native == std::endian::little);
+    // BGRA bytes are the pixels' own layout (0xAARRGGBB, little-endian):
+    // decoded in place, then premultiplied where there is alpha at all.
+    image.format = PNG_FORMAT_BGRA;
     Bitmap b;
     b.width = int(image.width);
     b.height = int(image.height);
     b.pixels.resize(size_t(b.width) * b.height);
-    for (size_t i = 0; i < b.pixels.size(); ++i)
-        b.pixels[i] = premultiply(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]);
+    if (!png_image_finish_read(&image, nullptr, b.pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    if (alpha)
+        for (uint32_t& p : b.pixels)
+            if (p < 0xFF000000u) p = premultiply((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24);
     return b;
+}
+
+bool ImageCodec::probe(const std::string& bytes) {
+    if (bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+        const bool ok = sane(image.width, image.height);
+        png_image_free(&image);
+        return ok;
+    }
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF", 3) == 0) {
+        auto info = std::make_unique<jpeg_decompress_struct>();
+        auto err = std::make_unique<JpegError>();
+        info->err = jpeg_std_error(&err->mgr);
+        err->mgr.error_exit = jpegFail;
+        err->mgr.emit_message = jpegQuiet;
+        if (setjmp(err->jump)) {
+            jpeg_destroy_decompress(info.get());
+            return false;
+        }
+        jpeg_create_decompress(info.get());
+        jpeg_mem_src(info.get(), reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(info.get(), TRUE);
+        const bool ok = sane(info->image_width, info->image_height);
+        jpeg_destroy_decompress(info.get());
+        return ok;
+    }
+    return false;
 }
 
 std::string ImageCodec::encodePNG(int width, int height, const std::vector<uint32_t>& pixels) {
     if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * height) return {};
-    std::vector<uint8_t> rgba(pixels.size() * 4);
-    for (size_t i = 0; i < pixels.size(); ++i) unpremultiply(pixels[i], &rgba[i * 4]);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr)) return {};
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
-    out.resize(size);
-    return out;
+    const bool opaque = isOpaque(width, height, pixels.data(), size_t(width));
+    const std::string* bytes = encodePNGScratch(width, height, pixels.data(), size_t(width), opaque);
+    return bytes ? *bytes : std::string();
+}
+
+bool ImageCodec::encodePNG(int width, int height, const uint32_t* pixels, size_t stride, bool opaque,
+                           std::string& out) {
+    if (width > kMaxSide || height > kMaxSide) {
+        out.clear();
+        return false;
+    }
+    return PNGWriter::encode(width, height, pixels, stride, opaque, out);
+}
+
+bool ImageCodec::isOpaque(int width, int height, const uint32_t* pixels, size_t stride) {
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = pixels + size_t(y) * stride;
+        uint32_t all = 0xFF000000u;
+        for (int x = 0; x < width; ++x) all &= row[x];
+        if (all < 0xFF000000u) return false;
+    }
+    return true;
+}
+
+const std::string* ImageCodec::encodePNGScratch(int width, int height, const uint32_t* pixels, size_t stride,
+                                                bool opaque) {
+    thread_local std::string buffer;
+    if (!encodePNG(width, height, pixels, stride, opaque, buffer)) return nullptr;
+    return &buffer;
+}
+
+bool ImageCodec::writeFile(const std::string& path, const std::string& bytes) {
+    if (bytes.empty()) return false;
+    const std::string tmp = path + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    // The old file goes first: ext4 flushes a file renamed over another to
+    // disk, which costs a snapshot more than its encoding.
+    if (ok) std::remove(path.c_str());
+    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    std::remove(tmp.c_str());
+    return false;
 }
 
 std::optional<Bitmap> ImageCodec::decodeJPEG(const std::string& bytes) {

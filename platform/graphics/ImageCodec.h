@@ -20,10 +20,26 @@ struct Bitmap {
 class ImageCodec {
 public:
     static std::optional<Bitmap> decode(const std::string& bytes);
+    // Whether the bytes start a PNG or JPEG of a size the decoders take (header only).
+    static bool probe(const std::string& bytes);
     static std::optional<Bitmap> decodePNG(const std::string& bytes);
     static std::optional<Bitmap> decodeJPEG(const std::string& bytes);
     static std::string encodePNG(int width, int height, const std::vector<uint32_t>& pixels);
+    // Encodes rows `stride` pixels apart into `out` (cleared first, its capacity
+    // kept, so a reused string stops allocating). `opaque`: the alpha byte is
+    // ignored and the PNG has no alpha channel. Fast settings, the same bytes
+    // for the same pixels every time. False (and `out` empty) on failure.
+    static bool encodePNG(int width, int height, const uint32_t* pixels, size_t stride, bool opaque,
+                          std::string& out);
+    // Whether every pixel of the rows is fully opaque.
+    static bool isOpaque(int width, int height, const uint32_t* pixels, size_t stride);
+    // The same into a buffer of the calling thread that is reused between calls;
+    // valid until the thread's next encode.
+    static const std::string* encodePNGScratch(int width, int height, const uint32_t* pixels, size_t stride,
+                                               bool opaque);
     static std::string encodeJPEG(int width, int height, const std::vector<uint32_t>& pixels, double quality);
+    // Writes through a temporary file renamed into place.
+    static bool writeFile(const std::string& path, const std::string& bytes);
     // Largest side accepted by the decoders (guards memory on hostile input).
     static constexpr int kMaxSide = 16384;
 };

@@ -23,11 +23,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Runs before main, so before any thread of ours.
-struct GlobalInit {
-    GlobalInit() { CurlEngine::globalInit(); }
-} gGlobalInit;
-
 long urlErrorCode(int code) {
     using namespace fnd::url_error;
     switch (code) {
@@ -155,6 +150,10 @@ struct CurlEngine::Transfer {
 };
 
 void CurlEngine::globalInit() {
+    // On first use, not before main: libcurl (and all it loads) stays out of a
+    // start that makes no request. Late is safe where libcurl says its global
+    // set-up is thread-safe (Debian's is); an older one would want it before
+    // any thread starts.
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }

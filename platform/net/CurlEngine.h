@@ -52,7 +52,7 @@ public:
     // scope to its URL and picks the stored cookies to send.
     static void prepareHop(TransferSpec& spec);
 
-    // Once per process, before any thread of ours starts.
+    // Once per process, on first use (libcurl's set-up is thread-safe).
     static void globalInit();
 
 private:

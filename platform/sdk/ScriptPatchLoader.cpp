@@ -139,7 +139,9 @@ std::optional<fnd::Error> ScriptPatchLoader::installPackage(std::string_view zip
 
     // The package.
     const fs::path packagePath = fs::path(work.path) / "package.zip";
-    if (!fnd::FileManager::writeFile(packagePath.string(), zipBytes)) return patchError(script_patch_error::kInstallFailed, "cannot write package");
+    // The package and its inner archive are scratch files, gone after the install: no fsync.
+    if (!fnd::FileManager::writeFile(packagePath.string(), zipBytes, 0644, false))
+        return patchError(script_patch_error::kInstallFailed, "cannot write package");
     std::string why;
     auto outer = ZipReader::readAll(packagePath.string(), &why);
     if (!outer) return patchError(script_patch_error::kUnzipFailed, "package: " + why);
@@ -153,11 +155,15 @@ std::optional<fnd::Error> ScriptPatchLoader::installPackage(std::string_view zip
     if (!key) return patchError(script_patch_error::kVerifyFailed, "package holds no key");
 
     // The signature, before anything of the inner archive is opened.
-    if (!PackageSignature::verify(config_.publicKeyPEM, key->data, inner->data, &why))
+    // A key the loader was not made with is read now: the embedded stand-in
+    // may set it after the loader was made, but before it serves a package.
+    const std::string publicKey =
+        config_.publicKeyPEM.empty() ? fnd::Settings::get(kPublicKeySetting) : config_.publicKeyPEM;
+    if (!PackageSignature::verify(publicKey, key->data, inner->data, &why))
         return patchError(script_patch_error::kVerifyFailed, "package signature: " + why);
 
     const fs::path innerPath = fs::path(work.path) / "inner.zip";
-    if (!fnd::FileManager::writeFile(innerPath.string(), inner->data))
+    if (!fnd::FileManager::writeFile(innerPath.string(), inner->data, 0644, false))
         return patchError(script_patch_error::kInstallFailed, "cannot write inner archive");
     auto files = ZipReader::readAll(innerPath.string(), &why);
     if (!files) return patchError(script_patch_error::kUnzipFailed, "inner archive: " + why);

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/View.h"
 
 namespace ui {
 
 LayerPtr Layer::create() { return std::make_shared<Layer>(); }
+
+Layer::~Layer() {
+    for (auto& a : animations_) a.timer->invalidate();
+}
 
 Rect Layer::frame() const {
     if (owner_) return owner_->frame();
@@ -50,6 +55,36 @@ void Layer::drawInContext(gfx::Canvas&) const {}
 
 void Layer::removeAllAnimations() {
     if (owner_) owner_->removeAllAnimations();
+    for (auto& a : animations_) a.timer->invalidate();
+    animations_.clear();
+}
+
+void Layer::addAnimation(const LayerTransition& transition, const std::string& key) {
+    removeAnimationForKey(key);
+    std::weak_ptr<Layer> weak = weak_from_this();
+    auto timer = fnd::MainQueue::after(std::max(0.0, transition.duration), [weak, key] {
+        if (auto layer = weak.lock()) layer->removeAnimationForKey(key);
+    });
+    animations_.push_back({key, transition, std::move(timer)});
+}
+
+std::optional<LayerTransition> Layer::animationForKey(const std::string& key) const {
+    for (const auto& a : animations_)
+        if (a.key == key) return a.transition;
+    return std::nullopt;
+}
+
+std::vector<std::string> Layer::animationKeys() const {
+    std::vector<std::string> keys;
+    for (const auto& a : animations_) keys.push_back(a.key);
+    return keys;
+}
+
+void Layer::removeAnimationForKey(const std::string& key) {
+    auto it = std::find_if(animations_.begin(), animations_.end(), [&](const Running& a) { return a.key == key; });
+    if (it == animations_.end()) return;
+    it->timer->invalidate();
+    animations_.erase(it);
 }
 
 void GradientLayer::drawInContext(gfx::Canvas& canvas) const {

@@ -13,9 +13,20 @@ namespace gfx {
 class Canvas;
 }
 
+namespace fnd {
+class Timer;
+}
+
 namespace ui {
 
 class Layer;
+
+// A transition added to a layer (the platform's fade, push, move-in and
+// reveal): it shows the layer's changes over its duration on the clock.
+struct LayerTransition {
+    std::string type = "fade";
+    double duration = 0.25;
+};
 using LayerPtr = std::shared_ptr<Layer>;
 
 // The drawn side of a view: border, corner radius, clipping, shadow and its
@@ -27,7 +38,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
 public:
     static LayerPtr create();
     Layer() = default;
-    virtual ~Layer() = default;
+    virtual ~Layer();
 
     Rect frame() const;
     void setFrame(const Rect& r);
@@ -75,8 +86,16 @@ public:
     // background, border and sublayers are drawn by the renderer.
     virtual void drawInContext(gfx::Canvas& canvas) const;
 
-    // Ends the animations of the owning view (their completions get false).
+    // Ends the animations of the owning view (their completions get false)
+    // and the layer's own.
     void removeAllAnimations();
+
+    // Layer animations by key: one under a key replaces the one before; each
+    // leaves the layer once its duration has passed.
+    void addAnimation(const LayerTransition& transition, const std::string& key);
+    std::optional<LayerTransition> animationForKey(const std::string& key) const;
+    std::vector<std::string> animationKeys() const;
+    void removeAnimationForKey(const std::string& key);
 
 private:
     friend class View;
@@ -96,6 +115,12 @@ private:
     std::string name_;
     std::vector<LayerPtr> sublayers_;
     std::weak_ptr<Layer> superlayer_;
+    struct Running {
+        std::string key;
+        LayerTransition transition;
+        std::shared_ptr<fnd::Timer> timer;
+    };
+    std::vector<Running> animations_;  // in the order added
 };
 
 // A linear gradient over the layer's bounds. Points are unit coordinates of

@@ -1,6 +1,5 @@
 #include "products/wealth/QVMFundCell.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
@@ -50,12 +49,6 @@ size_t lastCharacterStart(const std::string& text) {
     size_t at = text.size();
     while (at > 0 && (static_cast<unsigned char>(text[at - 1]) & 0xC0) == 0x80) --at;
     return fnd::text::utf16Index(text, at > 0 ? at - 1 : 0);
-}
-
-// The platform's integerValue of a number: cut toward zero.
-long long integer(double number) {
-    if (!std::isfinite(number)) return 0;
-    return static_cast<long long>(number);
 }
 
 } // namespace
@@ -135,7 +128,8 @@ void QVMFundCell::configWithModel(const std::shared_ptr<QVMFundModel>& fund) {
     setFundStatusLabelString(*fund);
     setProfitRateString(*fund);
     setProcedurePercent(*fund);
-    setBuyButtonStatus(integer(fund->canbuy) != 0);
+    // Read as a boolean: any value but 0 is open.
+    setBuyButtonStatus(fund->canbuy != 0);
 }
 
 void QVMFundCell::setFundStatusLabelString(const QVMFundModel& fund) { fundStatuLabel->setText(fundTypeText(fund)); }

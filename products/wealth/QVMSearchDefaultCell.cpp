@@ -65,6 +65,8 @@ void QVMSearchDefaultCell::applyRowStyle(uint32_t color, double top) {
     searchDefaultLabel->setFont(gfx::Font::systemFont(15));
     textTopConstraint->setConstant(top);
     showInBottomLine();
+    // A row reused from the taller head row is resized after this: the line follows its bottom.
+    if (const auto& line = bottomLine()) line->setAutoresizingMask(ui::FlexibleTopMargin | ui::FlexibleWidth);
     cellbottomLine->setHidden(true);
 }
 

@@ -59,6 +59,8 @@ void QVMSearchFundViewController::createSearchView() {
     searchView->setFrame(ui::Rect(0, 0, gfx::Screen::main()->size().width, kBarHeight));
     if (auto nav = navigationController()) nav->navigationBar()->addSubview(searchView);
     navigationItem()->setHidesBackButton(true);
+    // The base screen's back item would sit over the field's first characters.
+    hideLeftItemButton();
     auto me = weakScreen().lock();
     searchView->searchDelegate = std::static_pointer_cast<QVMSearchViewTextFieldDelegate>(me);
     searchView->searchField->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(me));

@@ -83,24 +83,26 @@ void HTGuideManager::showGuideView(const std::vector<std::string>& imageNames, b
 
     auto scrollView = guideScrollView();
     for (size_t i = 0; i < imageNames.size(); ++i) {
-        auto image = gfx::Image::named(imageNames[i]);
-        if (!image) {  // a guide with a hole in it is no guide
+        if (!gfx::Image::isNamedAvailable(imageNames[i])) {  // a guide with a hole in it is no guide
             handleGuideFinished();
             return;
         }
         ui::Rect frame = scrollView->frame();
         frame.origin.x = static_cast<double>(i) * screen.width;
         auto page = ui::ImageView::create(frame);
-        page->setImage(image);
         if (i + 1 == imageNames.size()) {
             page->setUserInteractionEnabled(true);
             page->addGestureRecognizer(tap);
             makeEnterButton(frame.origin.x);
         }
         scrollView->addSubview(page);
+        pages_.push_back(page);
     }
+    pageNames_ = imageNames;
     scrollView->setContentSize(ui::Size{screen.width * static_cast<double>(imageNames.size()),
                                         scrollView->frame().size.height});
+    scrollView->layer()->addAnimation({"fade", kTransitionDuration}, kTransitionKey);
+    showPicturesNearOffset();
 
     auto window = ui::Window::keyWindow();
     if (!window) {
@@ -157,6 +159,25 @@ void HTGuideManager::scrollViewDidScroll(ui::ScrollView& scrollView) {
     }
     if (pageControl_)
         pageControl_->setHidden(x > screenSize().width * (static_cast<double>(totalPage) - 1.5));
+    showPicturesNearOffset();
+}
+
+void HTGuideManager::showPicturesNearOffset() {
+    if (!guideScrollView_ || pages_.empty()) return;
+    const double width = guideScrollView_->frame().size.width;
+    if (width <= 0) return;
+    // The pages in view; at rest that is one page, and the next one is made
+    // ready. Never more than two pictures at a time.
+    const double x = guideScrollView_->contentOffset().x;
+    const long first = static_cast<long>(std::floor(x / width));
+    long last = static_cast<long>(std::ceil(x / width));
+    if (last == first) ++last;
+    auto inView = [&](size_t i) { return static_cast<long>(i) >= first && static_cast<long>(i) <= last; };
+    // Pictures go before others come, so the two never overlap.
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (!inView(i) && pages_[i]->image()) pages_[i]->setImage(nullptr);
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (inView(i) && !pages_[i]->image()) pages_[i]->setImage(gfx::Image::named(pageNames_[i]));
 }
 
 void HTGuideManager::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
@@ -212,5 +233,7 @@ void HTGuideManager::handleGuideFinished() {
     guideScrollView_.reset();
     if (pageControl_) pageControl_->removeFromSuperview();
     pageControl_.reset();
+    for (auto& page : pages_) page->setImage(nullptr);
+    pages_.clear();
     if (auto d = delegate.lock()) d->guideMangerDidDissappear();
 }

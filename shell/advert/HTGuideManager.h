@@ -9,6 +9,7 @@
 namespace ui {
 class Button;
 class GestureRecognizer;
+class ImageView;
 class PageControl;
 class Window;
 } // namespace ui
@@ -24,9 +25,14 @@ public:
 // over the key window (raised above the status bar) with a page indicator.
 // A tap on the last picture or a drag more than 20 pt past it ends the guide:
 // it fades out, the window level comes back and the delegate is told.
+// Only the pages on screen (at rest: that page and the next) hold their
+// pictures, a full-screen picture being 4 MB decoded; the others get theirs
+// when they come into view.
 class HTGuideManager : public ui::ScrollViewDelegate, public std::enable_shared_from_this<HTGuideManager> {
 public:
     static constexpr double kShowDuration = 0.25;
+    static constexpr double kTransitionDuration = 0.25;
+    static constexpr const char* kTransitionKey = "remove";
     static constexpr double kTapEndDuration = 0.25;
     static constexpr double kDragEndDuration = 0.35;
     static constexpr double kDragEndDistance = 20;
@@ -62,12 +68,17 @@ public:
 
 private:
     void makeEnterButton(double pageOffset);
+    // Gives the pages in view (at rest: that page and the next) their
+    // pictures and takes the others' away.
+    void showPicturesNearOffset();
     void restoreWindowLevel();
     void fadeOutAndFinish(double duration);
 
     std::shared_ptr<ui::ScrollView> guideScrollView_;
     std::shared_ptr<ui::PageControl> pageControl_;
     std::shared_ptr<ui::Button> enterButton_;
+    std::vector<std::shared_ptr<ui::ImageView>> pages_;
+    std::vector<std::string> pageNames_;
     std::weak_ptr<ui::Window> raisedWindow_;
     double savedWindowLevel_ = 0;
     bool levelRaised_ = false;

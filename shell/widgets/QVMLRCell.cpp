@@ -9,12 +9,21 @@
 
 QVM_REGISTER_CELL_FILE(QVMLRCell);
 
+namespace {
+constexpr double kLabelHeight = 20;
+} // namespace
+
 void QVMLRCell::loadInterface() {
     double width = gfx::Screen::main()->size().width;
-    leftLabel_ = ui::Label::create(ui::Rect(15, 5, 220, 20));
+    // Centred in the row, whatever height the table gives it (50 or the home's 30).
+    constexpr unsigned kCentred = ui::FlexibleTopMargin | ui::FlexibleBottomMargin;
+    const double top = (kCellHeight - kLabelHeight) / 2;
+    leftLabel_ = ui::Label::create(ui::Rect(15, top, 220, kLabelHeight));
+    leftLabel_->setAutoresizingMask(kCentred);
     leftLabel_->setFont(gfx::Font::systemFont(14));
     contentView()->addSubview(leftLabel_);
-    rightLabel_ = ui::Label::create(ui::Rect(width - 115, 5, 100, 20));
+    rightLabel_ = ui::Label::create(ui::Rect(width - 115, top, 100, kLabelHeight));
+    rightLabel_->setAutoresizingMask(kCentred);
     rightLabel_->setFont(gfx::Font::systemFont(12));
     rightLabel_->setTextAlignment(ui::TextAlignment::Right);
     contentView()->addSubview(rightLabel_);

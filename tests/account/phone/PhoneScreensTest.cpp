@@ -294,8 +294,12 @@ TEST_F(PhoneScreensTest, TheNewNumberGoesOnWithThePurposeOfItsProof) {
     EXPECT_EQ(topSMSStep()->tradePassword, hash);
     backTo(root);
 
-    // No proof behind it: nothing.
+    // No proof behind it, or none given at all: nothing.
     page = open(QVMVerifyPurposeBindPhone, std::nullopt);
+    submit(page, "13912345678");
+    EXPECT_EQ(top(), page);
+    backTo(root);
+    page = show(std::make_shared<QVMPhoneAbountViewController>());
     submit(page, "13912345678");
     EXPECT_EQ(top(), page);
 }

@@ -1,4 +1,6 @@
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -6,6 +8,7 @@
 #include "core/services/ZOQScriptPatchService.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/sdk/PackageSignature.h"
 #include "platform/sdk/ScriptPatchLoader.h"
@@ -153,4 +156,26 @@ TEST_F(ScriptPatchServiceTest, WithoutAKeySettingNothingIsInstalled) {
     ASSERT_TRUE(out.error);
     EXPECT_EQ(out.error->code, patch_error::kVerifyFailed);
     EXPECT_FALSE(fs::exists(scriptDirectory() + "/main.js"));
+}
+
+// The embedded stand-in makes its signing key aside: the package, published
+// before the key exists, is signed at its first request, and the loader,
+// made before the key was set, reads it when it checks the package.
+TEST_F(ScriptPatchServiceTest, AKeyThatComesAfterTheLoaderStillChecksThePackage) {
+    std::promise<ScriptPackageHost::KeyPair> keys;
+    host_ = std::make_unique<ScriptPackageHost>(service(), keys.get_future().share());
+    fnd::Settings::shared()->setString(sdk::ScriptPatchLoader::kPublicKeySetting, "");
+    host_->publish(kClientVersion, 1, kScripts);
+    auto made = ScriptPackageHost::makeKeyPair();
+    fnd::MainQueue::async([&] {
+        fnd::Settings::shared()->setString(sdk::ScriptPatchLoader::kPublicKeySetting, made.publicKeyPEM);
+        keys.set_value(made);
+    });
+    auto outcome = update();
+    EXPECT_FALSE(outcome.error);
+    EXPECT_TRUE(outcome.ran);
+    EXPECT_EQ(runs(), 1);
+
+    std::atomic<bool> stop{true};
+    EXPECT_THROW(ScriptPackageHost::makeKeyPair(1024, &stop), std::runtime_error);
 }

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -116,4 +117,36 @@ TEST_F(RunLoopTest, DelayedCallOfZeroRunsOnTheNextTurn) {
     runUntilIdle();
     EXPECT_EQ(n, 2);
     EXPECT_DOUBLE_EQ(Clock::shared().now(), Clock::kVirtualEpoch);
+}
+
+// Threads start as work needs them, never past the maximum; shutdown runs
+// what is queued and the pool starts afresh afterwards.
+TEST_F(RunLoopTest, WorkerPoolGrowsWithTheWorkUpToItsMaximum) {
+    WorkerPool pool(3);
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 5; ++i) {
+        pool.async([&] { ++ran; });
+        pool.drain();
+    }
+    EXPECT_EQ(ran.load(), 5);
+    EXPECT_EQ(pool.threadCount(), 1u);  // one task at a time needs one thread
+
+    std::mutex gate;
+    std::unique_lock hold(gate);
+    std::atomic<int> inside{0};
+    for (int i = 0; i < 5; ++i)
+        pool.async([&] {
+            ++inside;
+            std::lock_guard pass(gate);
+            ++ran;
+        });
+    EXPECT_TRUE(waitFor([&] { return inside.load() == 3; }));
+    EXPECT_EQ(pool.threadCount(), 3u);
+    hold.unlock();
+    pool.shutdown();
+    EXPECT_EQ(ran.load(), 10);
+    EXPECT_EQ(pool.threadCount(), 0u);
+    pool.async([&] { ++ran; });
+    pool.drain();
+    EXPECT_EQ(ran.load(), 11);
 }

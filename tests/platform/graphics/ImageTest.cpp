@@ -57,6 +57,32 @@ TEST_F(ImageTest, PNGRoundTripKeepsPixelsAndAlpha) {
     EXPECT_EQ(at2->size(), (Size{1.5, 1}));
 }
 
+// Screens far larger than one compressed strip: flat areas, repeated rows,
+// noise and (in the second) every alpha, premultiplied as the canvas keeps them.
+TEST_F(ImageTest, LargePNGsComeBackExactlyAndTheSameEveryTime) {
+    for (bool opaque : {true, false}) {
+        const int w = 750, h = 1334;
+        std::vector<uint32_t> pixels(size_t(w) * h);
+        uint32_t seed = 12345;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                uint32_t rgb = y < 400 ? 0xF2F2F2 : y < 900 ? (x / 25 % 2 ? 0x37434F : 0xF56B67) : seed >> 8;
+                unsigned a = opaque ? 255 : (x + y) % 256;
+                auto pre = [a](unsigned c) { return c * a / 255; };
+                pixels[size_t(y) * w + x] =
+                    a << 24 | pre(rgb >> 16 & 0xFF) << 16 | pre(rgb >> 8 & 0xFF) << 8 | pre(rgb & 0xFF);
+            }
+        auto image = Image::fromPixels(w, h, pixels);
+        const std::string png = image->pngData();
+        ASSERT_EQ(png.substr(1, 3), "PNG") << opaque;
+        EXPECT_EQ(image->pngData(), png) << opaque;
+        auto back = Image::decode(png);
+        ASSERT_TRUE(back) << opaque;
+        EXPECT_TRUE(back->pixels() == pixels) << opaque;
+    }
+}
+
 TEST_F(ImageTest, JPEGRoundTripIsCloseAndQualityShrinksIt) {
     Canvas canvas({64, 64});
     canvas.drawLinearGradient(Rect(0, 0, 64, 64), {0, 0}, {64, 64}, {{0, kRed}, {1, kBlue}});
@@ -113,6 +139,32 @@ TEST_F(ImageTest, NamedImagesPickTheScreenScaleAndReportAbsence) {
                       "button－over"})
         EXPECT_TRUE(Image::named(name)) << name;
     EXPECT_EQ(Image::named("HaveNoneData")->size(), (Size{68, 81}));
+}
+
+// Full-screen pictures are not pinned by the cache: the same image while
+// something holds it, gone once nothing does. Small ones stay.
+TEST_F(ImageTest, LargeNamedImagesLiveOnlyWhileHeld) {
+    auto guide = Image::named("guide_1");
+    ASSERT_TRUE(guide);
+    EXPECT_EQ(guide->pixelWidth(), 750);
+    EXPECT_EQ(Image::named("guide_1"), guide);
+    std::weak_ptr<Image> weak = guide;
+    guide.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(Image::named("guide_1"));
+
+    const Image* back = Image::named("back").get();
+    EXPECT_EQ(Image::named("back").get(), back);
+
+    EXPECT_TRUE(Image::isNamedAvailable("guide_2"));
+    EXPECT_TRUE(Image::isNamedAvailable("back.png"));
+    EXPECT_FALSE(Image::isNamedAvailable("no_such_picture"));
+    EXPECT_FALSE(Image::isNamedAvailable("../images/back"));
+    std::string folder = sandbox() + "/pictures";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/broken.png") << "\x89PNG\r\n\x1a\nnot really";
+    Image::setResourceRoot(folder);
+    EXPECT_FALSE(Image::isNamedAvailable("broken"));
 }
 
 TEST_F(ImageTest, NamedImagesFallBackAcrossScales) {

@@ -155,7 +155,7 @@ TEST_F(FundCellTest, OnlyAFundOpenForPurchaseCanBeBought) {
     auto window = ui::Window::create();
     window->makeKeyAndVisible();
     window->addSubview(cell);
-    for (double canbuy : {1.0, 0.0}) {
+    for (double canbuy : {1.0, 0.0, 0.5}) {
         auto f = fund();
         f->canbuy = canbuy;
         cell->configWithModel(f);

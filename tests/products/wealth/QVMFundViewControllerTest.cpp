@@ -7,10 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "account/login/QVMLoginViewController.h"
+#include "core/network/QVMConfig.h"
 #include "core/session/QVMAccountInfo.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/WaitingHUD.h"
+#include "products/wealth/QVMFundPages.h"
 #include "shell/web/QVMBaseWebViewController.h"
 #include "shell/widgets/LoadingStateView.h"
 #include "tests/products/wealth/FundListFixture.h"
@@ -297,6 +299,12 @@ TEST_F(FundListTest, ACertifiedBuyerGoesStraightToThePayPage) {
     // The code stays one query value.
     EXPECT_EQ(pay[0].param("fundcode"), "00/1?x=&y");
     EXPECT_EQ(pay[0].param("__fundBuyBackUrl__"), "app_licai_fund");
+}
+
+TEST_F(FundListTest, TheFundCodeStaysOnePathSegmentOfTheArchive) {
+    // A code from the reply never climbs out of the archive folder or starts a query.
+    EXPECT_EQ(fundpages::archiveURL("../1?x#y"), QVMConfig::apiBase() + "/m/archives/fund/..%2F1%3Fx%23y");
+    EXPECT_EQ(fundpages::archiveURL("000001"), QVMConfig::apiBase() + "/m/archives/fund/000001");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -181,6 +182,9 @@ TEST_F(FundSearchTest, HotRowsRecordTheirPlaceAndOpenTheArchive) {
 
 TEST_F(FundSearchTest, CancelClosesWhileARequestIsOutAndLeavesTheBar) {
     open();
+    // Nothing of the bar covers the search view: no back item, no back button.
+    EXPECT_TRUE(search->navigationItem()->leftBarButtonItems().empty());
+    EXPECT_TRUE(search->navigationItem()->hidesBackButton());
     service().state().delayPath(kCode, 0.5, 1);
     UIDriver::type(field(), "0");
     runFor(0.1);
@@ -198,6 +202,20 @@ TEST_F(FundSearchTest, CancelClosesWhileARequestIsOutAndLeavesTheBar) {
     size_t bars = 0;
     for (const auto& v : nav->navigationBar()->subviews()) bars += std::dynamic_pointer_cast<QVMSearchView>(v) ? 1 : 0;
     EXPECT_EQ(bars, 1u);
+}
+
+TEST_F(FundSearchTest, AHitRowReusedFromTheHeadRowKeepsItsLineAtItsBottom) {
+    open();
+    UIDriver::type(field(), "00000");
+    runFor(0.1);
+    settle();
+    ASSERT_EQ(search->dataArray.size(), 9u);
+    for (const auto& row : search->tableView->visibleCells()) {
+        auto cell = std::dynamic_pointer_cast<QVMSearchDefaultCell>(row);
+        ASSERT_TRUE(cell && cell->bottomLine());
+        EXPECT_EQ(cell->frame().height(), QVMSearchDefaultCell::cellHeight());
+        EXPECT_EQ(cell->bottomLine()->frame().maxY(), cell->bounds().height()) << cell->searchDefaultLabel->text();
+    }
 }
 
 class SearchCellTest : public harness::HarvestTest {};

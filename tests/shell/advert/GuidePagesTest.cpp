@@ -38,6 +38,15 @@ protected:
     std::shared_ptr<ui::ScrollView> pages() const { return guide->guideScrollView(); }
     double width() const { return gfx::Screen::main()->bounds().size.width; }
     void toPage(int page) { pages()->setContentOffset({page * width(), 0}); }
+    // The guide picture each page shows now ("" for none).
+    std::vector<std::string> pictures() const {
+        std::vector<std::string> names;
+        for (auto& v : guide->guideScrollView()->subviews()) {
+            auto image = std::dynamic_pointer_cast<ui::ImageView>(v)->image();
+            names.push_back(image ? image->name() : "");
+        }
+        return names;
+    }
     std::shared_ptr<ui::View> pageView(size_t i) const { return guide->guideScrollView()->subviews().at(i); }
     // A drag to the left by `distance` that ends without a fling.
     void dragLeft(double distance) {
@@ -63,7 +72,6 @@ TEST_F(GuidePagesTest, FourPagesOverTheRaisedKeyWindow) {
         auto page = std::dynamic_pointer_cast<ui::ImageView>(pageView(i));
         ASSERT_TRUE(page);
         EXPECT_EQ(page->frame(), ui::Rect(375.0 * static_cast<double>(i), 0, 375, 667));
-        EXPECT_EQ(page->image(), gfx::Image::named("guide_" + std::to_string(i + 1)));
         EXPECT_EQ(page->isUserInteractionEnabled(), i == 3);
     }
     EXPECT_EQ(pages()->contentSize(), ui::Size(1500, 667));
@@ -82,6 +90,47 @@ TEST_F(GuidePagesTest, FourPagesOverTheRaisedKeyWindow) {
     ASSERT_TRUE(enter);
     EXPECT_EQ(enter->frame(), ui::Rect(3 * 375 + 105, 667 - 60, 165, 41));
     EXPECT_FALSE(enter->superview());
+}
+
+// Pictures are 4 MB each decoded: the pages in view (at rest: that page and
+// the next) hold theirs; the rest get them when they come into view.
+TEST_F(GuidePagesTest, OnlyThePagesNearTheViewHoldTheirPictures) {
+    show();
+    using V = std::vector<std::string>;
+    EXPECT_EQ(pictures(), (V{"guide_1", "guide_2", "", ""}));
+    pages()->setContentOffset({475, 0});  // between the second and third pages
+    EXPECT_EQ(pictures(), (V{"", "guide_2", "guide_3", ""}));
+    toPage(0);
+    std::weak_ptr<gfx::Image> first = std::dynamic_pointer_cast<ui::ImageView>(pageView(0))->image();
+    toPage(2);
+    EXPECT_EQ(pictures(), (V{"", "", "guide_3", "guide_4"}));
+    EXPECT_TRUE(first.expired());  // nothing else kept it
+    toPage(1);
+    EXPECT_EQ(pictures(), (V{"", "guide_2", "guide_3", ""}));
+
+    toPage(3);
+    std::weak_ptr<gfx::Image> last = std::dynamic_pointer_cast<ui::ImageView>(pageView(3))->image();
+    ASSERT_FALSE(last.expired());
+    ASSERT_TRUE(harness::UIDriver::tap(pageView(3)));
+    runFor(1);
+    EXPECT_EQ(listener->told, 1);
+    EXPECT_TRUE(last.expired());  // gone with the guide
+}
+
+// The fade transition under the key "remove" runs its 0.25 s on the clock,
+// then leaves the layer.
+TEST_F(GuidePagesTest, TheScrollViewCarriesAQuarterSecondFadeTransition) {
+    show();
+    auto layer = pages()->layer();
+    auto transition = layer->animationForKey("remove");
+    ASSERT_TRUE(transition);
+    EXPECT_EQ(transition->type, "fade");
+    EXPECT_DOUBLE_EQ(transition->duration, 0.25);
+    runFor(0.24);
+    EXPECT_TRUE(layer->animationForKey("remove"));
+    runFor(0.02);
+    EXPECT_FALSE(layer->animationForKey("remove"));
+    EXPECT_TRUE(layer->animationKeys().empty());
 }
 
 TEST_F(GuidePagesTest, OffsetsFollowTheScreenHeight) {

@@ -218,6 +218,9 @@ TEST_F(FormCellsTest, LRCellPhoneOptionsAndHomeHeadings) {
     auto byPhone = cellFor<QVMLRCell>(phone, {0, 1});
     EXPECT_EQ(byPhone->leftLabel()->text(), "通过原手机号进行修改");
     EXPECT_EQ(byPhone->leftLabel()->font().pointSize(), 16);
+    // The option sits in the middle of its 50-point row, not at its top.
+    EXPECT_EQ(byPhone->frame().height(), QVMLRCell::cellHeight());
+    EXPECT_EQ(byPhone->leftLabel()->frame().midY(), QVMLRCell::cellHeight() / 2);
     EXPECT_EQ(cellFor<QVMLRCell>(phone, {0, 2})->leftLabel()->text(), "通过交易密码进行修改");
     EXPECT_EQ(cellFor<QVMLRCell>(&subclassOf(*phone), {0, 1})->leftLabel()->text(), "");
 
@@ -235,6 +238,10 @@ TEST_F(FormCellsTest, LRCellPhoneOptionsAndHomeHeadings) {
     EXPECT_EQ(funds->leftLabel()->textColor(), ext::colorWithHEX(0x37434F));
     ASSERT_TRUE(funds->bottomLine());
     EXPECT_TRUE(funds->bottomLine()->isHidden());
+    // The home's lower heading row keeps both labels in its middle.
+    funds->setFrame(ui::Rect(0, 0, 375, QVMLRCell::homeCellHeight()));
+    EXPECT_EQ(funds->leftLabel()->frame().midY(), QVMLRCell::homeCellHeight() / 2);
+    EXPECT_EQ(funds->rightLabel()->frame().midY(), QVMLRCell::homeCellHeight() / 2);
 
     auto fixed = heading(2);
     ASSERT_TRUE(fixed->bottomLine());
