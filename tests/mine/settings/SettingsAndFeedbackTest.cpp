@@ -57,7 +57,8 @@ protected:
                 const std::string& phone) {
         page->textView()->setText(text);
         page->textField()->setText(phone);
-        tapView(page->submitControl());
+        // No time passes: the reply's one-second leave is still ahead.
+        EXPECT_TRUE(UIDriver::tap(page->submitControl()));
         settle();
     }
 

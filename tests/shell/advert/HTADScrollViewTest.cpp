@@ -197,12 +197,13 @@ TEST_F(CarouselTest, RefreshStartsOverAndTitlesFollowTheDots) {
 }
 
 TEST_F(CarouselTest, RemotePicturesArriveFromTheServer) {
+    // Declared before the service, so they outlive its last handler.
+    std::vector<std::string> asked;
+    std::mutex mutex;
     svc::Service::Options options;
     options.https = false;
     options.plainHTTP = false;
     svc::Service service(options);
-    std::vector<std::string> asked;
-    std::mutex mutex;
     service.route("GET", "/ad/banner.png", [&](const svc::ServiceRequest& r) {
         std::lock_guard lock(mutex);
         asked.push_back(r.path);
