@@ -163,9 +163,9 @@ bool CommandInterpreter::tokenize(const std::string& line, std::vector<std::stri
 
 void CommandInterpreter::settle() {
     auto busy = [] {
-        return net::HTTPClient::shared()->operationCount() > 0 ||
-               QVMNetworkClient::sharedClient()->operationQueue()->operationCount() > 0 ||
-               net::ImageLoader::shared()->operationCount() > 0;
+        return net::HTTPClient::shared()->undeliveredCount() > 0 ||
+               QVMNetworkClient::sharedClient()->operationQueue()->undeliveredCount() > 0 ||
+               net::ImageLoader::shared()->undeliveredCount() > 0;
     };
     auto& loop = fnd::RunLoop::main();
     for (int round = 0; round < 50; ++round) {

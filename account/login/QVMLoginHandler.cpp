@@ -6,6 +6,7 @@
 #include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "core/network/QVMConfig.h"
 #include "core/session/QVMUser.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 
 using nlohmann::json;
@@ -137,6 +138,25 @@ void QVMLoginHandler::resetTradePwd(const Text& password, const Text& validCode,
     ext::setMutableValue(params, md5(password), "newpassword");
     ext::setMutableValue(params, validCode, "validCode");
     postWithToken(kResetTradePwdPath, std::move(params), kPhoneErrorDomain, std::move(block));
+}
+
+void QVMLoginHandler::storeLoginData(const json& data) {
+    auto text = [&data](const char* key) -> Text {
+        auto it = data.find(key);
+        return it == data.end() ? std::nullopt : fnd::jsonToString(*it);
+    };
+    auto user = QVMUser::sharedUser();
+    user->setUserId(text("passportId"));
+    user->setUserName(text("userName"));
+    user->setLoginToken(text("loginToken"));
+    user->setAccessToken(text("accessToken"));
+    user->setPhone(text("mobile"));
+    auto need = data.find("isNeedComplete");
+    user->setIsNeedComplete(need == data.end() ? std::nullopt : fnd::jsonToInteger(*need));
+    if (data.contains("PURSE")) user->setPurse(text("PURSE"));
+    if (data.contains("purseid")) user->setPurseId(text("purseid"));
+    if (data.contains("pursesign")) user->setPursesign(text("pursesign"));
+    if (data.contains("pursetimestamp")) user->setPursetimestamp(text("pursetimestamp"));
 }
 
 void QVMLoginHandler::getCookieWithBlock(QVMResponseBlock block) {

@@ -60,6 +60,9 @@ public:
     static void resetTradePwd(const Text& password, const Text& validCode, QVMResponseBlock block);
     // The current user's id and access token, when logged in.
     static void getCookieWithBlock(QVMResponseBlock block);
+    // Puts a login or registration reply's "data" into the current user: the
+    // ids, name, tokens and phone, then each purse value the reply carries.
+    static void storeLoginData(const nlohmann::json& data);
     static void dealWithResponse(const nlohmann::json& reply, const std::optional<fnd::Error>& error,
                                  const QVMResponseBlock& block);
 

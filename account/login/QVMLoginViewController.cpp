@@ -7,6 +7,7 @@
 
 #include "Tool/Category/NSDate/NSDate+Extension.h"
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
+#include "account/common/QVMAccountViews.h"
 #include "account/common/QVMScreenInterface.h"
 #include "account/gesture/QVMGestureComponentViewController.h"
 #include "account/login/QVMLoginHandler.h"
@@ -289,17 +290,9 @@ void QVMLoginViewController::moveLogo(double constant) {
 
 void QVMLoginViewController::buttonClick(int tag) {
     switch (tag) {
-    case kSecurityTag: {
-        ++secureInteger;
-        const bool plain = secureInteger % 2 == 1;
-        securityButton_->setImage(gfx::Image::named(plain ? "eye-open" : "eye-close"), ui::ControlStateNormal);
-        // Out and back in, so the text redraws in the new mode.
-        const std::string typed = passwordField_->text();
-        passwordField_->setText("");
-        passwordField_->setSecureTextEntry(!plain);
-        passwordField_->setText(typed);
+    case kSecurityTag:
+        account::toggleSecureEntry(*passwordField_, *securityButton_, secureInteger);
         break;
-    }
     case kLoginTag:
         view()->endEditing(true);
         checkLogin();
@@ -407,19 +400,7 @@ void QVMLoginViewController::loginReply(const json& reply, const std::optional<f
 }
 
 void QVMLoginViewController::storeUserInfomation(const json& data) {
-    auto user = QVMUser::sharedUser();
-    user->setUserId(text(data, "passportId"));
-    user->setUserName(text(data, "userName"));
-    user->setLoginToken(text(data, "loginToken"));
-    user->setAccessToken(text(data, "accessToken"));
-    user->setPhone(text(data, "mobile"));
-    auto need = data.find("isNeedComplete");
-    user->setIsNeedComplete(need == data.end() ? std::nullopt : fnd::jsonToInteger(*need));
-    if (data.contains("PURSE")) user->setPurse(text(data, "PURSE"));
-    if (data.contains("purseid")) user->setPurseId(text(data, "purseid"));
-    if (data.contains("pursesign")) user->setPursesign(text(data, "pursesign"));
-    if (data.contains("pursetimestamp")) user->setPursetimestamp(text(data, "pursetimestamp"));
-
+    QVMLoginHandler::storeLoginData(data);
     auto screen = strongSelf();
     QVMMyHandler::getAccountInfoWithBlock([screen](const json& reply, const std::optional<fnd::Error>& error) {
         screen->accountInfoReply(reply, error);

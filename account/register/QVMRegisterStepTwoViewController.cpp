@@ -4,6 +4,7 @@
 
 #include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
+#include "account/common/QVMAccountViews.h"
 #include "account/common/QVMScreenInterface.h"
 #include "account/login/QVMLoginHandler.h"
 #include "account/phone/QVMPhoneAbountViewController.h"
@@ -90,11 +91,7 @@ std::vector<ui::ViewPtr> QVMRegisterStepTwoViewController::buildInterface() {
     afterSendVoiceView_->addSubview(label(ui::Rect(15, 5, width - 30, 20), "请注意接听来电，电话将告诉您验证码", 13, kHintColor));
     root->addSubview(afterSendVoiceView_);
 
-    okButton_ = ui::Button::create(ui::Rect(15, 145, width - 30, 44));
-    okButton_->setTitle("确定", ui::ControlStateNormal);
-    okButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
-    okButton_->setBackgroundColor(ext::colorWithHEX(kActiveColor));
-    okButton_->layer()->setCornerRadius(5);
+    okButton_ = account::actionButton(ui::Rect(15, 145, width - 30, 44), "确定");
     root->addSubview(okButton_);
     return {root};
 }
@@ -133,13 +130,7 @@ void QVMRegisterStepTwoViewController::actionFromNib() {
     closeButton_->addTarget(target, "phoneCloseButtonClick", ui::ControlEventTouchUpInside, [weak] {
         if (auto s = weak.lock()) s->phoneCloseButtonClick();
     });
-    std::weak_ptr<ui::TextField> field = validateLabel_;
-    textObserver_ = fnd::NotificationCenter::defaultCenter()->addObserver(
-        ui::TextField::textDidChangeNotification, [weak, field](const fnd::Notification& n) {
-            auto sender = std::any_cast<std::shared_ptr<ui::TextField>>(&n.object);
-            auto s = weak.lock();
-            if (s && sender && *sender == field.lock()) s->closeButton_->setHidden((*sender)->text().empty());
-        });
+    textObserver_ = account::showWhileFilled(validateLabel_, {closeButton_});
 }
 
 void QVMRegisterStepTwoViewController::viewWillAppear(bool animated) {

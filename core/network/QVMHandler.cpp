@@ -20,6 +20,16 @@ std::optional<std::string> tokenText(const json& data, const char* key) {
 
 } // namespace
 
+QVMResponseBlock QVMHandler::replyObjectRequired(QVMResponseBlock block) {
+    return [block = std::move(block)](const json& reply, const std::optional<fnd::Error>& error) {
+        if (!block) return;
+        if (!error && !reply.is_object())
+            block(reply, fnd::Error(kResponseErrorDomain, kNoResultCode));
+        else
+            block(reply, error);
+    };
+}
+
 void QVMHandler::refreshDataToken(QVMDataTokenBlock block) {
     QVMNetworkClient::sharedClient()->POST(
         QVMConfig::apiURL(kFormTokenPath), nullptr,

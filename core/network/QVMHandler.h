@@ -36,6 +36,11 @@ public:
     static void addFormToken(nlohmann::json& params, const std::optional<std::string>& tokenName,
                              const std::optional<std::string>& token);
 
+    // The block of a request whose callers take a missing error for success:
+    // an ending without a reply object (a spent refresh budget, a page that is
+    // not JSON) arrives with an error instead. A missing block is never called.
+    static QVMResponseBlock replyObjectRequired(QVMResponseBlock block);
+
     const LoadFinishedBlock& loadFinishedBlock() const { return loadFinishedBlock_; }
     void setLoadFinishedBlock(LoadFinishedBlock block) { loadFinishedBlock_ = std::move(block); }
 

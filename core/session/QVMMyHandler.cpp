@@ -17,17 +17,6 @@ namespace {
 
 auto client() { return QVMNetworkClient::sharedClient(); }
 
-// The one success test of requests whose callers only ask "did an error come".
-QVMResponseBlock failingWithoutReply(QVMResponseBlock block) {
-    return [block = std::move(block)](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
-        if (!block) return;
-        if (!error && !reply.is_object())
-            block(reply, fnd::Error(QVMNetworkClient::kResponseErrorDomain, QVMNetworkClient::kNoResultCode));
-        else
-            block(reply, error);
-    };
-}
-
 } // namespace
 
 void QVMMyHandler::getAccountInfoWithBlock(QVMResponseBlock block) {
@@ -43,7 +32,7 @@ void QVMMyHandler::feedBackWithContent(const std::optional<std::string>& content
     nlohmann::json params = nlohmann::json::object();
     ext::setMutableValue(params, content, "content");
     ext::setMutableValue(params, phone, "contactType");
-    client()->POST(QVMConfig::apiURL(kFeedbackPath), params, failingWithoutReply(std::move(block)));
+    client()->POST(QVMConfig::apiURL(kFeedbackPath), params, replyObjectRequired(std::move(block)));
 }
 
 void QVMMyHandler::uploadHeadImageWithImage(const std::shared_ptr<gfx::Image>& image, QVMResponseBlock block) {
@@ -63,7 +52,7 @@ void QVMMyHandler::uploadHeadImageWithImage(const std::shared_ptr<gfx::Image>& i
 void QVMMyHandler::uploadHeadImageWithSecond(const std::optional<std::string>& filename, QVMResponseBlock block) {
     nlohmann::json params = nlohmann::json::object();
     ext::setMutableValue(params, filename, "filename");
-    client()->POST(QVMConfig::apiURL(kSaveHeadPicPath), params, failingWithoutReply(std::move(block)));
+    client()->POST(QVMConfig::apiURL(kSaveHeadPicPath), params, replyObjectRequired(std::move(block)));
 }
 
 std::optional<std::string> QVMMyHandler::uploadedFileName(const nlohmann::json& reply) {

@@ -2,13 +2,17 @@
 
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "core/session/QVMUser.h"
+#include "mine/personal/QVMPersonalViewController.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "shell/advert/QVMShadeGuideView.h"
 
 FND_REGISTER_CLASS(QVMMineViewController);
@@ -57,6 +61,7 @@ void QVMMineViewController::viewDidLoad() {
 void QVMMineViewController::viewWillAppear(bool animated) {
     QVMBaseTableViewController::viewWillAppear(animated);
     tableView->setTableHeaderView(QVMUser::sharedUser()->isLogin() ? loginedHeader() : unLoginHeader());
+    showNavigationLeftButton();
 }
 
 ui::ViewPtr QVMMineViewController::unLoginHeader() {
@@ -94,4 +99,25 @@ void QVMMineViewController::tapHeaderImage() {
     showLoginViewController([weak] {
         if (auto screen = weak.lock()) screen->dismissViewControllerAnimated(true);
     });
+}
+
+void QVMMineViewController::showNavigationLeftButton() {
+    if (!QVMUser::sharedUser()->isLogin()) {
+        hideLeftItemButton();
+        return;
+    }
+    std::weak_ptr<QVMMineViewController> weak = std::static_pointer_cast<QVMMineViewController>(self());
+    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::initWithImage(
+        gfx::Image::named("Mine_Personal_Icon"), ui::BarButtonItemStyle::Plain, self(), "didPressedLeftButton",
+        [weak](ui::BarButtonItem&) {
+            if (auto screen = weak.lock()) screen->didPressedLeftButton();
+        }));
+}
+
+void QVMMineViewController::didPressedLeftButton() {
+    // The login state may have changed since the item was set.
+    if (!QVMUser::sharedUser()->isLogin()) return;
+    auto personal = std::make_shared<QVMPersonalViewController>();
+    personal->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewController(personal, true);
 }

@@ -22,7 +22,7 @@ const std::vector<std::string> kSecretKeys = {
     "loginToken", "accessToken", "token", "wqz.token", "ZOQLoginToken", "ZOQAccessToken",
     "purse", "purseId", "pursesign", "pursetimestamp",
     "cardNo", "bankCardNo", "bankCard", "cardNumber", "acctNo", "depositAccount",
-    "idNo", "idCard", "idCardNo", "idNumber", "certNo", "identityNo",
+    "idNo", "idCard", "idCardNo", "idNumber", "certNo", "identityNo", "realName",
 };
 
 std::string escapeRegex(const std::string& s) {

@@ -192,6 +192,11 @@ void HTTPClient::cancelAllOperations() {
     for (auto& task : tasks) task->cancel();
 }
 
+size_t HTTPClient::undeliveredCount() const {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+}
+
 size_t HTTPClient::operationCount() const {
     std::lock_guard lock(mutex_);
     size_t n = 0;

@@ -83,6 +83,9 @@ public:
     // The operation queue.
     void cancelAllOperations();
     size_t operationCount() const;
+    // Requests whose completion has not run yet: running ones, and finished or
+    // cancelled ones whose completion still waits on the main queue.
+    size_t undeliveredCount() const;
 
 private:
     HTTPClient();

@@ -125,6 +125,7 @@ std::shared_ptr<HTTPTask> ImageLoader::load(const std::string& url, const Option
 void ImageLoader::cancelAll() { client_->cancelAllOperations(); }
 
 size_t ImageLoader::operationCount() const { return client_->operationCount(); }
+size_t ImageLoader::undeliveredCount() const { return client_->undeliveredCount(); }
 
 uint64_t ImageLoader::diskCacheSize() const {
     uint64_t total = 0;

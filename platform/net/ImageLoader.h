@@ -42,6 +42,7 @@ public:
     void cancelAll();
     // Loads still on the network.
     size_t operationCount() const;
+    size_t undeliveredCount() const;
 
     std::optional<std::string> cachedImage(const std::string& url);
     void storeImage(const std::string& url, const std::string& data);

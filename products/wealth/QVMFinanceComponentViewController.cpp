@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "products/wealth/QVMQueryViewController.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/QVMTabBarController.h"
 
@@ -24,6 +25,12 @@ void QVMFinanceComponentViewController::viewDidLoad() {
     setTitle("理财");
     // A tab root has nothing to go back to.
     hideLeftItemButton();
+    queryVC_ = QVMQueryViewController::create();
+    addChildViewController(queryVC_);
+    queryVC_->view()->setFrame(view()->bounds());
+    queryVC_->view()->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    view()->addSubview(queryVC_->view());
+    queryVC_->didMoveToParentViewController(self());
 }
 
 void QVMFinanceComponentViewController::H5ChangeToTabbarSelect(const nlohmann::json& object) {

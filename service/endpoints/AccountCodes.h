@@ -27,6 +27,10 @@ constexpr int kPhoneNotVerified = 2009;
 constexpr int kWrongTradePassword = 2010;
 constexpr int kNoBoundPhone = 2011;
 constexpr int kBadPassword = 2012;
+constexpr int kNoRealName = 2013;
+constexpr int kBadIdNumber = 2014;
+constexpr int kAlreadyCertified = 2015;
+constexpr int kIdNumberTaken = 2016;
 
 // Eleven digits beginning with 1.
 bool isMobileNumber(const std::string& text);

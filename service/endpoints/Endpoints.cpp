@@ -15,6 +15,8 @@ void registerAllEndpoints(Service& service) {
     registerCaptchaEndpoints(service);
     registerSMSCodeEndpoints(service);
     registerAccountFormEndpoints(service);
+    registerIdentityEndpoints(service);
+    registerProductEndpoints(service);
 }
 
 } // namespace svc

@@ -18,6 +18,8 @@ void registerAdvertEndpoints(Service& service);
 void registerCaptchaEndpoints(Service& service);
 void registerSMSCodeEndpoints(Service& service);
 void registerAccountFormEndpoints(Service& service);
+void registerIdentityEndpoints(Service& service);
+void registerProductEndpoints(Service& service);
 
 void registerAllEndpoints(Service& service);
 

@@ -40,6 +40,9 @@ void QVMBaseCell::awakeFromNib() {
 
 ui::ViewPtr QVMBaseCell::makeBottomLine(const ui::Rect& frame, uint32_t hex) {
     if (bottomLine_) bottomLine_->removeFromSuperview();
+    // A replaced line's pins would outlive it and hang on nothing.
+    ui::LayoutConstraint::deactivateConstraints(bottomLineConstraints_);
+    bottomLineConstraints_.clear();
     bottomLine_ = ui::View::create(frame);
     bottomLine_->setBackgroundColor(ext::colorWithHEX(hex));
     bottomLine_->setAlpha(kLineAlpha);
@@ -71,7 +74,7 @@ void QVMBaseCell::spaceBottomLineConstantLeft(double left, double offset) {
     using ui::LayoutConstraint;
     using ui::LayoutRelation;
     auto cell = self();
-    LayoutConstraint::activateConstraints({
+    bottomLineConstraints_ = {
         LayoutConstraint::constraintWithItem(line, LayoutAttribute::Leading, LayoutRelation::Equal, cell,
                                              LayoutAttribute::Leading, 1, left),
         LayoutConstraint::constraintWithItem(line, LayoutAttribute::Trailing, LayoutRelation::Equal, cell,
@@ -80,7 +83,8 @@ void QVMBaseCell::spaceBottomLineConstantLeft(double left, double offset) {
                                              LayoutAttribute::Bottom, 1, 0),
         LayoutConstraint::constraintWithItem(line, LayoutAttribute::Height, LayoutRelation::Equal, nullptr,
                                              LayoutAttribute::NotAnAttribute, 1, kLineHeight),
-    });
+    };
+    LayoutConstraint::activateConstraints(bottomLineConstraints_);
 }
 
 void QVMBaseCell::hidenBottomLine() {

@@ -3,10 +3,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/ClassInfo.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/InterfaceFile.h"
+#include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace ui {
@@ -84,4 +86,6 @@ private:
     bool highlightEnabled_ = false;
     bool tinted_ = false;
     ui::ViewPtr bottomLine_;
+    // The pins of a line placed by constraints; they go with the line.
+    std::vector<ui::LayoutConstraintPtr> bottomLineConstraints_;
 };

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/session/QVMUser.h"
+#include "platform/testing/UIDriver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Snapshot.h"
@@ -21,13 +23,15 @@ protected:
         window = ui::Window::create();
         window->makeKeyAndVisible();
         root = QVMBaseViewController::create();
-        window->setRootViewController(QVMNavigationController::create(root));
+        stack = QVMNavigationController::create(root);
+        window->setRootViewController(stack);
         runUntilIdle();
     }
 
     void TearDown() override {
         settle();
         if (window) window->setRootViewController(nullptr);
+        stack.reset();
         root.reset();
         window.reset();
         AppShellTest::TearDown();
@@ -48,6 +52,48 @@ protected:
         return out;
     }
 
+    // A new window stack whose root is `screen` (a tab root, say).
+    template <class Screen>
+    std::shared_ptr<Screen> showRoot(std::shared_ptr<Screen> screen) {
+        stack = QVMNavigationController::create(screen);
+        window->setRootViewController(stack);
+        runFor(1);
+        return screen;
+    }
+    // Pushed on the window's stack, the transition over.
+    template <class Screen>
+    std::shared_ptr<Screen> push(std::shared_ptr<Screen> screen) {
+        stack->pushViewController(screen, false);
+        runFor(1);
+        return screen;
+    }
+    ui::ViewControllerPtr top() const { return stack->topViewController(); }
+    // Lets the shown messages go.
+    void clearMessages() { runFor(2); }
+
+    // "newbie" on the stand-in, logged in: no phone, not certified.
+    void logInNewbie() {
+        svc::Session s = service().state().createSession("20160002");
+        auto u = QVMUser::sharedUser();
+        u->setUserId(s.userId);
+        u->setUserName("newbie");
+        u->setLoginToken(s.loginToken);
+        u->setAccessToken(s.accessToken);
+        u->setPurse(s.purse);
+        u->setPurseId(s.purseId);
+        u->setPursesign(s.purseSign);
+        u->setPursetimestamp(s.purseTimestamp);
+    }
+
+    // How many analytics lines with that key reached the stand-in.
+    size_t recordedCount(const std::string& key) {
+        settle();
+        size_t n = 0;
+        for (const auto& r : requests("/app/collect"))
+            if (r.body.find("\t" + key + "\t") != std::string::npos) ++n;
+        return n;
+    }
+
     // Whether the view draws something that can be told from its row behind it.
     static bool standsOut(const ui::ViewPtr& view) {
         auto row = view->superview();
@@ -63,4 +109,6 @@ protected:
 
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<QVMBaseViewController> root;
+    // The window's navigation stack (root's, until showRoot replaces it).
+    std::shared_ptr<QVMNavigationController> stack;
 };

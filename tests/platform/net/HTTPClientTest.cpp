@@ -177,12 +177,15 @@ TEST_F(HTTPClientTest, CancellingTheQueueCallsEveryRequestBackOnceWithACancellat
     client->cancelAllOperations();
     client->cancelAllOperations();  // a second cancel changes nothing
     EXPECT_EQ(client->operationCount(), 0u);
+    // Not running any more, but not yet answered: the completions wait on the main queue.
+    EXPECT_EQ(client->undeliveredCount(), 4u);
     ASSERT_TRUE(waitFor([calls] {
         for (auto& c : *calls)
             if (c.calls == 0) return false;
         return true;
     }));
     fnd::RunLoop::main().runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(client->undeliveredCount(), 0u);
     for (auto& c : *calls) {
         EXPECT_EQ(c.calls, 1);
         ASSERT_TRUE(c.error);
@@ -195,7 +198,14 @@ TEST_F(HTTPClientTest, CancellingTheQueueCallsEveryRequestBackOnceWithACancellat
     net::HTTPRequest r;
     r.url = url("/zoq/static/test/hello.json");
     auto task = client->send(r, [after](const net::HTTPResponse&, const auto& e) { *after += e ? 100 : 1; });
+    // A finished transfer stops running before its completion has run.
+    for (int i = 0; i < 1000 && task->state() == net::HTTPTask::State::Running; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(client->operationCount(), 0u);
+    EXPECT_EQ(client->undeliveredCount(), 1u);
+    EXPECT_EQ(*after, 0);
     ASSERT_TRUE(waitFor([after] { return *after > 0; }));
+    EXPECT_EQ(client->undeliveredCount(), 0u);
     task->cancel();
     runUntilIdle();
     EXPECT_EQ(*after, 1);

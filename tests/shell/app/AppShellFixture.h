@@ -44,9 +44,9 @@ protected:
     // Runs until no request or image load is in flight and nothing is due now.
     void settle() {
         auto busy = [] {
-            return net::HTTPClient::shared()->operationCount() > 0 ||
-                   QVMNetworkClient::sharedClient()->operationQueue()->operationCount() > 0 ||
-                   net::ImageLoader::shared()->operationCount() > 0;
+            return net::HTTPClient::shared()->undeliveredCount() > 0 ||
+                   QVMNetworkClient::sharedClient()->operationQueue()->undeliveredCount() > 0 ||
+                   net::ImageLoader::shared()->undeliveredCount() > 0;
         };
         for (int i = 0; i < 20; ++i) {
             runUntilIdle();

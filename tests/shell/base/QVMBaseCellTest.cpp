@@ -80,6 +80,14 @@ TEST_F(BaseCellTest, EachLineVariantReplacesTheLast) {
 
     cell->hidenBottomLine();
     EXPECT_TRUE(held->isHidden());
+
+    // A pinned line replaced (a reused row) takes its pins along; the layout still runs.
+    cell->spaceBottomLineConstantLeft(10, 5);
+    cell->showOutBottomLine();
+    held.reset();
+    cell->setFrame(ui::Rect(0, 0, 320, 90));
+    cell->layoutIfNeeded();
+    EXPECT_TRUE(cell->constraints().empty());
 }
 
 TEST_F(BaseCellTest, HighlightTintsAndRestores) {

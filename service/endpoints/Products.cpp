@@ -1,0 +1,92 @@
+// The fixed-term product list "/mapi/tpk/appContract/queryList", from the
+// fixture products.json: filtered by kind, term band and rate band, in pages.
+#include <cmath>
+#include <ctime>
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Json.h"
+#include "service/Envelope.h"
+#include "service/Service.h"
+#include "service/endpoints/Endpoints.h"
+
+namespace svc {
+
+namespace {
+
+constexpr const char* kQueryListPath = "/mapi/tpk/appContract/queryList";
+constexpr long long kDefaultPageSize = 10;
+constexpr long long kMaxPageSize = 100;
+
+// Bands by their codes; an unknown code matches nothing.
+bool inBand(const std::string& code, double value, double second, double three, double four) {
+    if (code == "first") return value < second;
+    if (code == "second") return value >= second && value < three;
+    if (code == "three") return value >= three && value < four;
+    if (code == "four") return value >= four;
+    return false;
+}
+
+bool matches(const nlohmann::json& product, const ServiceRequest& r) {
+    if (r.hasParam("cplx") && fnd::jsonString(product, "cplx") != r.param("cplx")) return false;
+    if (r.hasParam("tzqx") && !inBand(r.param("tzqx"), fnd::jsonDouble(product, "period"), 90, 180, 365)) return false;
+    if (r.hasParam("nhsy") && !inBand(r.param("nhsy"), fnd::jsonDouble(product, "interest"), 6, 8, 10)) return false;
+    return true;
+}
+
+// "yyyy-MM-dd HH:mm:ss" in the local time zone.
+std::string localTime(double seconds) {
+    const std::time_t t = static_cast<std::time_t>(std::floor(seconds));
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+    return text;
+}
+
+// A positive whole number, else the default.
+long long positive(const ServiceRequest& r, const char* name, long long def) {
+    const long long value = fnd::textIntegerValue(r.param(name));
+    return value >= 1 ? value : def;
+}
+
+// The product as the reply gives it: a sale that opens later opens that
+// long after the request; the fixture's own keys stay behind.
+nlohmann::json replyItem(nlohmann::json product, double now) {
+    if (product.contains("opensAfterSeconds"))
+        product["datapoor"] = localTime(now + fnd::jsonDouble(product, "opensAfterSeconds"));
+    product.erase("opensAfterSeconds");
+    product.erase("cplx");
+    return product;
+}
+
+} // namespace
+
+void registerProductEndpoints(Service& service) {
+    nlohmann::json products = nlohmann::json::array();
+    if (std::ifstream in(service.state().resourceDir() + "/products.json"); in) {
+        auto fixture = nlohmann::json::parse(in, nullptr, false);
+        if (const auto* list = fixture.is_object() ? fnd::jsonArray(fixture, "tpk") : nullptr) products = *list;
+    }
+    service.route("POST", kQueryListPath, [products](const ServiceRequest& r) {
+        const long long page = positive(r, "pageNum", 1);
+        const long long size = std::min(positive(r, "defaultSize", kDefaultPageSize), kMaxPageSize);
+        std::vector<const nlohmann::json*> found;
+        for (const auto& product : products)
+            if (product.is_object() && matches(product, r)) found.push_back(&product);
+        const long long total = static_cast<long long>(found.size());
+        nlohmann::json list = nlohmann::json::array();
+        if (page - 1 <= total / size) {  // past the last page: an empty list
+            const long long start = (page - 1) * size;
+            for (long long i = start; i < total && i < start + size; ++i)
+                list.push_back(replyItem(*found[size_t(i)], r.time));
+        }
+        return okReply(r.path, {{"totalpage", (total + size - 1) / size}, {"list", list}});
+    });
+}
+
+} // namespace svc
