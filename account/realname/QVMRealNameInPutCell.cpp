@@ -52,7 +52,7 @@ void QVMRealNameInPutCell::loadInterface() {
     inputTextField_->setFont(gfx::Font::systemFont(15));
     contentView()->addSubview(inputTextField_);
     closeButton_ = ui::Button::create(ui::Rect(width - 40, 20, 20, 20));
-    closeButton_->setImage(gfx::Image::named("closed"), ui::ControlStateNormal);
+    closeButton_->setImage(gfx::Image::named("text_clear"), ui::ControlStateNormal);
     contentView()->addSubview(closeButton_);
 }
 

@@ -38,7 +38,7 @@ QVMPhoneEntryViews QVMPhoneEntryViews::build(bool withDescription) {
     v.phoneField->setTextColor(ext::colorWithHEX(0x333333));
     row->addSubview(v.phoneField);
     v.closeButton = ui::Button::create(ui::Rect(size.width - 45, 12, 26, 26));
-    v.closeButton->setImage(gfx::Image::named("closed"), ui::ControlStateNormal);
+    v.closeButton->setImage(gfx::Image::named("text_clear"), ui::ControlStateNormal);
     v.closeButton->setHidden(true);
     row->addSubview(v.closeButton);
     v.root->addSubview(row);

@@ -37,10 +37,9 @@ void showMessage(QVMBaseViewController& screen, const json& reply) {
     if (reply.is_object() && reply.contains("msg")) screen.showHudWithValue(reply["msg"]);
 }
 
-// A reply object whose "retcode" reads 0.
-bool isRetcodeZero(const json& reply) {
-    return reply.is_object() && reply.contains("retcode") && fnd::jsonToInteger(reply["retcode"]) == 0;
-}
+// A reply object whose "retcode" reads 0; one without "retcode" reads 0 too
+// (the client already passed it on a "resultCode" or "ret" of 0).
+bool isRetcodeZero(const json& reply) { return reply.is_object() && fnd::jsonInteger(reply, "retcode") == 0; }
 
 } // namespace
 
@@ -57,7 +56,7 @@ std::vector<ui::ViewPtr> QVMRegisterStepThreeViewController::buildInterface() {
     secureButton_ = ui::Button::create(ui::Rect(size.width - 90, 10, 30, 30));
     row->addSubview(secureButton_);
     closeButton_ = ui::Button::create(ui::Rect(size.width - 45, 12, 26, 26));
-    closeButton_->setImage(gfx::Image::named("closed"), ui::ControlStateNormal);
+    closeButton_->setImage(gfx::Image::named("text_clear"), ui::ControlStateNormal);
     row->addSubview(closeButton_);
     root->addSubview(row);
     okButton_ = account::actionButton(ui::Rect(15, 95, size.width - 30, 44), "确定");

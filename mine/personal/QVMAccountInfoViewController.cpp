@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Tool/Category/NSString/NSString+BFExtension.h"
+#include "account/phone/QVMPhoneAuthenDetailViewController.h"
 #include "account/realname/QVMRealNameAuthenticatedViewController.h"
 #include "account/realname/QVMRealNameAuthenticatingViewController.h"
 #include "core/models/QVMMyInfoModel.h"
@@ -73,7 +74,13 @@ std::shared_ptr<ui::TableViewCell> QVMAccountInfoViewController::cellForRowAtInd
 
 void QVMAccountInfoViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
     QVMBaseTableViewController::didSelectRowAtIndexPath(table, ip);
-    if (ip.section == kInfoSection && ip.row == kRealNameRow) pushRealName();
+    if (ip.section != kInfoSection) return;
+    if (ip.row == kRealNameRow) {
+        pushRealName();
+    } else if (ip.row == kPhoneRow) {
+        if (auto nav = navigationController())
+            nav->pushViewController(std::make_shared<QVMPhoneAuthenDetailViewController>(), true);
+    }
 }
 
 void QVMAccountInfoViewController::pushRealName() {

@@ -11,8 +11,9 @@
 class QVMMyInfoModel;
 
 // The account details ("账户详情"): the bound phone and the real-name state,
-// from the account overview fetched on every appearance. The real-name row
-// leads to the read-only page once certified, else to the form.
+// from the account overview fetched on every appearance. The phone row leads
+// to the bound phone and its change; the real-name row to the read-only page
+// once certified, else to the form.
 class QVMAccountInfoViewController : public QVMBaseTableViewController {
     FND_CLASS(QVMAccountInfoViewController, QVMBaseTableViewController)
 

@@ -1,8 +1,20 @@
 #include "mine/personal/QVMPersonalViewController.h"
 
+#include <nlohmann/json.hpp>
+
+#include "account/password/QVMAccountSafeViewController.h"
+#include "core/models/QVMLoginNormalBaseModel.h"
+#include "core/models/QVMMyInfoModel.h"
+#include "core/services/HTObservePointRecoder.h"
+#include "core/session/QVMAccountInfo.h"
+#include "core/session/QVMMyHandler.h"
+#include "core/session/QVMUser.h"
 #include "mine/personal/QVMAccountInfoViewController.h"
 #include "mine/personal/QVMLoginHeadCell.h"
+#include "platform/foundation/Json.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "shell/widgets/QVMLoginNormalCell.h"
 
 FND_REGISTER_CLASS(QVMPersonalViewController);
 
@@ -10,11 +22,18 @@ void QVMPersonalViewController::viewDidLoad() {
     KKTableViewController::viewDidLoad();
     setTitle(kTitle);
     QVMLoginHeadCell::registerWithTableView(*tableView);
+    QVMLoginNormalCell::registerWithTableView(*tableView);
     personDataSource_ = KKTableViewDataSource::create();
-    std::weak_ptr<QVMPersonalViewController> weak = std::static_pointer_cast<QVMPersonalViewController>(self());
+    std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
     personDataSource_->attachClassTapBlock(QVMLoginHeadCell::classInfo(), [weak](auto&&...) {
         if (auto screen = weak.lock()) screen->headClick();
     });
+    personDataSource_->attachClassTapBlock(
+        QVMLoginNormalCell::classInfo(),
+        [weak](const std::any&, const std::any&, const std::optional<ui::IndexPath>& indexPath) {
+            auto screen = weak.lock();
+            if (screen && indexPath) screen->didPressedItem(*indexPath);
+        });
     localData();
 }
 
@@ -22,18 +41,80 @@ void QVMPersonalViewController::viewWillAppear(bool animated) {
     KKTableViewController::viewWillAppear(animated);
     // The head row follows the current user (a phone bound since).
     if (tableView) tableView->reloadData();
+    if (QVMUser::sharedUser()->isLogin())
+        getAccountInfo();
+    else
+        userInfoModel.reset();
 }
 
 void QVMPersonalViewController::localData() {
     auto head = std::make_shared<BaseViewModel>();
     head->cellClass = &QVMLoginHeadCell::classInfo();
     head->flexibleHeight = QVMLoginHeadCell::cellHeight();
-    personDataSource_->setRows(std::make_shared<KKSections>(KKSections{{head}}));
+    auto model = std::make_shared<QVMLoginNormalBaseModel>();
+    model->title = kAccountSafeTitle;
+    model->userInfoModel = userInfoModel;
+    auto safe = std::make_shared<BaseViewModel>();
+    safe->baseModel = model;
+    safe->cellClass = &QVMLoginNormalCell::classInfo();
+    safe->flexibleHeight = QVMLoginNormalCell::cellHeight();
+    personDataSource_->setRows(std::make_shared<KKSections>(KKSections{{head}, {safe}}));
     setDataSource(personDataSource_);
+}
+
+void QVMPersonalViewController::getAccountInfo() {
+    auto screen = strongSelf();
+    QVMMyHandler::getAccountInfoWithBlock([screen](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+        // A failure keeps the last overview.
+        if (!error && reply.is_object()) screen->doWithResponseData(reply);
+        else screen->localData();
+    });
+}
+
+void QVMPersonalViewController::doWithResponseData(const nlohmann::json& reply) {
+    const nlohmann::json* data = fnd::jsonObject(reply, "data");
+    if (auto model = data ? QVMMyInfoModel::fromJSON(*data) : nullptr) {
+        userInfoModel = model;
+        QVMMyHandler::applyAccountOverview(reply, std::nullopt);
+        if (model->headPic) QVMUser::sharedUser()->setHeadPic(model->headPic);
+    }
+    localData();
 }
 
 void QVMPersonalViewController::headClick() {
     auto details = std::make_shared<QVMAccountInfoViewController>();
     details->setHidesBottomBarWhenPushed(true);
     if (auto nav = navigationController()) nav->pushViewController(details, true);
+}
+
+void QVMPersonalViewController::didPressedItem(const ui::IndexPath& indexPath) {
+    if (indexPath.section == kAccountSection && indexPath.row == kAccountSafeRow) myAccountSafe();
+}
+
+void QVMPersonalViewController::afterLogin(std::function<void(QVMPersonalViewController&)> action) {
+    if (QVMUser::sharedUser()->isLogin()) {
+        action(*this);
+        return;
+    }
+    std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
+    showLoginViewController([weak, action] {
+        auto screen = weak.lock();
+        if (!screen) return;
+        screen->dismissViewControllerAnimated(true, [weak, action] {
+            if (auto s = weak.lock()) action(*s);
+        });
+    });
+}
+
+void QVMPersonalViewController::myAccountSafe() {
+    afterLogin([](QVMPersonalViewController& screen) { screen.accountSafe(); });
+}
+
+void QVMPersonalViewController::accountSafe() {
+    HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(kAccountSafeEvent));
+    auto safe = std::make_shared<QVMAccountSafeViewController>();
+    safe->setHidesBottomBarWhenPushed(true);
+    if (userInfoModel && userInfoModel->transpwSetting && *userInfoModel->transpwSetting != 0)
+        safe->tradePasswordSetting = true;
+    if (auto nav = navigationController()) nav->pushViewController(safe, true);
 }

@@ -1,18 +1,31 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "shell/base/KKTableViewController.h"
 
+class QVMMyInfoModel;
+
 // The personal-information page ("个人信息") of a logged-in user. For now its
-// head row, which leads to the account details.
+// head row, which leads to the account details, and the account-safety row.
+// Each appearance asks for the account overview again.
 class QVMPersonalViewController : public KKTableViewController {
     FND_CLASS(QVMPersonalViewController, KKTableViewController)
 
 public:
     static constexpr const char* kTitle = "个人信息";
+    static constexpr const char* kAccountSafeTitle = "账户安全";
+    static constexpr const char* kAccountSafeEvent = "zoq_click_wd_zhaq";
+    static constexpr int kAccountSection = 1;
+    static constexpr int kAccountSafeRow = 0;
 
     QVMPersonalViewController() = default;
+
+    // The last overview this page loaded, or none.
+    std::shared_ptr<QVMMyInfoModel> userInfoModel;
 
     const KKTableViewDataSourcePtr& personDataSource() const { return personDataSource_; }
 
@@ -21,9 +34,22 @@ public:
 
     // Rebuilds the rows and shows them.
     void localData();
+    void getAccountInfo();
+    // Keeps a successful overview, copies it into the account info and rebuilds the rows.
+    void doWithResponseData(const nlohmann::json& reply);
     // Pushes the account details.
     void headClick();
+    void didPressedItem(const ui::IndexPath& indexPath);
+    // Asks for a login first when nobody is logged in.
+    void myAccountSafe();
+    void accountSafe();
 
 private:
+    std::shared_ptr<QVMPersonalViewController> strongSelf() {
+        return std::static_pointer_cast<QVMPersonalViewController>(self());
+    }
+    // Runs the action now, or after a login and once the login screen is gone.
+    void afterLogin(std::function<void(QVMPersonalViewController&)> action);
+
     KKTableViewDataSourcePtr personDataSource_;
 };

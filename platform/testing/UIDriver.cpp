@@ -14,6 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
@@ -178,6 +179,13 @@ std::vector<std::string> UIDriver::textsOf(const ViewPtr& v) {
     }
     if (auto t = std::dynamic_pointer_cast<ui::TextView>(v))
         if (!t->text().empty()) return {t->text()};
+    // A segmented control draws its titles itself.
+    if (auto c = std::dynamic_pointer_cast<ui::SegmentedControl>(v)) {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < c->numberOfSegments(); ++i)
+            if (auto title = c->titleForSegmentAtIndex(i); !title.empty()) out.push_back(title);
+        return out;
+    }
     return {};
 }
 
@@ -231,7 +239,24 @@ ViewPtr UIDriver::findTappableByText(const std::string& text) {
     return all.empty() ? nullptr : all.front();
 }
 
-bool UIDriver::tapText(const std::string& text) { return tap(findTappableByText(text)); }
+bool UIDriver::tapText(const std::string& text) {
+    auto view = findTappableByText(text);
+    auto control = std::dynamic_pointer_cast<ui::SegmentedControl>(view);
+    if (!control) return tap(view);
+    // A touch on the segment with that title.
+    for (size_t i = 0; i < control->numberOfSegments(); ++i) {
+        if (control->titleForSegmentAtIndex(i) != text) continue;
+        const ui::Rect segment = control->segmentRect(i);
+        auto root = control->rootView();
+        const ui::Point p = control->convertPointToView({segment.midX(), segment.midY()}, root);
+        ui::TouchSequence seq(root);
+        if (!seq.begin(p)) return false;
+        auto hit = seq.hitView();
+        seq.end();
+        return hit == view;
+    }
+    return false;
+}
 
 bool UIDriver::type(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
     if (!field) return false;

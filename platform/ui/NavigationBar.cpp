@@ -138,6 +138,8 @@ void NavigationBar::refresh() {
         titleLabel_->setTextColor(titleAttributes_.color.value_or(
             appearance().titleTextAttributes.color.value_or(Color::blackColor())));
         titleLabel_->setTextAlignment(TextAlignment::Center);
+        // As a plain label it lets touches through to views added to the bar.
+        titleLabel_->setUserInteractionEnabled(false);
         addSubview(titleLabel_);
     }
     layoutSubviews();

@@ -263,7 +263,11 @@ void QVMQueryViewController::requestTPKQueryList() {
 }
 
 void QVMQueryViewController::doWithTPKResponseData(const nlohmann::json& reply) {
-    if (fnd::jsonInteger(reply, "retcode") != 0) return;
+    // A refused page changes nothing, but the pull controls stop so the next pull can start.
+    if (fnd::jsonInteger(reply, "retcode") != 0) {
+        endRefresh();
+        return;
+    }
     const nlohmann::json* replyData = reply.is_object() ? fnd::jsonObject(reply, "data") : nullptr;
     data_ = std::make_shared<const nlohmann::json>(replyData ? *replyData : nlohmann::json());
     endRefresh();

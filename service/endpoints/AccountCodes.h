@@ -1,12 +1,17 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "service/ServiceRequest.h"
 
 // What the SMS-code and account-form endpoints share: the SMS templates, the
-// codes this stand-in answers with, and small readers of a request.
+// codes this stand-in answers with, small readers of a request and the run of
+// a protected form.
 namespace svc {
+
+class ServiceState;
+struct User;
 
 // SMS templates ("codetype").
 constexpr long kCodeRegister = 201;
@@ -31,6 +36,10 @@ constexpr int kNoRealName = 2013;
 constexpr int kBadIdNumber = 2014;
 constexpr int kAlreadyCertified = 2015;
 constexpr int kIdNumberTaken = 2016;
+constexpr int kWrongPassword = 2017;
+constexpr int kTradePasswordSet = 2018;
+constexpr int kNotCertified = 2019;
+constexpr int kNoTradePassword = 2020;
 
 // Eleven digits beginning with 1.
 bool isMobileNumber(const std::string& text);
@@ -38,5 +47,18 @@ bool isMobileNumber(const std::string& text);
 long codeType(const std::string& text);
 // The request's access token: header, else parameter.
 std::string accessTokenOf(const ServiceRequest& request);
+// A refusal, or none to go on.
+using Refusal = std::optional<ServiceReply>;
+
+// A password as the client sends it: an MD5 in hex, in lower case; none otherwise.
+std::optional<std::string> md5Param(const ServiceRequest& request, const char* name);
+
+// What a form does once its session (when it needs one) and its form token
+// passed; `user` is null for the forms without a session.
+using FormBody = ServiceReply (*)(ServiceState&, const ServiceRequest&, User* user);
+// Checks the session (when needed) under the state's lock, then spends the
+// form token, then runs the body. The session goes first, so a request the
+// client repeats after a refresh still has its token.
+ServiceReply runForm(ServiceState& state, const ServiceRequest& request, bool needsSession, FormBody body);
 
 } // namespace svc

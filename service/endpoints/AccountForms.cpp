@@ -20,17 +20,6 @@ namespace svc {
 
 namespace {
 
-using Refusal = std::optional<ServiceReply>;
-
-// A password as the client sends it: an MD5 in hex, kept in lower case.
-std::optional<std::string> md5Param(const ServiceRequest& r, const char* name) {
-    std::string value = r.param(name);
-    if (value.size() != 32 || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isxdigit(c); }))
-        return std::nullopt;
-    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
-    return value;
-}
-
 Refusal spendFormToken(ServiceState& state, const ServiceRequest& r) {
     if (state.consumeFormToken(r.param("wqz.token.name"), r.param("wqz.token"))) return std::nullopt;
     return failReply(r.path, kFormTokenSpent, "页面已过期，请重新提交");
@@ -48,24 +37,6 @@ Refusal freeNumber(ServiceState& state, const ServiceRequest& r, const std::stri
     if (!isMobileNumber(phone)) return failReply(r.path, kBadPhone, "请输入正确的手机号");
     if (state.findUser(phone)) return failReply(r.path, kPhoneTaken, "该手机号已被使用");
     return std::nullopt;
-}
-
-// What a form does once its session (when it needs one) and its token passed;
-// `user` is null for the forms without a session.
-using FormBody = ServiceReply (*)(ServiceState&, const ServiceRequest&, User* user);
-
-// The session is checked before the token is spent, so a request the client
-// repeats after a refresh still has its token.
-ServiceReply runForm(ServiceState& state, const ServiceRequest& r, bool needsSession, FormBody body) {
-    auto lock = state.lock();
-    User* user = nullptr;
-    if (needsSession) {
-        const Auth auth = state.authenticate(r);
-        user = auth.code == 0 ? state.userById(auth.userId) : nullptr;
-        if (!user) return failReply(r.path, auth.code != 0 ? auth.code : -401, auth.code != 0 ? auth.message : "请先登录");
-    }
-    if (auto no = spendFormToken(state, r)) return *no;
-    return body(state, r, user);
 }
 
 ServiceReply registerUser(ServiceState& state, const ServiceRequest& r, User*) {
@@ -137,6 +108,26 @@ ServiceReply resetTradePwd(ServiceState& state, const ServiceRequest& r, User* u
 }
 
 } // namespace
+
+std::optional<std::string> md5Param(const ServiceRequest& r, const char* name) {
+    std::string value = r.param(name);
+    if (value.size() != 32 || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isxdigit(c); }))
+        return std::nullopt;
+    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
+    return value;
+}
+
+ServiceReply runForm(ServiceState& state, const ServiceRequest& r, bool needsSession, FormBody body) {
+    auto lock = state.lock();
+    User* user = nullptr;
+    if (needsSession) {
+        const Auth auth = state.authenticate(r);
+        user = auth.code == 0 ? state.userById(auth.userId) : nullptr;
+        if (!user) return failReply(r.path, auth.code != 0 ? auth.code : -401, auth.code != 0 ? auth.message : "请先登录");
+    }
+    if (auto no = spendFormToken(state, r)) return *no;
+    return body(state, r, user);
+}
 
 void registerAccountFormEndpoints(Service& service) {
     ServiceState& state = service.state();

@@ -16,7 +16,9 @@ void registerAllEndpoints(Service& service) {
     registerSMSCodeEndpoints(service);
     registerAccountFormEndpoints(service);
     registerIdentityEndpoints(service);
+    registerPasswordEndpoints(service);
     registerProductEndpoints(service);
+    registerFundEndpoints(service);
 }
 
 } // namespace svc

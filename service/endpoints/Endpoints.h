@@ -19,7 +19,9 @@ void registerCaptchaEndpoints(Service& service);
 void registerSMSCodeEndpoints(Service& service);
 void registerAccountFormEndpoints(Service& service);
 void registerIdentityEndpoints(Service& service);
+void registerPasswordEndpoints(Service& service);
 void registerProductEndpoints(Service& service);
+void registerFundEndpoints(Service& service);
 
 void registerAllEndpoints(Service& service);
 

@@ -73,6 +73,9 @@ TEST_F(PersonalPagesTest, TheMineBarItemLeadsALoggedInUserToThePersonalPage) {
     ASSERT_TRUE(head);
     EXPECT_EQ(head->headNameLabel()->text(), "138****8000");
     EXPECT_EQ(head->headImageView()->image(), gfx::Image::named("head"));
+    // Its bottom line closes the row rather than crossing the picture.
+    ASSERT_TRUE(head->bottomLine());
+    EXPECT_EQ(head->bottomLine()->frame().maxY(), QVMLoginHeadCell::cellHeight());
 
     // Logged out since: the item does nothing, and is gone at the next appearance.
     stack->popViewControllerAnimated(false);
@@ -90,7 +93,8 @@ TEST_F(PersonalPagesTest, AccountDetailsOfACertifiedUser) {
     auto details = openAccountDetails();
     ASSERT_TRUE(details);
     EXPECT_EQ(details->title(), "账户详情");
-    EXPECT_EQ(requests(QVMMyHandler::kOverviewPath).size(), 1u);
+    // One for the personal page, one for the details.
+    EXPECT_EQ(requests(QVMMyHandler::kOverviewPath).size(), 2u);
     EXPECT_EQ(row(details, 0), (std::pair<std::string, std::string>{"手机认证", "138****8000"}));
     EXPECT_EQ(row(details, 1), (std::pair<std::string, std::string>{"实名认证", "110101********7777"}));
 
@@ -129,7 +133,7 @@ TEST_F(PersonalPagesTest, AnUncertifiedUserPassesTheFormAndComesBack) {
     runFor(1);
     settle();
     EXPECT_EQ(top(), details);
-    EXPECT_EQ(requests(QVMMyHandler::kOverviewPath).size(), 2u);
+    EXPECT_EQ(requests(QVMMyHandler::kOverviewPath).size(), 3u);
     EXPECT_EQ(row(details, 1).second, "110102********0033");
     EXPECT_TRUE(QVMAccountInfo::sharedAccount()->isCertificated());
 }

@@ -200,6 +200,15 @@ TEST_F(RealNameCellsTest, LooksLinesAndHeights) {
     EXPECT_EQ(QVMRealNameAuthenticatingInfoCell::twoLineHeight(), 60);
     EXPECT_EQ(QVMRealNameAuthenticatingInfoCell::singleLineHeight(), 30);
     EXPECT_EQ(QVMLocationButtonCell::cellHeight(), 44);
+
+    // The cells come from their files at their own height, so the bottom line
+    // closes the row instead of crossing it.
+    auto bottomOf = [](const std::shared_ptr<KKTableViewBaseCell>& cell) {
+        return cell && cell->bottomLine() ? cell->bottomLine()->frame().maxY() : -1.0;
+    };
+    EXPECT_EQ(bottomOf(cellFor<QVMRealNameInPutCell>(&authenticating(), 1)), 60);
+    EXPECT_EQ(bottomOf(cellFor<QVMRealNameNormalCell>(&authenticated(), 1)), 50);
+    EXPECT_EQ(bottomOf(cellFor<QVMRealNameInfoCell>(&authenticated(), 0)), 120);
 }
 
 TEST_F(RealNameCellsTest, InputReportsBeginningAndLongTextAndClears) {

@@ -64,6 +64,11 @@ TEST_F(RealNameScreensTest, FormRowsAndLocalChecks) {
     EXPECT_FALSE(harness::UIDriver::findByText("暂不实名"));
     // The explanation and the button sit on the grey background.
     for (int row : {0, 3}) EXPECT_EQ(cellAt<ui::TableViewCell>(form, row)->contentView()->backgroundColor(), ui::Color::clearColor());
+    // A typed name brings a clear button that shows on the white row.
+    auto nameCell = cellAt<QVMRealNameInPutCell>(form, 1);
+    ASSERT_TRUE(harness::UIDriver::type(nameCell->inputTextField(), "王"));
+    EXPECT_FALSE(nameCell->closeButton()->isHidden());
+    EXPECT_TRUE(standsOut(nameCell->closeButton()));
 
     struct Case {
         std::string name, id, message;  // no message: sent

@@ -83,6 +83,30 @@ protected:
         ASSERT_TRUE(waitAll({out}));
         ASSERT_FALSE(out->error);
     }
+    // A new presented flow, as the login screen opens for the next try.
+    void presentFreshFlow() {
+        login = std::make_shared<QVMBaseViewController>();
+        flow = QVMNavigationController::create(login);
+        root->presentViewController(flow, false);
+        runFor(1);
+    }
+    // Registers the number: its SMS code sent, then the set-password step's OK.
+    std::shared_ptr<QVMRegisterStepThreeViewController> registerNumber(const std::string& phone) {
+        sendCode(phone, QVMVerifyPurposeRegister);
+        auto step = setPassword(QVMVerifyPurposeRegister, phone);
+        enter(step->passwordField(), "abc123456");
+        tapAndSettle(step->okButton());
+        return step;
+    }
+    // The messages a fresh try of the set-password step shows.
+    std::vector<std::string> tryAgain(const std::shared_ptr<QVMRegisterStepThreeViewController>& step,
+                                      const std::string& password) {
+        clearMessages();
+        enter(step->passwordField(), password);
+        tapAndSettle(step->okButton());
+        runFor(1);
+        return messages(flow);
+    }
     void answer(const std::string& path, const json& reply) {
         service().route("POST", path, [reply](const svc::ServiceRequest&) { return svc::ServiceReply::json(reply); });
     }
@@ -158,15 +182,20 @@ TEST_F(RegisterFlowTest, BothStepOneScreensCheckTheNumberThenAsk) {
 }
 
 TEST_F(RegisterFlowTest, StepOneScreensLooks) {
+    // The clear button shows, on its white row, exactly while the field holds text.
+    auto clearsTheField = [](const std::shared_ptr<ui::TextField>& field, const std::shared_ptr<ui::Button>& clear) {
+        EXPECT_TRUE(clear->isHidden());
+        ASSERT_TRUE(harness::UIDriver::type(field, "139"));
+        EXPECT_FALSE(clear->isHidden());
+        EXPECT_TRUE(standsOut(clear));
+        ASSERT_TRUE(harness::UIDriver::tap(clear));
+        EXPECT_EQ(field->text(), "");
+        EXPECT_TRUE(clear->isHidden());
+    };
     auto r = open(std::make_shared<QVMRegisterViewController>());
     EXPECT_EQ(r->title(), "快速注册");
     EXPECT_TRUE(harness::UIDriver::findByText("下一步"));
-    EXPECT_TRUE(r->textCloseButton()->isHidden());
-    ASSERT_TRUE(harness::UIDriver::type(r->phoneField(), "139"));
-    EXPECT_FALSE(r->textCloseButton()->isHidden());
-    ASSERT_TRUE(harness::UIDriver::tap(r->textCloseButton()));
-    EXPECT_EQ(r->phoneField()->text(), "");
-    EXPECT_TRUE(r->textCloseButton()->isHidden());
+    clearsTheField(r->phoneField(), r->textCloseButton());
     // The agreement: our own file, as text.
     ASSERT_TRUE(harness::UIDriver::tapText("注册即表示同意《注册协议》"));
     runFor(1);
@@ -189,6 +218,7 @@ TEST_F(RegisterFlowTest, StepOneScreensLooks) {
         EXPECT_EQ(f->title(), c.title);
         EXPECT_EQ(f->descLabel()->text(), c.description);
         EXPECT_TRUE(harness::UIDriver::findByText("下一步"));
+        clearsTheField(f->phoneField(), f->closeBtn());
     }
 }
 
@@ -255,6 +285,8 @@ TEST_F(RegisterFlowTest, EyeAndClearButtons) {
     ASSERT_TRUE(harness::UIDriver::type(step->passwordField(), "abc123"));
     EXPECT_FALSE(step->secureButton()->isHidden());
     EXPECT_FALSE(step->closeButton()->isHidden());
+    EXPECT_TRUE(standsOut(step->closeButton()));
+    EXPECT_TRUE(standsOut(step->secureButton()));
     ASSERT_TRUE(harness::UIDriver::tap(step->secureButton()));
     EXPECT_FALSE(step->passwordField()->isSecureTextEntry());
     EXPECT_EQ(step->secureButton()->imageForState(ui::ControlStateNormal), gfx::Image::named("eye-open"));
@@ -302,11 +334,8 @@ TEST_F(RegisterFlowTest, RegistrationRepliesThatStop) {
 }
 
 TEST_F(RegisterFlowTest, AFailedOverviewLogsTheNewUserOutAndReturnsToTheLogin) {
-    sendCode(kFreeNumber, QVMVerifyPurposeRegister);
     service().state().forceEnvelopeCode(QVMMyHandler::kOverviewPath, 1005, 1, "系统繁忙");
-    auto step = setPassword(QVMVerifyPurposeRegister);
-    enter(step->passwordField(), "abc123456");
-    tapAndSettle(step->okButton());
+    registerNumber(kFreeNumber);
     runFor(1);
     EXPECT_EQ(messages(flow), std::vector<std::string>{"注册成功"});
     EXPECT_FALSE(QVMUser::sharedUser()->isLogin());
@@ -319,16 +348,9 @@ TEST_F(RegisterFlowTest, TheIdentityQuestionClosesTheFlowOneSecondAfterEachWayOu
     int n = 0;
     for (const auto& way : ways) {
         SCOPED_TRACE(way);
-        if (n++) {
-            // A fresh flow for the next number.
-            root->presentViewController(flow = QVMNavigationController::create(login = std::make_shared<QVMBaseViewController>()), false);
-            runFor(1);
-        }
+        if (n++) presentFreshFlow();  // for the next number
         const std::string phone = "1391234567" + std::to_string(n);
-        sendCode(phone, QVMVerifyPurposeRegister);
-        auto step = setPassword(QVMVerifyPurposeRegister, phone);
-        enter(step->passwordField(), "abc123456");
-        tapAndSettle(step->okButton());
+        registerNumber(phone);
         runFor(0.5);
         auto user = QVMUser::sharedUser();
         ASSERT_TRUE(user->isLogin());
@@ -361,16 +383,23 @@ TEST_F(RegisterFlowTest, TheIdentityQuestionClosesTheFlowOneSecondAfterEachWayOu
 }
 
 TEST_F(RegisterFlowTest, ACertifiedNewUserGetsNoRealNamePage) {
-    answer(QVMMyHandler::kOverviewPath,
-           {{"retcode", 0}, {"data", {{"idchecked", 1}, {"realname", "吴八"}, {"idnumber", "110101198001010051"}}}});
-    sendCode(kFreeNumber, QVMVerifyPurposeRegister);
-    auto step = setPassword(QVMVerifyPurposeRegister);
-    enter(step->passwordField(), "abc123456");
-    tapAndSettle(step->okButton());
-    runFor(1);
-    EXPECT_FALSE(flowPresented());
-    EXPECT_TRUE(QVMAccountInfo::sharedAccount()->isCertificated());
-    EXPECT_TRUE(QVMUser::sharedUser()->isLogin());
+    const json data = {{"idchecked", 1}, {"realname", "吴八"}, {"idnumber", "110101198001010051"}};
+    // The overview as the service words it, and one the client passed on its
+    // "resultCode" alone, which has no "retcode" to say otherwise.
+    int n = 0;
+    for (const json& overview : {json{{"retcode", 0}, {"data", data}}, json{{"resultCode", 0}, {"data", data}}}) {
+        SCOPED_TRACE(overview.dump());
+        if (n++) {
+            QVMUser::sharedUser()->quitLogin();
+            presentFreshFlow();
+        }
+        answer(QVMMyHandler::kOverviewPath, overview);
+        registerNumber("1391234567" + std::to_string(n));
+        runFor(1);
+        EXPECT_FALSE(flowPresented());
+        EXPECT_TRUE(QVMAccountInfo::sharedAccount()->isCertificated());
+        EXPECT_TRUE(QVMUser::sharedUser()->isLogin());
+    }
 }
 
 TEST_F(RegisterFlowTest, ForgottenPasswordReplies) {
@@ -412,6 +441,11 @@ TEST_F(RegisterFlowTest, ForgottenPasswordReplies) {
     tapAndSettle(step->okButton());
     EXPECT_TRUE(messages(flow).empty());
     EXPECT_EQ(flowTop(), step);
+
+    // One passed on its "resultCode" alone has no "retcode" to say otherwise.
+    answer(path, {{"resultCode", 0}});
+    EXPECT_EQ(tryAgain(step, "newpass123"), std::vector<std::string>{"登录密码设置成功"});
+    EXPECT_EQ(flowTop(), login);
 }
 
 TEST_F(RegisterFlowTest, TradePasswordResetReplies) {
@@ -457,6 +491,10 @@ TEST_F(RegisterFlowTest, TradePasswordResetReplies) {
     runFor(1);
     EXPECT_EQ(messages(flow), std::vector<std::string>{"重置交易密码成功"});
     EXPECT_EQ(flowTop(), step);
+
+    // A reply passed on its "resultCode" alone is a success too.
+    answer(path, {{"resultCode", 0}});
+    EXPECT_EQ(tryAgain(step, "147258"), std::vector<std::string>{"重置交易密码成功"});
 }
 
 } // namespace

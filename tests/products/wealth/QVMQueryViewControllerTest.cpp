@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "account/login/QVMLoginViewController.h"
 #include "account/realname/QVMRealNameAuthenticatingViewController.h"
@@ -38,7 +39,9 @@ TEST_F(QueryListTest, TheFirstShowingLoadsOnceWithTheIndicatorAndEachReturnWitho
     EXPECT_EQ(names()[0], "恒岚计·企融101期");
     EXPECT_EQ(QVMQueryViewController::firstLoadCount(), 1);
     ASSERT_TRUE(list->timer());
-    EXPECT_TRUE(requests("/app/collect").empty());  // the list records nothing of its own
+    // The list records nothing of its own (the tab and the fund list beside it do).
+    for (const auto& line : requests("/app/collect"))
+        for (const char* own : {"_cplx_", "_tzqx_", "_nhsy", "_tpklb_"}) EXPECT_EQ(line.body.find(own), std::string::npos);
     EXPECT_FALSE(list->dropDownView()->isOpen());
     for (int s = 0; s < 3; ++s) EXPECT_EQ(list->dropDownView()->selectedRowInSection(s), 0);
 
@@ -201,6 +204,16 @@ TEST_F(QueryListTest, AFailedLoadShowsTheNetworkErrorAndItsButtonStartsFromPageO
     settle();
     EXPECT_TRUE(loadingStateShows(list, LoadingStateNetworkError));
     EXPECT_FALSE(table()->refreshHeader()->isRefreshing());
+    // A page refused without an error changes nothing, yet stops both pull controls.
+    table()->refreshHeader()->beginRefreshing();
+    ASSERT_TRUE(table()->refreshFooter());
+    table()->refreshFooter()->beginRefreshing();
+    list->doWithTPKResponseData({{"retcode", 3}, {"data", {{"totalpage", 1}, {"list", nlohmann::json::array()}}}});
+    EXPECT_FALSE(table()->refreshHeader()->isRefreshing());
+    ASSERT_TRUE(table()->refreshFooter());
+    EXPECT_FALSE(table()->refreshFooter()->isRefreshing());
+    EXPECT_EQ(names().size(), 10u);
+    settle();
     pick(0, "信贷机构类");
     settle();
     EXPECT_FALSE(list->loadingStateView()->superview());
