@@ -1,16 +1,23 @@
-// Replies from the API host: the tolerant parse, the envelope rule and the
-// mapping into every reply model.
+// Replies from the API host: the tolerant parse, the envelope rule (with the
+// token and purse refreshes spent, free, or under way) and the mapping into
+// every reply model.
+#include <memory>
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "core/models/BaseModel.h"
 #include "core/models/QVMCityModel.h"
 #include "core/models/QVMLoginNormalBaseModel.h"
 #include "core/models/QVMMyInfoModel.h"
+#include "core/network/QVMConfig.h"
 #include "core/network/QVMNetworkClient.h"
 #include "core/network/QVMSONResponseSerializer.h"
 #include "core/store/QVMNoticeModel.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
 #include "shell/advert/ZOQADImageContainerModel.h"
 #include "shell/advert/ZOQADImageModel.h"
 #include "shell/widgets/QVMLRModel.h"
@@ -46,7 +53,40 @@ void mapAll(const json& value) {
     mapInto<QVMLRModel>(value);
 }
 
-void setUp() { fnd::Log::setSink([](const std::string&) {}); }
+// The login requests of refreshes go here and never arrive: each is cancelled.
+constexpr const char* kAPIBase = "https://127.0.0.1:9";
+
+using Kind = QVMNetworkClient::RefreshKind;
+
+// Where the refreshes stand when the reply comes.
+enum class Refreshes { Spent, Fresh, Running, Count };
+
+size_t waiting(const QVMNetworkClient& client) {
+    return client.waitingForRefresh(Kind::AccessToken) + client.waitingForRefresh(Kind::Cookie);
+}
+
+// Every refresh under way fails (its login request is cancelled; the purse
+// refresh starts only when the token refresh has landed).
+void failRefreshes(QVMNetworkClient& client) {
+    auto queue = client.operationQueue();
+    for (int round = 0; round < 4 && waiting(client) > 0; ++round) {
+        queue->cancelAllOperations();
+        fnd::RunLoop::main().runUntil([&] { return waiting(client) == 0 || queue->operationCount() > 0; }, 5.0);
+    }
+    check(waiting(client) == 0, "every refresh lands");
+}
+
+struct Answers {
+    int calls = 0;
+    int resends = 0;
+    json reply;
+    std::optional<fnd::Error> error;
+};
+
+void setUp() {
+    fnd::Log::setSink([](const std::string&) {});
+    fnd::Settings::shared()->setString(QVMConfig::kAPIBaseKey, kAPIBase);
+}
 
 void run(const uint8_t* data, size_t size) {
     static const char* const kTypes[] = {"application/json", "text/html", "text/plain", "text/json",
@@ -54,6 +94,7 @@ void run(const uint8_t* data, size_t size) {
     static const char* const kCharsets[] = {"", "utf-8", "gbk", "gb18030", "big5", "iso-8859-1", "utf-16", "x-none"};
     static const long kStatuses[] = {200, 200, 204, 404, 500};
     Input in(data, size);
+    const auto refreshes = static_cast<Refreshes>(in.byte() % static_cast<int>(Refreshes::Count));
     net::HTTPResponse response;
     response.url = response.finalURL = kTaskURL;
     response.mimeType = kTypes[in.byte() % std::size(kTypes)];
@@ -68,21 +109,44 @@ void run(const uint8_t* data, size_t size) {
           "a reply is an object, an array, a string or nothing");
     text(reply);
 
-    // The envelope rule with both refresh budgets spent, so no refresh goes out.
-    client->remainCountForTask(kTaskURL);
-    client->cacheTaskBlock(0, kTaskURL);
-    client->remainCookieCountForTask(kTaskURL);
-    client->cacheCookieTaskBlock(0, kTaskURL);
-    int calls = 0;
+    // The envelope rule with both refresh budgets spent, with both left, or
+    // with a refresh of each kind under way (asked for by someone else).
+    if (refreshes != Refreshes::Fresh) {
+        client->remainCountForTask(kTaskURL);
+        client->cacheTaskBlock(0, kTaskURL);
+        client->remainCookieCountForTask(kTaskURL);
+        client->cacheCookieTaskBlock(0, kTaskURL);
+    }
+    auto others = std::make_shared<int>(0);
+    if (refreshes == Refreshes::Running) {
+        QVMNetworkClient::refreshTokenWithBlock([others](const json&, const std::optional<fnd::Error>&) { ++*others; });
+        QVMNetworkClient::refreshCookieWithBlock([others](const json&, const std::optional<fnd::Error>&) { ++*others; });
+    }
+    const size_t waitingBefore = waiting(*client);
+    auto answers = std::make_shared<Answers>();
     const bool refreshCase = client->parseCompleteData(
         reply, kTaskURL,
-        [&](const json& r, const std::optional<fnd::Error>& e) {
-            ++calls;
+        [answers](const json& r, const std::optional<fnd::Error>& e) {
+            ++answers->calls;
+            answers->reply = r;
+            answers->error = e;
             if (e) text(json(e->localizedDescription()));
             text(r);
         },
-        [] { check(false, "no re-send with a spent budget"); });
-    check(calls == 1, "a reply with a callback is answered exactly once");
+        [answers] { ++answers->resends; });
+    const size_t joined = waiting(*client) - waitingBefore;
+    if (!refreshCase) {
+        check(answers->calls == 1 && joined == 0, "a reply that asks for no refresh is answered at once");
+    } else if (answers->calls > 0) {
+        check(refreshes == Refreshes::Spent && joined == 0 && answers->reply.is_null() && !answers->error,
+              "only a spent budget answers an expiry at once, with nothing");
+    } else {
+        check(refreshes != Refreshes::Spent && joined == 1, "an expiry waits for one refresh");
+    }
+    failRefreshes(*client);
+    check(answers->calls == 1 && answers->resends == 0, "every request is answered exactly once");
+    if (joined == 1) check(answers->reply.is_null() && answers->error, "a failed refresh answers with its error");
+    check(*others == (refreshes == Refreshes::Running ? 2 : 0), "whoever asked for a refresh is answered");
     if (!refreshCase) client->logWithSuccessResponse(reply, kTaskURL, json::object());
     client->clearCacheTask(kTaskURL);
     client->clearCookieCacheTask(kTaskURL);

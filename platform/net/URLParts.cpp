@@ -10,6 +10,19 @@ std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
+
+// Decimal digits only (the C classifiers take no plain char above 127), at
+// most five of them, no more than 65535.
+std::optional<int> parsePort(const std::string& text) {
+    if (text.size() > 5) return std::nullopt;
+    int port = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        port = port * 10 + (c - '0');
+    }
+    if (port > 65535) return std::nullopt;
+    return port;
+}
 } // namespace
 
 URLParts URLParts::parse(const std::string& url) {
@@ -33,7 +46,10 @@ URLParts URLParts::parse(const std::string& url) {
         auto close = authority.find(']');
         if (close == std::string::npos) return u;
         u.host = authority.substr(1, close - 1);
-        if (close + 1 < authority.size() && authority[close + 1] == ':') portText = authority.substr(close + 2);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':') return u;  // nothing but a port may follow the address
+            portText = authority.substr(close + 2);
+        }
     } else {
         auto colon = authority.rfind(':');
         u.host = authority.substr(0, colon);
@@ -41,8 +57,9 @@ URLParts URLParts::parse(const std::string& url) {
     }
     u.host = lower(u.host);
     if (!portText.empty()) {
-        if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(), ::isdigit)) return u;
-        u.port = std::stoi(portText);
+        const auto port = parsePort(portText);
+        if (!port) return u;
+        u.port = *port;
     } else {
         u.port = u.scheme == "https" ? 443 : u.scheme == "http" ? 80 : 0;
     }

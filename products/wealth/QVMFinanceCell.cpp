@@ -175,9 +175,9 @@ void QVMFinanceCell::layoutSubviews() {
     // The tag follows the name, as wide as its text.
     const double width = gfx::Screen::main()->size().width;
     const double maxTitle = width - 2 * kMargin - 100;
-    ui::Size title = financeTitleLabel->sizeThatFits(ui::Size(maxTitle, kTitleHeight));
+    ui::Size title = financeTitleLabel->sizeThatFits(ui::Size{maxTitle, kTitleHeight});
     financeTitleLabel->setFrame(ui::Rect(kMargin, kTitleTop, std::min(title.width, maxTitle), kTitleHeight));
-    ui::Size tag = titleStateLabel->sizeThatFits(ui::Size(200, 18));
+    ui::Size tag = titleStateLabel->sizeThatFits(ui::Size{200, 18});
     titleStateLabel->setFrame(
         ui::Rect(financeTitleLabel->frame().maxX() + kTagGap, kTitleTop + 1, tag.width + kTagPadding, 18));
 }
