@@ -154,6 +154,21 @@ TEST_F(BankCardScreensTest, TheListChainsTheCardsAndTheConfiguration) {
     EXPECT_EQ(lastShown(), "获取信息失败");
     EXPECT_EQ(list->bankList.size(), 1u);
     EXPECT_EQ(list->tableView->numberOfRowsInSection(0), 3);
+
+    // A reply that is not an object is a failure too, not an empty list.
+    clearMessages();
+    answer(QVMParentOpenAccountHandler::kMyBankListPath, json::array());
+    list->requestNet();
+    settle();
+    EXPECT_EQ(lastShown(), "获取信息失败");
+    EXPECT_EQ(list->bankList.size(), 1u);
+
+    // No cards: only the add row.
+    answer(QVMParentOpenAccountHandler::kMyBankListPath, cards(0));
+    list->requestNet();
+    settle();
+    ASSERT_EQ(list->tableView->numberOfRowsInSection(0), 1);
+    EXPECT_TRUE(cellAt<QVMAddBankCardCell>(list->tableView, 0));
 }
 
 TEST_F(BankCardScreensTest, AnOlderAppearancesChainIsDropped) {
