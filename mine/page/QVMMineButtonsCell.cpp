@@ -3,7 +3,6 @@
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "core/session/QVMUser.h"
 #include "mine/page/QVMMineCellButton.h"
-#include "platform/graphics/Image.h"
 
 FND_REGISTER_CLASS(QVMMineButtonsCell);
 
@@ -17,10 +16,10 @@ void QVMMineButtonsCell::updatePageSubviews() {
     for (const auto& button : buttons_) button->updateSubviewsFrame(logined);
 }
 
-void QVMMineButtonsCell::addButton(const ui::Rect& frame, const std::string& title, const std::string& iconName) {
+void QVMMineButtonsCell::addButton(const ui::Rect& frame, const std::string& title, gfx::ImagePtr icon) {
     auto button = QVMMineCellButton::create(frame);
     button->setBackgroundColor(ui::Color::whiteColor());
-    button->setIcon(iconName.empty() ? nullptr : gfx::Image::named(iconName));
+    button->setIcon(std::move(icon));
     button->setTitle(title);
     buttons_.push_back(button);
     contentView()->addSubview(button);

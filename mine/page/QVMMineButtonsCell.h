@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Image.h"
 #include "shell/base/QVMBaseCell.h"
 
 class QVMAssetModel;
@@ -28,7 +29,7 @@ public:
 
 protected:
     // A white button with the icon and title, added to the row.
-    void addButton(const ui::Rect& frame, const std::string& title, const std::string& iconName);
+    void addButton(const ui::Rect& frame, const std::string& title, gfx::ImagePtr icon);
     // A 0xF2F2F2 line or band on the content view.
     ui::ViewPtr addSeparator(const ui::Rect& frame);
 

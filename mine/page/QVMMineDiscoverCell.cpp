@@ -4,6 +4,7 @@
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "mine/assets/QVMAssetModel.h"
 #include "mine/page/QVMMineCellButton.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
 
 FND_REGISTER_CLASS(QVMMineDiscoverCell);
@@ -24,7 +25,8 @@ void QVMMineDiscoverCell::build() {
     const double column = gfx::Screen::main()->size().width / 2 + 1;
     const auto titles = intelligenceTitles(), icons = intelligenceIcons();
     for (size_t i = 0; i < titles.size(); ++i)
-        addButton(ui::Rect(column * static_cast<double>(i), 0, column, 70), titles[i], icons[i]);
+        addButton(ui::Rect(column * static_cast<double>(i), 0, column, 70), titles[i],
+                  icons[i].empty() ? nullptr : gfx::Image::named(icons[i]));
 }
 
 void QVMMineDiscoverCell::setModel(const std::shared_ptr<QVMAssetModel>& model) {

@@ -20,8 +20,11 @@ constexpr QVMAssetModel::Amount QVMAssetModel::*kHoldings[] = {&QVMAssetModel::t
 
 std::vector<std::string> QVMMineFinanceCell::financeTitles() { return {"恒岚计", "周汐计", "基金", "智能投顾"}; }
 
-std::vector<std::string> QVMMineFinanceCell::financeIcons() {
-    return {"Mine_TPK_Icon", "Mine_SMV_Icon", "Mine_JJ_Icon", "Mine_ZNDT_Icon"};
+std::vector<gfx::ImagePtr> QVMMineFinanceCell::financeIcons() {
+    std::vector<gfx::ImagePtr> icons;
+    for (const char* name : {"Mine_TPK_Icon", "Mine_SMV_Icon", "Mine_JJ_Icon", "Mine_ZNDT_Icon"})
+        icons.push_back(gfx::Image::named(name));
+    return icons;
 }
 
 std::shared_ptr<QVMMineFinanceCell> QVMMineFinanceCell::create(const std::string& reuseIdentifier) {
@@ -35,7 +38,8 @@ void QVMMineFinanceCell::build() {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     const double width = gfx::Screen::main()->size().width;
     const double column = (width - 1) / 2;
-    const auto titles = financeTitles(), icons = financeIcons();
+    const auto titles = financeTitles();
+    const auto icons = financeIcons();
     for (size_t i = 0; i < titles.size(); ++i)
         addButton(ui::Rect((column + 1) * static_cast<double>(i % 2), kRowStep * static_cast<double>(i / 2), column,
                            kButtonHeight),

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mine/page/QVMMineButtonsCell.h"
+#include "platform/graphics/Image.h"
 
 // The product entries of the mine page: a 2 × 2 grid of "恒岚计", "周汐计",
 // "基金" and "智能投顾", each with the user's holding.
@@ -22,7 +23,8 @@ public:
 
     // In grid order: left to right, then top to bottom.
     static std::vector<std::string> financeTitles();
-    static std::vector<std::string> financeIcons();
+    // The icons, loaded by name as the list is made.
+    static std::vector<gfx::ImagePtr> financeIcons();
 
     // Holdings in grid order ("0.00" each for no summary).
     void setModel(const std::shared_ptr<QVMAssetModel>& model) override;

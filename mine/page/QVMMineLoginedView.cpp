@@ -34,10 +34,13 @@ void QVMMineLoginedView::build() {
     gradientLayer_->setEndPoint({1, 1});
     gradientLayer_->setFrame(getFrame());
     layer()->addSublayer(gradientLayer_);
+    addSubview(assetInfoView());
+    layoutPageSubviews();
+}
 
+void QVMMineLoginedView::layoutPageSubviews() {
     using namespace mine_layout;
     const ui::ViewPtr info = constrained(assetInfoView());
-    addSubview(info);
     ui::LayoutConstraint::activateConstraints({
         equal(info, A::Top, self()),
         equal(info, A::Left, self()),

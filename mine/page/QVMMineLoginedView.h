@@ -48,6 +48,7 @@ public:
 
 private:
     void build();
+    void layoutPageSubviews();
 
     std::shared_ptr<ui::GradientLayer> gradientLayer_;
     std::shared_ptr<QVMMineAssetInfoView> assetInfoView_;

@@ -51,6 +51,7 @@ void QVMMineViewController::viewWillAppear(bool animated) {
         setTableHeader(unLoginView());
         navigationView()->setButtonType(1);
         assetModel_ = nullptr;
+        tableView->reloadData();
     }
 }
 
