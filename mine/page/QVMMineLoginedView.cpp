@@ -28,11 +28,7 @@ double QVMMineLoginedView::openHeight() { return QVMMineAssetInfoView::scaledHei
 
 void QVMMineLoginedView::build() {
     setClipsToBounds(true);
-    gradientLayer_ = ui::GradientLayer::create();
-    gradientLayer_->setColors({ext::colorWithHEX(0xEF634A), ext::colorWithHEX(0xDE2E43)});
-    gradientLayer_->setStartPoint({0, 0});
-    gradientLayer_->setEndPoint({1, 1});
-    gradientLayer_->setFrame(getFrame());
+    gradientLayer_ = headerGradient(getFrame());
     layer()->addSublayer(gradientLayer_);
     addSubview(assetInfoView());
     layoutPageSubviews();
@@ -47,6 +43,15 @@ void QVMMineLoginedView::layoutPageSubviews() {
         equal(info, A::Bottom, self()),
         equal(info, A::Right, self()),
     });
+}
+
+std::shared_ptr<ui::GradientLayer> QVMMineLoginedView::headerGradient(const ui::Rect& frame) {
+    auto gradient = ui::GradientLayer::create();
+    gradient->setColors({ext::colorWithHEX(0xEF634A), ext::colorWithHEX(0xDE2E43)});
+    gradient->setStartPoint({0, 0});
+    gradient->setEndPoint({1, 1});
+    gradient->setFrame(frame);
+    return gradient;
 }
 
 const std::shared_ptr<QVMMineAssetInfoView>& QVMMineLoginedView::assetInfoView() {

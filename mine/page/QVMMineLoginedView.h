@@ -42,6 +42,9 @@ public:
     // user never sees the last one's figures.
     void reset();
 
+    // The headers' red gradient, top left to bottom right, in that frame.
+    static std::shared_ptr<ui::GradientLayer> headerGradient(const ui::Rect& frame);
+
     // Header heights on this screen.
     static double closedHeight();
     static double openHeight();

@@ -3,6 +3,7 @@
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "Tool/Category/UIFont/UIFont+Size.h"
 #include "mine/page/QVMMineLayout.h"
+#include "mine/page/QVMMineLoginedView.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
@@ -23,12 +24,8 @@ std::shared_ptr<QVMMineUnLoginView> QVMMineUnLoginView::create(const ui::Rect& f
 
 void QVMMineUnLoginView::build() {
     setBackgroundColor(ext::colorWithHEX(0xFC6368));
-    auto gradient = ui::GradientLayer::create();
-    gradient->setColors({ext::colorWithHEX(0xEF634A), ext::colorWithHEX(0xDE2E43)});
-    gradient->setStartPoint({0, 0});
-    gradient->setEndPoint({1, 1});
-    gradient->setFrame(bounds());
-    layer()->addSublayer(gradient);
+    // Sized once, as the view is made; not kept.
+    layer()->addSublayer(QVMMineLoginedView::headerGradient(bounds()));
     addSubview(gestureView());
     gestureView()->addSubview(avatarImageView());
     gestureView()->addSubview(remindLabel());
