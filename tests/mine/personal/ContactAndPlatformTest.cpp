@@ -28,6 +28,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
+#include "shell/app/QVMTabBarController.h"
 #include "shell/web/QVMBaseWebViewController.h"
 #include "tests/mine/MineScreenFixture.h"
 
@@ -241,7 +242,8 @@ TEST_F(ContactAndPlatformTest, ContactValuesAreSettingsThatTheBuildGivesInFull) 
     auto config = fnd::parseJSONObject(fnd::FileManager::readFile(path).value_or(""));
     for (const char* key : {QVMConfig::kHotlineKey, QVMServiceContact::kHotlineDialSetting,
                             QVMServiceContact::kQQSetting, QVMServiceContact::kEmailSetting,
-                            QVMServiceContact::kWeChatSetting, QVMServiceContact::kWeiboSetting})
+                            QVMServiceContact::kWeChatSetting, QVMServiceContact::kWeiboSetting,
+                            QVMTabBarController::kAppStoreURLSetting})
         EXPECT_FALSE(config.value(key, "").empty()) << key;
     std::string digits = config.value(QVMConfig::kHotlineKey, "");
     std::erase(digits, '-');
