@@ -256,6 +256,15 @@ TEST_F(MineHeaderTest, TheLoggedInHeaderIsFilledOnEveryAppearanceAndClosedOnLeav
     runUntilIdle();
     EXPECT_EQ(figures(header)[0], "56,789.12");
     EXPECT_TRUE(messages().empty());
+
+    // So does an end with neither reply nor error (the refresh budget spent).
+    service().state().forceEnvelopeCode(QVMAssetHandler::kTotalAssetPath, -402, 10);
+    mine->viewWillAppear(false);
+    settle();
+    runUntilIdle();
+    ASSERT_TRUE(mine->assetModel());
+    EXPECT_EQ(figures(header), (std::vector<std::string>{"56,789.12", "12.34", "1,234.56", "5,000.00"}));
+    EXPECT_FALSE(arrow(header)->isHidden());
 }
 
 TEST_F(MineHeaderTest, AFailedFirstLoadShowsZerosAndNoArrow) {
