@@ -4,38 +4,22 @@
 #include "account/bankcard/QVMMyBankCardListViewController.h"
 #include "account/password/QVMResetTradePasswordViewController.h"
 #include "account/realname/QVMRealNameAuthenticatingViewController.h"
-#include "mine/page/QVMMineViewController.h"
-#include "mine/personal/QVMPersonalViewController.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Label.h"
 #include "shell/widgets/QVMLoginNormalCell.h"
-#include "tests/account/password/AccountSafetyFixture.h"
+#include "tests/mine/PersonalPageFixture.h"
 
 namespace {
 
 using harness::UIDriver;
 
 // The personal page's "银行卡" row and the way to the card list.
-class BankCardEntryTest : public AccountSafetyTest {
+class BankCardEntryTest : public PersonalPageTest {
 protected:
-    void SetUp() override {
-        AccountSafetyTest::SetUp();
-        fnd::UserDefaults::standardUserDefaults()->setBool(true, QVMMineViewController::kShadeShowedKey);
-    }
-    std::shared_ptr<QVMPersonalViewController> openPersonal() {
-        showRoot(std::make_shared<QVMMineViewController>());
-        auto personal = push(std::make_shared<QVMPersonalViewController>());
-        settle();
-        return personal;
-    }
     void tapCards(const std::shared_ptr<QVMPersonalViewController>& personal) {
         auto row = std::dynamic_pointer_cast<QVMLoginNormalCell>(personal->tableView->cellForRowAtIndexPath({1, 1}));
         ASSERT_TRUE(row);
         EXPECT_EQ(row->leftLabel()->text(), "银行卡");
-        ASSERT_TRUE(UIDriver::tap(row));
-        settle();
-        runFor(1);
-        settle();
+        tapAndSettle(row);
     }
     template <class Screen>
     std::shared_ptr<Screen> topAs() {

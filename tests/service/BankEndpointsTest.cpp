@@ -4,40 +4,26 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/testing/HarvestTest.h"
-#include "service/Service.h"
+#include "tests/service/DispatchFixture.h"
 
 namespace {
 
 using nlohmann::json;
-using Pairs = svc::ServiceRequest::Pairs;
 
 const std::string kDemo = "20160001";
 const std::string kNewCard = "6217001234567890";
 
 // The bank-card endpoints and the overview's card count, through the dispatcher.
-class BankEndpointsTest : public harness::HarvestTest {
+class BankEndpointsTest : public DispatchTest {
 protected:
     void SetUp() override {
-        harness::HarvestTest::SetUp();
-        service_ = std::make_unique<svc::Service>();
-        auto& s = service_->state().createSession(kDemo);
+        DispatchTest::SetUp();
+        auto& s = state().createSession(kDemo);
         session_ = {{"accessToken", s.accessToken}, {"Cookie", "PURSE=" + s.purse}};
     }
-    svc::ServiceReply raw(const std::string& method, const std::string& path, Pairs params = {}, Pairs headers = {}) {
-        svc::ServiceRequest r;
-        r.method = method;
-        r.path = path;
-        r.params = std::move(params);
-        r.headers = std::move(headers);
-        r.remoteAddress = "127.0.0.1";
-        return service_->handle(r);
-    }
+    // With the demo user's session unless told otherwise.
     json post(const std::string& path, Pairs params = {}, bool withSession = true) {
-        return json::parse(raw("POST", path, std::move(params), withSession ? session_ : Pairs{}).body);
-    }
-    static int code(const json& reply) {
-        return reply.value(reply.contains("resultCode") ? "resultCode" : "retcode", -1);
+        return DispatchTest::post(path, std::move(params), withSession ? session_ : Pairs{});
     }
     Pairs card(const std::string& number = kNewCard) {
         return {{"channelid", "9013"}, {"depositaccount", number}, {"mobileno", "13800138000"}};
@@ -45,13 +31,12 @@ protected:
     int bind(const std::string& code, const std::string& number = kNewCard) {
         Pairs params = card(number);
         params.insert(params.end(), {{"validcode", code}, {"depositcity", "上海市"}, {"cccode", "ZOQ_APP_IOS"},
-                                     {"wqz.token.name", "wqzToken"}, {"wqz.token", service_->state().issueFormToken().second}});
+                                     {"wqz.token.name", "wqzToken"}, {"wqz.token", state().issueFormToken().second}});
         return BankEndpointsTest::code(post("/ucenter/bank/addBankRs", params));
     }
     json myCards(const std::string& all = "1") { return post("/mapi/bank/mybanklist", {{"all", all}})["data"]["list"]; }
     int cardAmount() { return post("/mapi/user/userInfoOverview")["data"]["cardamount"]; }
 
-    std::unique_ptr<svc::Service> service_;
     Pairs session_;
 };
 
@@ -90,7 +75,7 @@ TEST_F(BankEndpointsTest, BanksRegionsAndTheRegionOfACardNumber) {
 TEST_F(BankEndpointsTest, ACardIsBoundWithTheCodeSentForItOnce) {
     EXPECT_EQ(bind("123456"), 2005);  // no code sent yet
     EXPECT_EQ(code(post("/ucenter/bank/sendVerification", card())), 0);
-    EXPECT_EQ(service_->state().lastSMSCode("13800138000"), "123456");
+    EXPECT_EQ(state().lastSMSCode("13800138000"), "123456");
     EXPECT_EQ(bind("654321"), 2005);  // a wrong code spends nothing
     EXPECT_EQ(cardAmount(), 2);
     EXPECT_EQ(bind("123456"), 0);
