@@ -313,6 +313,18 @@ TEST_F(BankCardScreensTest, TheCardNumberLooksUpItsRegionFromTheFifteenthDigit) 
     answer(QVMParentOpenAccountHandler::kOwnershipPath, json::array());
     typeCard(form, "3");
     EXPECT_EQ(regionText(form), "新城市");
+
+    // A success without a region name empties the row, and the card goes on without a region.
+    answer(QVMParentOpenAccountHandler::kOwnershipPath, {{"resultCode", 0}, {"data", json::object()}});
+    typeCard(form, "4");
+    EXPECT_EQ(regionText(form), "");
+    form->phoneCell()->centerInputField()->setText("13800138000");
+    tapFormButton(form->tableView, 4);
+    settle();
+    runFor(1);
+    auto verify = std::dynamic_pointer_cast<QVMParentVerifyPhoneViewController>(top());
+    ASSERT_TRUE(verify && verify->model);
+    EXPECT_FALSE(verify->model->deposityCity);
 }
 
 TEST_F(BankCardScreensTest, NextChecksTheNumberTheRegionAndThePhoneInThatOrder) {
