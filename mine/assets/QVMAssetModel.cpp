@@ -9,3 +9,9 @@ void QVMAssetModel::mapKeys(fnd::KeyMap<QVMAssetModel>& m) {
         "tpk_total", &QVMAssetModel::tpkTotal)("fjq_total", &QVMAssetModel::fjqTotal)(
         "fintech_total", &QVMAssetModel::zndtTotal);
 }
+
+std::shared_ptr<QVMAssetModel> QVMAssetModel::fromReply(const nlohmann::json& reply) {
+    if (!reply.is_object()) return nullptr;
+    auto data = reply.find("data");
+    return data != reply.end() ? fromJSON(*data) : nullptr;
+}

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/models/BaseModel.h"
 
@@ -28,4 +31,7 @@ public:
     Amount zndtTotal;
 
     static void mapKeys(fnd::KeyMap<QVMAssetModel>& m);
+    // The summary in a total-asset reply's "data"; nullptr when "data" is
+    // missing or no object.
+    static std::shared_ptr<QVMAssetModel> fromReply(const nlohmann::json& reply);
 };
