@@ -19,6 +19,8 @@ void registerAllEndpoints(Service& service) {
     registerPasswordEndpoints(service);
     registerProductEndpoints(service);
     registerFundEndpoints(service);
+    registerNoticeEndpoints(service);
+    registerHomeProductEndpoints(service);
 }
 
 } // namespace svc

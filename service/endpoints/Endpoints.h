@@ -22,6 +22,8 @@ void registerIdentityEndpoints(Service& service);
 void registerPasswordEndpoints(Service& service);
 void registerProductEndpoints(Service& service);
 void registerFundEndpoints(Service& service);
+void registerNoticeEndpoints(Service& service);
+void registerHomeProductEndpoints(Service& service);
 
 void registerAllEndpoints(Service& service);
 

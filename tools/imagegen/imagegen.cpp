@@ -79,6 +79,11 @@ const std::vector<Spec> kImages = {
     {"searchiconoverfn", 16, 16, Shape::Ring, 0x37434F},
     {"scanoverfn", 20, 20, Shape::Icon, 0x37434F, "Q"},
     {"messageoverfn", 20, 20, Shape::Icon, 0x37434F, "M"},
+    // home rows
+    {"kestufn", 40, 40, Shape::Icon, 0x27A5E6, "K"},
+    {"home_safe", 14, 14, Shape::Circle, 0x27A5E6, "S"},
+    {"home_paymonth", 14, 14, Shape::Circle, 0xFC6368, "M"},
+    {"home_t0", 153, 80, Shape::Picture, 0xFFC21C, "T+0"},
     // robo-advisor guide
     {"Roboadvisor_Bg", 375, 667, Shape::Picture, 0x1D9BE7, "R"},
     {"RoboAdvisor_Guide", 270, 375, Shape::Picture, 0xFFFFFF, "G"},
@@ -305,14 +310,23 @@ void draw(cairo_t* cr, const Spec& s) {
     }
 }
 
-bool write(const Spec& s, int scale, const std::string& folder) {
+// Pictures the stand-in service serves (the home function entries' icons),
+// written as name.png at twice their size.
+const std::vector<Spec> kServiceImages = {
+    {"fn_tpk", 40, 40, Shape::Icon, 0xC94F4B, "T"},
+    {"fn_jijin", 40, 40, Shape::Icon, 0x1889CD, "J"},
+    {"fn_zn", 40, 40, Shape::Icon, 0xE0A800, "Z"},
+    {"fn_h5", 40, 40, Shape::Icon, 0x27A5E6, "K"},
+};
+
+bool write(const Spec& s, int scale, const std::string& folder, bool suffix = true) {
     int w = int(std::lround(s.w * scale)), h = int(std::lround(s.h * scale));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     draw(cr, s);
     cairo_destroy(cr);
-    std::string path = folder + "/" + s.name + "@" + std::to_string(scale) + "x.png";
+    std::string path = folder + "/" + s.name + (suffix ? "@" + std::to_string(scale) + "x" : "") + ".png";
     bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -329,5 +343,9 @@ int main(int argc, char** argv) {
         if (std::string(s.name) == "back" || std::string(s.name) == "logo") ok = write(s, 3, folder) && ok;
     }
     std::printf("%zu images in %s\n", kImages.size(), folder.c_str());
+    if (argc > 2) {
+        for (auto& s : kServiceImages) ok = write(s, 2, argv[2], false) && ok;
+        std::printf("%zu images in %s\n", kServiceImages.size(), argv[2]);
+    }
     return ok ? 0 : 1;
 }
