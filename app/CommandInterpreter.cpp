@@ -372,6 +372,8 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         else if (!UIDriver::tap(bar->buttons()[static_cast<size_t>(i)])) r = failed("the tab takes no touch");
     } else if (cmd == "swipe") {
         if (!needs(2)) return usage("swipe up|down|left|right");
+        if (w[1] != "up" && w[1] != "down" && w[1] != "left" && w[1] != "right")
+            return usage("swipe up|down|left|right");
         const bool vertical = w[1] == "up" || w[1] == "down";
         auto scroll = UIDriver::scrollViewFor(vertical);
         if (!scroll) return failed(vertical ? "no scroll view that scrolls up and down is visible"

@@ -117,7 +117,8 @@ void registerHomeProductEndpoints(Service& service) {
 
     service.route("POST", kHotProductPath, [state, origin](const ServiceRequest& r) {
         nlohmann::json data = state->value("hotProduct");
-        if (auto* list = data.is_object() ? &data["tpklist"] : nullptr; list && list->is_array())
+        auto list = data.is_object() ? data.find("tpklist") : data.end();
+        if (list != data.end() && list->is_array())
             for (auto& item : *list)
                 if (item.is_object()) item["url"] = origin->baseURL() + kProductDetailPath;
         return okReply(r.path, data);
@@ -125,7 +126,8 @@ void registerHomeProductEndpoints(Service& service) {
     // A static file with the origin filled in: the whole file is the reply, its own "retcode" included.
     service.route("GET", kFNConfigPath, [state, origin](const ServiceRequest&) {
         nlohmann::json file = state->value("fnConfig");
-        if (file.is_object() && file.contains("data")) makeAbsolute(file["data"], {"iconUrl", "linkUrl"}, origin->baseURL());
+        if (file.is_object() && file.contains("data"))
+            makeAbsolute(file["data"], {"iconUrl", "linkUrl"}, origin->baseURL());
         return ServiceReply::json(file);
     });
     // Test hooks: what=hotProduct (the reply's "data") or fnConfig (the whole

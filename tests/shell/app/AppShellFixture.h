@@ -69,6 +69,17 @@ protected:
         runFor(1); // presentation transitions
     }
 
+    // How many analytics lines with that key reached the stand-in.
+    size_t recordedCount(const std::string& key) {
+        settle();
+        size_t n = 0;
+        for (const auto& r : requests("/app/collect"))
+            for (size_t at = r.body.find("\t" + key + "\t"); at != std::string::npos;
+                 at = r.body.find("\t" + key + "\t", at + 1))
+                ++n;
+        return n;
+    }
+
     // Whether an analytics line with that key reached the stand-in.
     bool recorded(const std::string& key) {
         settle();
