@@ -129,8 +129,8 @@ TEST_F(HomePageTest, EveryRowActionRecordsItsKeyAndOpensItsPlace) {
         std::vector<std::string> keys;
         std::string page;  // an H5 address on tab 0
         const fnd::ClassInfo* screen = nullptr;  // or a native screen on tab 0
-        std::optional<size_t> tab;  // or a tab
-        std::optional<State> list;  // and the wealth tab's list
+        std::optional<size_t> tab = std::nullopt;  // or a tab
+        std::optional<State> list = std::nullopt;  // and the wealth tab's list
     };
     auto detail = [&](const fnd::ClassInfo& cls, std::any first, long n) {
         return [&, first, n, &cls = cls] { action(cls)->detailBlock(first, n, std::nullopt); };
@@ -189,9 +189,13 @@ TEST_F(HomePageTest, EveryRowActionRecordsItsKeyAndOpensItsPlace) {
             EXPECT_EQ(count(k) - before[k], expected ? 1u : 0u) << c.name << ": " << k;
         }
         EXPECT_EQ(topPage(), c.page) << c.name;
-        if (c.screen) EXPECT_TRUE(nav(0)->topViewController()->isKindOfClass(*c.screen)) << c.name;
+        if (c.screen) {
+            EXPECT_TRUE(nav(0)->topViewController()->isKindOfClass(*c.screen)) << c.name;
+        }
         EXPECT_EQ(tabs()->selectedIndex(), c.tab.value_or(0)) << c.name;
-        if (c.list) EXPECT_EQ(wealth()->state(), *c.list) << c.name;
+        if (c.list) {
+            EXPECT_EQ(wealth()->state(), *c.list) << c.name;
+        }
         reset();
     }
 }
