@@ -101,8 +101,9 @@ void storeNotices(int count) {
     for (int i = 0; i < count; ++i)
         notices.push_back(QVMNoticeModel::fromJSON(
             {{"id", i + 1},
-             {"title", i % 3 ? "禾澜通平台公告 " + std::to_string(i)
-                             : "关于禾澜通平台节假日期间申购、赎回与到账时间安排的详细说明，请投资者留意 " + std::to_string(i)},
+             {"title",
+              i % 3 ? "禾澜通平台公告 " + std::to_string(i)
+                    : "关于禾澜通平台节假日期间申购、赎回与到账时间安排的详细说明，请投资者留意 " + std::to_string(i)},
              {"begintime", 1500000000000LL + i * 1000},
              {"url", "#"}}));
     QVMSqliteManager::sharedManager()->insertAdsWithArray(notices, nullptr);

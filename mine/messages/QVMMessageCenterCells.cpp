@@ -16,7 +16,9 @@ namespace {
 
 constexpr double kSide = 10;
 
-double contentWidth() { return gfx::Screen::main()->size().width - 2 * kSide; }
+double contentWidth() {
+    return gfx::Screen::main()->size().width - 2 * kSide;
+}
 
 std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double size) {
     auto label = ui::Label::create(frame);

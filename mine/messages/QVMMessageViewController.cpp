@@ -77,7 +77,7 @@ std::optional<double> QVMMessageViewController::heightForRowAtIndexPath(ui::Tabl
 }
 
 std::shared_ptr<ui::TableViewCell> QVMMessageViewController::cellForRowAtIndexPath(ui::TableView& table,
-                                                                                  const ui::IndexPath& ip) {
+                                                                                   const ui::IndexPath& ip) {
     auto cell = QVMMessageCell::cellForRowAtIndexPath(ip, table);
     if (auto notice = noticeAt(ip); cell && notice) cell->configWithModel(*notice);
     return cell;

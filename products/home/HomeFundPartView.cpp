@@ -6,36 +6,28 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
-#include "products/home/QVMHomeInterface.h"
 #include "products/home/QVMFundModel.h"
+#include "products/home/QVMHomeInterface.h"
 
 namespace {
 
-std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double size, uint32_t color) {
-    auto label = ui::Label::create(frame);
-    label->setFont(gfx::Font::systemFont(size));
-    label->setTextColor(ext::colorWithHEX(color));
-    label->setTextAlignment(ui::TextAlignment::Center);
-    return label;
+std::vector<ui::ViewPtr> buildTile(const std::shared_ptr<void>& owner) {
+    auto tile = std::dynamic_pointer_cast<HomeFundPartView>(std::static_pointer_cast<ui::View>(owner));
+    auto content = ui::View::create(ui::Rect(0, 0, 180, 100));
+    auto top = home::makeLabel(ui::Rect(0, 14, 180, 18), 14, 0x37434F, ui::TextAlignment::Center);
+    auto mid = home::makeLabel(ui::Rect(0, 38, 180, 28), 20, home::kRiseColor, ui::TextAlignment::Center);
+    auto bottom = home::makeLabel(ui::Rect(0, 70, 180, 16), 12, 0xA5A5A5, ui::TextAlignment::Center);
+    for (const auto& v : {top, mid, bottom}) content->addSubview(v);
+    if (tile) {
+        tile->topLabel = top;
+        tile->midLabel = mid;
+        tile->bottomLabel = bottom;
+    }
+    return {content};
 }
 
-[[maybe_unused]] const bool registered = (ui::InterfaceFile::registerBuilder(
-                                              HomeFundPartView::kInterfaceFile,
-                                              [](const std::shared_ptr<void>& owner) {
-                                                  auto tile = std::dynamic_pointer_cast<HomeFundPartView>(std::static_pointer_cast<ui::View>(owner));
-                                                  auto content = ui::View::create(ui::Rect(0, 0, 180, 100));
-                                                  auto top = makeLabel(ui::Rect(0, 14, 180, 18), 14, 0x37434F);
-                                                  auto mid = makeLabel(ui::Rect(0, 38, 180, 28), 20, home::kRiseColor);
-                                                  auto bottom = makeLabel(ui::Rect(0, 70, 180, 16), 12, 0xA5A5A5);
-                                                  for (const auto& v : {top, mid, bottom}) content->addSubview(v);
-                                                  if (tile) {
-                                                      tile->topLabel = top;
-                                                      tile->midLabel = mid;
-                                                      tile->bottomLabel = bottom;
-                                                  }
-                                                  return std::vector<ui::ViewPtr>{content};
-                                              }),
-                                          true);
+[[maybe_unused]] const bool registered =
+    (ui::InterfaceFile::registerBuilder(HomeFundPartView::kInterfaceFile, buildTile), true);
 
 } // namespace
 
@@ -45,7 +37,9 @@ std::shared_ptr<HomeFundPartView> HomeFundPartView::initWithCoder(const ui::Rect
     return tile;
 }
 
-void HomeFundPartView::loadNib() { home::loadPinnedInterface(self(), kInterfaceFile); }
+void HomeFundPartView::loadNib() {
+    home::loadPinnedInterface(self(), kInterfaceFile);
+}
 
 void HomeFundPartView::awakeFromNib() {
     ui::View::awakeFromNib();

@@ -70,15 +70,16 @@ void QVMFNCell::awakeFromNib() {
     KKTableViewBaseCell::awakeFromNib();
     setHighlightEnabled(false);
     std::weak_ptr<QVMFNCell> weak = std::static_pointer_cast<QVMFNCell>(self());
-    const std::array<void (QVMFNCell::*)(), kSlots> actions = {
-        &QVMFNCell::tpkButtonClick, &QVMFNCell::jijinButtonClick, &QVMFNCell::fjqButtonClick,
-        &QVMFNCell::kestuButtonClick};
+    const std::array<void (QVMFNCell::*)(), kSlots> actions = {&QVMFNCell::tpkButtonClick, &QVMFNCell::jijinButtonClick,
+                                                               &QVMFNCell::fjqButtonClick,
+                                                               &QVMFNCell::kestuButtonClick};
     const auto icons = images();
     for (size_t k = 0; k < kSlots; ++k) {
         icons[k]->setUserInteractionEnabled(true);
-        icons[k]->addGestureRecognizer(ui::TapGestureRecognizer::create([weak, action = actions[k]](ui::GestureRecognizer&) {
-            if (auto cell = weak.lock()) (cell.get()->*action)();
-        }));
+        icons[k]->addGestureRecognizer(
+            ui::TapGestureRecognizer::create([weak, action = actions[k]](ui::GestureRecognizer&) {
+                if (auto cell = weak.lock()) (cell.get()->*action)();
+            }));
     }
 }
 
@@ -117,7 +118,15 @@ void QVMFNCell::loadIcon(size_t slot, const std::string& url, const char* placeh
         });
 }
 
-void QVMFNCell::tpkClick() { callDetail(source, 1L, std::nullopt); }
-void QVMFNCell::jijinClick() { callDetail(source, 2L, std::nullopt); }
-void QVMFNCell::fjqClick() { callDetail(source, 3L, std::nullopt); }
-void QVMFNCell::kestuClick() { callDetail(source, 4L, std::nullopt); }
+void QVMFNCell::tpkClick() {
+    callDetail(source, 1L, std::nullopt);
+}
+void QVMFNCell::jijinClick() {
+    callDetail(source, 2L, std::nullopt);
+}
+void QVMFNCell::fjqClick() {
+    callDetail(source, 3L, std::nullopt);
+}
+void QVMFNCell::kestuClick() {
+    callDetail(source, 4L, std::nullopt);
+}

@@ -27,9 +27,9 @@ public:
     static constexpr size_t kSlots = 4;
 
     struct Slot {
-        const char* kind;         // the slot's own kind; null: h5 only
-        const char* placeholder;  // the icon until a remote one arrives
-        const char* title;        // the default look
+        const char* kind;        // the slot's own kind; null: h5 only
+        const char* placeholder; // the icon until a remote one arrives
+        const char* title;       // the default look
         const char* desc;
         const char* icon;
     };
@@ -62,7 +62,9 @@ public:
 
 private:
     std::array<std::shared_ptr<ui::ImageView>, kSlots> images() const { return {tpk, jijin, fjq, kestu}; }
-    std::array<std::shared_ptr<ui::Label>, kSlots> titles() const { return {oneLabel, twoLabel, threeLabel, fourLabel}; }
+    std::array<std::shared_ptr<ui::Label>, kSlots> titles() const {
+        return {oneLabel, twoLabel, threeLabel, fourLabel};
+    }
     std::array<std::shared_ptr<ui::Label>, kSlots> descs() const {
         return {oneDescLabel, twoDescLabel, threeDescLabel, fourDescLabel};
     }

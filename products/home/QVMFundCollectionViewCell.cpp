@@ -35,7 +35,8 @@ const std::shared_ptr<ui::CollectionView>& QVMFundCollectionViewCell::collection
     // The section footer's 10 points after the last item, as a trailing inset
     // (the flow layout here has no footers).
     layout.sectionInset = ui::EdgeInsets{0, 10, 0, kGapAfterLast};
-    collectionView_ = ui::CollectionView::create(ui::Rect(0, 0, gfx::Screen::main()->size().width, kCellHeight), layout);
+    collectionView_ =
+        ui::CollectionView::create(ui::Rect(0, 0, gfx::Screen::main()->size().width, kCellHeight), layout);
     auto me = std::static_pointer_cast<QVMFundCollectionViewCell>(self());
     collectionView_->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(me));
     collectionView_->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(me));
@@ -55,7 +56,7 @@ int QVMFundCollectionViewCell::numberOfItemsInSection(ui::CollectionView&, int) 
 }
 
 std::shared_ptr<ui::CollectionViewCell> QVMFundCollectionViewCell::cellForItemAtIndexPath(ui::CollectionView& strip,
-                                                                                        const ui::IndexPath& ip) {
+                                                                                          const ui::IndexPath& ip) {
     auto cell = strip.dequeueReusableCellWithReuseIdentifier(QVMFundCollectionViewPartCell::kInterfaceFile, ip);
     auto part = std::dynamic_pointer_cast<QVMFundCollectionViewPartCell>(cell);
     if (part && ip.row >= 0 && static_cast<size_t>(ip.row) < fundList.size())

@@ -9,10 +9,10 @@ namespace {
 
 constexpr double kMargin = 12;
 
-[[maybe_unused]] const bool registered = (ui::InterfaceFile::registerView<QVMFundCollectionViewPartCell>(
-                                              QVMFundCollectionViewPartCell::kInterfaceFile,
-                                              [](QVMFundCollectionViewPartCell& cell) { cell.build(); }),
-                                          true);
+[[maybe_unused]] const bool registered =
+    (ui::InterfaceFile::registerView<QVMFundCollectionViewPartCell>(
+         QVMFundCollectionViewPartCell::kInterfaceFile, [](QVMFundCollectionViewPartCell& cell) { cell.build(); }),
+     true);
 
 std::shared_ptr<ui::Label> makeLabel(double y, double height, double size, uint32_t color) {
     auto label = ui::Label::create(ui::Rect(kMargin, y, QVMFundCollectionViewPartCell::kWidth - 2 * kMargin, height));

@@ -14,36 +14,29 @@ constexpr uint32_t kMainText = 0x37434F;
 constexpr uint32_t kSecondaryText = 0xA5A5A5;
 constexpr uint32_t kTag = 0x27A5E6;
 
-std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double size, uint32_t color) {
-    auto label = ui::Label::create(frame);
-    label->setFont(gfx::Font::systemFont(size));
-    label->setTextColor(ext::colorWithHEX(color));
-    return label;
+// The card's file: one content view whose labels are the owner's outlets.
+std::vector<ui::ViewPtr> buildCard(const std::shared_ptr<void>& owner) {
+    auto card = std::dynamic_pointer_cast<QVMGreenHandView>(std::static_pointer_cast<ui::View>(owner));
+    auto content = ui::View::create(ui::Rect(0, 0, 170, 100));
+    content->setBackgroundColor(ui::Color::whiteColor());
+    auto tag = home::makeLabel(ui::Rect(10, 10, 60, 20), 12, 0xFFFFFF);
+    tag->setBackgroundColor(ext::colorWithHEX(kTag));
+    tag->setTextAlignment(ui::TextAlignment::Center);
+    auto title = home::makeLabel(ui::Rect(76, 10, 90, 20), 13, kMainText);
+    auto profit = home::makeLabel(ui::Rect(10, 40, 100, 28), 20, kAccent);
+    auto day = home::makeLabel(ui::Rect(10, 72, 150, 16), 12, kSecondaryText);
+    for (const auto& v : {tag, title, profit, day}) content->addSubview(v);
+    if (card) {
+        card->greenHandLabel = tag;
+        card->titleLabel = title;
+        card->profitLabel = profit;
+        card->dayLabel = day;
+    }
+    return {content};
 }
 
-// The card's file: one content view whose labels are the owner's outlets.
-[[maybe_unused]] const bool registered = (ui::InterfaceFile::registerBuilder(
-                                              QVMGreenHandView::kInterfaceFile,
-                                              [](const std::shared_ptr<void>& owner) {
-                                                  auto card = std::dynamic_pointer_cast<QVMGreenHandView>(std::static_pointer_cast<ui::View>(owner));
-                                                  auto content = ui::View::create(ui::Rect(0, 0, 170, 100));
-                                                  content->setBackgroundColor(ui::Color::whiteColor());
-                                                  auto tag = makeLabel(ui::Rect(10, 10, 60, 20), 12, 0xFFFFFF);
-                                                  tag->setBackgroundColor(ext::colorWithHEX(kTag));
-                                                  tag->setTextAlignment(ui::TextAlignment::Center);
-                                                  auto title = makeLabel(ui::Rect(76, 10, 90, 20), 13, kMainText);
-                                                  auto profit = makeLabel(ui::Rect(10, 40, 100, 28), 20, kAccent);
-                                                  auto day = makeLabel(ui::Rect(10, 72, 150, 16), 12, kSecondaryText);
-                                                  for (const auto& v : {tag, title, profit, day}) content->addSubview(v);
-                                                  if (card) {
-                                                      card->greenHandLabel = tag;
-                                                      card->titleLabel = title;
-                                                      card->profitLabel = profit;
-                                                      card->dayLabel = day;
-                                                  }
-                                                  return std::vector<ui::ViewPtr>{content};
-                                              }),
-                                          true);
+[[maybe_unused]] const bool registered =
+    (ui::InterfaceFile::registerBuilder(QVMGreenHandView::kInterfaceFile, buildCard), true);
 
 } // namespace
 
@@ -53,7 +46,9 @@ std::shared_ptr<QVMGreenHandView> QVMGreenHandView::initWithCoder(const ui::Rect
     return card;
 }
 
-void QVMGreenHandView::loadNib() { home::loadPinnedInterface(self(), kInterfaceFile); }
+void QVMGreenHandView::loadNib() {
+    home::loadPinnedInterface(self(), kInterfaceFile);
+}
 
 void QVMGreenHandView::awakeFromNib() {
     ui::View::awakeFromNib();
@@ -68,8 +63,10 @@ void QVMGreenHandView::awakeFromNib() {
     addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer&) {
         auto card = weak.lock();
         if (!card) return;
-        if (card->filled_ == Filled::NewQuery) card->newqueryViewClick();
-        else if (card->filled_ == Filled::SMV) card->smvViewClick();
+        if (card->filled_ == Filled::NewQuery)
+            card->newqueryViewClick();
+        else if (card->filled_ == Filled::SMV)
+            card->smvViewClick();
     }));
 }
 

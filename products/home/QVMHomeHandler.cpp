@@ -84,7 +84,7 @@ QVMHomeHandler::QVMHomeHandler() : dataArray(std::make_shared<KKSections>()) {}
 // --- requests
 
 void QVMHomeHandler::requestBannerImageListWithParentCode(const std::optional<std::string>& parentCode,
-                                                         QVMResponseBlock block) {
+                                                          QVMResponseBlock block) {
     json params = json::object();
     if (parentCode) params["parentcode"] = *parentCode;
     post(kAdvertPath, params, std::move(block));
@@ -98,7 +98,9 @@ void QVMHomeHandler::requestAnnouncementsWithBlock(QVMResponseBlock block) {
     post(kAnnouncementsPath, {{"platid", 2}, {"page", 1}, {"pagesize", 10}}, std::move(block));
 }
 
-void QVMHomeHandler::requestHotProductList(QVMResponseBlock block) { post(kHotProductPath, nullptr, std::move(block)); }
+void QVMHomeHandler::requestHotProductList(QVMResponseBlock block) {
+    post(kHotProductPath, nullptr, std::move(block));
+}
 
 void QVMHomeHandler::requestFNDetailList(QVMResponseBlock block) {
     QVMNetworkClient::sharedClient()->GET(QVMConfig::staticURL(kFNDetailPath), nullptr,
@@ -220,8 +222,8 @@ void QVMHomeHandler::getHomeInfo() {
     }
     sections.push_back(std::move(recommended));
 
-    std::vector<BaseViewModelPtr> funds{row(QVMLRCell::classInfo(), QVMLRCell::homeCellHeight(),
-                                            heading("基金", QVMLRModel::kFundsHeading))};
+    std::vector<BaseViewModelPtr> funds{
+        row(QVMLRCell::classInfo(), QVMLRCell::homeCellHeight(), heading("基金", QVMLRModel::kFundsHeading))};
     if (fundList) {
         auto model = std::make_shared<QVMHomeModel>();
         model->fundList = *fundList;

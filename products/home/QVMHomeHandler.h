@@ -51,8 +51,8 @@ public:
     List<QVMNoticeModel> announcements;
     List<QVMFundModel> fundList;
     List<QVMHomeQueryModel> tpkList;
-    Dictionary smvDic;    // the seven-day product, as received
-    Dictionary queryDic;  // the product for new users, as received
+    Dictionary smvDic;   // the seven-day product, as received
+    Dictionary queryDic; // the product for new users, as received
     List<QVMNoticeModel> adsArray;
     List<QVMWheelModel> wheelArray;
     List<QVMFNDetailModel> fnDetailArray;
@@ -85,9 +85,7 @@ private:
     enum Request : size_t { Banner, Carousel, HotProduct, Announcements, FNDetail, kRequestCount };
     using Reader = void (QVMHomeHandler::*)(const nlohmann::json&);
 
-    std::weak_ptr<QVMHomeHandler> weakSelf() {
-        return std::static_pointer_cast<QVMHomeHandler>(shared_from_this());
-    }
+    std::weak_ptr<QVMHomeHandler> weakSelf() { return std::static_pointer_cast<QVMHomeHandler>(shared_from_this()); }
     // Runs the reader unless a later load's reply to that request was read already.
     void readReply(Request request, uint64_t load, Reader reader, const nlohmann::json& reply);
     void loadDidFinish();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
 namespace home {
@@ -11,5 +13,9 @@ namespace home {
 // initialiser: loads its own file (itself the owner of the outlets) and
 // pins the file's last top-level view to its four edges.
 void loadPinnedInterface(const ui::ViewPtr& host, const std::string& file);
+
+// A label of the home rows: the system font of that size in a 0xRRGGBB colour.
+std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double size, uint32_t color,
+                                     ui::TextAlignment alignment = ui::TextAlignment::Left);
 
 } // namespace home

@@ -59,13 +59,16 @@ void QVMHomeNoticeCell::configWithModel(const std::vector<std::shared_ptr<QVMNot
     verticalBanner->reloadData();
 }
 
-long QVMHomeNoticeCell::numberOfItemsInBanner(QVMVerticalBanner&) { return static_cast<long>(adsArray.size()); }
+long QVMHomeNoticeCell::numberOfItemsInBanner(QVMVerticalBanner&) {
+    return static_cast<long>(adsArray.size());
+}
 
 ui::ViewPtr QVMHomeNoticeCell::viewForItemAtIndex(QVMVerticalBanner&, long index) {
     auto label = ui::Label::create();
     label->setFont(gfx::Font::systemFont(kTitleSize));
     label->setTextColor(ext::colorWithHEX(kTitleColor));
-    if (index >= 0 && static_cast<size_t>(index) < adsArray.size()) label->setText(adsArray[static_cast<size_t>(index)]);
+    if (index >= 0 && static_cast<size_t>(index) < adsArray.size())
+        label->setText(adsArray[static_cast<size_t>(index)]);
     return label;
 }
 

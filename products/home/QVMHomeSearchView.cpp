@@ -48,7 +48,8 @@ void QVMHomeSearchView::layoutSubviews() {
     scanBtn->setFrame(ui::Rect(kMargin, y, kButtonSize, kButtonSize));
     messageBtn->setFrame(ui::Rect(width - kMargin - kButtonSize, y, kButtonSize, kButtonSize));
     // A larger target over the message picture.
-    messageTopBtn->setFrame(ui::Rect(width - kMargin - kButtonSize - 5, kStatusBar, kButtonSize + 10, kHeight - kStatusBar));
+    messageTopBtn->setFrame(
+        ui::Rect(width - kMargin - kButtonSize - 5, kStatusBar, kButtonSize + 10, kHeight - kStatusBar));
     const double fieldLeft = kMargin + kButtonSize + kMargin;
     searchField->setFrame(ui::Rect(fieldLeft, y, width - 2 * fieldLeft, kFieldHeight));
 }
@@ -96,8 +97,8 @@ void QVMHomeSearchView::changingWhiteStyle(double ratio) {
 
 void QVMHomeSearchView::changeBlackStyle() {
     setBackgroundColor(ui::Color::whiteColor().withAlpha(0.9));
-    applyLook("searchiconoverfn", ext::colorWithHEX(0xE2E2E2).withAlpha(0.7), ext::colorWithHEX(0xA5A5A5),
-              "scanoverfn", "messageoverfn");
+    applyLook("searchiconoverfn", ext::colorWithHEX(0xE2E2E2).withAlpha(0.7), ext::colorWithHEX(0xA5A5A5), "scanoverfn",
+              "messageoverfn");
 }
 
 void QVMHomeSearchView::scanButtonClick() {

@@ -17,7 +17,9 @@ constexpr double kRowFigure = 22;
 constexpr double kRowExtra = 14;
 constexpr double kRowSign = 12;
 
-gfx::Range span(size_t from, size_t to) { return {from, to > from ? to - from : 0}; }
+gfx::Range span(size_t from, size_t to) {
+    return {from, to > from ? to - from : 0};
+}
 
 // The figure in one size and its last character in another.
 gfx::AttributedString figureAndSign(const std::string& text, double figure, double sign) {
@@ -35,15 +37,21 @@ std::string summaryText(const Summary& summary, const char* key) {
     return summary ? fnd::jsonString(*summary, key) : std::string();
 }
 
-double summaryNumber(const Summary& summary, const char* key) { return summary ? fnd::jsonDouble(*summary, key) : 0; }
+double summaryNumber(const Summary& summary, const char* key) {
+    return summary ? fnd::jsonDouble(*summary, key) : 0;
+}
 
-std::string formatFloat(float value) { return QVMBaseCell::formatFloat(value); }
+std::string formatFloat(float value) {
+    return QVMBaseCell::formatFloat(value);
+}
 
 gfx::AttributedString changePercentStyle(const std::string& text) {
     return figureAndSign(text, kCardFigure, kCardSign);
 }
 
-gfx::AttributedString profitPercentText(const std::string& text) { return figureAndSign(text, kRowFigure, kRowSign); }
+gfx::AttributedString profitPercentText(const std::string& text) {
+    return figureAndSign(text, kRowFigure, kRowSign);
+}
 
 gfx::AttributedString addProfitPercentText(const std::string& text) {
     const size_t plusByte = text.find('+');

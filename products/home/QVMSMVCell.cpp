@@ -6,6 +6,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
+#include "products/home/QVMHomeInterface.h"
 #include "products/home/QVMHomeModel.h"
 #include "products/home/QVMHomeText.h"
 #include "shell/widgets/QVMCellInterface.h"
@@ -20,42 +21,35 @@ constexpr uint32_t kMainText = 0x37434F;
 constexpr uint32_t kSecondaryText = 0xA5A5A5;
 constexpr uint32_t kTag = 0xFFA800;
 
-std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double size, uint32_t color) {
-    auto label = ui::Label::create(frame);
-    label->setFont(gfx::Font::systemFont(size));
-    label->setTextColor(ext::colorWithHEX(color));
-    return label;
-}
-
 } // namespace
 
 void QVMSMVCell::loadInterface() {
     const double width = gfx::Screen::main()->size().width;
     const auto& content = contentView();
     content->setBackgroundColor(ui::Color::whiteColor());
-    smvLabel = makeLabel(ui::Rect(kMargin, 14, 56, 20), 12, 0xFFFFFF);
+    smvLabel = home::makeLabel(ui::Rect(kMargin, 14, 56, 20), 12, 0xFFFFFF);
     smvLabel->setBackgroundColor(ext::colorWithHEX(kTag));
     smvLabel->setTextAlignment(ui::TextAlignment::Center);
     content->addSubview(smvLabel);
-    titleLabel = makeLabel(ui::Rect(kMargin + 64, 14, width - 2 * kMargin - 64, 20), 15, kMainText);
+    titleLabel = home::makeLabel(ui::Rect(kMargin + 64, 14, width - 2 * kMargin - 64, 20), 15, kMainText);
     content->addSubview(titleLabel);
     const double column = (width - 2 * kMargin) / 3;
-    profitLabel = makeLabel(ui::Rect(kMargin, 44, column + 20, 28), 20, kAccent);
+    profitLabel = home::makeLabel(ui::Rect(kMargin, 44, column + 20, 28), 20, kAccent);
     content->addSubview(profitLabel);
-    auto profitCaption = makeLabel(ui::Rect(kMargin, 76, column, 16), 12, kSecondaryText);
+    auto profitCaption = home::makeLabel(ui::Rect(kMargin, 76, column, 16), 12, kSecondaryText);
     profitCaption->setText("七日年化收益率");
     content->addSubview(profitCaption);
-    dayLabel = makeLabel(ui::Rect(kMargin + column, 48, column, 20), 16, kMainText);
+    dayLabel = home::makeLabel(ui::Rect(kMargin + column, 48, column, 20), 16, kMainText);
     dayLabel->setTextAlignment(ui::TextAlignment::Center);
     content->addSubview(dayLabel);
-    auto dayCaption = makeLabel(ui::Rect(kMargin + column, 76, column, 16), 12, kSecondaryText);
+    auto dayCaption = home::makeLabel(ui::Rect(kMargin + column, 76, column, 16), 12, kSecondaryText);
     dayCaption->setText("期限");
     dayCaption->setTextAlignment(ui::TextAlignment::Center);
     content->addSubview(dayCaption);
-    moneyLabel = makeLabel(ui::Rect(kMargin + 2 * column, 48, column, 20), 16, kMainText);
+    moneyLabel = home::makeLabel(ui::Rect(kMargin + 2 * column, 48, column, 20), 16, kMainText);
     moneyLabel->setTextAlignment(ui::TextAlignment::Right);
     content->addSubview(moneyLabel);
-    auto moneyCaption = makeLabel(ui::Rect(kMargin + 2 * column, 76, column, 16), 12, kSecondaryText);
+    auto moneyCaption = home::makeLabel(ui::Rect(kMargin + 2 * column, 76, column, 16), 12, kSecondaryText);
     moneyCaption->setText("单笔限额");
     moneyCaption->setTextAlignment(ui::TextAlignment::Right);
     content->addSubview(moneyCaption);
@@ -88,4 +82,6 @@ void QVMSMVCell::configWithSMVInfo(const std::shared_ptr<const nlohmann::json>& 
     moneyLabel->setText(money);
 }
 
-void QVMSMVCell::smvViewClick() { callDetail(std::any(), kSMVTap, std::nullopt); }
+void QVMSMVCell::smvViewClick() {
+    callDetail(std::any(), kSMVTap, std::nullopt);
+}

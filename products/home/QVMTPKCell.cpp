@@ -9,6 +9,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
+#include "products/home/QVMHomeInterface.h"
 #include "products/home/QVMHomeModel.h"
 #include "products/home/QVMHomeQueryModel.h"
 #include "products/home/QVMHomeText.h"
@@ -22,15 +23,6 @@ constexpr double kMargin = 15;
 constexpr uint32_t kMainText = 0x37434F;
 constexpr uint32_t kSecondaryText = 0xA5A5A5;
 
-std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double size, uint32_t color,
-                                     ui::TextAlignment alignment = ui::TextAlignment::Left) {
-    auto label = ui::Label::create(frame);
-    label->setFont(gfx::Font::systemFont(size));
-    label->setTextColor(ext::colorWithHEX(color));
-    label->setTextAlignment(alignment);
-    return label;
-}
-
 } // namespace
 
 void QVMTPKCell::loadInterface() {
@@ -39,27 +31,28 @@ void QVMTPKCell::loadInterface() {
     content->setBackgroundColor(ui::Color::whiteColor());
     const double column = (width - 2 * kMargin) / 3;
 
-    titleLabel = makeLabel(ui::Rect(kMargin, 14, width / 2, 20), 16, kMainText);
+    titleLabel = home::makeLabel(ui::Rect(kMargin, 14, width / 2, 20), 16, kMainText);
     content->addSubview(titleLabel);
-    queryLabel = makeLabel(ui::Rect(kMargin, 15, 60, 16), 11, kAccent, ui::TextAlignment::Center);
+    queryLabel = home::makeLabel(ui::Rect(kMargin, 15, 60, 16), 11, kAccent, ui::TextAlignment::Center);
     content->addSubview(queryLabel);
 
-    profitLabel = makeLabel(ui::Rect(kMargin, 46, column + 20, 30), 22, kAccent);
+    profitLabel = home::makeLabel(ui::Rect(kMargin, 46, column + 20, 30), 22, kAccent);
     content->addSubview(profitLabel);
-    profitDescLabel = makeLabel(ui::Rect(kMargin, 80, column, 16), 12, kSecondaryText);
+    profitDescLabel = home::makeLabel(ui::Rect(kMargin, 80, column, 16), 12, kSecondaryText);
     profitDescLabel->setText("预期年化收益率");
     content->addSubview(profitDescLabel);
-    investDayLabel = makeLabel(ui::Rect(kMargin + column, 52, column, 20), 16, kMainText, ui::TextAlignment::Center);
+    investDayLabel =
+        home::makeLabel(ui::Rect(kMargin + column, 52, column, 20), 16, kMainText, ui::TextAlignment::Center);
     content->addSubview(investDayLabel);
-    investDayDescLabel = makeLabel(ui::Rect(kMargin + column, 80, column, 16), 12, kSecondaryText,
-                                   ui::TextAlignment::Center);
+    investDayDescLabel =
+        home::makeLabel(ui::Rect(kMargin + column, 80, column, 16), 12, kSecondaryText, ui::TextAlignment::Center);
     investDayDescLabel->setText("投资期限");
     content->addSubview(investDayDescLabel);
-    remainderLabel = makeLabel(ui::Rect(kMargin + 2 * column, 52, column, 20), 16, kMainText,
-                               ui::TextAlignment::Right);
+    remainderLabel =
+        home::makeLabel(ui::Rect(kMargin + 2 * column, 52, column, 20), 16, kMainText, ui::TextAlignment::Right);
     content->addSubview(remainderLabel);
-    remainderDescLabel = makeLabel(ui::Rect(kMargin + 2 * column, 80, column, 16), 12, kSecondaryText,
-                                   ui::TextAlignment::Right);
+    remainderDescLabel =
+        home::makeLabel(ui::Rect(kMargin + 2 * column, 80, column, 16), 12, kSecondaryText, ui::TextAlignment::Right);
     remainderDescLabel->setText("剩余可投");
     content->addSubview(remainderDescLabel);
 
@@ -69,9 +62,9 @@ void QVMTPKCell::loadInterface() {
     safeImageView = ui::ImageView::create(ui::Rect(kMargin, 122, 14, 14));
     safeImageView->setImage(gfx::Image::named("home_safe"));
     content->addSubview(safeImageView);
-    safeLabel = makeLabel(ui::Rect(kMargin + 20, 120, width / 2, 18), 12, kSecondaryText);
+    safeLabel = home::makeLabel(ui::Rect(kMargin + 20, 120, width / 2, 18), 12, kSecondaryText);
     content->addSubview(safeLabel);
-    payMonthLabel = makeLabel(ui::Rect(width - kMargin - 60, 120, 60, 18), 12, kAccent, ui::TextAlignment::Right);
+    payMonthLabel = home::makeLabel(ui::Rect(width - kMargin - 60, 120, 60, 18), 12, kAccent, ui::TextAlignment::Right);
     payMonthLabel->setText("按月付息");
     content->addSubview(payMonthLabel);
     payMonthImageView = ui::ImageView::create(ui::Rect(width - kMargin - 80, 122, 14, 14));

@@ -31,8 +31,8 @@ public:
     void layoutSubviews() override;
 
     // Outlets.
-    std::shared_ptr<ui::Label> titleLabel, queryLabel, profitLabel, profitDescLabel, investDayLabel,
-        investDayDescLabel, remainderLabel, remainderDescLabel, safeLabel, payMonthLabel;
+    std::shared_ptr<ui::Label> titleLabel, queryLabel, profitLabel, profitDescLabel, investDayLabel, investDayDescLabel,
+        remainderLabel, remainderDescLabel, safeLabel, payMonthLabel;
     std::shared_ptr<ui::ProgressView> progressView;
     std::shared_ptr<ui::ImageView> safeImageView, payMonthImageView;
 

@@ -52,7 +52,9 @@ constexpr size_t kRoboTab = 2;
 constexpr double kLastFooter = 10;
 constexpr float kNoSpacing = 0.01f;
 
-void record(const char* key) { HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(key)); }
+void record(const char* key) {
+    HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(key));
+}
 
 // The row's home model (a tap or a cell's detail passes the row descriptor).
 template <class Model = QVMHomeModel>
@@ -69,7 +71,9 @@ std::shared_ptr<T> element(const std::vector<std::shared_ptr<T>>& list, std::opt
     return list[static_cast<size_t>(*n)];
 }
 
-bool hasPage(const std::string& url) { return !url.empty() && url != "#"; }
+bool hasPage(const std::string& url) {
+    return !url.empty() && url != "#";
+}
 
 } // namespace
 
@@ -152,7 +156,9 @@ void QVMZOQHomeViewController::viewDidDisappear(bool animated) {
     record(kOutEvent);
 }
 
-void QVMZOQHomeViewController::refreshData() { handler->requestHomeNetwork(); }
+void QVMZOQHomeViewController::refreshData() {
+    handler->requestHomeNetwork();
+}
 
 void QVMZOQHomeViewController::registerTableViewCell() {
     auto& table = *tableView;
@@ -174,8 +180,8 @@ void QVMZOQHomeViewController::initSearchView() {
     bar->setTranslatesAutoresizingMaskIntoConstraints(false);
     ui::LayoutConstraint::activateConstraints(
         ui::LayoutConstraint::constraintsWithVisualFormat("H:|-0-[view]-0-|", {}, {{"view", bar}}));
-    ui::LayoutConstraint::activateConstraints(ui::LayoutConstraint::constraintsWithVisualFormat(
-        "V:|-0-[view(64)]", {}, {{"view", bar}}));
+    ui::LayoutConstraint::activateConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("V:|-0-[view(64)]", {}, {{"view", bar}}));
 }
 
 // --- loads and the badge
@@ -202,7 +208,9 @@ void QVMZOQHomeViewController::doWithNoticeDb(const std::vector<std::shared_ptr<
 
 // --- scrolling
 
-void QVMZOQHomeViewController::scrollViewDidScroll(ui::ScrollView& scrollView) { followOffset(scrollView.contentOffset().y); }
+void QVMZOQHomeViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    followOffset(scrollView.contentOffset().y);
+}
 
 void QVMZOQHomeViewController::followOffset(double y) {
     auto app = ui::Application::sharedApplication();
@@ -249,9 +257,10 @@ void QVMZOQHomeViewController::attachActions() {
     source.attachClassTapBlock(QVMLRCell::classInfo(), [weak](const std::any& row, const std::any&, const IP&) {
         if (auto page = weak.lock()) page->headingTapped(row);
     });
-    source.attachClassDetailBlock(QVMFNCell::classInfo(), [weak, number](const std::any& row, const std::any& n, const IP&) {
-        if (auto page = weak.lock()) page->entryTapped(row, number(n));
-    });
+    source.attachClassDetailBlock(QVMFNCell::classInfo(),
+                                  [weak, number](const std::any& row, const std::any& n, const IP&) {
+                                      if (auto page = weak.lock()) page->entryTapped(row, number(n));
+                                  });
     source.attachClassDetailBlock(QVMHomeNoticeCell::classInfo(),
                                   [weak, number](const std::any& row, const std::any& n, const IP&) {
                                       if (auto page = weak.lock()) page->noticeTapped(row, number(n));
@@ -305,14 +314,21 @@ void QVMZOQHomeViewController::entryTapped(const std::any& row, Detail n) {
     if (entries.size() != QVMFNCell::kSlots) {
         // No list, or not four entries: the slots are the fixed entries.
         switch (slot) {
-        case 1: oneLocalClickAction(); break;
-        case 2: twoLocalClickAction(); break;
-        case 3: threeLocalClickAction(); break;
+        case 1:
+            oneLocalClickAction();
+            break;
+        case 2:
+            twoLocalClickAction();
+            break;
+        case 3:
+            threeLocalClickAction();
+            break;
         case 4:
             record("zoq_click_sy_ks");
             webViewWithContentUrl(QVMConfig::apiBase() + kFourthEntryPath);
             break;
-        default: break;
+        default:
+            break;
         }
         return;
     }
@@ -321,23 +337,30 @@ void QVMZOQHomeViewController::entryTapped(const std::any& row, Detail n) {
     const bool h5 = entry->type == "h5";
     switch (slot) {
     case 1:
-        if (entry->type == "tpk") oneLocalClickAction();
-        else if (h5) webViewWithContentUrl(entry->linkUrl);
+        if (entry->type == "tpk")
+            oneLocalClickAction();
+        else if (h5)
+            webViewWithContentUrl(entry->linkUrl);
         break;
     case 2:
-        if (entry->type == "jijin") twoLocalClickAction();
-        else if (h5) webViewWithContentUrl(entry->linkUrl);
+        if (entry->type == "jijin")
+            twoLocalClickAction();
+        else if (h5)
+            webViewWithContentUrl(entry->linkUrl);
         break;
     case 3:
-        if (entry->type == "zn") threeLocalClickAction();
-        else if (h5) webViewWithContentUrl(entry->linkUrl);
+        if (entry->type == "zn")
+            threeLocalClickAction();
+        else if (h5)
+            webViewWithContentUrl(entry->linkUrl);
         break;
     case 4:
         if (!h5) break;
         record("zoq_click_sy_ks");
         webViewWithContentUrl(entry->linkUrl);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

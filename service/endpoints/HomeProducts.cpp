@@ -25,9 +25,9 @@ constexpr const char* kHotProductPath = "/mapi/fjq/fund/hotProduct";
 constexpr const char* kFNConfigPath = "/zoq/static/app/config/fn/fn_detail_config.json";
 constexpr const char* kProductDetailPath = "/m/tpk/contract/detail.do";
 // The keys of a home fixed-term product.
-constexpr const char* kHomeProductKeys[] = {"actjb",  "contractname", "id",           "interadd",
-                                            "interest", "period",     "schedule",     "status",
-                                            "surplusMoney", "lsbq",   "repaymentmethod"};
+constexpr const char* kHomeProductKeys[] = {"actjb",          "contractname", "id",     "interadd",     "interest",
+                                            "period",         "schedule",     "status", "surplusMoney", "lsbq",
+                                            "repaymentmethod"};
 
 nlohmann::json readJSON(const std::string& path) {
     std::ifstream in(path);
@@ -64,7 +64,8 @@ nlohmann::json hotProductData(const std::string& resources) {
     nlohmann::json tpklist = nlohmann::json::array();
     if (const auto* ids = fnd::jsonArray(home, "tpk")) {
         for (const auto& id : *ids) {
-            const auto* product = findBy(fnd::jsonArray(products, "tpk"), "id", id.is_string() ? id.get<std::string>() : "");
+            const auto* product =
+                findBy(fnd::jsonArray(products, "tpk"), "id", id.is_string() ? id.get<std::string>() : "");
             if (!product) continue;
             nlohmann::json item = nlohmann::json::object();
             for (const char* key : kHomeProductKeys)

@@ -61,7 +61,7 @@ long long pageParam(const ServiceRequest& r, const char* name, long long fallbac
 nlohmann::json page(const nlohmann::json& all, const ServiceRequest& r, const std::string& origin) {
     const long long number = pageParam(r, "page", 1);
     const long long size = std::min(pageParam(r, "pagesize", kDefaultPageSize), kMaxPageSize);
-    if (!all.is_array()) return all;  // a test may answer a malformed list on purpose
+    if (!all.is_array()) return all; // a test may answer a malformed list on purpose
     nlohmann::json out = nlohmann::json::array();
     const long long total = static_cast<long long>(all.size());
     for (long long i = (number - 1) * size; i >= 0 && i < total && i < number * size; ++i) {

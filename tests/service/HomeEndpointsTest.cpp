@@ -62,8 +62,9 @@ TEST_F(HomeEndpointsTest, HotProductsHoldSevenFundsThreeHomeProductsAndTheTwoSum
         EXPECT_FALSE(fund.contains("producttype"));
     }
     ASSERT_EQ(data["tpklist"].size(), 3u);
-    const std::set<std::string> keys = {"actjb",  "contractname", "id",       "interadd", "interest", "period",
-                                        "schedule", "status",     "surplusMoney", "lsbq", "repaymentmethod", "url"};
+    const std::set<std::string> keys = {"actjb",           "contractname", "id",     "interadd",     "interest",
+                                        "period",          "schedule",     "status", "surplusMoney", "lsbq",
+                                        "repaymentmethod", "url"};
     for (const auto& product : data["tpklist"]) {
         std::set<std::string> got;
         for (const auto& [key, value] : product.items()) got.insert(key);

@@ -120,7 +120,7 @@ TEST_F(MessageCentreTest, AllReadGreysEveryTitleAndAnEmptyStoreShowsNoData) {
     open();
     EXPECT_TRUE(noDataShows());
     EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 0);
-    UIDriver::tapBarItem(false);  // "全部已读" over nothing changes nothing
+    UIDriver::tapBarItem(false); // "全部已读" over nothing changes nothing
     EXPECT_TRUE(noDataShows());
 
     store({notice(1, "一", ""), notice(2, "二", ""), notice(3, "三", "")});
@@ -130,26 +130,29 @@ TEST_F(MessageCentreTest, AllReadGreysEveryTitleAndAnEmptyStoreShowsNoData) {
     ASSERT_TRUE(UIDriver::tapBarItem(false));
     for (int row = 0; row < 3; ++row) EXPECT_EQ(titleColor(row), read()) << row;
     EXPECT_FALSE(QVMSqliteManager::sharedManager()->searchNoReadMessage());
-    EXPECT_EQ(recordedCount(QVMMessageViewController::kListEvent), listed);  // the item records nothing
+    EXPECT_EQ(recordedCount(QVMMessageViewController::kListEvent), listed); // the item records nothing
 }
 
 TEST_F(MessageCentreTest, RowsGrowWithTheirTitleAndOneSizingCellMeasuresAsAFreshOne) {
-    const std::string longTitle(360, 'x');  // far beyond one line
+    const std::string longTitle(360, 'x'); // far beyond one line
     std::string chinese;
     for (int i = 0; i < 120; ++i) chinese += "公";
-    store({notice(1, "短", ""), notice(2, chinese, ""), notice(3, "", ""), notice(4, longTitle, ""), notice(5, "短", "")});
+    store({notice(1, "短", ""), notice(2, chinese, ""), notice(3, "", ""), notice(4, longTitle, ""),
+           notice(5, "短", "")});
     open();
     auto& table = *screen->tableView;
     std::vector<double> heights;
     for (int row = 0; row < 5; ++row) heights.push_back(*screen->heightForRowAtIndexPath(table, {0, row}));
     for (int row = 0; row < 5; ++row) {
         auto fresh = ui::InterfaceFile::loadView<QVMMessageCell>("QVMMessageCell");
-        EXPECT_DOUBLE_EQ(heights[static_cast<size_t>(row)], fresh->cellHeightWithModel(*(*screen->dataArray)[static_cast<size_t>(row)])) << row;
+        EXPECT_DOUBLE_EQ(heights[static_cast<size_t>(row)],
+                         fresh->cellHeightWithModel(*(*screen->dataArray)[static_cast<size_t>(row)]))
+            << row;
     }
-    EXPECT_GT(heights[1], heights[0] + 30);  // the long titles wrap
+    EXPECT_GT(heights[1], heights[0] + 30); // the long titles wrap
     EXPECT_GT(heights[3], heights[0] + 30);
     EXPECT_EQ(heights[0], heights[4]);
-    EXPECT_LT(heights[2], heights[0]);  // no title: an empty label
+    EXPECT_LT(heights[2], heights[0]); // no title: an empty label
     auto cell = cellAt(1);
     EXPECT_EQ(cell->adTitle->preferredMaxLayoutWidth(), gfx::Screen::main()->size().width - 20);
     EXPECT_LE(cell->adTitle->frame().maxX(), gfx::Screen::main()->size().width - 10);

@@ -20,8 +20,12 @@ protected:
         service().handle(r);
     }
     // The hot-product reply's "data" (null: the fixture).
-    void setHotProduct(const nlohmann::json& data) { admin("/__admin/home", {{"what", "hotProduct"}, {"value", data.dump()}}); }
-    void setFunctionFile(const nlohmann::json& file) { admin("/__admin/home", {{"what", "fnConfig"}, {"value", file.dump()}}); }
+    void setHotProduct(const nlohmann::json& data) {
+        admin("/__admin/home", {{"what", "hotProduct"}, {"value", data.dump()}});
+    }
+    void setFunctionFile(const nlohmann::json& file) {
+        admin("/__admin/home", {{"what", "fnConfig"}, {"value", file.dump()}});
+    }
     void setNotices(const char* kind, const nlohmann::json& list) {
         admin("/__admin/notices", {{"kind", kind}, {"list", list.dump()}});
     }

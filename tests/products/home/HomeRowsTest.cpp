@@ -63,7 +63,8 @@ std::vector<TextRun> runs(const ui::Label& label) {
     std::vector<TextRun> out;
     if (const auto& text = label.attributedText())
         for (const auto& run : text->runs())
-            out.push_back({text->substring(run.range).string(), run.attributes.font ? run.attributes.font->pointSize() : 0});
+            out.push_back(
+                {text->substring(run.range).string(), run.attributes.font ? run.attributes.font->pointSize() : 0});
     return out;
 }
 std::string shown(const ui::Label& label) {
@@ -198,8 +199,8 @@ TEST_F(HomeRowsTest, CardRatesFollowTheOneDecimalRule) {
     }
     // The new users' card shows the total of the two rates.
     auto m = home();
-    m->queryDic = std::make_shared<const json>(json{{"contractname", "恒岚计·新手专享1期"}, {"period", 30},
-                                                    {"interestStr", "8"}, {"interestaddStr", "2"}});
+    m->queryDic = std::make_shared<const json>(
+        json{{"contractname", "恒岚计·新手专享1期"}, {"period", 30}, {"interestStr", "8"}, {"interestaddStr", "2"}});
     m->smvDic = std::make_shared<const json>(json{{"assetname", "周汐计·七日盈"}, {"interest", 4.5}, {"period", 7}});
     auto row = cell<QVMRecommendCell>(m);
     EXPECT_EQ(shown(*row->leftView->profitLabel), "10.0%");
@@ -241,7 +242,8 @@ TEST_F(HomeRowsTest, ACardTapReportsOnceHoweverOftenTheCardWasFilled) {
 
 TEST_F(HomeRowsTest, TheFundStripColoursReturnsBySignAndReportsTheItem) {
     auto m = home();
-    for (auto [code, rate] : {std::pair{"1", -3.2}, {"2", 0.0}, {"3", 12.34}, {"4", 5.0}, {"5", 1.0}, {"6", 2.0}, {"7", 3.0}})
+    for (auto [code, rate] :
+         {std::pair{"1", -3.2}, {"2", 0.0}, {"3", 12.34}, {"4", 5.0}, {"5", 1.0}, {"6", 2.0}, {"7", 3.0}})
         m->fundList.push_back(fund(code, rate));
     auto strip = cell<QVMFundCollectionViewCell>(m);
     auto& items = *strip->collectionView();
@@ -371,7 +373,7 @@ TEST_F(HomeRowsTest, EntrySlotsTakeOnlyTheirOwnKindOrH5) {
     }
     auto row = cell<QVMFNCell>(entries({"tpk", "jijin", "zn", "h5"}));
     EXPECT_EQ(row->oneDescLabel->text(), "述tpk");
-    EXPECT_EQ(row->tpk->image()->name(), "henglanjifn");  // until the icon arrives
+    EXPECT_EQ(row->tpk->image()->name(), "henglanjifn"); // until the icon arrives
     EXPECT_FALSE(row->kestu->image());
     details.clear();
     for (const auto& icon : {row->tpk, row->jijin, row->fjq, row->kestu}) ASSERT_TRUE(harness::UIDriver::tap(icon));
@@ -412,7 +414,7 @@ TEST_F(HomeRowsTest, TheSearchBarHasThreeLooksAndOnlyOpensSearch) {
     bar->scanClickBlock = [&] { ++scans; };
     ASSERT_TRUE(harness::UIDriver::tap(bar->searchField));
     EXPECT_EQ(touched, 1);
-    EXPECT_FALSE(bar->searchField->isFirstResponder());  // the keyboard never stays
+    EXPECT_FALSE(bar->searchField->isFirstResponder()); // the keyboard never stays
     // The message picture lies under the larger target that takes the tap.
     EXPECT_FALSE(harness::UIDriver::tap(bar->messageBtn));
     EXPECT_TRUE(harness::UIDriver::tapOrCoveringButton(bar->messageBtn));
@@ -429,7 +431,7 @@ TEST_F(HomeRowsTest, TheFourFundRowThatNoScreenShows) {
     auto up = fund("1", 3.456);
     up->yearrate1 = 2;
     auto down = fund("2", 3.0);
-    down->yearrate1 = -1;  // the one-year return decides the colour
+    down->yearrate1 = -1; // the one-year return decides the colour
     std::vector<int32_t> touched;
     row->touchView = [&](int32_t i) { touched.push_back(i); };
     row->configWithModelArray({up, down, fund("3", 1), fund("4", 1), fund("5", 1)});

@@ -61,7 +61,7 @@ TEST_F(HomeHandlerTest, OneLoadSendsTheFiveRequestsAndBuildsTheSixSections) {
     const auto sections = handler->dataArray;
     load();
     EXPECT_EQ(loaded, 1);
-    EXPECT_EQ(handler->dataArray, sections);  // the same array, refilled
+    EXPECT_EQ(handler->dataArray, sections); // the same array, refilled
     EXPECT_EQ(classes(), (Classes{kTop,
                                   {"QVMRealNameNormalCell", "QVMRecommendCell"},
                                   {"QVMLRCell", "QVMFundCollectionViewCell"},
@@ -114,34 +114,54 @@ TEST_F(HomeHandlerTest, PresentEmptyAndNullValuesDecideTheConditionalRows) {
     const json query = {{"contractname", "新手"}};
     struct Case {
         const char* name;
-        json data;  // the reply's "data"; null: no reply read
+        json data; // the reply's "data"; null: no reply read
         std::vector<std::string> recommended, funds, fixedTerm;
     } cases[] = {
         {"nothing yet", nullptr, kRecommendHeading, kFundsHeading, kFixedTermHeading},
-        {"both products", {{"newdate", query}, {"smvdate", smv}}, {"QVMRealNameNormalCell", "QVMRecommendCell"},
-         kFundsHeading, kFixedTermHeading},
-        {"seven-day only", {{"smvdate", smv}}, {"QVMRealNameNormalCell", "QVMSMVCell"}, kFundsHeading,
+        {"both products",
+         {{"newdate", query}, {"smvdate", smv}},
+         {"QVMRealNameNormalCell", "QVMRecommendCell"},
+         kFundsHeading,
          kFixedTermHeading},
-        {"new users null", {{"newdate", nullptr}, {"smvdate", smv}}, {"QVMRealNameNormalCell", "QVMSMVCell"},
-         kFundsHeading, kFixedTermHeading},
-        {"both null", {{"newdate", nullptr}, {"smvdate", nullptr}}, kRecommendHeading, kFundsHeading,
+        {"seven-day only",
+         {{"smvdate", smv}},
+         {"QVMRealNameNormalCell", "QVMSMVCell"},
+         kFundsHeading,
+         kFixedTermHeading},
+        {"new users null",
+         {{"newdate", nullptr}, {"smvdate", smv}},
+         {"QVMRealNameNormalCell", "QVMSMVCell"},
+         kFundsHeading,
+         kFixedTermHeading},
+        {"both null",
+         {{"newdate", nullptr}, {"smvdate", nullptr}},
+         kRecommendHeading,
+         kFundsHeading,
          kFixedTermHeading},
         {"new users not an object", {{"newdate", "soon"}}, kRecommendHeading, kFundsHeading, kFixedTermHeading},
-        {"empty fund list", {{"fundlist", json::array()}}, kRecommendHeading,
-         {"QVMLRCell", "QVMFundCollectionViewCell"}, kFixedTermHeading},
+        {"empty fund list",
+         {{"fundlist", json::array()}},
+         kRecommendHeading,
+         {"QVMLRCell", "QVMFundCollectionViewCell"},
+         kFixedTermHeading},
         {"fund list null", {{"fundlist", nullptr}}, kRecommendHeading, kFundsHeading, kFixedTermHeading},
-        {"one product", {{"fundlist", {fund}}, {"tpklist", {product}}}, kRecommendHeading,
-         {"QVMLRCell", "QVMFundCollectionViewCell"}, {"QVMLRCell", "QVMTPKCell"}},
-        {"five products", {{"tpklist", {product, product, product, product, product}}}, kRecommendHeading,
-         kFundsHeading, {"QVMLRCell", "QVMTPKCell", "QVMTPKCell", "QVMTPKCell"}},
+        {"one product",
+         {{"fundlist", {fund}}, {"tpklist", {product}}},
+         kRecommendHeading,
+         {"QVMLRCell", "QVMFundCollectionViewCell"},
+         {"QVMLRCell", "QVMTPKCell"}},
+        {"five products",
+         {{"tpklist", {product, product, product, product, product}}},
+         kRecommendHeading,
+         kFundsHeading,
+         {"QVMLRCell", "QVMTPKCell", "QVMTPKCell", "QVMTPKCell"}},
         {"no products", {{"tpklist", json::array()}}, kRecommendHeading, kFundsHeading, kFixedTermHeading},
     };
     for (const auto& c : cases) {
         auto h = QVMHomeHandler::create();
         if (!c.data.is_null()) h->doWithResponseData({{"retcode", 0}, {"data", c.data}});
         h->getHomeInfo();
-        EXPECT_EQ(rowClasses(*h->dataArray),
-                  (Classes{kTop, c.recommended, c.funds, c.fixedTerm, kT0, kBottom}))
+        EXPECT_EQ(rowClasses(*h->dataArray), (Classes{kTop, c.recommended, c.funds, c.fixedTerm, kT0, kBottom}))
             << c.name;
     }
 }
@@ -155,7 +175,9 @@ TEST_F(HomeHandlerTest, TheRowsCarryOnlyTheirOwnData) {
     handler->doWithAdvertResponseData({{"data", {{"list", {{{"picurl", "u"}}}}}}});
     handler->getHomeInfo();
     const auto& s = *handler->dataArray;
-    auto model = [&](size_t section, size_t row) { return std::dynamic_pointer_cast<QVMHomeModel>(s[section][row]->baseModel); };
+    auto model = [&](size_t section, size_t row) {
+        return std::dynamic_pointer_cast<QVMHomeModel>(s[section][row]->baseModel);
+    };
     EXPECT_EQ(model(0, 0)->wheelArray.size(), 1u);
     EXPECT_TRUE(model(0, 0)->fundList.empty());
     EXPECT_EQ(*model(1, 1)->queryDic, data["newdate"]);
@@ -163,7 +185,7 @@ TEST_F(HomeHandlerTest, TheRowsCarryOnlyTheirOwnData) {
     EXPECT_EQ(model(2, 1)->fundList.size(), 2u);
     EXPECT_EQ(model(3, 1)->queryModel->queryId, "a");
     EXPECT_EQ(model(3, 2)->queryModel->queryId, "b");
-    EXPECT_FALSE(s[1][0]->baseModel);  // the "推荐" heading
+    EXPECT_FALSE(s[1][0]->baseModel); // the "推荐" heading
     EXPECT_FALSE(s[4][0]->baseModel);
 }
 

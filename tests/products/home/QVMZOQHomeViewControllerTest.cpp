@@ -41,8 +41,8 @@
 
 namespace {
 
-using nlohmann::json;
 using harness::UIDriver;
+using nlohmann::json;
 using State = QVMFinanceComponentViewController::State;
 using IP = std::optional<ui::IndexPath>;
 
@@ -74,7 +74,9 @@ protected:
                 if (r->cellClass == &cellClass && nth-- == 0) return r;
         return nullptr;
     }
-    KKBaseActionPtr action(const fnd::ClassInfo& cellClass) { return page()->originDataSource->actionForClass(cellClass); }
+    KKBaseActionPtr action(const fnd::ClassInfo& cellClass) {
+        return page()->originDataSource->actionForClass(cellClass);
+    }
     // The address of the H5 page on top of the home stack, else "".
     std::string topPage() {
         runFor(1);
@@ -127,10 +129,10 @@ TEST_F(HomePageTest, EveryRowActionRecordsItsKeyAndOpensItsPlace) {
         const char* name;
         std::function<void()> act;
         std::vector<std::string> keys;
-        std::string page;  // an H5 address on tab 0
-        const fnd::ClassInfo* screen = nullptr;  // or a native screen on tab 0
-        std::optional<size_t> tab = std::nullopt;  // or a tab
-        std::optional<State> list = std::nullopt;  // and the wealth tab's list
+        std::string page;                         // an H5 address on tab 0
+        const fnd::ClassInfo* screen = nullptr;   // or a native screen on tab 0
+        std::optional<size_t> tab = std::nullopt; // or a tab
+        std::optional<State> list = std::nullopt; // and the wealth tab's list
     };
     auto detail = [&](const fnd::ClassInfo& cls, std::any first, long n) {
         return [&, first, n, &cls = cls] { action(cls)->detailBlock(first, n, std::nullopt); };
@@ -143,9 +145,13 @@ TEST_F(HomePageTest, EveryRowActionRecordsItsKeyAndOpensItsPlace) {
     };
     const auto newUsers = std::make_shared<const json>(json{{"encryptId", "TmV3YmllMDAx+/="}});
     std::vector<Case> cases = {
-        {"fixed-term row", tap(QVMTPKCell::classInfo(), 0), {},
+        {"fixed-term row",
+         tap(QVMTPKCell::classInfo(), 0),
+         {},
          api("/m/tpk/contract/detail.do?encryptId=" + ext::urlEncode("Q1ZN+dHBr/MDAx="))},
-        {"third fund", rowDetail(QVMFundCollectionViewCell::classInfo(), 2), {"zoq_click_sy_jjtj3"},
+        {"third fund",
+         rowDetail(QVMFundCollectionViewCell::classInfo(), 2),
+         {"zoq_click_sy_jjtj3"},
          api("/m/archives/fund/000030")},
         {"T+0 row", tap(QVMT0Cell::classInfo(), 0), {"zoq_click_t0jijin"}, api("/m/fund/t0fund.do")},
         {"funds heading", tap(QVMLRCell::classInfo(), 0), {"zoq_click_jj_more"}, "", nullptr, 1, State::Fund},
@@ -153,32 +159,54 @@ TEST_F(HomePageTest, EveryRowActionRecordsItsKeyAndOpensItsPlace) {
         {"entry 1", rowDetail(QVMFNCell::classInfo(), 1), {"zoq_click_sy_tpk"}, "", nullptr, 1, State::Query},
         {"entry 2", rowDetail(QVMFNCell::classInfo(), 2), {"zoq_click_sy_jijin"}, "", nullptr, 1, State::Fund},
         {"entry 3", rowDetail(QVMFNCell::classInfo(), 3), {"zoq_click_sy_zn"}, "", nullptr, 2},
-        {"entry 4", rowDetail(QVMFNCell::classInfo(), 4), {"zoq_click_sy_ks", "zoq_click_gg_xq"},
+        {"entry 4",
+         rowDetail(QVMFNCell::classInfo(), 4),
+         {"zoq_click_sy_ks", "zoq_click_gg_xq"},
          origin + "/m/kestu/index.do"},
-        {"first ticker notice", rowDetail(QVMHomeNoticeCell::classInfo(), 0), {"zoq_clic_sy_xx2"},
+        {"first ticker notice",
+         rowDetail(QVMHomeNoticeCell::classInfo(), 0),
+         {"zoq_clic_sy_xx2"},
          origin + "/m/notice/detail.do?id=2003"},
         {"ticker notice without a page", rowDetail(QVMHomeNoticeCell::classInfo(), 1), {}, ""},
-        {"first banner", rowDetail(QVMAdScrollViewCell::classInfo(), 0), {"zoq_click_sybanner_1"},
+        {"first banner",
+         rowDetail(QVMAdScrollViewCell::classInfo(), 0),
+         {"zoq_click_sybanner_1"},
          origin + "/m/demo/index.do"},
         {"banner linking #", rowDetail(QVMAdScrollViewCell::classInfo(), 1), {}, ""},
         {"banner past the end", rowDetail(QVMAdScrollViewCell::classInfo(), 2), {}, ""},
-        {"new users' card", detail(QVMRecommendCell::classInfo(), newUsers, 1), {"zoq_click_sy_tj1"},
+        {"new users' card",
+         detail(QVMRecommendCell::classInfo(), newUsers, 1),
+         {"zoq_click_sy_tj1"},
          api("/m/tpk/contract/detail.do?encryptId=" + ext::urlEncode("TmV3YmllMDAx+/="))},
-        {"seven-day card", detail(QVMRecommendCell::classInfo(), newUsers, 2), {"zoq_click_sy_tj2"},
+        {"seven-day card",
+         detail(QVMRecommendCell::classInfo(), newUsers, 2),
+         {"zoq_click_sy_tj2"},
          api("/m/smv/product_detail.do")},
-        {"seven-day row", detail(QVMSMVCell::classInfo(), {}, 2), {"zoq_click_sy_tj3"}, api("/m/smv/product_detail.do")},
-        {"search field", [&] { page()->searchView()->touchFieldBlock(); }, {"zoq_click_sy_ss"}, "",
+        {"seven-day row",
+         detail(QVMSMVCell::classInfo(), {}, 2),
+         {"zoq_click_sy_tj3"},
+         api("/m/smv/product_detail.do")},
+        {"search field",
+         [&] { page()->searchView()->touchFieldBlock(); },
+         {"zoq_click_sy_ss"},
+         "",
          &QVMSearchFundViewController::classInfo()},
-        {"message button", [&] { UIDriver::tapOrCoveringButton(page()->searchView()->messageBtn); },
-         {"zoq_clic_sy_xx1"}, "", &QVMMessageViewController::classInfo()},
-        {"scan button", [&] { UIDriver::tap(page()->searchView()->scanBtn); }, {"zoq_clic_sy_sys"}, "",
+        {"message button",
+         [&] { UIDriver::tapOrCoveringButton(page()->searchView()->messageBtn); },
+         {"zoq_clic_sy_xx1"},
+         "",
+         &QVMMessageViewController::classInfo()},
+        {"scan button",
+         [&] { UIDriver::tap(page()->searchView()->scanBtn); },
+         {"zoq_clic_sy_sys"},
+         "",
          &ScanViewController::classInfo()},
     };
     const std::vector<std::string> allKeys = {
-        "zoq_click_sy_jjtj3", "zoq_click_t0jijin", "zoq_click_jj_more", "zoq_click_tpk_more", "zoq_click_sy_tpk",
-        "zoq_click_sy_jijin", "zoq_click_sy_zn",   "zoq_click_sy_ks",   "zoq_click_gg_xq",    "zoq_clic_sy_xx2",
-        "zoq_click_sybanner_1", "zoq_click_sybanner_2", "zoq_click_sy_tj1", "zoq_click_sy_tj2", "zoq_click_sy_tj3",
-        "zoq_click_sy_ss",    "zoq_clic_sy_xx1",   "zoq_clic_sy_sys"};
+        "zoq_click_sy_jjtj3",   "zoq_click_t0jijin",    "zoq_click_jj_more", "zoq_click_tpk_more", "zoq_click_sy_tpk",
+        "zoq_click_sy_jijin",   "zoq_click_sy_zn",      "zoq_click_sy_ks",   "zoq_click_gg_xq",    "zoq_clic_sy_xx2",
+        "zoq_click_sybanner_1", "zoq_click_sybanner_2", "zoq_click_sy_tj1",  "zoq_click_sy_tj2",   "zoq_click_sy_tj3",
+        "zoq_click_sy_ss",      "zoq_clic_sy_xx1",      "zoq_clic_sy_sys"};
     for (const auto& c : cases) {
         std::map<std::string, size_t> before;
         for (const auto& k : allKeys) before[k] = count(k);
@@ -226,10 +254,16 @@ TEST_F(HomePageTest, EntrySlotsActOnlyForTheirKindWhenTheFileHasFourEntries) {
         {"slot 2 of a list led by jijin", {{"jijin", ""}, {"tpk", ""}, {"zn", ""}, {"h5", ""}}, 2, 0, ""},
         {"an h5 entry in slot 1", {{"h5", link.c_str()}, {"jijin", ""}, {"zn", ""}, {"tpk", ""}}, 1, 0, link},
         {"a native kind in slot 4", {{"tpk", ""}, {"jijin", ""}, {"zn", ""}, {"tpk", ""}}, 4, 0, ""},
-        {"three entries: slot 4 is the fixed page", {{"tpk", ""}, {"jijin", ""}, {"zn", ""}}, 4, 0,
+        {"three entries: slot 4 is the fixed page",
+         {{"tpk", ""}, {"jijin", ""}, {"zn", ""}},
+         4,
+         0,
          api("/m/kestu/index.do")},
-        {"five entries: slot 1 is the fixed entry", {{"h5", ""}, {"h5", ""}, {"h5", ""}, {"h5", ""}, {"h5", ""}}, 1,
-         1, ""},
+        {"five entries: slot 1 is the fixed entry",
+         {{"h5", ""}, {"h5", ""}, {"h5", ""}, {"h5", ""}, {"h5", ""}},
+         1,
+         1,
+         ""},
         {"no list: slot 3", {}, 3, 2, ""},
     };
     for (const auto& c : cases) {
@@ -302,7 +336,7 @@ TEST_F(HomePageTest, TheCoachMarkShowsOnceUntilItIsDismissed) {
 TEST_F(HomePageTest, TheBadgeFollowsTheStoreAfterEachLoad) {
     open();
     auto store = QVMSqliteManager::sharedManager();
-    ASSERT_EQ(store->getLocalAds().size(), 10u);  // the announcements, not the carousel
+    ASSERT_EQ(store->getLocalAds().size(), 10u); // the announcements, not the carousel
     ASSERT_TRUE(badge());
     // Read marks clear the badge only when a load has finished.
     for (const auto& n : store->getLocalAds()) store->readAdsWithModel(*n);
@@ -324,7 +358,7 @@ TEST_F(HomePageTest, TheBadgeFollowsTheStoreAfterEachLoad) {
     action(QVMHomeNoticeCell::classInfo())->detailBlock(row(QVMHomeNoticeCell::classInfo()), 0L, std::nullopt);
     EXPECT_EQ(store->getLocalAds().front()->readed, "1");
     EXPECT_EQ(topPage(), "");
-    EXPECT_TRUE(badge());  // until the next load
+    EXPECT_TRUE(badge()); // until the next load
     page()->refreshData();
     settle();
     EXPECT_FALSE(badge());
