@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +46,10 @@ const std::vector<Spec> kImages = {
     {"text_clear", 16, 16, Shape::Cross, 0xA5A5A5},
     {"openAccountXuanKuang", 16, 16, Shape::Checkbox, 0x37434F},
     {"defaultBank", 30, 30, Shape::Circle, 0x1D9BE7, "B"},
+    // bank cards: the closed-channel notice, the add row, the failure page
+    {"bankcard_notice", 12, 12, Shape::Circle, 0xFFFFFF, "!"},
+    {"bankcard_add", 20, 20, Shape::Circle, 0xF56B67, "+"},
+    {"bankcard_fail", 60, 60, Shape::Circle, 0xF56B67, "!"},
     // tab bar
     {"dh_home", 24, 24, Shape::Tab, 0xA5A5A5, "H"},
     {"dh_home_select", 24, 24, Shape::TabSelected, 0xF56B67, "H"},
@@ -346,23 +351,33 @@ void draw(cairo_t* cr, const Spec& s) {
     }
 }
 
-// Pictures the stand-in service serves (the home function entries' icons),
-// written as name.png at twice their size.
-const std::vector<Spec> kServiceImages = {
-    {"fn_tpk", 40, 40, Shape::Icon, 0xC94F4B, "T"},
-    {"fn_jijin", 40, 40, Shape::Icon, 0x1889CD, "J"},
-    {"fn_zn", 40, 40, Shape::Icon, 0xE0A800, "Z"},
-    {"fn_h5", 40, 40, Shape::Icon, 0x27A5E6, "K"},
+// Pictures the stand-in service serves, by their folder under its static
+// files: the bank logos its bank configuration points at, and the home
+// function entries' icons. Written as name.png at twice their size.
+const std::vector<std::pair<const char*, std::vector<Spec>>> kServiceImages = {
+    {"app/bankConfig",
+     {
+         {"logo_cj", 30, 30, Shape::Circle, 0x1AB28C, "C"},
+         {"logo_hh", 30, 30, Shape::Circle, 0xDA5C82, "H"},
+         {"logo_zj", 30, 30, Shape::Circle, 0x375EAB, "Z"},
+     }},
+    {"app/config/fn",
+     {
+         {"fn_tpk", 40, 40, Shape::Icon, 0xC94F4B, "T"},
+         {"fn_jijin", 40, 40, Shape::Icon, 0x1889CD, "J"},
+         {"fn_zn", 40, 40, Shape::Icon, 0xE0A800, "Z"},
+         {"fn_h5", 40, 40, Shape::Icon, 0x27A5E6, "K"},
+     }},
 };
 
-bool write(const Spec& s, int scale, const std::string& folder, bool suffix = true) {
+bool write(const Spec& s, int scale, const std::string& folder, bool scaleSuffix = true) {
     int w = int(std::lround(s.w * scale)), h = int(std::lround(s.h * scale));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     draw(cr, s);
     cairo_destroy(cr);
-    std::string path = folder + "/" + s.name + (suffix ? "@" + std::to_string(scale) + "x" : "") + ".png";
+    std::string path = folder + "/" + s.name + (scaleSuffix ? "@" + std::to_string(scale) + "x" : "") + ".png";
     bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -380,8 +395,11 @@ int main(int argc, char** argv) {
     }
     std::printf("%zu images in %s\n", kImages.size(), folder.c_str());
     if (argc > 2) {
-        for (auto& s : kServiceImages) ok = write(s, 2, argv[2], false) && ok;
-        std::printf("%zu images in %s\n", kServiceImages.size(), argv[2]);
+        for (const auto& [sub, specs] : kServiceImages) {
+            const std::string dir = std::string(argv[2]) + "/" + sub;
+            for (auto& s : specs) ok = write(s, 2, dir, false) && ok;
+            std::printf("%zu images in %s\n", specs.size(), dir.c_str());
+        }
     }
     return ok ? 0 : 1;
 }
