@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,6 +86,11 @@ const std::vector<Spec> kImages = {
     {"searchiconoverfn", 16, 16, Shape::Ring, 0x37434F},
     {"scanoverfn", 20, 20, Shape::Icon, 0x37434F, "Q"},
     {"messageoverfn", 20, 20, Shape::Icon, 0x37434F, "M"},
+    // home rows
+    {"kestufn", 40, 40, Shape::Icon, 0x27A5E6, "K"},
+    {"home_safe", 14, 14, Shape::Circle, 0x27A5E6, "S"},
+    {"home_paymonth", 14, 14, Shape::Circle, 0xFC6368, "M"},
+    {"home_t0", 153, 80, Shape::Picture, 0xFFC21C, "T+0"},
     // robo-advisor guide
     {"Roboadvisor_Bg", 375, 667, Shape::Picture, 0x1D9BE7, "R"},
     {"RoboAdvisor_Guide", 270, 375, Shape::Picture, 0xFFFFFF, "G"},
@@ -345,11 +351,23 @@ void draw(cairo_t* cr, const Spec& s) {
     }
 }
 
-// The stand-in service's bank logos (its bank configuration points at them).
-const std::vector<Spec> kServiceLogos = {
-    {"logo_cj", 30, 30, Shape::Circle, 0x1AB28C, "C"},
-    {"logo_hh", 30, 30, Shape::Circle, 0xDA5C82, "H"},
-    {"logo_zj", 30, 30, Shape::Circle, 0x375EAB, "Z"},
+// Pictures the stand-in service serves, by their folder under its static
+// files: the bank logos its bank configuration points at, and the home
+// function entries' icons. Written as name.png at twice their size.
+const std::vector<std::pair<const char*, std::vector<Spec>>> kServiceImages = {
+    {"app/bankConfig",
+     {
+         {"logo_cj", 30, 30, Shape::Circle, 0x1AB28C, "C"},
+         {"logo_hh", 30, 30, Shape::Circle, 0xDA5C82, "H"},
+         {"logo_zj", 30, 30, Shape::Circle, 0x375EAB, "Z"},
+     }},
+    {"app/config/fn",
+     {
+         {"fn_tpk", 40, 40, Shape::Icon, 0xC94F4B, "T"},
+         {"fn_jijin", 40, 40, Shape::Icon, 0x1889CD, "J"},
+         {"fn_zn", 40, 40, Shape::Icon, 0xE0A800, "Z"},
+         {"fn_h5", 40, 40, Shape::Icon, 0x27A5E6, "K"},
+     }},
 };
 
 bool write(const Spec& s, int scale, const std::string& folder, bool scaleSuffix = true) {
@@ -377,8 +395,11 @@ int main(int argc, char** argv) {
     }
     std::printf("%zu images in %s\n", kImages.size(), folder.c_str());
     if (argc > 2) {
-        for (auto& s : kServiceLogos) ok = write(s, 2, argv[2], false) && ok;
-        std::printf("%zu logos in %s\n", kServiceLogos.size(), argv[2]);
+        for (const auto& [sub, specs] : kServiceImages) {
+            const std::string dir = std::string(argv[2]) + "/" + sub;
+            for (auto& s : specs) ok = write(s, 2, dir, false) && ok;
+            std::printf("%zu images in %s\n", specs.size(), dir.c_str());
+        }
     }
     return ok ? 0 : 1;
 }
