@@ -55,4 +55,10 @@ void QVMContactUSCell::loadInterface() {
     content->addSubview(rightLabel_);
 }
 
+void QVMContactUSCell::prepareForReuse() {
+    QVMBaseCell::prepareForReuse();
+    rightLabel_->setTextColor(ext::colorWithHEX(kValueColor));
+    setHighlightEnabled(true);
+}
+
 double QVMContactUSCell::instanceCellHeight() const { return kCellHeight; }

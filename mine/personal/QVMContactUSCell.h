@@ -22,6 +22,9 @@ public:
     double instanceCellHeight() const override;
 
     void loadInterface();
+    // Back to the file's look: the value's own colour and the touch highlight
+    // on, so that each row sets only what differs from it.
+    void prepareForReuse() override;
 
     // Rows that do not act show no touch highlight.
     void delightClickStatus() { setHighlightEnabled(false); }

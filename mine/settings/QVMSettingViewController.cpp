@@ -41,8 +41,10 @@ std::shared_ptr<ui::TableViewCell> QVMSettingViewController::cellForRowAtIndexPa
     const auto& titles = dataArray();
     if (!cell || ip.row < 0 || ip.row >= static_cast<int>(titles.size())) return cell;
     cell->leftLabel()->setText(titles[ip.row]);
-    // The last row keeps the cell's own full-width line.
+    // The last row has the cell's own full-width line, made again in case
+    // the cell held an inset one in an earlier row.
     if (ip.row < 2) cell->spaceBottomLineConstant(kLineInset);
+    else cell->showOutBottomLine();
     return cell;
 }
 

@@ -264,6 +264,12 @@ size_t utf16Index(std::string_view s, size_t offset) {
     return units;
 }
 
+size_t lastCharacterStart(std::string_view s) {
+    size_t at = s.size();
+    while (at > 0 && (static_cast<unsigned char>(s[at - 1]) & 0xC0) == 0x80) --at;
+    return utf16Index(s, at > 0 ? at - 1 : 0);
+}
+
 std::string substring(std::string_view s, size_t location, size_t length) {
     const size_t begin = byteOffset(s, location);
     const size_t endIndex = length > SIZE_MAX - location ? SIZE_MAX : location + length;

@@ -18,6 +18,14 @@ size_t utf16Length(std::string_view s);
 size_t byteOffset(std::string_view s, size_t utf16Index);
 // UTF-16 index of a byte offset; an offset inside a UTF-8 sequence moves back.
 size_t utf16Index(std::string_view s, size_t byteOffset);
+// UTF-16 index where the last character begins (0 for no text).
+size_t lastCharacterStart(std::string_view s);
+// The UTF-16 range [from, to) as a {location, length} range of type R; empty
+// where `to` is not past `from`.
+template <typename R>
+constexpr R utf16Range(size_t from, size_t to) {
+    return R{from, to > from ? to - from : 0};
+}
 
 // The characters in [location, location + length) in UTF-16 units. Both ends
 // move back to a character boundary, so a half surrogate pair is left out at

@@ -69,14 +69,8 @@ long long integer(double number) {
 
 bool forNewUsersOnly(const QVMQueryModel& p) { return integer(p.isBuy) == 1 && integer(p.contracttype) == 1; }
 
-gfx::Range utf16Range(size_t from, size_t to) { return {from, to > from ? to - from : 0}; }
-
-// UTF-16 index where the text's last character begins (0 for no text).
-size_t lastCharacterStart(const std::string& text) {
-    size_t at = text.size();
-    while (at > 0 && (static_cast<unsigned char>(text[at - 1]) & 0xC0) == 0x80) --at;
-    return fnd::text::utf16Index(text, at > 0 ? at - 1 : 0);
-}
+constexpr auto utf16Range = fnd::text::utf16Range<gfx::Range>;
+using fnd::text::lastCharacterStart;
 
 } // namespace
 

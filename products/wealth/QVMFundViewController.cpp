@@ -2,30 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "core/services/HTObservePointRecoder.h"
-#include "core/session/QVMAccountInfo.h"
-#include "core/session/QVMUser.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Registry.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/graphics/Screen.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshControl.h"
 #include "products/home/QVMFundModel.h"
 #include "products/wealth/QVMFinanceHandler.h"
 #include "products/wealth/QVMFundCell.h"
 #include "products/wealth/QVMFundPages.h"
-#include "shell/widgets/LoadingStateView.h"
 
 FND_REGISTER_CLASS(QVMFundViewController);
 
 namespace {
 
-constexpr double kNavigationBarsHeight = 64;
-constexpr double kTabBarHeight = 49;
-constexpr float kNoSpacing = 0.01f;
-constexpr int kMenuCount = 3;
 constexpr int64_t kNone = -1;
 
 struct TypeItem {
@@ -63,7 +51,6 @@ const MenuItem kRisks[] = {
     {"中风险", "M", "zoq_click_tzfx_zfx"},
     {"低风险", "L", "zoq_click_tzfx_dfx"},
 };
-const char* const kSectionKeys[] = {"flowStatus", "termType", "priceType"};
 
 // Process-wide and apart from the fixed-term list's.
 struct FundFirstLoadCounter {
@@ -71,18 +58,6 @@ struct FundFirstLoadCounter {
 };
 
 void record(const std::string& key) { HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(key); }
-
-template <typename Items>
-std::vector<QVMFundViewController::TitlePair> titles(const Items& items) {
-    std::vector<QVMFundViewController::TitlePair> out;
-    for (const auto& item : items) out.emplace_back(item.title, std::to_string(out.size()));
-    return out;
-}
-
-const nlohmann::json& nullJSON() {
-    static const nlohmann::json none;
-    return none;
-}
 
 } // namespace
 
@@ -96,31 +71,16 @@ std::weak_ptr<QVMFundViewController> QVMFundViewController::weakList() {
 
 int64_t QVMFundViewController::firstLoadCount() { return fnd::shared<FundFirstLoadCounter>()->count; }
 
-const nlohmann::json& QVMFundViewController::data() const { return data_ ? *data_ : nullJSON(); }
+// --- menus
 
-// --- views
+std::vector<std::string> QVMFundViewController::menuTitles() const { return {"基金类型", "基金收益", "投资风险"}; }
 
-const std::shared_ptr<QVMDropDownView>& QVMFundViewController::dropDownView() {
-    if (!dropDownView_) {
-        const double width = isViewLoaded() ? view()->bounds().width() : gfx::Screen::main()->size().width;
-        dropDownView_ = QVMDropDownView::initWithFrame(ui::Rect(0, 0, width, kFilterBarHeight));
-    }
-    return dropDownView_;
-}
-
-const std::vector<QVMFundViewController::TitlePair>& QVMFundViewController::topViewTitleArray() {
-    if (topViewTitleArray_.empty())
-        topViewTitleArray_ = {{"基金类型", kSectionKeys[0]}, {"基金收益", kSectionKeys[1]}, {"投资风险", kSectionKeys[2]}};
-    return topViewTitleArray_;
-}
-
-const std::vector<std::vector<QVMFundViewController::TitlePair>>& QVMFundViewController::topViewInfoArray() {
-    if (topViewInfoArray_.empty()) topViewInfoArray_ = {titles(kTypes), titles(kOrdinarySorts), titles(kRisks)};
-    return topViewInfoArray_;
+std::vector<std::vector<QVMFundViewController::TitlePair>> QVMFundViewController::menuItems() const {
+    return {titlesOf(kTypes), titlesOf(kOrdinarySorts), titlesOf(kRisks)};
 }
 
 std::vector<std::vector<QVMFundViewController::TitlePair>> QVMFundViewController::topViewTwoSpecialArray() const {
-    return {titles(kTypes), titles(kSpecialSorts), titles(kRisks)};
+    return {titlesOf(kTypes), titlesOf(kSpecialSorts), titlesOf(kRisks)};
 }
 
 const std::vector<std::vector<QVMFundViewController::TitlePair>>& QVMFundViewController::menusInForce() {
@@ -129,165 +89,60 @@ const std::vector<std::vector<QVMFundViewController::TitlePair>>& QVMFundViewCon
     return specialMenus_;
 }
 
-const std::shared_ptr<ui::TableView>& QVMFundViewController::myTableView() {
-    if (!myTableView_) {
-        const ui::Size screen = gfx::Screen::main()->size();
-        myTableView_ = ui::TableView::create(
-            ui::Rect(0, kFilterBarHeight, screen.width,
-                     screen.height - kNavigationBarsHeight - kTabBarHeight - kFilterBarHeight),
-            ui::TableViewStyle::Grouped);
-        myTableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-        myTableView_->setBackgroundColor(ext::defaultColor());
-        myTableView_->setShowsVerticalScrollIndicator(false);
-        auto me = std::static_pointer_cast<QVMFundViewController>(self());
-        myTableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
-        myTableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
-    }
-    return myTableView_;
-}
-
-void QVMFundViewController::installFooter() {
-    auto weak = weakList();
-    myTableView()->setRefreshFooter(ui::RefreshFooter::create(
-        [weak] {
-            if (auto list = weak.lock()) list->loadMoreData();
-        },
-        ui::RefreshFooterStyle::Back));
-}
-
 // --- life cycle
 
 void QVMFundViewController::viewDidLoad() {
-    QVMBaseViewController::viewDidLoad();
-    myTableView()->setShowsVerticalScrollIndicator(false);
-    firstListSelect = kNone;
-    secondListSelect = thirdListSelect = std::nullopt;
-    producttype = "1";
-    secondListIndexSelect = kNone;
-    cleanPageData();
-    isSpecialList = false;
-    dataArray.clear();
-    auto me = std::static_pointer_cast<QVMFundViewController>(self());
-    dropDownView()->setDelegate(std::static_pointer_cast<QVMDropDownViewDelegate>(me));
-    dropDownView()->setDatasource(std::static_pointer_cast<QVMDropDownViewDataSource>(me));
-    view()->addSubview(dropDownView());
-    view()->addSubview(myTableView());
-    auto weak = weakList();
-    myTableView()->setRefreshHeader(ui::RefreshHeader::create([weak] {
-        if (auto list = weak.lock()) list->refreshData();
-    }));
-    installFooter();
-    QVMFundCell::registerWithTableView(*myTableView());
+    QVMWealthListViewController::viewDidLoad();
     dropDownView()->selectRowAtIndexPath({0, 0});
     dropDownView()->selectRowAtIndexPath({2, 0});
 }
 
-void QVMFundViewController::viewWillAppear(bool animated) {
-    QVMBaseViewController::viewWillAppear(animated);
-    if (firstLoadCount() >= 1) refreshData();
-}
+void QVMFundViewController::registerCells(ui::TableView& table) { QVMFundCell::registerWithTableView(table); }
 
 void QVMFundViewController::viewDidAppear(bool animated) {
-    QVMBaseViewController::viewDidAppear(animated);
+    QVMWealthListViewController::viewDidAppear(animated);
     auto counter = fnd::shared<FundFirstLoadCounter>();
     if (counter->count != 0) return;
     counter->count = 1;
-    auto weak = weakList();
-    fnd::MainQueue::async([weak] {
-        if (auto list = weak.lock()) list->showWaitingWithText(std::nullopt);
-    });
-    refreshMyTableViewList();
+    loadFirstPage();
 }
 
 // --- list mechanics
 
-void QVMFundViewController::resetOriginState() {
-    isSpecialList = false;
-    dropDownView()->onlyReloadSection(1);
-    for (int section = 0; section < kMenuCount; ++section) dropDownView()->selectRowAtIndexPath({section, 0});
+void QVMFundViewController::resetFilters() {
     firstListSelect = kNone;
     secondListSelect = thirdListSelect = std::nullopt;
     producttype = "1";
     secondListIndexSelect = kNone;
+    isSpecialList = false;
+}
+
+void QVMFundViewController::resetOriginState() {
+    resetFilters();
+    dropDownView()->onlyReloadSection(1);
+    selectFirstRows();
     cleanPageData();
     refreshMyTableViewList();
-}
-
-void QVMFundViewController::closeMenu() { dropDownView()->closeMenuView(); }
-
-void QVMFundViewController::refreshData() {
-    cleanPageData();
-    refreshMyTableViewList();
-}
-
-void QVMFundViewController::loadMoreData() {
-    fundLastPage = fundCurrentPage;
-    ++fundCurrentPage;
-    refreshMyTableViewList();
-}
-
-void QVMFundViewController::cleanPageData() {
-    fundCurrentPage = 1;
-    fundLastPage = 0;
-}
-
-void QVMFundViewController::endRefresh() {
-    if (!myTableView_) return;
-    if (auto header = myTableView_->refreshHeader()) header->endRefreshing();
-    if (auto footer = myTableView_->refreshFooter()) footer->endRefreshing();
 }
 
 void QVMFundViewController::refreshMyTableViewList() { requestFundList(); }
 
 void QVMFundViewController::requestFundList() {
-    const uint64_t generation = ++requestGeneration_;
-    auto weak = weakList();
-    QVMFinanceHandler::financeFundListWithFundType(
-        firstListSelect, secondListSelect, thirdListSelect, std::nullopt, fundCurrentPage, kPageSize, std::nullopt,
-        producttype, [weak, generation](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
-            auto list = weak.lock();
-            // A later request's reply is the one that counts.
-            if (!list || generation != list->requestGeneration_) return;
-            list->dismissWait();
-            if (error) {
-                // The controls stop too, or the next pull could not start.
-                list->endRefresh();
-                list->showLoadingStateView(LoadingStateNetworkError, list->myTableView()->frame(), [weak] {
-                    auto list = weak.lock();
-                    if (!list) return;
-                    list->cleanPageData();
-                    list->refreshMyTableViewList();
-                });
-                return;
-            }
-            list->removeLoadingStateView();
-            list->doWithResponseData(reply);
-        });
+    requestPage([this](QVMResponseBlock done) {
+        QVMFinanceHandler::financeFundListWithFundType(firstListSelect, secondListSelect, thirdListSelect,
+                                                       std::nullopt, fundCurrentPage, kPageSize, std::nullopt,
+                                                       producttype, std::move(done));
+    });
 }
 
 void QVMFundViewController::doWithResponseData(const nlohmann::json& reply) {
-    // A refused page changes nothing, but the pull controls stop so the next pull can start.
-    if (fnd::jsonInteger(reply, "retcode") != 0) {
-        endRefresh();
-        return;
-    }
-    const nlohmann::json* replyData = reply.is_object() ? fnd::jsonObject(reply, "data") : nullptr;
-    data_ = std::make_shared<const nlohmann::json>(replyData ? *replyData : nlohmann::json());
-    endRefresh();
-    myTableView()->setRefreshFooter(nullptr);
-    // The footer only while more pages follow.
-    if (fundCurrentPage < fnd::jsonInteger(*data_, "totalpage")) installFooter();
-    const nlohmann::json* page = fnd::jsonArray(*data_, "list");
-    if (!secondListSelect) getSecondIndexFromData();
-    auto funds = QVMFundModel::arrayFromJSON(page ? *page : nlohmann::json());
-    extraAddParameter(funds);
-    if (isClearData() || !canLoadMore()) dataArray.clear();
-    dataArray.insert(dataArray.end(), funds.begin(), funds.end());
-    if (dataArray.empty())
-        showLoadingStateView(LoadingStateNoData, myTableView()->frame(), nullptr);
-    else
-        removeLoadingStateView();
-    myTableView()->reloadData();
+    applyPageReply(reply, [this](const nlohmann::json& page, bool replace) {
+        if (!secondListSelect) getSecondIndexFromData();
+        auto funds = QVMFundModel::arrayFromJSON(page);
+        extraAddParameter(funds);
+        if (replace) dataArray.clear();
+        dataArray.insert(dataArray.end(), funds.begin(), funds.end());
+    });
 }
 
 void QVMFundViewController::getSecondIndexFromData() {
@@ -312,15 +167,10 @@ void QVMFundViewController::extraAddParameter(const std::vector<std::shared_ptr<
     }
 }
 
-void QVMFundViewController::refreshCurrentView() {
-    dropDownView()->reloadAllComponents();
-    cleanPageData();
-}
-
 void QVMFundViewController::changeTopViewTitleWithSection(int section, const std::string& title) {
     if (section < 0 || section >= kMenuCount) return;
     topViewTitleArray();
-    topViewTitleArray_[size_t(section)] = {title, kSectionKeys[section]};
+    topViewTitleArray_[size_t(section)] = {title, sectionKey(section)};
 }
 
 std::shared_ptr<QVMFundModel> QVMFundViewController::fundAt(int section) const {
@@ -354,28 +204,6 @@ QVMFundViewController::Text QVMFundViewController::filterThirdListSelect(int64_t
     return std::string(kRisks[row].value);
 }
 
-int QVMFundViewController::numberOfSections(QVMDropDownView&) { return int(topViewTitleArray().size()); }
-
-int QVMFundViewController::numberOfRowsInSection(QVMDropDownView&, int section) {
-    const auto& menus = menusInForce();
-    if (section < 0 || size_t(section) >= menus.size()) return 0;
-    return int(menus[size_t(section)].size());
-}
-
-QVMDropDownItemPtr QVMFundViewController::itemForRowAtIndexPath(QVMDropDownView&, const ui::IndexPath& indexPath) {
-    const auto& menus = menusInForce();
-    if (indexPath.section < 0 || size_t(indexPath.section) >= menus.size()) return nullptr;
-    const auto& items = menus[size_t(indexPath.section)];
-    if (indexPath.row < 0 || size_t(indexPath.row) >= items.size()) return nullptr;
-    return QVMDropDownItem::initWithTitle(items[size_t(indexPath.row)].first);
-}
-
-std::optional<std::string> QVMFundViewController::titleForSection(QVMDropDownView&, int section) {
-    const auto& titles = topViewTitleArray();
-    if (section < 0 || size_t(section) >= titles.size()) return std::nullopt;
-    return titles[size_t(section)].first;
-}
-
 void QVMFundViewController::didSelectRowAtIndexPath(QVMDropDownView& view, const ui::IndexPath& indexPath) {
     switch (indexPath.section) {
     case 0: {
@@ -394,45 +222,25 @@ void QVMFundViewController::didSelectRowAtIndexPath(QVMDropDownView& view, const
     case 2: thirdListSelect = filterThirdListSelect(indexPath.row); break;
     default: break;
     }
-    dataArray.clear();
-    cleanPageData();
-    myTableView()->reloadData();
-    refreshMyTableViewList();
+    reloadForFilters();
 }
 
 // --- buy and archive
 
 void QVMFundViewController::buyFund(const std::shared_ptr<QVMFundModel>& fund) {
     record(kBuyEvent);
-    if (!QVMUser::sharedUser()->isLogin()) {
-        auto weak = weakList();
-        showLoginViewController([weak, fund] {
-            auto list = weak.lock();
-            if (!list) return;
-            list->dismissViewControllerAnimated(true);
-            list->showUserCerticate(fund);
-        });
-        return;
-    }
-    showUserCerticate(fund);
+    auto weak = weakList();
+    buyAfterLogin([weak, fund] {
+        if (auto list = weak.lock()) list->showUserCerticate(fund);
+    });
 }
 
 void QVMFundViewController::showUserCerticate(const std::shared_ptr<QVMFundModel>& fund) {
     if (!fund) return;
-    if (QVMAccountInfo::sharedAccount()->isCertificated()) {
-        goH5Pay(fund);
-        return;
-    }
     auto weak = weakList();
-    showUserCertDoWithPush(
-        [weak, fund] {
-            if (auto list = weak.lock()) list->goH5Pay(fund);
-        },
-        [weak] {
-            auto list = weak.lock();
-            if (!list) return;
-            if (auto nav = list->navigationController()) nav->popViewControllerAnimated(true);
-        });
+    payAfterCertification([weak, fund] {
+        if (auto list = weak.lock()) list->goH5Pay(fund);
+    });
 }
 
 void QVMFundViewController::goH5Pay(const std::shared_ptr<QVMFundModel>& fund) {
@@ -440,10 +248,6 @@ void QVMFundViewController::goH5Pay(const std::shared_ptr<QVMFundModel>& fund) {
 }
 
 // --- table
-
-int QVMFundViewController::numberOfSections(ui::TableView&) { return int(dataArray.size()); }
-
-int QVMFundViewController::numberOfRowsInSection(ui::TableView&, int) { return 1; }
 
 std::shared_ptr<ui::TableViewCell> QVMFundViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                 const ui::IndexPath& indexPath) {
@@ -460,18 +264,6 @@ std::shared_ptr<ui::TableViewCell> QVMFundViewController::cellForRowAtIndexPath(
 
 std::optional<double> QVMFundViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
     return QVMFundCell::cellHeight();
-}
-
-std::optional<double> QVMFundViewController::heightForHeaderInSection(ui::TableView&, int) {
-    return kSectionHeaderHeight;
-}
-
-std::optional<double> QVMFundViewController::heightForFooterInSection(ui::TableView&, int) {
-    return static_cast<double>(kNoSpacing);
-}
-
-ui::ViewPtr QVMFundViewController::viewForHeaderInSection(ui::TableView&, int) {
-    return viewForHeaderFooterDefautlViewWithHeight(kSectionHeaderHeight);
 }
 
 void QVMFundViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {

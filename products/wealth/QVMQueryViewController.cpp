@@ -3,31 +3,20 @@
 #include <nlohmann/json.hpp>
 
 #include "Tool/Category/NSString/NSString+PercentEncoding.h"
-#include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "core/network/QVMConfig.h"
 #include "core/services/HTObservePointRecoder.h"
-#include "core/session/QVMAccountInfo.h"
-#include "core/session/QVMUser.h"
-#include "platform/foundation/Json.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/graphics/Screen.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Window.h"
 #include "products/home/QVMQueryModel.h"
 #include "products/wealth/QVMFinanceCell.h"
 #include "products/wealth/QVMFinanceHandler.h"
 #include "shell/web/QVMBaseWebViewController.h"
-#include "shell/widgets/LoadingStateView.h"
 
 FND_REGISTER_CLASS(QVMQueryViewController);
 
 namespace {
-
-constexpr double kNavigationBarsHeight = 64;
-constexpr double kTabBarHeight = 49;
-constexpr float kNoSpacing = 0.01f;
 
 struct MenuItem {
     const char* title;
@@ -52,7 +41,6 @@ const std::vector<MenuItem> kMenus[] = {
      {"8-10%", "three", "zoq_click_nhsylt10%"},
      {"10%以上", "four", "zoq_click_nhsy>10%"}},
 };
-constexpr int kMenuCount = 3;
 
 // Process-wide, so a new list after a relaunch of the tab root loads without the indicator.
 struct FirstLoadCounter {
@@ -69,11 +57,6 @@ QVMQueryViewController::Text filterSelect(int menu, int row) {
     return std::string(items[size_t(row)].code);
 }
 
-const nlohmann::json& nullJSON() {
-    static const nlohmann::json none;
-    return none;
-}
-
 } // namespace
 
 std::shared_ptr<QVMQueryViewController> QVMQueryViewController::create() {
@@ -88,91 +71,25 @@ std::weak_ptr<QVMQueryViewController> QVMQueryViewController::weakList() {
 
 int64_t QVMQueryViewController::firstLoadCount() { return fnd::shared<FirstLoadCounter>()->count; }
 
-const nlohmann::json& QVMQueryViewController::data() const { return data_ ? *data_ : nullJSON(); }
+// --- menus
 
-// --- views
+std::vector<std::string> QVMQueryViewController::menuTitles() const { return {"产品类型", "投资期限", "年化收益"}; }
 
-const std::shared_ptr<QVMDropDownView>& QVMQueryViewController::dropDownView() {
-    if (!dropDownView_) {
-        const double width = isViewLoaded() ? view()->bounds().width() : gfx::Screen::main()->size().width;
-        dropDownView_ = QVMDropDownView::initWithFrame(ui::Rect(0, 0, width, kFilterBarHeight));
-        auto me = std::static_pointer_cast<QVMQueryViewController>(self());
-        dropDownView_->setDelegate(std::static_pointer_cast<QVMDropDownViewDelegate>(me));
-        dropDownView_->setDatasource(std::static_pointer_cast<QVMDropDownViewDataSource>(me));
-    }
-    return dropDownView_;
-}
-
-const std::vector<QVMQueryViewController::TitlePair>& QVMQueryViewController::topViewTitleArray() {
-    if (topViewTitleArray_.empty())
-        topViewTitleArray_ = {{"产品类型", "flowStatus"}, {"投资期限", "termType"}, {"年化收益", "priceType"}};
-    return topViewTitleArray_;
-}
-
-const std::vector<std::vector<QVMQueryViewController::TitlePair>>& QVMQueryViewController::topViewInfoArray() {
-    if (topViewInfoArray_.empty()) {
-        for (const auto& menu : kMenus) {
-            std::vector<TitlePair> items;
-            for (const auto& item : menu) items.emplace_back(item.title, std::to_string(items.size()));
-            topViewInfoArray_.push_back(std::move(items));
-        }
-    }
-    return topViewInfoArray_;
-}
-
-const std::shared_ptr<ui::TableView>& QVMQueryViewController::myTableView() {
-    if (!myTableView_) {
-        const ui::Size screen = gfx::Screen::main()->size();
-        myTableView_ = ui::TableView::create(
-            ui::Rect(0, kFilterBarHeight, screen.width,
-                     screen.height - kNavigationBarsHeight - kTabBarHeight - kFilterBarHeight),
-            ui::TableViewStyle::Grouped);
-        myTableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-        myTableView_->setBackgroundColor(ext::defaultColor());
-        myTableView_->setShowsVerticalScrollIndicator(false);
-        auto me = std::static_pointer_cast<QVMQueryViewController>(self());
-        myTableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
-        myTableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
-    }
-    return myTableView_;
-}
-
-void QVMQueryViewController::installFooter() {
-    auto weak = weakList();
-    myTableView()->setRefreshFooter(ui::RefreshFooter::create(
-        [weak] {
-            if (auto list = weak.lock()) list->loadMoreData();
-        },
-        ui::RefreshFooterStyle::Back));
+std::vector<std::vector<QVMQueryViewController::TitlePair>> QVMQueryViewController::menuItems() const {
+    return {titlesOf(kMenus[0]), titlesOf(kMenus[1]), titlesOf(kMenus[2])};
 }
 
 // --- life cycle
 
 void QVMQueryViewController::viewDidLoad() {
-    QVMBaseViewController::viewDidLoad();
-    myTableView()->setShowsVerticalScrollIndicator(false);
-    tpkCurrentPage = 1;
-    tpkLastPage = 0;
-    cplx = tzqx = nhsy = std::nullopt;
-    tpkDataArray.clear();
-    view()->addSubview(dropDownView());
-    view()->addSubview(myTableView());
-    auto weak = weakList();
-    myTableView()->setRefreshHeader(ui::RefreshHeader::create([weak] {
-        if (auto list = weak.lock()) list->refreshData();
-    }));
-    installFooter();
-    QVMFinanceCell::registerWithTableView(*myTableView());
-    for (int section = 0; section < kMenuCount; ++section) dropDownView()->selectRowAtIndexPath({section, 0});
+    QVMWealthListViewController::viewDidLoad();
+    selectFirstRows();
 }
 
-void QVMQueryViewController::viewWillAppear(bool animated) {
-    QVMBaseViewController::viewWillAppear(animated);
-    if (firstLoadCount() >= 1) refreshData();
-}
+void QVMQueryViewController::registerCells(ui::TableView& table) { QVMFinanceCell::registerWithTableView(table); }
 
 void QVMQueryViewController::viewDidAppear(bool animated) {
-    QVMBaseViewController::viewDidAppear(animated);
+    QVMWealthListViewController::viewDidAppear(animated);
     auto weak = weakList();
     if (!timer_) {
         timer_ = fnd::Timer::create(kTickInterval, true, [weak](fnd::Timer&) {
@@ -184,15 +101,12 @@ void QVMQueryViewController::viewDidAppear(bool animated) {
     auto counter = fnd::shared<FirstLoadCounter>();
     if (isViewLoaded() && view()->window() && counter->count == 0) {
         counter->count = 1;
-        fnd::MainQueue::async([weak] {
-            if (auto list = weak.lock()) list->showWaitingWithText(std::nullopt);
-        });
-        refreshMyTableViewList();
+        loadFirstPage();
     }
 }
 
 void QVMQueryViewController::viewDidDisappear(bool animated) {
-    QVMBaseViewController::viewDidDisappear(animated);
+    QVMWealthListViewController::viewDidDisappear(animated);
     stopTimer();
 }
 
@@ -204,90 +118,26 @@ void QVMQueryViewController::stopTimer() {
 // --- list mechanics
 
 void QVMQueryViewController::resetOriginState() {
-    for (int section = 0; section < kMenuCount; ++section) dropDownView()->selectRowAtIndexPath({section, 0});
-    cleanPageData();
-    cplx = tzqx = nhsy = std::nullopt;
-    refreshMyTableViewList();
-}
-
-void QVMQueryViewController::closeMenu() { dropDownView()->closeMenuView(); }
-
-void QVMQueryViewController::refreshData() {
+    resetFilters();
+    selectFirstRows();
     cleanPageData();
     refreshMyTableViewList();
-}
-
-void QVMQueryViewController::loadMoreData() {
-    tpkLastPage = tpkCurrentPage;
-    ++tpkCurrentPage;
-    refreshMyTableViewList();
-}
-
-void QVMQueryViewController::cleanPageData() {
-    tpkCurrentPage = 1;
-    tpkLastPage = 0;
-}
-
-void QVMQueryViewController::endRefresh() {
-    if (!myTableView_) return;
-    if (auto header = myTableView_->refreshHeader()) header->endRefreshing();
-    if (auto footer = myTableView_->refreshFooter()) footer->endRefreshing();
 }
 
 void QVMQueryViewController::refreshMyTableViewList() { requestTPKQueryList(); }
 
 void QVMQueryViewController::requestTPKQueryList() {
-    const uint64_t generation = ++requestGeneration_;
-    auto weak = weakList();
-    QVMFinanceHandler::financeTPKQueryListCplx(
-        cplx, tzqx, nhsy, tpkCurrentPage, kPageSize,
-        [weak, generation](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
-            auto list = weak.lock();
-            // A later request's reply is the one that counts.
-            if (!list || generation != list->requestGeneration_) return;
-            list->dismissWait();
-            if (error) {
-                // The controls stop too, or the next pull could not start.
-                list->endRefresh();
-                list->showLoadingStateView(LoadingStateNetworkError, list->myTableView()->frame(), [weak] {
-                    auto list = weak.lock();
-                    if (!list) return;
-                    list->cleanPageData();
-                    list->refreshMyTableViewList();
-                });
-                return;
-            }
-            list->removeLoadingStateView();
-            list->doWithTPKResponseData(reply);
-        });
+    requestPage([this](QVMResponseBlock done) {
+        QVMFinanceHandler::financeTPKQueryListCplx(cplx, tzqx, nhsy, tpkCurrentPage, kPageSize, std::move(done));
+    });
 }
 
 void QVMQueryViewController::doWithTPKResponseData(const nlohmann::json& reply) {
-    // A refused page changes nothing, but the pull controls stop so the next pull can start.
-    if (fnd::jsonInteger(reply, "retcode") != 0) {
-        endRefresh();
-        return;
-    }
-    const nlohmann::json* replyData = reply.is_object() ? fnd::jsonObject(reply, "data") : nullptr;
-    data_ = std::make_shared<const nlohmann::json>(replyData ? *replyData : nlohmann::json());
-    endRefresh();
-    myTableView()->setRefreshFooter(nullptr);
-    // The footer only while more pages follow.
-    if (tpkCurrentPage < fnd::jsonInteger(*data_, "totalpage")) installFooter();
-    const nlohmann::json* page = fnd::jsonArray(*data_, "list");
-    auto products = QVMQueryModel::arrayFromJSON(page ? *page : nlohmann::json());
-    if (isClearData() || !canLoadMore()) tpkDataArray.clear();
-    tpkDataArray.insert(tpkDataArray.end(), products.begin(), products.end());
-    if (tpkDataArray.empty())
-        showLoadingStateView(LoadingStateNoData, myTableView()->frame(), nullptr);
-    else
-        removeLoadingStateView();
-    myTableView()->reloadData();
-}
-
-void QVMQueryViewController::refreshCurrentView() {
-    dropDownView()->reloadAllComponents();
-    cleanPageData();
+    applyPageReply(reply, [this](const nlohmann::json& page, bool replace) {
+        auto products = QVMQueryModel::arrayFromJSON(page);
+        if (replace) tpkDataArray.clear();
+        tpkDataArray.insert(tpkDataArray.end(), products.begin(), products.end());
+    });
 }
 
 void QVMQueryViewController::timeAction() {
@@ -310,36 +160,18 @@ std::shared_ptr<QVMQueryModel> QVMQueryViewController::productAt(int section) co
 
 void QVMQueryViewController::buyProduct(const std::shared_ptr<QVMQueryModel>& product) {
     record(kBuyEvent);
-    if (!QVMUser::sharedUser()->isLogin()) {
-        auto weak = weakList();
-        showLoginViewController([weak, product] {
-            auto list = weak.lock();
-            if (!list) return;
-            list->dismissViewControllerAnimated(true);
-            list->showUserCerticate(product);
-        });
-        return;
-    }
-    showUserCerticate(product);
+    auto weak = weakList();
+    buyAfterLogin([weak, product] {
+        if (auto list = weak.lock()) list->showUserCerticate(product);
+    });
 }
 
 void QVMQueryViewController::showUserCerticate(const std::shared_ptr<QVMQueryModel>& product) {
     if (!product) return;
-    const std::string encryptId = product->queryId;
-    if (QVMAccountInfo::sharedAccount()->isCertificated()) {
-        goH5Pay(encryptId);
-        return;
-    }
     auto weak = weakList();
-    showUserCertDoWithPush(
-        [weak, encryptId] {
-            if (auto list = weak.lock()) list->goH5Pay(encryptId);
-        },
-        [weak] {
-            auto list = weak.lock();
-            if (!list) return;
-            if (auto nav = list->navigationController()) nav->popViewControllerAnimated(true);
-        });
+    payAfterCertification([weak, encryptId = product->queryId] {
+        if (auto list = weak.lock()) list->goH5Pay(encryptId);
+    });
 }
 
 namespace {
@@ -371,28 +203,6 @@ QVMQueryViewController::Text QVMQueryViewController::tpkFilterFirstListSelect(in
 QVMQueryViewController::Text QVMQueryViewController::tpkFilterSecondListSelect(int row) { return filterSelect(1, row); }
 QVMQueryViewController::Text QVMQueryViewController::tpkFilterThirdListSelect(int row) { return filterSelect(2, row); }
 
-int QVMQueryViewController::numberOfSections(QVMDropDownView&) { return int(topViewTitleArray().size()); }
-
-int QVMQueryViewController::numberOfRowsInSection(QVMDropDownView&, int section) {
-    const auto& menus = topViewInfoArray();
-    if (section < 0 || size_t(section) >= menus.size()) return 0;
-    return int(menus[size_t(section)].size());
-}
-
-QVMDropDownItemPtr QVMQueryViewController::itemForRowAtIndexPath(QVMDropDownView&, const ui::IndexPath& indexPath) {
-    const auto& menus = topViewInfoArray();
-    if (indexPath.section < 0 || size_t(indexPath.section) >= menus.size()) return nullptr;
-    const auto& items = menus[size_t(indexPath.section)];
-    if (indexPath.row < 0 || size_t(indexPath.row) >= items.size()) return nullptr;
-    return QVMDropDownItem::initWithTitle(items[size_t(indexPath.row)].first);
-}
-
-std::optional<std::string> QVMQueryViewController::titleForSection(QVMDropDownView&, int section) {
-    const auto& titles = topViewTitleArray();
-    if (section < 0 || size_t(section) >= titles.size()) return std::nullopt;
-    return titles[size_t(section)].first;
-}
-
 void QVMQueryViewController::didSelectRowAtIndexPath(QVMDropDownView&, const ui::IndexPath& indexPath) {
     switch (indexPath.section) {
     case 0: cplx = tpkFilterFirstListSelect(indexPath.row); break;
@@ -400,17 +210,10 @@ void QVMQueryViewController::didSelectRowAtIndexPath(QVMDropDownView&, const ui:
     case 2: nhsy = tpkFilterThirdListSelect(indexPath.row); break;
     default: break;
     }
-    tpkDataArray.clear();
-    cleanPageData();
-    myTableView()->reloadData();
-    refreshMyTableViewList();
+    reloadForFilters();
 }
 
 // --- table
-
-int QVMQueryViewController::numberOfSections(ui::TableView&) { return int(tpkDataArray.size()); }
-
-int QVMQueryViewController::numberOfRowsInSection(ui::TableView&, int) { return 1; }
 
 std::shared_ptr<ui::TableViewCell> QVMQueryViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                  const ui::IndexPath& indexPath) {
@@ -427,18 +230,6 @@ std::shared_ptr<ui::TableViewCell> QVMQueryViewController::cellForRowAtIndexPath
 
 std::optional<double> QVMQueryViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
     return QVMFinanceCell::cellHeight();
-}
-
-std::optional<double> QVMQueryViewController::heightForHeaderInSection(ui::TableView&, int) {
-    return kSectionHeaderHeight;
-}
-
-std::optional<double> QVMQueryViewController::heightForFooterInSection(ui::TableView&, int) {
-    return static_cast<double>(kNoSpacing);
-}
-
-ui::ViewPtr QVMQueryViewController::viewForHeaderInSection(ui::TableView&, int) {
-    return viewForHeaderFooterDefautlViewWithHeight(kSectionHeaderHeight);
 }
 
 void QVMQueryViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {

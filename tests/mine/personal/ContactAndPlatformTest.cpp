@@ -28,6 +28,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
+#include "shell/app/QVMTabBarController.h"
 #include "shell/web/QVMBaseWebViewController.h"
 #include "tests/mine/MineScreenFixture.h"
 
@@ -76,17 +77,21 @@ TEST_F(ContactAndPlatformTest, ContactRowsShowTheChannelsAndOnlyTheHotlineLooksA
     EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 3);
     EXPECT_EQ(page->tableView->numberOfRowsInSection(1), 2);
     const auto defaultColor = contactCell(page, 0, 1)->rightLabel()->textColor();
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.caption);
-        auto cell = contactCell(page, r.section, r.row);
-        ASSERT_TRUE(cell);
-        EXPECT_EQ(cell->leftImageView()->image(), gfx::Image::named(r.icon));
-        EXPECT_EQ(cell->leftLabel()->text(), r.caption);
-        EXPECT_EQ(cell->rightLabel()->text(), r.value);
-        EXPECT_EQ(cell->leftImageView()->frame().size, ui::Size(r.iconWidth, r.iconHeight));
-        EXPECT_EQ(cell->highlightEnabled(), r.highlight);
-        EXPECT_EQ(cell->rightLabel()->textColor(), r.highlight ? ext::colorWithHEX(0x1889CD) : defaultColor);
-        EXPECT_EQ(page->tableView->rectForRowAtIndexPath({r.section, r.row}).height(), 59);
+    // A reload deals the cells out to other rows: each row keeps its own look.
+    for (bool reloaded : {false, true}) {
+        if (reloaded) page->tableView->reloadData();
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(r.caption) + (reloaded ? " after a reload" : ""));
+            auto cell = contactCell(page, r.section, r.row);
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->leftImageView()->image(), gfx::Image::named(r.icon));
+            EXPECT_EQ(cell->leftLabel()->text(), r.caption);
+            EXPECT_EQ(cell->rightLabel()->text(), r.value);
+            EXPECT_EQ(cell->leftImageView()->frame().size, ui::Size(r.iconWidth, r.iconHeight));
+            EXPECT_EQ(cell->highlightEnabled(), r.highlight);
+            EXPECT_EQ(cell->rightLabel()->textColor(), r.highlight ? ext::colorWithHEX(0x1889CD) : defaultColor);
+            EXPECT_EQ(page->tableView->rectForRowAtIndexPath({r.section, r.row}).height(), 59);
+        }
     }
     EXPECT_EQ(page->tableView->rectForHeaderInSection(0).height(), 20);
     EXPECT_EQ(page->tableView->rectForHeaderInSection(1).height(), 10);
@@ -237,7 +242,8 @@ TEST_F(ContactAndPlatformTest, ContactValuesAreSettingsThatTheBuildGivesInFull) 
     auto config = fnd::parseJSONObject(fnd::FileManager::readFile(path).value_or(""));
     for (const char* key : {QVMConfig::kHotlineKey, QVMServiceContact::kHotlineDialSetting,
                             QVMServiceContact::kQQSetting, QVMServiceContact::kEmailSetting,
-                            QVMServiceContact::kWeChatSetting, QVMServiceContact::kWeiboSetting})
+                            QVMServiceContact::kWeChatSetting, QVMServiceContact::kWeiboSetting,
+                            QVMTabBarController::kAppStoreURLSetting})
         EXPECT_FALSE(config.value(key, "").empty()) << key;
     std::string digits = config.value(QVMConfig::kHotlineKey, "");
     std::erase(digits, '-');

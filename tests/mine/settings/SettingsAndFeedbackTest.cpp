@@ -83,15 +83,19 @@ TEST_F(SettingsTest, RowsShowTheVersionAndThreeEntriesWithTheirLines) {
     EXPECT_EQ(logo->bottomLine()->frame(), ui::Rect(0, 149, gfx::Screen::main()->size().width, 1));
 
     const std::vector<std::string> titles = {"意见反馈", "消息推送", "给个好评"};
-    for (int r = 0; r < 3; ++r) {
-        SCOPED_TRACE(titles[r]);
-        auto cell = menuCell(page, r);
-        ASSERT_TRUE(cell);
-        EXPECT_EQ(cell->leftLabel()->text(), titles[r]);
-        EXPECT_EQ(table->rectForRowAtIndexPath({1, r}).height(), 53);
-        // Rows 0 and 1 an inset line, the last row the cell's own full-width one.
-        EXPECT_EQ(cell->bottomLine()->frame().x(), r < 2 ? 15 : 0);
-        EXPECT_EQ(cell->bottomLine()->frame().maxY(), 53);
+    // A reload deals the cells out to other rows: the lines follow the rows.
+    for (bool reloaded : {false, true}) {
+        if (reloaded) table->reloadData();
+        for (int r = 0; r < 3; ++r) {
+            SCOPED_TRACE(titles[r] + (reloaded ? " after a reload" : ""));
+            auto cell = menuCell(page, r);
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->leftLabel()->text(), titles[r]);
+            EXPECT_EQ(table->rectForRowAtIndexPath({1, r}).height(), 53);
+            // Rows 0 and 1 an inset line, the last row the cell's own full-width one.
+            EXPECT_EQ(cell->bottomLine()->frame().x(), r < 2 ? 15 : 0);
+            EXPECT_EQ(cell->bottomLine()->frame().maxY(), 53);
+        }
     }
     EXPECT_LT(table->rectForHeaderInSection(1).height(), 0.1);
 }

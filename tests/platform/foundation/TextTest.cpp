@@ -39,6 +39,25 @@ TEST_F(TextTest, Utf16LengthsAndOffsets) {
     EXPECT_EQ(text::utf16Index(s, s.size()), 6u);
 }
 
+TEST_F(TextTest, TheLastCharacterAndRangesBetweenIndexes) {
+    // Where a figure's sign or unit begins, in UTF-16 units.
+    EXPECT_EQ(text::lastCharacterStart(""), 0u);
+    EXPECT_EQ(text::lastCharacterStart("%"), 0u);
+    EXPECT_EQ(text::lastCharacterStart("12.35%"), 5u);
+    EXPECT_EQ(text::lastCharacterStart("1.2345元"), 6u);
+    EXPECT_EQ(text::lastCharacterStart("8.5" + kGrin), 3u);  // a surrogate pair from its start
+    EXPECT_EQ(text::lastCharacterStart("8.5\xE5"), 3u);      // a cut sequence counts as one unit
+
+    struct Span {
+        size_t location, length;
+    };
+    const auto span = text::utf16Range<Span>(2, 5);
+    EXPECT_EQ(span.location, 2u);
+    EXPECT_EQ(span.length, 3u);
+    EXPECT_EQ(text::utf16Range<Span>(5, 2).length, 0u);  // backwards: empty
+    EXPECT_EQ(text::utf16Range<Span>(4, 4).location, 4u);
+}
+
 TEST_F(TextTest, CutsNeverSplitACharacter) {
     const std::string s = "稳健" + kGrin + "理财";
     struct Row {

@@ -9,7 +9,7 @@
 #include "platform/ui/Window.h"
 #include "products/wealth/QVMSearchFundViewController.h"
 #include "shell/app/QVMNavigationController.h"
-#include "tests/products/wealth/FundListFixture.h"
+#include "tests/products/wealth/WealthListFixture.h"
 
 namespace {
 

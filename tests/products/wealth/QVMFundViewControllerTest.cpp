@@ -15,7 +15,7 @@
 #include "products/wealth/QVMFundPages.h"
 #include "shell/web/QVMBaseWebViewController.h"
 #include "shell/widgets/LoadingStateView.h"
-#include "tests/products/wealth/FundListFixture.h"
+#include "tests/products/wealth/WealthListFixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/InterfaceFile.h"
-#include "tests/products/wealth/QueryListFixture.h"
+#include "tests/products/wealth/WealthListFixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/ui/WaitingHUD.h"
 #include "shell/web/QVMBaseWebViewController.h"
 #include "shell/widgets/LoadingStateView.h"
-#include "tests/products/wealth/QueryListFixture.h"
+#include "tests/products/wealth/WealthListFixture.h"
 
 namespace {
 
