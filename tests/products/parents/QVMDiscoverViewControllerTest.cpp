@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/HarvestTest.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -15,49 +14,34 @@
 #include "products/parents/QVMDiscoverHandler.h"
 #include "products/parents/QVMDiscoverViewController.h"
 #include "products/parents/QVMInvestForParentsViewController.h"
-#include "shell/app/QVMNavigationController.h"
 #include "shell/widgets/QVMButtonCell.h"
+#include "tests/shell/base/ScreenFixture.h"
 
 namespace {
 
 using harness::UIDriver;
 
-class DiscoverTest : public harness::HarvestTest {
+class DiscoverTest : public ScreenTest {
 protected:
-    void SetUp() override {
-        HarvestTest::SetUp();
-        window = ui::Window::create();
-        window->makeKeyAndVisible();
-    }
     void TearDown() override {
-        if (window) window->setRootViewController(nullptr);
         page.reset();
-        nav.reset();
-        window.reset();
-        runUntilIdle();
-        HarvestTest::TearDown();
+        ScreenTest::TearDown();
     }
-    // The page pushed above another screen (or as the root).
+    // The page pushed above another screen, or as the root.
     void show(bool pushed) {
-        page = std::make_shared<QVMDiscoverViewController>();
         if (pushed) {
-            nav = QVMNavigationController::create(QVMBaseViewController::create());
-            window->setRootViewController(nav);
-            runFor(1);
-            nav->pushViewController(page, true);
+            showRoot();
+            page = push<QVMDiscoverViewController>();
         } else {
-            nav = QVMNavigationController::create(page);
-            window->setRootViewController(nav);
+            page = showRoot<QVMDiscoverViewController>();
         }
-        runFor(1);
+        settle();
     }
     bool backShown() {
         auto bar = UIDriver::find<ui::NavigationBar>();
         return bar && (bar->backButton() || !bar->leftItemViews().empty());
     }
 
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::NavigationController> nav;
     std::shared_ptr<QVMDiscoverViewController> page;
 };
 
@@ -98,10 +82,8 @@ TEST_F(DiscoverTest, NoBackButtonOnAnyAppearanceAlsoWhenPushed) {
 }
 
 TEST_F(DiscoverTest, TheOtherParentsPiecesAreInPlace) {
-    auto invest = std::make_shared<QVMInvestForParentsViewController>();
-    nav = QVMNavigationController::create(invest);
-    window->setRootViewController(nav);
-    runFor(1);
+    auto invest = showRoot<QVMInvestForParentsViewController>();
+    settle();
     EXPECT_EQ(invest->title(), "爸妈理财");
     auto table = invest->tableView;
     int rows = 0;

@@ -5,7 +5,6 @@
 
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "platform/graphics/Screen.h"
-#include "platform/testing/HarvestTest.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -18,40 +17,36 @@
 #include "products/parents/QVMSubsidySettingBottomView.h"
 #include "products/parents/QVMSubsidySettingViewController.h"
 #include "shell/app/QVMNavigationController.h"
+#include "tests/shell/base/ScreenFixture.h"
 
 namespace {
 
 using harness::UIDriver;
 
-class SubsidyTest : public harness::HarvestTest {
+class SubsidyTest : public ScreenTest {
 protected:
     void TearDown() override {
-        if (window) window->setRootViewController(nullptr);
         page.reset();
-        window.reset();
-        runUntilIdle();
-        HarvestTest::TearDown();
+        ScreenTest::TearDown();
     }
     // The page pushed onto a stack, as the mine page would push it.
     void show(ui::Size screen = {375, 667}) {
         gfx::Screen::main()->setSize(screen, 2);
-        window = ui::Window::create();
-        window->makeKeyAndVisible();
-        auto root = QVMBaseViewController::create();
-        auto nav = QVMNavigationController::create(root);
+        window->setFrame(ui::Rect(0, 0, screen.width, screen.height));
+        // The app's own stack, whose bar lies above its screens' views.
+        nav = QVMNavigationController::create(QVMBaseViewController::create());
         window->setRootViewController(nav);
-        runFor(1);
+        settle();
         page = std::make_shared<QVMSubsidySettingViewController>();
         page->setHidesBottomBarWhenPushed(true);
         nav->pushViewController(page, true);
-        runFor(1);
+        settle();
         page->view()->layoutIfNeeded();
     }
     std::shared_ptr<QVMSubsidyInfoCell> card() {
         return std::dynamic_pointer_cast<QVMSubsidyInfoCell>(page->tableView()->cellForRowAtIndexPath({0, 0}));
     }
 
-    std::shared_ptr<ui::Window> window;
     std::shared_ptr<QVMSubsidySettingViewController> page;
 };
 

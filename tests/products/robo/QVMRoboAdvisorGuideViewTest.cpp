@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/Screen.h"
-#include "platform/testing/HarvestTest.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "products/robo/QVMRoboAdvisorGuideView.h"
+#include "tests/shell/base/ScreenFixture.h"
 
 namespace {
 
@@ -28,19 +28,14 @@ double folded(double degrees) {
     return d;
 }
 
-class GuideViewTest : public harness::HarvestTest {
+// The guide view on a shown window (the stack's screens play no part).
+class GuideViewTest : public ScreenTest {
 protected:
-    void SetUp() override {
-        HarvestTest::SetUp();
-        window = ui::Window::create();
-        window->makeKeyAndVisible();
-    }
     void TearDown() override {
         if (guide) guide->removeFromSuperview();
         guide.reset();
-        window.reset();
         runUntilIdle();
-        HarvestTest::TearDown();
+        ScreenTest::TearDown();
     }
 
     std::shared_ptr<QVMRoboAdvisorGuideView> make() {
@@ -59,7 +54,6 @@ protected:
         EXPECT_NEAR(folded(shownDegrees(guide->imageView3()) + degrees), 0, 1e-6);
     }
 
-    std::shared_ptr<ui::Window> window;
     std::shared_ptr<QVMRoboAdvisorGuideView> guide;
 };
 

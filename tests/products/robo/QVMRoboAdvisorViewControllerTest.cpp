@@ -73,6 +73,16 @@ protected:
         scroll->driveRelease();
     }
     std::shared_ptr<ui::RefreshHeader> header() { return robo->scrollView()->refreshHeader(); }
+    // Takes the window's screens away; true when nothing keeps the tab alive.
+    bool closeAndCheckTheTabIsGone() {
+        std::weak_ptr<Robo> weak = robo;
+        window->setRootViewController(nullptr);
+        robo.reset();
+        nav.reset();
+        tabs.reset();
+        settle();
+        return weak.expired();
+    }
 
     std::shared_ptr<QVMBaseWebViewController> topPage() {
         return std::dynamic_pointer_cast<QVMBaseWebViewController>(nav->viewControllers().back());
@@ -189,13 +199,7 @@ TEST_F(RoboTabTest, APendingPullDoesNotKeepTheTabAlive) {
     show();
     pull();
     runFor(0.25);
-    std::weak_ptr<Robo> weak = robo;
-    window->setRootViewController(nullptr);
-    robo.reset();
-    nav.reset();
-    tabs.reset();
-    settle();
-    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(closeAndCheckTheTabIsGone());
     const size_t reads = switchReads();
     runFor(1);
     settle();
@@ -251,13 +255,7 @@ TEST_F(RoboTabTest, TheLoginsSuccessBlockDoesNotKeepTheTabAlive) {
     auto success = login->loginSuccessBlock;
     tabs->dismissViewControllerAnimated(false);
     login.reset();
-    std::weak_ptr<Robo> weak = robo;
-    window->setRootViewController(nullptr);
-    robo.reset();
-    nav.reset();
-    tabs.reset();
-    settle();
-    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(closeAndCheckTheTabIsGone());
     logIn();
     success();  // a late success finds no tab and opens nothing
     runFor(1);
