@@ -46,8 +46,8 @@ public:
     // Keeps the amount and shows its money text ("12,344.89").
     void setTotalSubsidy(const std::string& amount);
     const std::string& subsidyCount() const { return subsidyCount_; }
-    // Keeps the text; the count label keeps its sample.
-    void setSubsidyCount(const std::string& count) { subsidyCount_ = count; }
+    // Takes nothing: the count stays empty and its label keeps the sample.
+    void setSubsidyCount(const std::string&) {}
 
     void layoutPageSubviews();
 

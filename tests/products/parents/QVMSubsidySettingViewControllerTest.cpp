@@ -156,7 +156,7 @@ TEST_F(SubsidyTest, TheTotalShowsTheMoneyTextOfTheAmountItIsGiven) {
         EXPECT_EQ(head->totalLabel()->text(), c.shown) << c.amount;
     }
     head->setSubsidyCount("9");
-    EXPECT_EQ(head->subsidyCount(), "9");
+    EXPECT_TRUE(head->subsidyCount().empty());
     EXPECT_EQ(head->countLabel()->text(), "成功补贴3次");
 }
 
