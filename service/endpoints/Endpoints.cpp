@@ -19,6 +19,8 @@ void registerAllEndpoints(Service& service) {
     registerPasswordEndpoints(service);
     registerProductEndpoints(service);
     registerFundEndpoints(service);
+    registerAssetEndpoints(service);
+    registerBankEndpoints(service);
 }
 
 } // namespace svc
