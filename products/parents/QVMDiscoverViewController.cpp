@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "products/parents/QVMDiscoverHandler.h"
+#include "products/parents/QVMParentAccountStepOneViewController.h"
 #include "shell/widgets/QVMButtonCell.h"
 #include "shell/widgets/QVMChartCell.h"
 
@@ -33,5 +34,7 @@ void QVMDiscoverViewController::viewWillAppear(bool animated) {
 }
 
 void QVMDiscoverViewController::openAccountForParent() {
-    // The first step comes with the bank-card screens it leads to.
+    auto stepOne = std::make_shared<QVMParentAccountStepOneViewController>();
+    stepOne->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewController(stepOne, true);
 }
