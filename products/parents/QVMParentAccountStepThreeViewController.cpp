@@ -14,7 +14,7 @@ void QVMParentAccountStepThreeViewController::viewDidLoad() {
     handler = std::make_shared<QVMParentOpenAccountHandler>();
     handler->getParentOpenStepThreeInfo();
     originDataSource->setRows(handler->dataArray);
-    // No row acts here.
+    cellAction();
     setDataSource(originDataSource);
 }
 

@@ -18,4 +18,6 @@ public:
 
     void viewDidLoad() override;
     void registerCell();
+    // No row of the last step acts.
+    void cellAction() {}
 };

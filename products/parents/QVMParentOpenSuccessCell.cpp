@@ -65,12 +65,13 @@ gfx::ImagePtr QVMParentOpenSuccessCell::createNonInterpolatedUIImageFormCIImage(
     if (width <= 0 || height <= 0) return nullptr;
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
     const auto& source = grey.pixels();
+    const auto at = [&](int x, int y) { return static_cast<size_t>(y) * static_cast<size_t>(grey.width()) + size_t(x); };
     for (int y = 0; y < height; ++y) {
         // Each target pixel takes the module it falls in: no blending at the edges.
         const int sy = std::min(grey.height() - 1, static_cast<int>(y / scale));
         for (int x = 0; x < width; ++x) {
             const int sx = std::min(grey.width() - 1, static_cast<int>(x / scale));
-            const uint32_t v = source[static_cast<size_t>(sy) * static_cast<size_t>(grey.width()) + static_cast<size_t>(sx)];
+            const uint32_t v = source[at(sx, sy)];
             pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
                 0xFF000000u | (v << 16) | (v << 8) | v;
         }

@@ -31,7 +31,8 @@ void QVMSubsidyInfoCell::layoutPageSubviews() {
     auto pin = [&](A attr, double inset) {
         return ui::LayoutConstraint::constraintWithItem(card, attr, ui::LayoutRelation::Equal, content, attr, 1, inset);
     };
-    ui::LayoutConstraint::activateConstraints({pin(A::Top, 15), pin(A::Left, 10), pin(A::Bottom, -15), pin(A::Right, -10)});
+    ui::LayoutConstraint::activateConstraints(
+        {pin(A::Top, 15), pin(A::Left, 10), pin(A::Bottom, -15), pin(A::Right, -10)});
 }
 
 void QVMSubsidyInfoCell::setHighlighted(bool on, bool animated) {

@@ -153,52 +153,39 @@ void QVMRoboAdvisorGuideView::willMoveToWindow(const std::shared_ptr<ui::Window>
 void QVMRoboAdvisorGuideView::startAnimation1() {
     if (running1_) return;
     running1_ = true;
-    step1();
+    using G = QVMRoboAdvisorGuideView;
+    step(&G::imageView2, &G::angle1, &G::running1_, 1);
 }
 
 void QVMRoboAdvisorGuideView::startAnimation2() {
     if (running2_) return;
     running2_ = true;
-    step2();
+    using G = QVMRoboAdvisorGuideView;
+    step(&G::imageView3, &G::angle2, &G::running2_, -1);
 }
 
-// Each step turns to the angle reached so far; its completion, finished or
-// not, ends the chain once the view has left its window, else goes 60° on.
-void QVMRoboAdvisorGuideView::step1() {
+// One step turns the ring to the angle reached so far (ring 2 clockwise,
+// ring 3 the other way); its completion, finished or not, ends the chain once
+// the view has left its window, else goes 60° on.
+void QVMRoboAdvisorGuideView::step(Ring ring, double QVMRoboAdvisorGuideView::*angle,
+                                   bool QVMRoboAdvisorGuideView::*running, double direction) {
     auto weak = weakGuide();
     ui::AnimationOptions linear;
     linear.curve = ui::AnimationCurve::Linear;
     ui::View::animateWithDuration(
         kStepDuration, 0, linear,
-        [this] { imageView2()->setTransform(ui::AffineTransform::rotation(radians(angle1))); },
-        [weak](bool) {
+        [this, ring, angle, direction] {
+            (this->*ring)()->setTransform(ui::AffineTransform::rotation(direction * radians(this->*angle)));
+        },
+        [weak, ring, angle, running, direction](bool) {
             auto view = weak.lock();
             if (!view) return;
             if (!view->window()) {
-                view->running1_ = false;
+                (*view).*running = false;
                 return;
             }
-            view->angle1 += kStepDegrees;
-            view->step1();
-        });
-}
-
-void QVMRoboAdvisorGuideView::step2() {
-    auto weak = weakGuide();
-    ui::AnimationOptions linear;
-    linear.curve = ui::AnimationCurve::Linear;
-    ui::View::animateWithDuration(
-        kStepDuration, 0, linear,
-        [this] { imageView3()->setTransform(ui::AffineTransform::rotation(-radians(angle2))); },
-        [weak](bool) {
-            auto view = weak.lock();
-            if (!view) return;
-            if (!view->window()) {
-                view->running2_ = false;
-                return;
-            }
-            view->angle2 += kStepDegrees;
-            view->step2();
+            (*view).*angle += kStepDegrees;
+            view->step(ring, angle, running, direction);
         });
 }
 

@@ -54,9 +54,10 @@ public:
     void layoutPageSubviews();
 
 private:
+    using Ring = std::shared_ptr<ui::ImageView> (QVMRoboAdvisorGuideView::*)();
     void build();
-    void step1();
-    void step2();
+    void step(Ring ring, double QVMRoboAdvisorGuideView::*angle, bool QVMRoboAdvisorGuideView::*running,
+              double direction);
     std::weak_ptr<QVMRoboAdvisorGuideView> weakGuide();
 
     std::shared_ptr<ui::ImageView> titleBgView_, imageView1_, imageView2_, imageView3_, imageView4_;
