@@ -131,6 +131,8 @@ void QVMPersonalViewController::accountSafe() {
 }
 
 void QVMPersonalViewController::showCards() {
+    if (QVMUser::sharedUser()->isLogin())
+        HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(kBankCardEvent));
     afterLogin([](QVMPersonalViewController& screen) { screen.myBankList(); });
 }
 

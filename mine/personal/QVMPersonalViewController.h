@@ -22,6 +22,8 @@ public:
     static constexpr int kAccountSection = 1;
     static constexpr int kAccountSafeRow = 0;
     static constexpr const char* kBankCardTitle = "银行卡";
+    // Recorded only when the user was logged in at the tap.
+    static constexpr const char* kBankCardEvent = "zoq_click_wd_yhk";
     static constexpr int kBankCardRow = 1;
 
     QVMPersonalViewController() = default;
