@@ -42,7 +42,7 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 
 constexpr const char* kConfigPath = "/zoq/static/app/bankConfig/bankConfig.json";
-const std::string kCard = "6217001234567890";  // the stand-in places it in 上海市
+const std::string kCard = "9901701234567890";  // the stand-in places it in 上海市
 
 json cards(size_t n) {
     json list = json::array();
