@@ -16,6 +16,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/net/Reachability.h"
 #include "platform/testing/ProcessState.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Application.h"
@@ -250,6 +251,7 @@ const char* CommandInterpreter::help() {
            "  background | foreground | terminate | open-url URL | push JSON | snapshot FILE\n"
            "  camera FILE   (the camera sees this PNG or JPEG picture)\n"
            "  service sms CODE | service fail PATH CODE [TIMES] | service delay PATH MS\n"
+           "  service robo-switch JSON|none   (the robo-advisor switch file's \"data\"; none leaves it out)\n"
            "  help | quit\n";
 }
 
@@ -279,6 +281,9 @@ Result CommandInterpreter::launch() {
         gfx::Screen::main()->setSize(size, scale);
         if (host_) host_->applySettings();
     }
+    // The embedded stand-in answers on loopback, which reachability does not
+    // count: pinned, so screens that ask first still talk to it on any machine.
+    if (host_ && host_->embedded()) net::Reachability::shared()->pinStatus(net::ReachabilityStatus::ViaWiFi);
     auto app = ui::Application::sharedApplication();
     app->setDelegate(std::make_shared<AppDelegate>());
     app->launch(nlohmann::json::object());

@@ -164,8 +164,9 @@ bool UIDriver::isVisible(const ViewPtr& view) {
 
 std::vector<std::string> UIDriver::textsOf(const ViewPtr& v) {
     if (auto l = std::dynamic_pointer_cast<ui::Label>(v)) {
-        // A button's own label is reported by the button.
-        if (std::dynamic_pointer_cast<ui::Button>(v->superview()) || l->text().empty()) return {};
+        // A button's own label is reported by the button; other labels it holds speak for themselves.
+        auto button = std::dynamic_pointer_cast<ui::Button>(v->superview());
+        if ((button && button->titleLabelIfMade() == l) || l->text().empty()) return {};
         return {l->text()};
     }
     if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) {
