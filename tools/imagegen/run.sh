@@ -1,9 +1,11 @@
 #!/bin/sh
-# Builds the picture generator and redraws resources/images and the stand-in's bank logos.
+# Builds the picture generator and redraws resources/images and the pictures the
+# stand-in serves (resources/service/static: bank logos, home function icons).
 set -e
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 g++ -std=c++20 -O1 -Wall -Wextra -o "$out/imagegen" "$root/tools/imagegen/imagegen.cpp" $(pkg-config --cflags --libs cairo)
-mkdir -p "$root/resources/images" "$root/resources/service/static/app/bankConfig"
-"$out/imagegen" "$root/resources/images" "$root/resources/service/static/app/bankConfig"
+mkdir -p "$root/resources/images" "$root/resources/service/static/app/bankConfig" \
+  "$root/resources/service/static/app/config/fn"
+"$out/imagegen" "$root/resources/images" "$root/resources/service/static"
