@@ -1,9 +1,10 @@
 #!/bin/sh
-# Builds the picture generator and redraws resources/images.
+# Builds the picture generator and redraws resources/images and the sample
+# photo in resources/photos.
 set -e
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 g++ -std=c++20 -O1 -Wall -Wextra -o "$out/imagegen" "$root/tools/imagegen/imagegen.cpp" $(pkg-config --cflags --libs cairo)
-mkdir -p "$root/resources/images"
-"$out/imagegen" "$root/resources/images"
+mkdir -p "$root/resources/images" "$root/resources/photos"
+"$out/imagegen" "$root/resources/images" "$root/resources/photos"
