@@ -1,18 +1,21 @@
 #include "mine/page/QVMMineViewController.h"
 
-#include "Tool/Category/UIColor/UIColor+ColorExtension.h"
+#include <nlohmann/json.hpp>
+
 #include "core/services/HTObservePointRecoder.h"
 #include "core/session/QVMUser.h"
+#include "mine/assets/QVMAssetHandler.h"
+#include "mine/assets/QVMAssetModel.h"
+#include "mine/page/QVMMineAssetInfoView.h"
+#include "mine/page/QVMMineLoginedView.h"
+#include "mine/page/QVMMineNavigationView.h"
+#include "mine/page/QVMMineUnLoginView.h"
 #include "mine/personal/QVMMinePlatformViewController.h"
 #include "mine/personal/QVMPersonalViewController.h"
-#include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/BarButtonItem.h"
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Layer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "shell/advert/QVMShadeGuideView.h"
@@ -23,32 +26,8 @@ namespace {
 
 // Heights at 667 points, scaled with the screen.
 constexpr double kUnLoginHeight = 168;
-constexpr double kLoginedHeight = 193;
 constexpr double kDesignHeight = 667;
-constexpr double kDesignWidth = 375;
-
-// The headers' red gradient, top left to bottom right.
-ui::ViewPtr gradientHeader(double designHeight) {
-    const auto size = gfx::Screen::main()->size();
-    auto header = ui::View::create(ui::Rect(0, 0, size.width, size.height * designHeight / kDesignHeight));
-    header->setBackgroundColor(ext::colorWithHEX(0xFC6368));
-    auto gradient = ui::GradientLayer::create();
-    gradient->setColors({ext::colorWithHEX(0xEF634A), ext::colorWithHEX(0xDE2E43)});
-    gradient->setStartPoint({0, 0});
-    gradient->setEndPoint({1, 1});
-    gradient->setFrame(header->bounds());
-    header->layer()->addSublayer(gradient);
-    return header;
-}
-
-std::shared_ptr<ui::Label> whiteLabel(const std::string& text, double size) {
-    auto label = ui::Label::create();
-    label->setText(text);
-    label->setFont(gfx::Font::systemFont(size));
-    label->setTextColor(gfx::Color::whiteColor());
-    label->setTextAlignment(ui::TextAlignment::Center);
-    return label;
-}
+constexpr double kNavigationHeight = 64;
 
 } // namespace
 
@@ -62,44 +41,110 @@ void QVMMineViewController::viewDidLoad() {
 
 void QVMMineViewController::viewWillAppear(bool animated) {
     QVMBaseTableViewController::viewWillAppear(animated);
-    tableView->setTableHeaderView(QVMUser::sharedUser()->isLogin() ? loginedHeader() : unLoginHeader());
     showNavigationLeftButton();
+    if (QVMUser::sharedUser()->isLogin()) {
+        // The figures of the last load until this one answers.
+        setTableHeader(loginedView());
+        navigationView()->setButtonType(0);
+        loadUIData();
+    } else {
+        setTableHeader(unLoginView());
+        navigationView()->setButtonType(1);
+        assetModel_ = nullptr;
+        tableView->reloadData();
+    }
 }
 
-ui::ViewPtr QVMMineViewController::unLoginHeader() {
-    auto header = gradientHeader(kUnLoginHeight);
-    const double width = header->bounds().width();
-    const double side = width * 95 / kDesignWidth, avatarSide = width * 70 / kDesignWidth;
-    auto area = ui::View::create(ui::Rect((width - side) / 2, (header->bounds().height() - side) / 2, side, side));
-    auto avatar = ui::ImageView::create(gfx::Image::named("Mine_Avatar_Icon"));
-    avatar->setFrame(ui::Rect((side - avatarSide) / 2, 0, avatarSide, avatarSide));
-    avatar->layer()->setCornerRadius(30);
-    avatar->setClipsToBounds(true);
-    area->addSubview(avatar);
-    auto prompt = whiteLabel(kLoginPrompt, 13);
-    prompt->setFrame(ui::Rect(-20, side - 18, side + 40, 18));
-    area->addSubview(prompt);
+void QVMMineViewController::viewDidDisappear(bool animated) {
+    QVMBaseTableViewController::viewDidDisappear(animated);
+    // The strip is closed whenever the page is off screen.
+    const auto& arrow = loginedView()->assetInfoView()->arrowButton();
+    if (arrow->isSelected()) didPressedArrowButton(arrow);
+}
+
+const std::shared_ptr<QVMMineNavigationView>& QVMMineViewController::navigationView() {
+    if (!navigationView_)
+        navigationView_ =
+            QVMMineNavigationView::create(ui::Rect(0, 0, gfx::Screen::main()->size().width, kNavigationHeight));
+    return navigationView_;
+}
+
+const std::shared_ptr<QVMMineLoginedView>& QVMMineViewController::loginedView() {
+    if (!loginedView_) {
+        loginedView_ = QVMMineLoginedView::create(
+            ui::Rect(0, 0, gfx::Screen::main()->size().width, QVMMineLoginedView::closedHeight()));
+        std::weak_ptr<QVMMineViewController> weak = std::static_pointer_cast<QVMMineViewController>(self());
+        const auto& arrow = loginedView_->assetInfoView()->arrowButton();
+        std::weak_ptr<ui::Button> weakArrow = arrow;
+        arrow->addTarget(self(), "didPressedArrowButton:", ui::ControlEventTouchUpInside, [weak, weakArrow] {
+            auto screen = weak.lock();
+            auto button = weakArrow.lock();
+            if (screen && button) screen->didPressedArrowButton(button);
+        });
+    }
+    return loginedView_;
+}
+
+const std::shared_ptr<QVMMineUnLoginView>& QVMMineViewController::unLoginView() {
+    if (!unLoginView_) {
+        const auto size = gfx::Screen::main()->size();
+        unLoginView_ = QVMMineUnLoginView::create(ui::Rect(0, 0, size.width, size.height * kUnLoginHeight / kDesignHeight));
+        std::weak_ptr<QVMMineViewController> weak = std::static_pointer_cast<QVMMineViewController>(self());
+        unLoginView_->tapHeaderImageBlock = [weak] {
+            if (auto screen = weak.lock()) screen->showLogin({});
+        };
+    }
+    return unLoginView_;
+}
+
+void QVMMineViewController::setTableHeader(const ui::ViewPtr& header) { tableView->setTableHeaderView(header); }
+
+void QVMMineViewController::loadUIData() {
+    if (!QVMUser::sharedUser()->isLogin()) {
+        setTableHeader(unLoginView());
+        return;
+    }
+    requestDataCompeletionBlock([] {});
+}
+
+void QVMMineViewController::requestDataCompeletionBlock(std::function<void()> then) {
+    // The answer keeps the page until it has been applied.
+    auto screen = std::static_pointer_cast<QVMMineViewController>(self());
+    QVMAssetHandler::getTotalAssetWithBlock(
+        [screen, then = std::move(then)](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+            // A failure keeps the last summary; so does an end without any
+            // reply, which is no success either.
+            if (!error && reply.is_object()) {
+                auto data = reply.find("data");
+                screen->assetModel_ = data != reply.end() ? QVMAssetModel::fromJSON(*data) : nullptr;
+            }
+            const auto& model = screen->assetModel_;
+            const std::optional<double> none;
+            const auto& header = screen->loginedView();
+            if (model)
+                header->setSubviewsPropertiesWithTotal(model->total, model->lastIncome, model->totalIncome,
+                                                       model->totalTransit);
+            else
+                header->setSubviewsPropertiesWithTotal(none, none, none, none);
+            screen->setTableHeader(header);
+            screen->tableView->reloadData();
+            if (then) then();
+        });
+}
+
+void QVMMineViewController::showLogin(std::function<void()> then) {
     std::weak_ptr<QVMMineViewController> weak = std::static_pointer_cast<QVMMineViewController>(self());
-    area->addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer&) {
-        if (auto screen = weak.lock()) screen->tapHeaderImage();
-    }));
-    header->addSubview(area);
-    return header;
+    showLoginViewController([weak, then = std::move(then)] {
+        if (auto screen = weak.lock()) screen->dismissViewControllerAnimated(true, then);
+    });
 }
 
-ui::ViewPtr QVMMineViewController::loginedHeader() {
-    auto header = gradientHeader(kLoginedHeight);
-    const double width = header->bounds().width();
-    auto name = whiteLabel(QVMUser::sharedUser()->userName().value_or(""), 18);
-    name->setFrame(ui::Rect(0, header->bounds().height() * 30 / kLoginedHeight, width, 30));
-    header->addSubview(name);
-    return header;
-}
-
-void QVMMineViewController::tapHeaderImage() {
+void QVMMineViewController::didPressedArrowButton(const std::shared_ptr<ui::Button>& arrow) {
+    if (!arrow) return;
     std::weak_ptr<QVMMineViewController> weak = std::static_pointer_cast<QVMMineViewController>(self());
-    showLoginViewController([weak] {
-        if (auto screen = weak.lock()) screen->dismissViewControllerAnimated(true);
+    loginedView()->setAssetInfoView(arrow->isSelected(), [weak, arrow] {
+        arrow->setSelected(!arrow->isSelected());
+        if (auto screen = weak.lock()) screen->setTableHeader(screen->loginedView());
     });
 }
 

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -18,6 +19,7 @@ namespace fnd {
 //   - numeric text where a number is expected becomes the number;
 //   - null or a wrong type leaves the field empty (default);
 //   - a key missing from the reply leaves the field as it was;
+//   - an optional field (a boxed value) is none for null or an unusable value;
 //   - nested models come from objects, arrays of models from arrays of objects
 //     (other elements are skipped).
 //
@@ -123,6 +125,26 @@ template <class M>
     requires std::derived_from<M, Model>
 void write(const M& field, nlohmann::json& out) {
     field.writeTo(out);
+}
+
+// Boxed values: none where the plain field would not take the value.
+template <class T>
+bool read(std::optional<T>& field, const nlohmann::json& v) {
+    T value{};
+    if (!read(value, v)) {
+        field.reset();
+        return false;
+    }
+    field = std::move(value);
+    return true;
+}
+
+template <class T>
+void write(const std::optional<T>& field, nlohmann::json& out) {
+    if (field)
+        write(*field, out);
+    else
+        setNull(out);
 }
 
 // Arrays: unusable elements are skipped.

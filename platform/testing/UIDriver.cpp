@@ -169,7 +169,14 @@ std::vector<std::string> UIDriver::textsOf(const ViewPtr& v) {
     }
     if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) {
         auto t = b->currentTitle();
-        return t.empty() ? std::vector<std::string>{} : std::vector<std::string>{t};
+        if (!t.empty()) return {t};
+        // A button without a title of its own that draws its own labels
+        // shows their texts.
+        std::vector<std::string> out;
+        for (auto& s : b->subviews())
+            if (auto l = std::dynamic_pointer_cast<ui::Label>(s); l && drawn(*l) && !l->text().empty())
+                out.push_back(l->text());
+        return out;
     }
     if (auto f = std::dynamic_pointer_cast<ui::TextField>(v)) {
         std::vector<std::string> out;

@@ -29,7 +29,9 @@ public:
     static std::vector<ui::ViewPtr> visibleViews();
     static bool isVisible(const ui::ViewPtr& view);
     // What a view shows as text: label text, button title, text field text
-    // or placeholder, text view text.
+    // or placeholder, text view text. The labels a button without a title
+    // of its own draws count as the button's text (a tap on it taps the
+    // button).
     static std::vector<std::string> textsOf(const ui::ViewPtr& view);
 
     static std::vector<ui::ViewPtr> findAllByText(const std::string& text);

@@ -19,6 +19,7 @@ void registerAllEndpoints(Service& service) {
     registerPasswordEndpoints(service);
     registerProductEndpoints(service);
     registerFundEndpoints(service);
+    registerAssetEndpoints(service);
 }
 
 } // namespace svc

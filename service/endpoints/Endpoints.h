@@ -22,6 +22,7 @@ void registerIdentityEndpoints(Service& service);
 void registerPasswordEndpoints(Service& service);
 void registerProductEndpoints(Service& service);
 void registerFundEndpoints(Service& service);
+void registerAssetEndpoints(Service& service);
 
 void registerAllEndpoints(Service& service);
 

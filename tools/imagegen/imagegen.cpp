@@ -10,7 +10,8 @@
 namespace {
 
 enum class Shape { Icon, Circle, Ring, Dot, ChevronLeft, ChevronRight, ChevronUp, ChevronDown, Triangle, Cross,
-                   EyeOpen, EyeClosed, Picture, Tab, TabSelected, Mark, Button, Checkbox, PadNode, PadNodeOn };
+                   EyeOpen, EyeClosed, Picture, Tab, TabSelected, Mark, Button, Checkbox, PadNode, PadNodeOn, Wave,
+                   Avatar };
 
 struct Spec {
     const char* name;
@@ -34,8 +35,9 @@ const std::vector<Spec> kImages = {
     {"plaint", 16, 16, Shape::Circle, 0xF56B67, "!"},
     {"jiantou", 8, 12, Shape::ChevronRight, 0xA5A5A5},
     {"jiantou-right", 8, 12, Shape::ChevronRight, 0xA5A5A5},
-    {"jiantou_down", 12, 8, Shape::ChevronDown, 0xA5A5A5},
-    {"jiantou_up", 12, 8, Shape::ChevronUp, 0xA5A5A5},
+    // the mine header's arrow, on its red band
+    {"jiantou_down", 16, 9, Shape::ChevronDown, 0xFFFFFF},
+    {"jiantou_up", 16, 9, Shape::ChevronUp, 0xFFFFFF},
     {"v3_portfolio_dropdown_triangle", 9, 5, Shape::Triangle, 0x37434F},
     {"eye-open", 20, 14, Shape::EyeOpen, 0xA5A5A5},
     {"eye-close", 20, 14, Shape::EyeClosed, 0xA5A5A5},
@@ -99,16 +101,17 @@ const std::vector<Spec> kImages = {
     {"little_high", 14, 14, Shape::Dot, 0x1889CD},
     {"little_hight_error", 14, 14, Shape::Dot, 0xF84A56},
     // mine page
-    {"Mine_HeaderView_Bg", 375, 200, Shape::Picture, 0x37434F, ""},
-    {"Mine_Avatar_Icon", 60, 60, Shape::Circle, 0xFFFFFF, "A"},
+    {"Mine_HeaderView_Bg", 375, 98, Shape::Wave, 0xFFFFFF},
+    {"Mine_Avatar_Icon", 70, 70, Shape::Avatar, 0xFFFFFF},
     {"Mine_Personal_Icon", 20, 20, Shape::Icon, 0x37434F, "P"},
     {"Mine_MORE_Icon", 20, 20, Shape::Icon, 0x37434F, "…"},
     {"Mine_Setting_Icon", 20, 20, Shape::Icon, 0x37434F, "S"},
     {"Mine_CustomService_Icon", 15, 15, Shape::Icon, 0x37434F, "C"},
-    {"Mine_JJ_Icon", 20, 20, Shape::Icon, 0x1D9BE7, "J"},
-    {"Mine_TPK_Icon", 20, 20, Shape::Icon, 0xF56B67, "T"},
-    {"Mine_SMV_Icon", 20, 20, Shape::Icon, 0xFFC21C, "S"},
-    {"Mine_ZNDT_Icon", 20, 20, Shape::Icon, 0x37434F, "Z"},
+    // the product entries' icons, centred in 50-point squares
+    {"Mine_JJ_Icon", 32, 32, Shape::Circle, 0x1D9BE7, "J"},
+    {"Mine_TPK_Icon", 32, 32, Shape::Circle, 0xF56B67, "T"},
+    {"Mine_SMV_Icon", 32, 32, Shape::Circle, 0xFFC21C, "S"},
+    {"Mine_ZNDT_Icon", 32, 32, Shape::Circle, 0x37434F, "Z"},
     {"custom-service", 20, 18, Shape::Icon, 0x1889CD, "T"},
     {"myqq", 20, 18, Shape::Icon, 0x1889CD, "Q"},
     {"mail", 20, 18, Shape::Icon, 0x1889CD, "@"},
@@ -291,6 +294,39 @@ void draw(cairo_t* cr, const Spec& s) {
         roundRect(cr, 0, 0, s.w, s.h, s.h / 2);
         rgb(cr, s.color);
         cairo_fill(cr);
+        break;
+    case Shape::Wave: {
+        // Three translucent swells rising from the foot; clear above them.
+        const double crests[] = {0.35, 0.55, 0.75};
+        const double alphas[] = {0.08, 0.12, 0.18};
+        for (int i = 0; i < 3; ++i) {
+            const double top = s.h * crests[i], amp = s.h * 0.12, phase = i * 1.3;
+            cairo_move_to(cr, 0, s.h);
+            for (int x = 0; x <= int(s.w); ++x)
+                cairo_line_to(cr, x, top + amp * std::sin(x / s.w * 2 * M_PI * 1.2 + phase));
+            cairo_line_to(cr, s.w, s.h);
+            cairo_close_path(cr);
+            rgb(cr, s.color, alphas[i]);
+            cairo_fill(cr);
+        }
+        break;
+    }
+    case Shape::Avatar:
+        // A light disc with a head and shoulders cut in the same colour, darker.
+        cairo_arc(cr, s.w / 2, s.h / 2, side / 2 - 0.5, 0, 2 * M_PI);
+        rgb(cr, s.color, 0.9);
+        cairo_fill_preserve(cr);
+        cairo_clip(cr);
+        rgb(cr, 0xF2A7A5);
+        cairo_arc(cr, s.w / 2, s.h * 0.40, side * 0.18, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_save(cr);
+        cairo_translate(cr, s.w / 2, s.h * 0.98);
+        cairo_scale(cr, side * 0.34, side * 0.30);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        cairo_fill(cr);
+        cairo_reset_clip(cr);
         break;
     case Shape::Checkbox:
         rgb(cr, s.color);

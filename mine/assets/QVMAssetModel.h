@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+
+#include "core/models/BaseModel.h"
+
+// The logged-in user's asset summary, in yuan: one object per total-asset
+// reply, read from its "data". Every figure is none when the reply leaves it
+// out or gives no number; readers show none as "0.00". The map replaces the
+// root model's, so the model carries no result code.
+class QVMAssetModel : public fnd::Mapped<QVMAssetModel, BaseModel> {
+public:
+    using Amount = std::optional<double>;
+
+    Amount total;
+    Amount totalIncome;
+    // Transferred in and waiting for confirmation.
+    Amount totalTransit;
+    // The previous day's income.
+    Amount lastIncome;
+    Amount fundTotal;
+    Amount smvTotal;
+    Amount tpkTotal;
+    Amount fjqTotal;
+    // Parents' finance: no reply key fills it.
+    Amount fmlcTotal;
+    // Robo-advisor holdings ("fintech_total").
+    Amount zndtTotal;
+
+    static void mapKeys(fnd::KeyMap<QVMAssetModel>& m);
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/ui/LayoutConstraint.h"
+
+// Short forms of the constraints the mine page's views are laid out with.
+namespace mine_layout {
+
+using A = ui::LayoutAttribute;
+
+// a.attribute = b.other + constant.
+inline ui::LayoutConstraintPtr equal(const ui::ViewPtr& a, A attribute, const ui::ViewPtr& b, A other,
+                                     double constant = 0) {
+    return ui::LayoutConstraint::constraintWithItem(a, attribute, ui::LayoutRelation::Equal, b, other, 1, constant);
+}
+
+// a.attribute = b.attribute + constant.
+inline ui::LayoutConstraintPtr equal(const ui::ViewPtr& a, A attribute, const ui::ViewPtr& b, double constant = 0) {
+    return equal(a, attribute, b, attribute, constant);
+}
+
+// a.attribute = constant (a width or a height).
+inline ui::LayoutConstraintPtr fixed(const ui::ViewPtr& a, A attribute, double constant) {
+    return ui::LayoutConstraint::constraintWithItem(a, attribute, ui::LayoutRelation::Equal, nullptr,
+                                                    A::NotAnAttribute, 1, constant);
+}
+
+// The view placed by constraints from now on.
+inline const ui::ViewPtr& constrained(const ui::ViewPtr& view) {
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return view;
+}
+
+} // namespace mine_layout
