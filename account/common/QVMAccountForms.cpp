@@ -2,8 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/network/QVMConfig.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/TableViewCell.h"
 #include "shell/base/QVMBaseViewController.h"
+#include "shell/widgets/QVMAlertController.h"
 
 namespace account {
 
@@ -22,6 +25,16 @@ void clearRowBackground(ui::TableViewCell& cell) {
 
 void showReplyMessage(QVMBaseViewController& screen, const nlohmann::json& reply) {
     if (reply.is_object() && reply.contains("msg")) screen.showHudWithValue(reply["msg"]);
+}
+
+void offerHotlineCall(QVMBaseViewController& screen) {
+    const std::string hotline = QVMConfig::hotline();
+    const std::string url = "tel://" + hotline;
+    if (!ui::Application::sharedApplication()->canOpenURL(url)) return;
+    auto alert = QVMAlertController::alertWithTitle(
+        "拨打", hotline, "取消", [](const std::string&) {}, {"确定"},
+        [url](long) { ui::Application::sharedApplication()->openURL(url); });
+    screen.presentViewController(alert, true);
 }
 
 } // namespace account

@@ -29,6 +29,10 @@ void clearRowBackground(ui::TableViewCell& cell);
 // Shows a refusal's "msg"; nothing when the reply is not an object or has none.
 void showReplyMessage(QVMBaseViewController& screen, const nlohmann::json& reply);
 
+// Offers to dial the service hotline (alert "拨打" with the number, "取消" and
+// "确定", which opens "tel://" + the number); nothing when the phone cannot dial.
+void offerHotlineCall(QVMBaseViewController& screen);
+
 // Registers the cell classes' interface files with the table.
 template <class... Cells>
 void registerCells(ui::TableView& table) {

@@ -41,15 +41,7 @@ void QVMLoginHandler::post(const char* path, const json& params, QVMResponseBloc
 }
 
 void QVMLoginHandler::postWithToken(const char* path, json params, const char* domain, QVMResponseBlock block) {
-    refreshDataToken([path, params = std::move(params), domain, block = std::move(block)](
-                         long retcode, const Text& tokenName, const Text& token) mutable {
-        if (retcode != 0) {
-            dealWithResponse(nullptr, fnd::Error(domain, kTokenErrorCode), block);
-            return;
-        }
-        addFormToken(params, tokenName, token);
-        post(path, params, std::move(block));
-    });
+    postWithFormToken(path, std::move(params), domain, kTokenErrorCode, std::move(block));
 }
 
 void QVMLoginHandler::dealWithResponse(const json& reply, const std::optional<fnd::Error>& error,

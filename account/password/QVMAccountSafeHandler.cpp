@@ -57,15 +57,7 @@ void QVMAccountSafeHandler::getSettingTradePasswordInfo() {
 }
 
 void QVMAccountSafeHandler::postWithFormToken(const char* path, json params, QVMResponseBlock block) {
-    refreshDataToken([path, params = std::move(params), block = std::move(block)](
-                         long retcode, const Text& tokenName, const Text& token) mutable {
-        if (retcode != 0) {
-            if (block) block(nullptr, fnd::Error(kTokenErrorDomain, retcode));
-            return;
-        }
-        addFormToken(params, tokenName, token);
-        sharedClient()->POST(QVMConfig::apiURL(path), params, std::move(block));
-    });
+    QVMHandler::postWithFormToken(path, std::move(params), kTokenErrorDomain, std::nullopt, std::move(block));
 }
 
 void QVMAccountSafeHandler::modifyLoginPassword(const Text& password, const Text& newPassword, QVMResponseBlock block) {

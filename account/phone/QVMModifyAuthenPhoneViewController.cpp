@@ -5,13 +5,10 @@
 #include "account/phone/QVMPhoneAuthenHandler.h"
 #include "account/realname/QVMRealNameAuthenticatingInfoCell.h"
 #include "account/register/QVMRegisterStepTwoViewController.h"
-#include "core/network/QVMConfig.h"
 #include "core/session/QVMAccountInfo.h"
 #include "core/session/QVMUser.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
-#include "shell/widgets/QVMAlertController.h"
 #include "shell/widgets/QVMLRCell.h"
 
 FND_REGISTER_CLASS(QVMModifyAuthenPhoneViewController);
@@ -62,13 +59,4 @@ void QVMModifyAuthenPhoneViewController::rowTapped(int row) {
     }
 }
 
-void QVMModifyAuthenPhoneViewController::callPhone() {
-    const std::string hotline = QVMConfig::hotline();
-    const std::string url = "tel://" + hotline;
-    auto app = ui::Application::sharedApplication();
-    if (!app->canOpenURL(url)) return;
-    auto alert = QVMAlertController::alertWithTitle(
-        "拨打", hotline, "取消", [](const std::string&) {}, {"确定"},
-        [url](long) { ui::Application::sharedApplication()->openURL(url); });
-    presentViewController(alert, true);
-}
+void QVMModifyAuthenPhoneViewController::callPhone() { account::offerHotlineCall(*this); }

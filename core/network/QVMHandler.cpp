@@ -59,3 +59,17 @@ void QVMHandler::addFormToken(json& params, const std::optional<std::string>& to
     ext::setMutableValue(params, tokenName, kTokenNameKey);
     ext::setMutableValue(params, token, kTokenKey);
 }
+
+void QVMHandler::postWithFormToken(const std::string& path, json params, const std::string& domain,
+                                   std::optional<long> code, QVMResponseBlock block) {
+    refreshDataToken([path, params = std::move(params), domain, code, block = std::move(block)](
+                         long retcode, const std::optional<std::string>& tokenName,
+                         const std::optional<std::string>& token) mutable {
+        if (retcode != 0) {
+            if (block) block(nullptr, fnd::Error(domain, code.value_or(retcode)));
+            return;
+        }
+        addFormToken(params, tokenName, token);
+        sharedClient()->POST(QVMConfig::apiURL(path), params, std::move(block));
+    });
+}

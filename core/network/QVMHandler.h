@@ -35,6 +35,12 @@ public:
     // Puts the token pair into a form's parameters (a missing one is left out).
     static void addFormToken(nlohmann::json& params, const std::optional<std::string>& tokenName,
                              const std::optional<std::string>& token);
+    // Fetches a form token, adds it to the form and posts the form to the API
+    // base; (reply, error) go to the block unchanged. Without a token the
+    // block gets no reply and an error in `domain` whose code is `code`, or
+    // the token step's code when none is given, and nothing is sent.
+    static void postWithFormToken(const std::string& path, nlohmann::json params, const std::string& domain,
+                                  std::optional<long> code, QVMResponseBlock block);
 
     // The block of a request whose callers take a missing error for success:
     // an ending without a reply object (a spent refresh budget, a page that is

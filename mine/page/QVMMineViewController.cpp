@@ -1,5 +1,7 @@
 #include "mine/page/QVMMineViewController.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "core/services/HTObservePointRecoder.h"
@@ -110,8 +112,12 @@ void QVMMineViewController::loadUIData() {
 void QVMMineViewController::requestDataCompeletionBlock(std::function<void()> then) {
     // The answer keeps the page until it has been applied.
     auto screen = std::static_pointer_cast<QVMMineViewController>(self());
+    const auto ticket = std::make_pair(++assetRequests_, QVMUser::sharedUser()->userId());
     QVMAssetHandler::getTotalAssetWithBlock(
-        [screen, then = std::move(then)](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+        [screen, ticket, then = std::move(then)](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+            // A slow answer never overwrites a later one, nor shows its
+            // figures once its user has logged out.
+            if (ticket != std::make_pair(screen->assetRequests_, QVMUser::sharedUser()->userId())) return;
             // A failure keeps the last summary; so does an end without any
             // reply, which is no success either.
             if (!error && reply.is_object()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -44,7 +45,9 @@ public:
 
     // The header for the login state; a logged-in user's summary is loaded.
     void loadUIData();
-    // The total-asset request; its answer goes into the header, then `then` runs.
+    // The total-asset request; its answer goes into the header, then `then`
+    // runs. An answer that a later request or a logout has overtaken is
+    // dropped, `then` with it.
     void requestDataCompeletionBlock(std::function<void()> then);
     // Presents the login; its success closes it and then runs `then`.
     void showLogin(std::function<void()> then);
@@ -63,4 +66,6 @@ private:
     std::shared_ptr<QVMMineLoginedView> loginedView_;
     std::shared_ptr<QVMMineUnLoginView> unLoginView_;
     std::shared_ptr<QVMAssetModel> assetModel_;
+    // Counts the total-asset requests, so only the latest one's answer shows.
+    uint64_t assetRequests_ = 0;
 };

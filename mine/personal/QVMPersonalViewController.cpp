@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/bankcard/QVMMyBankCardListViewController.h"
 #include "account/password/QVMAccountSafeViewController.h"
+#include "account/password/QVMResetTradePasswordViewController.h"
 #include "core/models/QVMLoginNormalBaseModel.h"
 #include "core/models/QVMMyInfoModel.h"
 #include "core/services/HTObservePointRecoder.h"
@@ -51,14 +53,21 @@ void QVMPersonalViewController::localData() {
     auto head = std::make_shared<BaseViewModel>();
     head->cellClass = &QVMLoginHeadCell::classInfo();
     head->flexibleHeight = QVMLoginHeadCell::cellHeight();
-    auto model = std::make_shared<QVMLoginNormalBaseModel>();
-    model->title = kAccountSafeTitle;
-    model->userInfoModel = userInfoModel;
-    auto safe = std::make_shared<BaseViewModel>();
-    safe->baseModel = model;
-    safe->cellClass = &QVMLoginNormalCell::classInfo();
-    safe->flexibleHeight = QVMLoginNormalCell::cellHeight();
-    personDataSource_->setRows(std::make_shared<KKSections>(KKSections{{head}, {safe}}));
+    auto menuRow = [](const char* title, const std::shared_ptr<QVMMyInfoModel>& info) {
+        auto model = std::make_shared<QVMLoginNormalBaseModel>();
+        model->title = title;
+        model->userInfoModel = info;
+        auto row = std::make_shared<BaseViewModel>();
+        row->baseModel = model;
+        row->cellClass = &QVMLoginNormalCell::classInfo();
+        row->flexibleHeight = QVMLoginNormalCell::cellHeight();
+        return row;
+    };
+    auto safe = menuRow(kAccountSafeTitle, userInfoModel);
+    // Without the coupon row above it the cell would read this row's place
+    // as the coupon count's, so it carries no overview.
+    auto cards = menuRow(kBankCardTitle, nullptr);
+    personDataSource_->setRows(std::make_shared<KKSections>(KKSections{{head}, {safe, cards}}));
     setDataSource(personDataSource_);
 }
 
@@ -88,7 +97,9 @@ void QVMPersonalViewController::headClick() {
 }
 
 void QVMPersonalViewController::didPressedItem(const ui::IndexPath& indexPath) {
-    if (indexPath.section == kAccountSection && indexPath.row == kAccountSafeRow) myAccountSafe();
+    if (indexPath.section != kAccountSection) return;
+    if (indexPath.row == kAccountSafeRow) myAccountSafe();
+    else if (indexPath.row == kBankCardRow) showCards();
 }
 
 void QVMPersonalViewController::afterLogin(std::function<void(QVMPersonalViewController&)> action) {
@@ -117,4 +128,50 @@ void QVMPersonalViewController::accountSafe() {
     if (userInfoModel && userInfoModel->transpwSetting && *userInfoModel->transpwSetting != 0)
         safe->tradePasswordSetting = true;
     if (auto nav = navigationController()) nav->pushViewController(safe, true);
+}
+
+void QVMPersonalViewController::showCards() {
+    afterLogin([](QVMPersonalViewController& screen) { screen.myBankList(); });
+}
+
+void QVMPersonalViewController::myBankList() {
+    auto account = QVMAccountInfo::sharedAccount();
+    if (account->isCertificated()) {
+        if (account->whetherSetTranspwsetting())
+            pushToBankViewController();
+        else
+            setTradePasswordThenCards();
+        return;
+    }
+    std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
+    showUserCertDoWithPush(
+        [weak] {
+            auto screen = weak.lock();
+            if (!screen) return;
+            if (QVMAccountInfo::sharedAccount()->whetherSetTranspwsetting())
+                screen->pushToBankViewController();
+            else
+                screen->setTradePasswordThenCards();
+        },
+        [weak] {
+            if (auto screen = weak.lock()) screen->popToViewController();
+        });
+}
+
+void QVMPersonalViewController::setTradePasswordThenCards() {
+    auto trade = std::make_shared<QVMResetTradePasswordViewController>();
+    std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
+    trade->setTradeSuccess = [weak] {
+        if (auto screen = weak.lock()) screen->pushToBankViewController();
+    };
+    if (auto nav = navigationController()) nav->pushViewController(trade, true);
+}
+
+void QVMPersonalViewController::pushToBankViewController() {
+    auto list = std::make_shared<QVMMyBankCardListViewController>();
+    std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
+    list->leftClickBlock = [weak] {
+        if (auto screen = weak.lock()) screen->popToViewController();
+    };
+    if (auto nav = navigationController()) nav->pushViewController(list, true);
 }

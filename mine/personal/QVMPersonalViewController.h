@@ -10,8 +10,8 @@
 class QVMMyInfoModel;
 
 // The personal-information page ("个人信息") of a logged-in user. For now its
-// head row, which leads to the account details, and the account-safety row.
-// Each appearance asks for the account overview again.
+// head row, which leads to the account details, the account-safety row and
+// the bank-card row. Each appearance asks for the account overview again.
 class QVMPersonalViewController : public KKTableViewController {
     FND_CLASS(QVMPersonalViewController, KKTableViewController)
 
@@ -21,6 +21,8 @@ public:
     static constexpr const char* kAccountSafeEvent = "zoq_click_wd_zhaq";
     static constexpr int kAccountSection = 1;
     static constexpr int kAccountSafeRow = 0;
+    static constexpr const char* kBankCardTitle = "银行卡";
+    static constexpr int kBankCardRow = 1;
 
     QVMPersonalViewController() = default;
 
@@ -43,6 +45,14 @@ public:
     // Asks for a login first when nobody is logged in.
     void myAccountSafe();
     void accountSafe();
+    // The bank-card row: a login first when nobody is logged in, then myBankList.
+    void showCards();
+    // By the shared account info: certified with a trade password, the card
+    // list; certified without, the first trade password, then the list; not
+    // certified, the real-name form first (its cancel returns here).
+    void myBankList();
+    // The card list, whose back button returns to this page.
+    void pushToBankViewController();
 
 private:
     std::shared_ptr<QVMPersonalViewController> strongSelf() {
@@ -50,6 +60,8 @@ private:
     }
     // Runs the action now, or after a login and once the login screen is gone.
     void afterLogin(std::function<void(QVMPersonalViewController&)> action);
+    // The first trade password, then the card list.
+    void setTradePasswordThenCards();
 
     KKTableViewDataSourcePtr personDataSource_;
 };

@@ -36,6 +36,26 @@ BezierPath BezierPath::bezierPathWithRoundedRect(const Rect& r, double radius) {
     return p;
 }
 
+BezierPath BezierPath::bezierPathWithRoundedRect(const Rect& r, unsigned corners, Size cornerRadii) {
+    // Corners are drawn as circle arcs, as the platform does for unequal radii.
+    double radius = std::clamp(std::max(cornerRadii.width, cornerRadii.height), 0.0, std::min(r.width(), r.height()) / 2);
+    auto round = [&](RectCorner c) { return (corners & c) ? radius : 0.0; };
+    BezierPath p;
+    double tl = round(RectCornerTopLeft), tr = round(RectCornerTopRight);
+    double br = round(RectCornerBottomRight), bl = round(RectCornerBottomLeft);
+    p.moveToPoint({r.minX() + tl, r.minY()});
+    p.addLineToPoint({r.maxX() - tr, r.minY()});
+    if (tr > 0) p.addArcWithCenter({r.maxX() - tr, r.minY() + tr}, tr, -kPi / 2, 0, true);
+    p.addLineToPoint({r.maxX(), r.maxY() - br});
+    if (br > 0) p.addArcWithCenter({r.maxX() - br, r.maxY() - br}, br, 0, kPi / 2, true);
+    p.addLineToPoint({r.minX() + bl, r.maxY()});
+    if (bl > 0) p.addArcWithCenter({r.minX() + bl, r.maxY() - bl}, bl, kPi / 2, kPi, true);
+    p.addLineToPoint({r.minX(), r.minY() + tl});
+    if (tl > 0) p.addArcWithCenter({r.minX() + tl, r.minY() + tl}, tl, kPi, 3 * kPi / 2, true);
+    p.closePath();
+    return p;
+}
+
 BezierPath BezierPath::bezierPathWithOvalInRect(const Rect& r) {
     // An ellipse as a circle arc stretched by cubic curves (four quarters).
     BezierPath p;

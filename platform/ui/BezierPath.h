@@ -13,10 +13,21 @@ namespace ui {
 
 // A path of lines, arcs and curves, kept as elements so it can be replayed
 // into a canvas or flattened (partial strokes of shape layers).
+// Corners of a rectangle, combined as bits.
+enum RectCorner : unsigned {
+    RectCornerTopLeft = 1 << 0,
+    RectCornerTopRight = 1 << 1,
+    RectCornerBottomLeft = 1 << 2,
+    RectCornerBottomRight = 1 << 3,
+    RectCornerAllCorners = 0xF,
+};
+
 class BezierPath {
 public:
     static BezierPath bezierPathWithRect(const Rect& r);
     static BezierPath bezierPathWithRoundedRect(const Rect& r, double cornerRadius);
+    // Only the given corners rounded; the radii are clamped to half the sides.
+    static BezierPath bezierPathWithRoundedRect(const Rect& r, unsigned corners, Size cornerRadii);
     static BezierPath bezierPathWithOvalInRect(const Rect& r);
     // Angles in radians from the +x axis; clockwise as seen on screen.
     static BezierPath bezierPathWithArcCenter(Point center, double radius, double startAngle,

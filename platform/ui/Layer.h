@@ -72,6 +72,12 @@ public:
     const std::string& name() const { return name_; }
     void setName(const std::string& n) { name_ = n; }
 
+    // A layer whose shape clips this one: a shape layer's filled path, in this
+    // layer's coordinates offset by the mask's frame; other layers clip to
+    // their frame. None: no mask.
+    const LayerPtr& mask() const { return mask_; }
+    void setMask(LayerPtr mask) { mask_ = std::move(mask); }
+
     // Sublayers.
     const std::vector<LayerPtr>& sublayers() const { return sublayers_; }
     LayerPtr superlayer() const { return superlayer_.lock(); }
@@ -113,6 +119,7 @@ private:
     Size shadowOffset_{0, -3};
     double shadowRadius_ = 3;
     std::string name_;
+    LayerPtr mask_;
     std::vector<LayerPtr> sublayers_;
     std::weak_ptr<Layer> superlayer_;
     struct Running {

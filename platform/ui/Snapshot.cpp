@@ -10,6 +10,23 @@ namespace ui {
 
 namespace {
 
+// Clips to the layer's mask: a shape layer's path, any other layer's frame.
+void clipToMask(const Layer& layer, gfx::Canvas& canvas) {
+    const auto& mask = layer.mask();
+    if (!mask) return;
+    const Rect f = mask->frame();
+    auto shape = std::dynamic_pointer_cast<ShapeLayer>(mask);
+    if (!shape) {
+        canvas.clipToRect(f);
+        return;
+    }
+    canvas.translate(f.x(), f.y());
+    canvas.beginPath();
+    shape->path().addTo(canvas);
+    canvas.clipToPath();
+    canvas.translate(-f.x(), -f.y());
+}
+
 // What views and standalone layers share: shadow, background, clip,
 // content, border, all inside one alpha group.
 template <class Content>
@@ -17,6 +34,8 @@ void drawBox(const Layer& layer, const Rect& bounds, gfx::Canvas& canvas, Conten
     double alpha = layer.opacity();
     bool group = alpha < 1;
     if (group) canvas.beginLayer();
+    canvas.save();
+    clipToMask(layer, canvas);
     double radius = layer.cornerRadius();
     auto bg = layer.backgroundColor();
     if (layer.shadowOpacity() > 0 && bg && !bg->isClear()) {
@@ -47,6 +66,7 @@ void drawBox(const Layer& layer, const Rect& bounds, gfx::Canvas& canvas, Conten
         else
             canvas.strokeRect(r, layer.borderColor(), bw);
     }
+    canvas.restore();
     if (group) canvas.endLayer(alpha);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,8 @@ constexpr long kCodeRegister = 201;
 constexpr long kCodeForgetPassword = 206;
 constexpr long kCodePhone = 207;
 constexpr long kCodeTradePassword = 253;
+// The bank-card code of "/ucenter/bank/sendVerification" (kept apart from the templates).
+constexpr long kCodeBankCard = 301;
 
 // Result codes the service leaves to us.
 constexpr int kBadPhone = 2001;
@@ -40,6 +43,9 @@ constexpr int kWrongPassword = 2017;
 constexpr int kTradePasswordSet = 2018;
 constexpr int kNotCertified = 2019;
 constexpr int kNoTradePassword = 2020;
+constexpr int kBadCardNumber = 2021;
+constexpr int kBankNotSupported = 2022;
+constexpr int kCardBound = 2023;
 
 // Eleven digits beginning with 1.
 bool isMobileNumber(const std::string& text);
@@ -55,7 +61,7 @@ std::optional<std::string> md5Param(const ServiceRequest& request, const char* n
 
 // What a form does once its session (when it needs one) and its form token
 // passed; `user` is null for the forms without a session.
-using FormBody = ServiceReply (*)(ServiceState&, const ServiceRequest&, User* user);
+using FormBody = std::function<ServiceReply(ServiceState&, const ServiceRequest&, User* user)>;
 // Checks the session (when needed) under the state's lock, then spends the
 // form token, then runs the body. The session goes first, so a request the
 // client repeats after a refresh still has its token.

@@ -20,6 +20,7 @@ void registerAllEndpoints(Service& service) {
     registerProductEndpoints(service);
     registerFundEndpoints(service);
     registerAssetEndpoints(service);
+    registerBankEndpoints(service);
 }
 
 } // namespace svc

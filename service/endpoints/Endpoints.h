@@ -23,6 +23,7 @@ void registerPasswordEndpoints(Service& service);
 void registerProductEndpoints(Service& service);
 void registerFundEndpoints(Service& service);
 void registerAssetEndpoints(Service& service);
+void registerBankEndpoints(Service& service);
 
 void registerAllEndpoints(Service& service);
 

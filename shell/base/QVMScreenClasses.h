@@ -16,6 +16,7 @@
     X(QVMModifyByTradePasswordViewController)  \
     X(QVMModifyLoginPasswordViewController)    \
     X(QVMParentAccountStepOneViewController)   \
+    X(QVMParentAccountStepThreeViewController) \
     X(QVMParentAccountStepTwoViewController)   \
     X(QVMParentPhoneViewController)            \
     X(QVMPhoneAbountViewController)            \

@@ -14,10 +14,12 @@ void QVMLabelInputIconCell::loadInterface() {
     leftLabel_ = ui::Label::create(ui::Rect(15, 20, 80, 20));
     leftLabel_->setFont(gfx::Font::systemFont(15));
     leftLabel_->setTextColor(ext::colorWithHEX(0x37434F));
+    leftLabel_->setText("手机号");
     contentView()->addSubview(leftLabel_);
     centerInputField_ = ui::TextField::create(ui::Rect(100, 15, width - 160, 30));
     centerInputField_->setFont(gfx::Font::systemFont(15));
     centerInputField_->setKeyboardType(ui::KeyboardType::NumberPad);
+    centerInputField_->setPlaceholder("银行预留手机号");
     contentView()->addSubview(centerInputField_);
     rightButton_ = ui::Button::create(ui::Rect(width - 45, 15, 30, 30));
     rightButton_->setImage(gfx::Image::named("plaint"), ui::ControlStateNormal);

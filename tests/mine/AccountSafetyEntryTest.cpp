@@ -18,32 +18,13 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "shell/widgets/QVMLoginNormalCell.h"
-#include "tests/account/password/AccountSafetyFixture.h"
+#include "tests/mine/PersonalPageFixture.h"
 
 namespace {
 
 using harness::UIDriver;
 
-class AccountSafetyEntryTest : public AccountSafetyTest {
-protected:
-    void SetUp() override {
-        AccountSafetyTest::SetUp();
-        fnd::UserDefaults::standardUserDefaults()->setBool(true, QVMMineViewController::kShadeShowedKey);
-    }
-    // The personal page over the mine page, its overview in.
-    std::shared_ptr<QVMPersonalViewController> openPersonal() {
-        showRoot(std::make_shared<QVMMineViewController>());
-        auto personal = push(std::make_shared<QVMPersonalViewController>());
-        settle();
-        return personal;
-    }
-    void tapAndSettle(const ui::ViewPtr& view) {
-        ASSERT_TRUE(UIDriver::tap(view));
-        settle();
-        runFor(1);
-        settle();
-    }
-};
+class AccountSafetyEntryTest : public PersonalPageTest {};
 
 TEST_F(AccountSafetyEntryTest, TheAccountSafetyRowRecordsAndCarriesTheTradePasswordFlag) {
     logIn();

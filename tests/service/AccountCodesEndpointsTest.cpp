@@ -5,39 +5,18 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/graphics/Image.h"
-#include "platform/testing/HarvestTest.h"
-#include "service/Service.h"
+#include "tests/service/DispatchFixture.h"
 
 namespace {
 
 using nlohmann::json;
-using Pairs = svc::ServiceRequest::Pairs;
 
 const std::string kNew = "13900139000";
 const std::string kDemo = "13800138000";
 
 // The captcha, the SMS codes and the account forms, through the dispatcher.
-class AccountCodesTest : public harness::HarvestTest {
+class AccountCodesTest : public DispatchTest {
 protected:
-    void SetUp() override {
-        harness::HarvestTest::SetUp();
-        service_ = std::make_unique<svc::Service>();
-    }
-
-    svc::ServiceReply raw(const std::string& method, const std::string& path, Pairs params, Pairs headers = {}) {
-        svc::ServiceRequest r;
-        r.method = method;
-        r.path = path;
-        r.params = std::move(params);
-        r.headers = std::move(headers);
-        r.remoteAddress = "127.0.0.1";
-        return service_->handle(r);
-    }
-    json post(const std::string& path, Pairs params, Pairs headers = {}) {
-        return json::parse(raw("POST", path, std::move(params), std::move(headers)).body);
-    }
-    int code(const json& reply) { return reply.value(reply.contains("resultCode") ? "resultCode" : "retcode", -1); }
-
     int send(const std::string& phone, const std::string& type) {
         return code(post("/ucenter/user/sendValidCode", {{"mobileno", phone}, {"codetype", type}, {"sendType", "0"}}));
     }
@@ -58,9 +37,6 @@ protected:
         return {{"accessToken", s.accessToken}, {"Cookie", "PURSE=" + s.purse}};
     }
     static std::string md5(const std::string& text) { return svc::ServiceState::md5Hex(text); }
-
-    svc::ServiceState& state() { return service_->state(); }
-    std::unique_ptr<svc::Service> service_;
 };
 
 TEST_F(AccountCodesTest, TheCaptchaIsAPictureThatKeepsItsSessionCookie) {

@@ -45,6 +45,10 @@ const std::vector<Spec> kImages = {
     {"text_clear", 16, 16, Shape::Cross, 0xA5A5A5},
     {"openAccountXuanKuang", 16, 16, Shape::Checkbox, 0x37434F},
     {"defaultBank", 30, 30, Shape::Circle, 0x1D9BE7, "B"},
+    // bank cards: the closed-channel notice, the add row, the failure page
+    {"bankcard_notice", 12, 12, Shape::Circle, 0xFFFFFF, "!"},
+    {"bankcard_add", 20, 20, Shape::Circle, 0xF56B67, "+"},
+    {"bankcard_fail", 60, 60, Shape::Circle, 0xF56B67, "!"},
     // tab bar
     {"dh_home", 24, 24, Shape::Tab, 0xA5A5A5, "H"},
     {"dh_home_select", 24, 24, Shape::TabSelected, 0xF56B67, "H"},
@@ -341,14 +345,21 @@ void draw(cairo_t* cr, const Spec& s) {
     }
 }
 
-bool write(const Spec& s, int scale, const std::string& folder) {
+// The stand-in service's bank logos (its bank configuration points at them).
+const std::vector<Spec> kServiceLogos = {
+    {"logo_cj", 30, 30, Shape::Circle, 0x1AB28C, "C"},
+    {"logo_hh", 30, 30, Shape::Circle, 0xDA5C82, "H"},
+    {"logo_zj", 30, 30, Shape::Circle, 0x375EAB, "Z"},
+};
+
+bool write(const Spec& s, int scale, const std::string& folder, bool scaleSuffix = true) {
     int w = int(std::lround(s.w * scale)), h = int(std::lround(s.h * scale));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     draw(cr, s);
     cairo_destroy(cr);
-    std::string path = folder + "/" + s.name + "@" + std::to_string(scale) + "x.png";
+    std::string path = folder + "/" + s.name + (scaleSuffix ? "@" + std::to_string(scale) + "x" : "") + ".png";
     bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -398,7 +409,7 @@ bool writeAvatarSample(const std::string& folder) {
 
 } // namespace
 
-// imagegen [IMAGES [PHOTOS]]
+// imagegen [IMAGES [BANK_LOGOS [PHOTOS]]]
 int main(int argc, char** argv) {
     std::string folder = argc > 1 ? argv[1] : "resources/images";
     bool ok = true;
@@ -407,6 +418,10 @@ int main(int argc, char** argv) {
         if (std::string(s.name) == "back" || std::string(s.name) == "logo") ok = write(s, 3, folder) && ok;
     }
     std::printf("%zu images in %s\n", kImages.size(), folder.c_str());
-    if (argc > 2) ok = writeAvatarSample(argv[2]) && ok;
+    if (argc > 2) {
+        for (auto& s : kServiceLogos) ok = write(s, 2, argv[2], false) && ok;
+        std::printf("%zu logos in %s\n", kServiceLogos.size(), argv[2]);
+    }
+    if (argc > 3) ok = writeAvatarSample(argv[3]) && ok;
     return ok ? 0 : 1;
 }

@@ -267,6 +267,30 @@ TEST_F(MineHeaderTest, TheLoggedInHeaderIsFilledOnEveryAppearanceAndClosedOnLeav
     EXPECT_FALSE(arrow(header)->isHidden());
 }
 
+TEST_F(MineHeaderTest, AnAnswerOvertakenByALaterRequestOrALogoutIsDropped) {
+    logIn();
+    auto mine = showMine();
+    // Of two requests in flight only the later one's answer is applied,
+    // whichever arrives first.
+    int earlier = 0, later = 0;
+    mine->requestDataCompeletionBlock([&earlier] { ++earlier; });
+    mine->requestDataCompeletionBlock([&later] { ++later; });
+    settle();
+    EXPECT_EQ(earlier, 0);
+    EXPECT_EQ(later, 1);
+
+    // The user logs out while the page's request is on its way: the answer
+    // puts neither the logged-in header nor a figure on the page.
+    mine->loginedView()->reset();
+    mine->viewWillAppear(false);
+    QVMUser::sharedUser()->quitLogin();
+    mine->viewWillAppear(false);
+    settle();
+    EXPECT_EQ(mine->tableView->tableHeaderView(), mine->unLoginView());
+    EXPECT_FALSE(mine->assetModel());
+    EXPECT_EQ(figures(mine->loginedView()), (std::vector<std::string>{"0.00", "0.00", "0.00", "0.00"}));
+}
+
 TEST_F(MineHeaderTest, AFailedFirstLoadShowsZerosAndNoArrow) {
     logIn();
     service().state().forceEnvelopeCode(QVMAssetHandler::kTotalAssetPath, -401, 1, "请先登录");

@@ -34,6 +34,31 @@ double darkest(const gfx::Canvas& c, Rect r) {
     return best;
 }
 
+TEST_F(SnapshotTest, AShapeMaskClipsTheLayerWithItsSublayersAndChosenCornersOnly) {
+    auto root = View::create(Rect(0, 0, 60, 40));
+    root->setBackgroundColor(Color::whiteColor());
+    auto card = box(root, Rect(10, 5, 40, 30), Color::redColor());
+    auto fill = GradientLayer::create();
+    fill->setFrame(card->bounds());
+    fill->setColors({Color::blueColor(), Color::blueColor()});
+    card->layer()->addSublayer(fill);
+    auto mask = ShapeLayer::create();
+    mask->setFrame(card->bounds());
+    mask->setPath(BezierPath::bezierPathWithRoundedRect(card->bounds(), RectCornerTopLeft | RectCornerTopRight, {10, 10}));
+    card->layer()->setMask(mask);
+    auto canvas = renderToCanvas(root, 1);
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->colorAt({10.5, 5.5}), Color::whiteColor());  // top corners cut
+    EXPECT_EQ(canvas->colorAt({49.5, 5.5}), Color::whiteColor());
+    EXPECT_EQ(canvas->colorAt({10.5, 34.5}), Color::blueColor());  // bottom corners square
+    EXPECT_EQ(canvas->colorAt({49.5, 34.5}), Color::blueColor());
+    EXPECT_EQ(canvas->colorAt({30, 20}), Color::blueColor());
+    // Without a mask the layer is whole again.
+    card->layer()->setMask(nullptr);
+    canvas = renderToCanvas(root, 1);
+    EXPECT_EQ(canvas->colorAt({10.5, 5.5}), Color::blueColor());
+}
+
 TEST_F(SnapshotTest, DrawsASmallTreeAsExpected) {
     auto root = View::create(Rect(0, 0, 120, 100));
     root->setBackgroundColor(Color::whiteColor());

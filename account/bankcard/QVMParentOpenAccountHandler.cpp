@@ -1,0 +1,166 @@
+#include "account/bankcard/QVMParentOpenAccountHandler.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Tool/Category/NSMutableDictionary/NSMutableDictionary+Extern.h"
+#include "account/bankcard/QVMBankModel.h"
+#include "account/bankcard/QVMCardInputModel.h"
+#include "account/bankcard/QVMProvinceModel.h"
+#include "account/common/QVMAccountForms.h"
+#include "core/models/InputDetailModel.h"
+#include "core/network/QVMConfig.h"
+#include "platform/foundation/Json.h"
+#include "shell/base/QVMScreenClasses.h"
+#include "shell/widgets/QVMButtonCell.h"
+
+using nlohmann::json;
+
+namespace {
+
+// The parents' cells are named by class; their pages register them.
+const fnd::ClassInfo& parentCell(const char* name) { return fnd::ClassInfo::define(name); }
+const fnd::ClassInfo& iconInputCell() { return parentCell("QVMIconInputCell"); }
+const fnd::ClassInfo& iconInputPasswordCell() { return parentCell("QVMIconInputPasswordCell"); }
+const fnd::ClassInfo& iconLabelIconCell() { return parentCell("QVMIconLabelIconCell"); }
+const fnd::ClassInfo& financeStepCell() { return parentCell("QVMFinanceStepCell"); }
+const fnd::ClassInfo& openSuccessCell() { return parentCell("QVMParentOpenSuccessCell"); }
+
+BaseViewModelPtr row(const fnd::ClassInfo& screenClass, const fnd::ClassInfo& cellClass, double height) {
+    return account::formRow(screenClass, cellClass, height);
+}
+
+BaseViewModelPtr inputRow(const fnd::ClassInfo& screenClass, const fnd::ClassInfo& cellClass, double height,
+                          const char* icon, const char* content, bool showRight = false) {
+    auto r = row(screenClass, cellClass, height);
+    auto model = std::make_shared<InputDetailModel>();
+    model->iconName = icon;
+    model->inputContent = content;
+    model->showRight = showRight;
+    r->baseModel = model;
+    return r;
+}
+
+BaseViewModelPtr parentButtonRow(const fnd::ClassInfo& screenClass) {
+    return row(screenClass, QVMButtonCell::classInfo(), QVMButtonCell::parentPhoneCellHeight());
+}
+
+BaseViewModelPtr stepRow(const fnd::ClassInfo& screenClass) {
+    return row(screenClass, financeStepCell(), QVMParentOpenAccountHandler::kFinanceStepHeight);
+}
+
+// "data" → key, or "data" itself (null when absent).
+const json& arrayAt(const json& reply, const char* key) {
+    static const json none;
+    auto member = [](const json& object, const char* name) -> const json* {
+        if (!object.is_object()) return nullptr;
+        auto it = object.find(name);
+        return it == object.end() ? nullptr : &*it;
+    };
+    const json* data = member(reply, "data");
+    if (data && key) data = member(*data, key);
+    return data ? *data : none;
+}
+
+void putCard(json& params, const QVMCardInputModel& model) {
+    if (model.bankModel && model.bankModel->channelid) ext::setMutableValue(params, *model.bankModel->channelid, "channelid");
+    ext::setMutableValue(params, model.cardNumber, "depositaccount");
+    ext::setMutableValue(params, model.phone, "mobileno");
+}
+
+} // namespace
+
+QVMParentOpenAccountHandler::QVMParentOpenAccountHandler() : dataArray(std::make_shared<KKSections>()) {}
+
+void QVMParentOpenAccountHandler::getMyBankList(QVMResponseBlock block) {
+    json params = json::object();
+    ext::setMutableValue(params, 1, "all");
+    sharedClient()->POST(QVMConfig::apiURL(kMyBankListPath), params, std::move(block));
+}
+
+void QVMParentOpenAccountHandler::getBankLogoAndBg(QVMResponseBlock block) {
+    sharedClient()->GET(QVMConfig::staticURL(kBankConfigPath), nullptr, std::move(block));
+}
+
+void QVMParentOpenAccountHandler::getBankList(QVMResponseBlock block) {
+    sharedClient()->POST(QVMConfig::apiURL(kBankListPath), nullptr, std::move(block));
+}
+
+void QVMParentOpenAccountHandler::getBankRegionListWith(const std::shared_ptr<QVMBankModel>& bank,
+                                                        QVMResponseBlock block) {
+    json params = json::object();
+    if (bank && bank->channelid) ext::setMutableValue(params, *bank->channelid, "channelid");
+    sharedClient()->POST(QVMConfig::apiURL(kRegionListPath), params, std::move(block));
+}
+
+void QVMParentOpenAccountHandler::getBankCardOwnerShip(const Text& cardNumber, QVMResponseBlock block) {
+    json params = json::object();
+    ext::setMutableValue(params, cardNumber, "depositaccount");
+    sharedClient()->POST(QVMConfig::apiURL(kOwnershipPath), params, std::move(block));
+}
+
+void QVMParentOpenAccountHandler::sendVerification(const QVMCardInputModel& model, QVMResponseBlock block) {
+    json params = json::object();
+    putCard(params, model);
+    sharedClient()->POST(QVMConfig::apiURL(kSendVerificationPath), params, std::move(block));
+}
+
+void QVMParentOpenAccountHandler::addBankCardWithBankModel(const QVMCardInputModel& model, const Text& verifyCode,
+                                                           QVMResponseBlock block) {
+    json params = json::object();
+    putCard(params, model);
+    ext::setMutableValue(params, verifyCode, "validcode");
+    ext::setMutableValue(params, model.deposityCity, "depositcity");
+    ext::setMutableValue(params, kCCCode, "cccode");
+    postWithFormToken(kAddBankPath, std::move(params), kBindErrorDomain, kBindErrorCode, std::move(block));
+}
+
+std::vector<std::shared_ptr<QVMBankModel>> QVMParentOpenAccountHandler::bankModels(const json& reply, const char* key) {
+    return QVMBankModel::arrayFromJSON(arrayAt(reply, key));
+}
+
+QVMBankLogoBgList QVMParentOpenAccountHandler::logoEntries(const json& reply) {
+    return QVMBankLogoBgModel::arrayFromJSON(arrayAt(reply, nullptr));
+}
+
+std::vector<std::shared_ptr<QVMProvinceModel>> QVMParentOpenAccountHandler::provinces(const json& reply) {
+    return QVMProvinceModel::arrayFromJSON(arrayAt(reply, "list"));
+}
+
+void QVMParentOpenAccountHandler::getParentPhoneInfo() {
+    const auto& screenClass = screen::QVMParentPhoneViewController();
+    dataArray->clear();
+    dataArray->push_back({row(screenClass, iconInputCell(), kIconInputHeight), parentButtonRow(screenClass)});
+}
+
+void QVMParentOpenAccountHandler::getParentOpenStepOneInfo() {
+    const auto& screenClass = screen::QVMParentAccountStepOneViewController();
+    dataArray->clear();
+    dataArray->push_back({
+        stepRow(screenClass),
+        inputRow(screenClass, iconInputCell(), kIconInputHeight, "name", "妈妈的姓名"),
+        inputRow(screenClass, iconInputCell(), kIconInputHeight, "code", "妈妈的身份证号"),
+    });
+    dataArray->push_back({
+        inputRow(screenClass, iconInputPasswordCell(), kIconInputPasswordHeight, "code", "为妈妈设置一个交易密码"),
+        parentButtonRow(screenClass),
+    });
+}
+
+void QVMParentOpenAccountHandler::getParentOpenStepTwoInfo() {
+    const auto& screenClass = screen::QVMParentAccountStepTwoViewController();
+    dataArray->clear();
+    dataArray->push_back({
+        stepRow(screenClass),
+        inputRow(screenClass, iconLabelIconCell(), kIconLabelIconHeight, "code", "选择银行"),
+        inputRow(screenClass, iconInputCell(), kIconInputHeight, "code", "填写银行卡号", false),
+        inputRow(screenClass, iconLabelIconCell(), kIconLabelIconHeight, "code", "选择省份和城市"),
+        inputRow(screenClass, iconInputCell(), kIconInputHeight, "code", "银行预留手机号", true),
+        parentButtonRow(screenClass),
+    });
+}
+
+void QVMParentOpenAccountHandler::getParentOpenStepThreeInfo() {
+    const auto& screenClass = screen::QVMParentAccountStepThreeViewController();
+    dataArray->clear();
+    dataArray->push_back({stepRow(screenClass), row(screenClass, openSuccessCell(), kOpenSuccessHeight)});
+}
