@@ -39,10 +39,15 @@ void QVMAccountInfoViewController::viewWillAppear(bool animated) {
 
 void QVMAccountInfoViewController::getAccountInfo() {
     auto screen = strongSelf();
-    QVMMyHandler::getAccountInfoWithBlock([screen](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
-        // A failure changes nothing: the page keeps what it shows.
-        if (!error) screen->doWithResponseData(reply);
-    });
+    const unsigned serial = ++overviewSerial_;
+    QVMMyHandler::getAccountInfoWithBlock(
+        [screen, serial](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+            // A failure changes nothing: the page keeps what it shows.
+            if (error) return;
+            auto saved = screen->savedPicture_;
+            if (serial > screen->overviewSerialAtSave_) screen->savedPicture_.reset();
+            if (!screen->doWithResponseData(reply)) screen->savedPicture_ = saved;
+        });
 }
 
 bool QVMAccountInfoViewController::doWithResponseData(const nlohmann::json& reply) {
@@ -53,7 +58,6 @@ bool QVMAccountInfoViewController::doWithResponseData(const nlohmann::json& repl
     if (model->headPic) QVMUser::sharedUser()->setHeadPic(model->headPic);
     checked = model->idChecked && *model->idChecked != 0;
     idNumber = model->idNumber;
-    if (savedPicture_ && model->headPic != headPicAtSave_) savedPicture_.reset();
     headPic = model->headPic;
     if (tableView) tableView->reloadData();
     return true;
@@ -183,7 +187,7 @@ void QVMAccountInfoViewController::uploadHeadImageSecond(const std::string& file
                 return;
             }
             screen->savedPicture_ = picture;
-            screen->headPicAtSave_ = screen->headPic;
+            screen->overviewSerialAtSave_ = screen->overviewSerial_;
             if (!screen->tableView) return;
             auto cell = std::dynamic_pointer_cast<QVMAccountHeadCell>(
                 screen->tableView->cellForRowAtIndexPath(ui::IndexPath{kHeadSection, 0}));

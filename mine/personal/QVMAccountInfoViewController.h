@@ -77,9 +77,10 @@ private:
 
     // Picks made so far; an upload carries the number of its own.
     unsigned pickSerial_ = 0;
-    // A picture whose upload succeeded shows until an overview names another
-    // address than the one the page had then (an overview asked for before
-    // the save still names the old picture).
+    // A picture whose upload succeeded shows until an overview asked for
+    // after that success answers (one asked for before may still name the
+    // old picture).
     gfx::ImagePtr savedPicture_;
-    std::optional<std::string> headPicAtSave_;
+    unsigned overviewSerial_ = 0;
+    unsigned overviewSerialAtSave_ = 0;
 };

@@ -357,6 +357,22 @@ TEST_F(PersonalRowsTest, TheRiskTestAsksForWhatIsMissing) {
     runFor(1);
     EXPECT_TRUE(std::dynamic_pointer_cast<QVMRealNameAuthenticatingViewController>(top()));
     EXPECT_FALSE(recorded(Page::kRiskEvent));
+    backTo(root);
+
+    // Certified without a card: straight to the card alert, whose "确定"
+    // goes to the cards (the shared account info knows the ID number).
+    QVMUser::sharedUser()->quitLogin();
+    logIn();
+    overview({{"idchecked", 1}, {"idnumber", "110101199003077777"}, {"accountopened", 0}, {"transpwsetting", 1}});
+    page = showPersonal();
+    tapRow("风险承受能力");
+    alert = UIDriver::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), Page::kNoAccountOpenMessage);
+    ASSERT_TRUE(UIDriver::tapAlertAction("确定"));
+    runFor(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<QVMMyBankCardListViewController>(top()));
+    EXPECT_FALSE(recorded(Page::kRiskEvent));
 }
 
 TEST_F(PersonalRowsTest, LogoutAsksThenLogsOutAndLeaves) {

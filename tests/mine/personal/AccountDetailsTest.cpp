@@ -240,6 +240,12 @@ TEST_F(AccountDetailsTest, OnlyTheLatestPickReachesTheRow) {
     EXPECT_EQ(avatarRow(page)->HeadImageView()->image(), page->selectedImage);
     EXPECT_EQ(page->selectedImage->pixelWidth(), 30);
     EXPECT_TRUE(messages().empty());
+
+    // A pick without an edited picture uploads nothing.
+    page->didFinishPickingMediaWithInfo(*ui::ImagePickerController::create(), {first, nullptr, {}});
+    settle();
+    EXPECT_EQ(requests(QVMMyHandler::kUploadPath).size(), 2u);
+    EXPECT_EQ(page->selectedImage->pixelWidth(), 30);
 }
 
 TEST_F(AccountDetailsTest, AnOverviewWithoutUsableDataKeepsWhatTheOpenerGave) {
