@@ -16,9 +16,11 @@
 #include "platform/graphics/Screen.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/net/Reachability.h"
 #include "platform/testing/ProcessState.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Badge.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
@@ -141,6 +143,24 @@ bool anyTextContains(const std::string& text) {
     return false;
 }
 
+// A badge shown on a view showing the picture (or on the button whose picture it is).
+Result expectBadge(const std::string& image, bool wanted) {
+    bool shown = false, badged = false;
+    for (auto& v : UIDriver::visibleViews()) {
+        auto names = imageNames(v);
+        if (std::find(names.begin(), names.end(), image) == names.end()) continue;
+        shown = true;
+        for (auto holder : {v, v->superview()}) {
+            auto badge = holder ? ui::badgeOf(holder) : nullptr;
+            if (badge && UIDriver::isVisible(badge)) badged = true;
+        }
+    }
+    if (!shown) return failed("no visible view shows the image \"" + image + "\"");
+    if (wanted && !badged) return failed("the view showing \"" + image + "\" has no badge");
+    if (!wanted && badged) return failed("the view showing \"" + image + "\" has a badge");
+    return ok();
+}
+
 std::string topClassChain() {
     auto top = UIDriver::topViewController();
     if (!top) return "(none)";
@@ -188,6 +208,8 @@ bool CommandInterpreter::tokenize(const std::string& line, std::vector<std::stri
 
 void CommandInterpreter::settle() {
     auto busy = [] {
+        // Tasks on the global queue may be about to start requests.
+        fnd::GlobalQueue::drain();
         return net::HTTPClient::shared()->undeliveredCount() > 0 ||
                QVMNetworkClient::sharedClient()->operationQueue()->undeliveredCount() > 0 ||
                net::ImageLoader::shared()->undeliveredCount() > 0;
@@ -225,9 +247,11 @@ const char* CommandInterpreter::help() {
            "                                      text views count as fields)\n"
            "  back | tab N | swipe up|down|left|right | pattern D D D ... | alert \"BUTTON\"\n"
            "  wait SECONDS | expect \"TEXT\" | expect-not \"TEXT\" | expect-screen CLASS | expect-request PATH\n"
+           "  expect-badge \"IMAGE\" | expect-no-badge \"IMAGE\"   (the badge of the view showing that picture)\n"
            "  background | foreground | terminate | open-url URL | push JSON | snapshot FILE\n"
            "  camera FILE   (the camera sees this PNG or JPEG picture)\n"
            "  service sms CODE | service fail PATH CODE [TIMES] | service delay PATH MS\n"
+           "  service robo-switch JSON|none   (the robo-advisor switch file's \"data\"; none leaves it out)\n"
            "  help | quit\n";
 }
 
@@ -257,6 +281,9 @@ Result CommandInterpreter::launch() {
         gfx::Screen::main()->setSize(size, scale);
         if (host_) host_->applySettings();
     }
+    // The embedded stand-in answers on loopback, which reachability does not
+    // count: pinned, so screens that ask first still talk to it on any machine.
+    if (host_ && host_->embedded()) net::Reachability::shared()->pinStatus(net::ReachabilityStatus::ViaWiFi);
     auto app = ui::Application::sharedApplication();
     app->setDelegate(std::make_shared<AppDelegate>());
     app->launch(nlohmann::json::object());
@@ -327,7 +354,8 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
             }
         }
         if (!target) r = failed("no visible view shows the image \"" + w[1] + "\"");
-        else if (!UIDriver::tap(target)) r = failed("the view showing \"" + w[1] + "\" takes no touch");
+        else if (!UIDriver::tapOrCoveringButton(target))
+            r = failed("the view showing \"" + w[1] + "\" takes no touch");
     } else if (cmd == "type") {
         if (!needs(3)) return usage("type \"FIELD\" \"TEXT\"");
         auto input = inputNamed(w[1]);
@@ -349,8 +377,12 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         else if (!UIDriver::tap(bar->buttons()[static_cast<size_t>(i)])) r = failed("the tab takes no touch");
     } else if (cmd == "swipe") {
         if (!needs(2)) return usage("swipe up|down|left|right");
-        auto scroll = UIDriver::find<ui::ScrollView>();
-        if (!scroll) return failed("no scroll view is visible");
+        if (w[1] != "up" && w[1] != "down" && w[1] != "left" && w[1] != "right")
+            return usage("swipe up|down|left|right");
+        const bool vertical = w[1] == "up" || w[1] == "down";
+        auto scroll = UIDriver::scrollViewFor(vertical);
+        if (!scroll) return failed(vertical ? "no scroll view that scrolls up and down is visible"
+                                            : "no scroll view that scrolls sideways is visible");
         const auto b = scroll->bounds();
         ui::Point d, v;
         // The finger's way; the release velocity is in the offset's direction.
@@ -379,6 +411,10 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         if (cmd == "expect" && !shown) return failed("expected \"" + w[1] + "\" on the screen");
         if (cmd == "expect-not" && shown) return failed("did not expect \"" + w[1] + "\" on the screen");
         return ok();
+    } else if (cmd == "expect-badge" || cmd == "expect-no-badge") {
+        if (!needs(2)) return usage("expect-badge \"IMAGE\"");
+        settle();
+        return expectBadge(w[1], cmd == "expect-badge");
     } else if (cmd == "expect-screen") {
         if (!needs(2)) return usage("expect-screen CLASS");
         settle();

@@ -23,6 +23,8 @@ namespace {
 // The script patch the embedded stand-in serves: it only says it ran.
 const char* kMainScript = "var harvestPatchLoaded = true;\n";
 
+const char* kAdminUsage = "service sms CODE | fail PATH CODE [TIMES] | delay PATH MS | robo-switch JSON|none";
+
 bool parseNumber(const std::string& text, long& out) {
     char* end = nullptr;
     out = std::strtol(text.c_str(), &end, 10);
@@ -111,7 +113,7 @@ void ServiceHost::applySettings() {
 
 std::string ServiceHost::admin(const std::vector<std::string>& args) {
     if (!service_) return "service hooks need the embedded stand-in";
-    if (args.empty()) return "service sms CODE | fail PATH CODE [TIMES] | delay PATH MS";
+    if (args.empty()) return kAdminUsage;
     auto& state = service_->state();
     long a = 0, b = 1;
     if (args[0] == "sms" && args.size() == 2) {
@@ -127,7 +129,16 @@ std::string ServiceHost::admin(const std::vector<std::string>& args) {
         state.delayPath(args[1], a / 1000.0);
         return {};
     }
-    return "service sms CODE | fail PATH CODE [TIMES] | delay PATH MS";
+    if (args[0] == "robo-switch" && args.size() == 2) {
+        if (args[1] == "none") {
+            state.setRoboSwitchData(std::nullopt);
+            return {};
+        }
+        if (nlohmann::json::parse(args[1], nullptr, false).is_discarded()) return "robo-switch wants JSON or none";
+        state.setRoboSwitchData(args[1]);
+        return {};
+    }
+    return kAdminUsage;
 }
 
 bool ServiceHost::receivedSinceLastCheck(const std::string& path, std::string& error) {

@@ -42,7 +42,8 @@ public:
     std::string apiBase() const;
 
     // Admin hooks of the embedded stand-in: "sms CODE", "fail PATH CODE
-    // [TIMES]", "delay PATH MS". An error text, or "" when applied.
+    // [TIMES]", "delay PATH MS", "robo-switch JSON|none". An error text, or
+    // "" when applied.
     std::string admin(const std::vector<std::string>& args);
     // Whether the stand-in received a request for the path since the last
     // check (every check moves the mark).

@@ -52,6 +52,7 @@ void ServiceState::reset() {
     }
     smsCode_ = defaultSMSCode_;
     captcha_ = defaultCaptcha_;
+    roboSwitch_ = {};
 }
 
 void ServiceState::loadFixtures() {
@@ -234,6 +235,16 @@ bool ServiceState::checkSMSCode(const std::string& phone, long codeType, const s
 void ServiceState::spendSMSCode(const std::string& phone, long codeType) {
     auto l = lock();
     sentCodes_.erase({phone, codeType});
+}
+
+ServiceState::SwitchData ServiceState::roboSwitchData() const {
+    auto l = lock();
+    return roboSwitch_;
+}
+
+void ServiceState::setRoboSwitchData(std::optional<std::string> json) {
+    auto l = lock();
+    roboSwitch_ = {true, std::move(json)};
 }
 
 std::string ServiceState::captchaText() const {

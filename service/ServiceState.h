@@ -117,6 +117,16 @@ public:
     std::string captchaText() const;
     void setCaptchaText(const std::string& text);
 
+    // The robo-advisor switch file ("/zoq/static/app/switches/..."): served
+    // as its fixture until a test sets its "data" to a JSON text (true,
+    // false, 0, ...) or to none, which leaves the key out. reset() goes back.
+    struct SwitchData {
+        bool overridden = false;
+        std::optional<std::string> json;  // when overridden; none: no "data"
+    };
+    SwitchData roboSwitchData() const;
+    void setRoboSwitchData(std::optional<std::string> json);
+
     // Failed logins in a row per login ID.
     int loginFailures(const std::string& loginID) const;
     int recordLoginFailure(const std::string& loginID);
@@ -163,6 +173,7 @@ private:
     std::vector<Session> sessions_;
     std::string defaultSMSCode_ = "123456", defaultCaptcha_ = "8888";
     std::string smsCode_, captcha_;
+    SwitchData roboSwitch_;
     std::map<std::string, std::string> lastSMS_;
     std::map<std::pair<std::string, long>, std::pair<std::string, double>> sentCodes_;  // -> (code, expiry)
     std::map<std::string, int> failures_;

@@ -39,7 +39,7 @@ std::vector<ui::ViewPtr> QVMAddBankCardFailViewController::buildInterface() {
     icon->setImage(gfx::Image::named("bankcard_fail"));
     root->addSubview(icon);
     root->addSubview(centredLabel(125, size.width, 24, 18, 0x37434F, "银行卡添加失败"));
-    root->addSubview(centredLabel(155, size.width, 40, 13, 0xA5A5A5, "请检查银行卡信息和验证码后重新添加，或联系客服协助处理"));
+    root->addSubview(centredLabel(155, size.width, 40, 13, 0xA5A5A5, "请核对银行卡信息和验证码后重试，或联系客服"));
     finishedButton_ = account::actionButton(ui::Rect(15, 220, size.width - 30, 44), "完成");
     root->addSubview(finishedButton_);
     callButton_ = ui::Button::create(ui::Rect(15, 276, size.width - 30, 44));

@@ -158,10 +158,10 @@ void QVMAddBankCardViewController::cardNumberChanged(bool began) {
             auto screen = weak.lock();
             // A lookup overtaken by a later keystroke says nothing.
             if (!screen || error || generation != screen->lookupGeneration_) return;
+            // A reply without a region name empties the row, as the service knew none.
             const nlohmann::json* data = fnd::jsonObject(reply, "data");
             const auto name = data ? fnd::jsonToString(data->value("regionname", nlohmann::json())) : std::nullopt;
-            if (!name) return;
-            if (auto region = screen->openAccountBankCell()) region->configWithRegion(*name);
+            if (auto region = screen->openAccountBankCell()) region->configWithRegion(name.value_or(""));
         }));
 }
 
@@ -186,7 +186,8 @@ void QVMAddBankCardViewController::nextButtonClick() {
     }
     auto model = std::make_shared<QVMCardInputModel>();
     model->bankModel = bankModel;
-    model->deposityCity = regionText;
+    // An empty row sends no region at all.
+    if (!regionText.empty()) model->deposityCity = regionText;
     model->cardNumber = number;
     model->phone = phoneNumber;
     auto verify = std::make_shared<QVMParentVerifyPhoneViewController>();

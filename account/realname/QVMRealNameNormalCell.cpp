@@ -36,6 +36,9 @@ void QVMRealNameNormalCell::loadInterface() {
     rightLabel_->setTextColor(ext::colorWithHEX(0xA5A5A5));
     rightLabel_->setTextAlignment(ui::TextAlignment::Right);
     contentView()->addSubview(rightLabel_);
+    // Centred in the row, whatever height the table gives it (50 or the home's 30).
+    for (const auto& label : {leftLabel_, rightLabel_})
+        label->setAutoresizingMask(ui::FlexibleTopMargin | ui::FlexibleBottomMargin);
 }
 
 void QVMRealNameNormalCell::updateCellWithSource(const std::shared_ptr<BaseModel>& model) {

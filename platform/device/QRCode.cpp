@@ -42,6 +42,18 @@ std::optional<CaptureFrame> QRCode::make(const std::string& text, int modulePixe
     return format == CaptureFrame::Format::Grey ? grey : grey.rgba();
 }
 
+std::optional<CaptureFrame> QRCode::generatorImage(const std::string& text, Level level) {
+    auto code = encode(text, level);
+    if (!code) return std::nullopt;
+    constexpr int kMargin = 1;
+    const int side = code->side_ + 2 * kMargin;
+    CaptureFrame grey(side, side, CaptureFrame::Format::Grey, 255);
+    for (int y = 0; y < code->side_; ++y)
+        for (int x = 0; x < code->side_; ++x)
+            if (code->isDark(x, y)) grey.row(y + kMargin)[x + kMargin] = 0;
+    return grey;
+}
+
 std::string QRCode::makePNG(const std::string& text, int modulePixels) {
     auto frame = make(text, modulePixels);
     return frame ? frame->encodePNG() : std::string();

@@ -28,6 +28,10 @@ public:
     static std::optional<CaptureFrame> make(const std::string& text, int modulePixels = 4,
                                             CaptureFrame::Format format = CaptureFrame::Format::Grey,
                                             Level level = Level::M);
+    // What a QR generator filter gives: one grey pixel per module (0 dark,
+    // 255 light) inside a one-module light margin; none when the text cannot
+    // be encoded. Scaling it up without interpolation keeps it readable.
+    static std::optional<CaptureFrame> generatorImage(const std::string& text, Level level = Level::M);
     // PNG bytes of make(); empty on failure.
     static std::string makePNG(const std::string& text, int modulePixels = 4);
     static bool writePNG(const std::string& text, const std::string& path, int modulePixels = 4);

@@ -100,10 +100,18 @@ bool Reachability::isMonitoring() const {
     return timer_ != nullptr;
 }
 
-void Reachability::poll() { update(statusFor(interfaces())); }
+void Reachability::poll() {
+    if (pinned_) return;
+    update(statusFor(interfaces()));
+}
 
 void Reachability::setStatus(ReachabilityStatus status) {
     stopMonitoring();
+    update(status);
+}
+
+void Reachability::pinStatus(ReachabilityStatus status) {
+    pinned_ = true;
     update(status);
 }
 

@@ -47,6 +47,10 @@ public:
 
     // Tests pin a status: monitoring stops and observers hear the change.
     void setStatus(ReachabilityStatus status);
+    // A status that no reading of the interfaces replaces, monitoring or not
+    // (a client talking to a stand-in on loopback, where no interface is up).
+    void pinStatus(ReachabilityStatus status);
+    bool isPinned() const { return pinned_; }
 
     // The platform's single change block, plus any number of observers.
     void setChangeBlock(Observer block);
@@ -63,6 +67,7 @@ private:
     void poll();
 
     std::atomic<ReachabilityStatus> status_{ReachabilityStatus::Unknown};
+    std::atomic<bool> pinned_{false};
     mutable std::mutex mutex_;
     Observer changeBlock_;
     std::map<uint64_t, Observer> observers_;

@@ -16,6 +16,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -163,8 +164,9 @@ bool UIDriver::isVisible(const ViewPtr& view) {
 
 std::vector<std::string> UIDriver::textsOf(const ViewPtr& v) {
     if (auto l = std::dynamic_pointer_cast<ui::Label>(v)) {
-        // A button's own label is reported by the button.
-        if (std::dynamic_pointer_cast<ui::Button>(v->superview()) || l->text().empty()) return {};
+        // A button's own label is reported by the button; other labels it holds speak for themselves.
+        auto button = std::dynamic_pointer_cast<ui::Button>(v->superview());
+        if ((button && button->titleLabelIfMade() == l) || l->text().empty()) return {};
         return {l->text()};
     }
     if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) {
@@ -232,6 +234,28 @@ bool UIDriver::tap(const ViewPtr& view) {
     auto hit = seq.hitView();
     seq.end();
     return hit && (hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()));
+}
+
+bool UIDriver::tapOrCoveringButton(const ViewPtr& view) {
+    if (!view || !isVisible(view)) return false;
+    const ui::Rect r = visibleRect(view);
+    ui::TouchSequence seq(view->rootView());
+    if (!seq.begin({r.midX(), r.midY()})) return false;
+    auto hit = seq.hitView();
+    seq.end();
+    if (!hit) return false;
+    if (hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get())) return true;
+    return std::dynamic_pointer_cast<ui::Button>(hit) != nullptr;
+}
+
+std::shared_ptr<ui::ScrollView> UIDriver::scrollViewFor(bool vertical) {
+    auto all = findAll<ui::ScrollView>();
+    for (auto& sv : all)
+        if (vertical ? sv->canScrollVertically() : sv->canScrollHorizontally()) return sv;
+    if (vertical)
+        for (auto& sv : all)
+            if (std::dynamic_pointer_cast<ui::TableView>(sv)) return sv;
+    return nullptr;
 }
 
 ViewPtr UIDriver::findTappableByText(const std::string& text) {

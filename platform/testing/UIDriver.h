@@ -59,6 +59,12 @@ public:
     // The view a tap on the text goes to: a control, or a view inside a
     // cell, before a plain label; front-most first within each kind.
     static ui::ViewPtr findTappableByText(const std::string& text);
+    // A tap at the view's visible centre that also counts when a button laid
+    // over the view (a larger target over a picture) takes the touch.
+    static bool tapOrCoveringButton(const ui::ViewPtr& view);
+    // The front-most visible scroll view that a drag moves up and down (else
+    // the front-most table), or sideways; null when none shows.
+    static std::shared_ptr<ui::ScrollView> scrollViewFor(bool vertical);
     static bool tapText(const std::string& text);
     // Types character by character through the field's delegate.
     static bool type(const std::shared_ptr<ui::TextField>& field, const std::string& text);

@@ -47,4 +47,17 @@ bool BarButtonItem::sendAction() {
     return true;
 }
 
+std::optional<gfx::Font> BarButtonItem::titleFont(unsigned state) const {
+    auto it = titleFonts_.find(state);
+    if (it == titleFonts_.end()) return std::nullopt;
+    return it->second;
+}
+
+void BarButtonItem::setTitleFont(std::optional<gfx::Font> font, unsigned state) {
+    if (font)
+        titleFonts_.insert_or_assign(state, *font);
+    else
+        titleFonts_.erase(state);
+}
+
 } // namespace ui

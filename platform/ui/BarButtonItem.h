@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Types.h"
 
@@ -41,6 +43,9 @@ public:
     void setTintColor(std::optional<Color> c) { tint_ = c; }
     int tag() const { return tag_; }
     void setTag(int t) { tag_ = t; }
+    // The title's font for a control state (title text attributes); none: the bar's.
+    std::optional<gfx::Font> titleFont(unsigned state) const;
+    void setTitleFont(std::optional<gfx::Font> font, unsigned state);
 
     // Replaces the action.
     void setTarget(const std::shared_ptr<void>& target, const std::string& action, Action fn);
@@ -57,6 +62,7 @@ private:
     bool enabled_ = true;
     std::optional<Color> tint_;
     int tag_ = 0;
+    std::map<unsigned, gfx::Font> titleFonts_;
     std::weak_ptr<void> target_;
     bool hasTarget_ = false;
     std::string action_;

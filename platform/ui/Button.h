@@ -43,6 +43,8 @@ public:
 
     // Made on first use; its text and colour follow the state.
     std::shared_ptr<Label> titleLabel();
+    // Without making it.
+    const std::shared_ptr<Label>& titleLabelIfMade() const { return titleLabel_; }
     std::shared_ptr<ImageView> imageView();
 
     EdgeInsets contentEdgeInsets() const { return contentInsets_; }

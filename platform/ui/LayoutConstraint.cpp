@@ -203,8 +203,17 @@ private:
     }
 
     double valueOf(const ViewPtr& item, LayoutAttribute a) const {
-        Rect r = item.get() == &parent_ ? parent_.bounds() : item->convertRectToView(item->bounds(), parent_.self());
+        Rect r = item.get() == &parent_                   ? parent_.bounds()
+                 : item->superview().get() == &parent_ ? alignmentRect(*item)
+                                                          : item->convertRectToView(item->bounds(), parent_.self());
         return valueIn(r, a);
+    }
+
+    // Constraints place a child by its centre and its untransformed size, as
+    // the platform does: a turned or scaled child keeps its own size.
+    static Rect alignmentRect(const View& child) {
+        const Size s = child.bounds().size;
+        return Rect(child.center().x - s.width / 2, child.center().y - s.height / 2, s.width, s.height);
     }
 
     void place(const ViewPtr& child, std::vector<LayoutConstraintPtr> cs) {
@@ -238,7 +247,7 @@ private:
             }
             axes[int(axis)].set(slotOf(attr), value);
         }
-        Rect cur = child->frame();
+        Rect cur = alignmentRect(*child);
         Size intrinsic = child->intrinsicContentSize();
         auto [x, w] = axes[0].solve(cur.x(), cur.width(), intrinsic.width);
         auto [y, h] = axes[1].solve(cur.y(), cur.height(), intrinsic.height);
@@ -257,7 +266,13 @@ private:
                 std::tie(y, h) = st.solve(cur.y(), cur.height(), intrinsic.height);
         }
         Rect next(x, y, w, h);
-        if (next != cur) child->setFrame(next);
+        if (next == cur) return;
+        if (child->transform().isIdentity()) {
+            child->setFrame(next);
+            return;
+        }
+        child->setCenter({next.midX(), next.midY()});
+        child->setBounds(Rect(child->bounds().origin, next.size));
     }
 
     View& parent_;

@@ -95,6 +95,7 @@ ViewPtr NavigationBar::viewForItem(const std::shared_ptr<BarButtonItem>& item) {
         button->setImage(item->image(), ControlStateNormal);
     else
         button->setTitle(item->title(), ControlStateNormal);
+    if (auto font = item->titleFont(ControlStateNormal)) button->titleLabel()->setFont(*font);
     button->setTitleColor(item->tintColor().value_or(itemTintColor()), ControlStateNormal);
     button->setEnabled(item->isEnabled());
     std::weak_ptr<BarButtonItem> weak = item;

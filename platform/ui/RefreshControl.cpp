@@ -39,6 +39,8 @@ void RefreshComponent::attach(const std::shared_ptr<ScrollView>& sv) {
         if (e == ScrollEvent::EndDragging) me->released(s);
         if (e == ScrollEvent::ContentSizeChanged) me->place(s);
     });
+    // A short content can still be pulled.
+    sv->setAlwaysBounceVertical(true);
     sv->addSubview(self());
     stateLabel();
     place(*sv);

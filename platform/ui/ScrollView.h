@@ -77,6 +77,10 @@ public:
     void setShowsHorizontalScrollIndicator(bool on) { showsH_ = on; }
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool on) { scrollsToTop_ = on; }
+    // Whether a drag moves the content that way (content larger than the
+    // bounds, or always bouncing that way).
+    bool canScrollVertically() const;
+    bool canScrollHorizontally() const;
     bool isDragging() const { return dragging_; }
     bool isTracking() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
@@ -116,8 +120,6 @@ private:
     void notify(ScrollEvent e);
     void stopMotion();
     void animateTo(Point target, double duration, std::function<void()> done);
-    bool canScrollVertically() const;
-    bool canScrollHorizontally() const;
 
     Size contentSize_;
     EdgeInsets inset_;

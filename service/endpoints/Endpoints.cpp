@@ -21,6 +21,8 @@ void registerAllEndpoints(Service& service) {
     registerFundEndpoints(service);
     registerAssetEndpoints(service);
     registerBankEndpoints(service);
+    registerNoticeEndpoints(service);
+    registerHomeProductEndpoints(service);
 }
 
 } // namespace svc

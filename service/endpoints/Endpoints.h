@@ -24,6 +24,8 @@ void registerProductEndpoints(Service& service);
 void registerFundEndpoints(Service& service);
 void registerAssetEndpoints(Service& service);
 void registerBankEndpoints(Service& service);
+void registerNoticeEndpoints(Service& service);
+void registerHomeProductEndpoints(Service& service);
 
 void registerAllEndpoints(Service& service);
 

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
 
@@ -24,7 +26,30 @@ std::string contentTypeFor(const fs::path& path) {
     return "application/octet-stream";
 }
 
+constexpr const char* kRoboSwitchPath = "/zoq/static/app/switches/zoq_robo-advisor_switch.json";
+
 ServiceReply notFound(const std::string& path) { return ServiceReply::text("not found: " + path, "text/plain", 404); }
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream data;
+    data << in.rdbuf();
+    return data.str();
+}
+
+// The switch file with the "data" a test chose, else as it is.
+ServiceReply roboSwitch(const ServiceState& state, const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return notFound(kRoboSwitchPath);
+    const std::string text = readFile(file);
+    const auto chosen = state.roboSwitchData();
+    if (!chosen.overridden) return ServiceReply::text(text, contentTypeFor(file));
+    auto reply = nlohmann::json::parse(text, nullptr, false);
+    if (!reply.is_object()) reply = nlohmann::json::object();
+    reply.erase("data");
+    if (chosen.json) reply["data"] = nlohmann::json::parse(*chosen.json, nullptr, false);
+    return ServiceReply::json(reply);
+}
 
 } // namespace
 
@@ -37,10 +62,23 @@ void registerStaticEndpoints(Service& service) {
         fs::path file = fs::path(root) / relative;
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) return notFound(r.path);
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream data;
-        data << in.rdbuf();
-        return ServiceReply::text(data.str(), contentTypeFor(file));
+        return ServiceReply::text(readFile(file), contentTypeFor(file));
+    });
+    ServiceState& state = service.state();
+    const fs::path switchFile = fs::path(root) / "app/switches/zoq_robo-advisor_switch.json";
+    service.route("GET", kRoboSwitchPath,
+                  [&state, switchFile](const ServiceRequest&) { return roboSwitch(state, switchFile); });
+    // "data" as a JSON text; without it the file leaves the key out.
+    service.route("POST", "/__admin/roboSwitch", [&state](const ServiceRequest& r) {
+        if (!r.hasParam("data")) {
+            state.setRoboSwitchData(std::nullopt);
+        } else {
+            const std::string data = r.param("data");
+            if (nlohmann::json::parse(data, nullptr, false).is_discarded())
+                return ServiceReply::json({{"error", "data is not JSON"}}, 400);
+            state.setRoboSwitchData(data);
+        }
+        return ServiceReply::json({{"ok", true}});
     });
 }
 

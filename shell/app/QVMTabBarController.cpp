@@ -120,6 +120,8 @@ void QVMTabBarController::viewWillAppear(bool animated) {
     ui::TabBarController::viewWillAppear(animated);
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
     tabBar()->setTranslucent(false);
+    // The tab's screen ends above the now opaque bar.
+    layoutContent();
 }
 
 void QVMTabBarController::didSelectViewController(ui::TabBarController&, const ui::ViewControllerPtr& vc) {

@@ -1,7 +1,12 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "app/CommandInterpreter.h"
 #include "app/LineSource.h"
@@ -10,13 +15,18 @@
 #include "app/TerminalSession.h"
 #include "core/network/QVMConfig.h"
 #include "core/session/QVMUser.h"
+#include "core/network/QVMNetworkClient.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "service/Service.h"
+#include "service/endpoints/AdvertBoard.h"
 #include "shell/advert/QVMShadeGuideView.h"
 
 using app::CommandInterpreter;
@@ -140,6 +150,54 @@ TEST_F(CommandInterpreterTest, SettlingWaitsForImagesStillLoading) {
     EXPECT_TRUE(loaded);
 }
 
+TEST_F(CommandInterpreterTest, SettlingWaitsForTasksOnTheGlobalQueueAndTheRequestsTheyStart) {
+    ASSERT_TRUE(host_.admin({"delay", "/mapi/fjq/fund/hotProduct", "100"}).empty());
+    std::atomic<bool> answered = false;
+    fnd::GlobalQueue::async([&answered] {
+        // A task that starts its request a little later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        QVMResponseBlock block = [&answered](const nlohmann::json&, const std::optional<fnd::Error>&) {
+            answered = true;
+        };
+        QVMNetworkClient::sharedClient()->POST(QVMConfig::apiURL("/mapi/fjq/fund/hotProduct"), nlohmann::json(),
+                                               block);
+    });
+    EXPECT_EQ(run("wait 0"), Status::Ok);
+    EXPECT_TRUE(answered);
+}
+
+TEST_F(CommandInterpreterTest, HomeCommandsSwipeByDirectionTapOverPicturesAndCheckBadges) {
+    EXPECT_EQ(run("launch"), Status::Ok);
+    EXPECT_EQ(run("wait 1"), Status::Ok);
+    EXPECT_EQ(run("tap-image \"ad_close\""), Status::Ok) << last_;
+    EXPECT_EQ(run("wait 1"), Status::Ok);
+    EXPECT_EQ(run("tap-at 100 100"), Status::Ok);  // the coach mark
+    EXPECT_EQ(run("wait 1"), Status::Ok);
+    auto table = harness::UIDriver::find<ui::TableView>();
+    ASSERT_TRUE(table);
+    // Sideways moves the banner or the fund strip, never the table; up and down the table.
+    EXPECT_EQ(run("swipe left"), Status::Ok) << last_;
+    EXPECT_EQ(table->contentOffset().y, 0);
+    EXPECT_EQ(run("swipe up"), Status::Ok);
+    EXPECT_GT(table->contentOffset().y, 100);
+    EXPECT_EQ(run("swipe sideways"), Status::Malformed);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(run("swipe down"), Status::Ok);
+    EXPECT_EQ(run("wait 1"), Status::Ok);
+    EXPECT_EQ(table->contentOffset().y, 0);
+
+    // The unread badge; the message picture lies under a larger button.
+    EXPECT_EQ(run("expect-badge \"messagefn\""), Status::Ok) << last_;
+    EXPECT_EQ(run("expect-no-badge \"messagefn\""), Status::Failed);
+    EXPECT_EQ(run("expect-badge \"guide_1\""), Status::Failed);  // nothing shows it
+    EXPECT_EQ(run("tap-image \"messagefn\""), Status::Ok) << last_;
+    EXPECT_EQ(run("wait 1"), Status::Ok);
+    EXPECT_EQ(run("expect-screen QVMMessageViewController"), Status::Ok);
+    EXPECT_EQ(run("tap \"全部已读\""), Status::Ok);
+    EXPECT_EQ(run("back"), Status::Ok);
+    EXPECT_EQ(run("wait 1"), Status::Ok);
+    EXPECT_EQ(run("expect-no-badge \"messagefn\""), Status::Ok) << last_;
+}
+
 namespace {
 
 // The two ends of a pipe standing in for the terminal.
@@ -228,6 +286,15 @@ TEST_F(TerminalInputTest, LinesComeFromThePipeWhileTheLoopRuns) {
 }
 
 TEST_F(CommandInterpreterTest, TerminalPrintsTheScreenAfterCommandsAndWhenItChangesByItself) {
+    // A still home page: one banner and one ticker notice turn nothing.
+    auto& service = *host_.embedded();
+    svc::AdvertBoard::of(service)->setAdverts("yxgl_advertinfo_tpk_app_banner",
+                                              nlohmann::json::array({{{"picurl", "/zoq/static/advert/banner_1.jpg"}}}));
+    svc::ServiceRequest notices;
+    notices.method = "POST";
+    notices.path = "/__admin/notices";
+    notices.params = {{"kind", "carousel"}, {"list", R"([{"id": 1, "title": "一条"}])"}};
+    service.handle(notices);
     Pipe pipe;
     std::ostringstream out;
     app::TerminalSession session(*interpreter_, pipe.reader(), out, {}, true);

@@ -2,9 +2,11 @@
 #include <string>
 
 #include "account/bankcard/QVMMyBankCardListViewController.h"
+#include "account/login/QVMLoginViewController.h"
 #include "account/password/QVMResetTradePasswordViewController.h"
 #include "account/realname/QVMRealNameAuthenticatingViewController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/widgets/QVMLoginNormalCell.h"
 #include "tests/mine/PersonalPageFixture.h"
 
@@ -38,6 +40,24 @@ TEST_F(BankCardEntryTest, ACertifiedUserWithATradePasswordGoesStraightToTheList)
     auto personal = openPersonal();
     ASSERT_TRUE(QVMAccountInfo::sharedAccount()->isCertificated());
     tapCards(personal);
+    EXPECT_EQ(recordedCount(QVMPersonalViewController::kBankCardEvent), 1u);
+    backFromList(personal);
+}
+
+TEST_F(BankCardEntryTest, ALoginAtTheTapGoesOnWithoutTheEvent) {
+    auto personal = openPersonal();
+    personal->showCards();
+    runFor(1);
+    auto login = std::dynamic_pointer_cast<ui::NavigationController>(stack->presentedViewController());
+    ASSERT_TRUE(login);
+    auto screen = std::dynamic_pointer_cast<QVMLoginViewController>(login->topViewController());
+    ASSERT_TRUE(screen && screen->loginSuccessBlock);
+    logIn();
+    loadOverview();
+    screen->loginSuccessBlock();
+    runFor(2);
+    EXPECT_FALSE(stack->presentedViewController());
+    EXPECT_FALSE(recorded(QVMPersonalViewController::kBankCardEvent));
     backFromList(personal);
 }
 

@@ -111,3 +111,32 @@ TEST_F(AdminHooksTest, CodesCaptchaExpiryAndReset) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdminHooksTest, TheRoboSwitchFileServesTheDataATestChose) {
+    const std::string file = "/zoq/static/app/switches/zoq_robo-advisor_switch.json";
+    auto data = [&] {
+        auto r = call("GET", file);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.body.value("retcode", -1), 0);
+        return r.body.contains("data") ? r.body["data"] : json("missing");
+    };
+    EXPECT_EQ(data(), json(true));
+    struct Case {
+        std::optional<std::string> sent;  // none: no "data" parameter
+        json served;
+    };
+    const Case cases[] = {{"false", false}, {"0", 0}, {"true", true}, {std::nullopt, "missing"}};
+    for (const auto& c : cases) {
+        net::HTTPClient::Params params;
+        if (c.sent) params.push_back({"data", *c.sent});
+        EXPECT_EQ(call("POST", "/__admin/roboSwitch", params).status, 200);
+        EXPECT_EQ(data(), c.served) << c.sent.value_or("none");
+    }
+    EXPECT_EQ(call("POST", "/__admin/roboSwitch", {{"data", "not json"}}).status, 400);
+    call("POST", "/__admin/reset");
+    EXPECT_EQ(data(), json(true));
+}
+
+} // namespace

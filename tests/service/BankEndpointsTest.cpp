@@ -11,7 +11,7 @@ namespace {
 using nlohmann::json;
 
 const std::string kDemo = "20160001";
-const std::string kNewCard = "6217001234567890";
+const std::string kNewCard = "9901701234567890";
 
 // The bank-card endpoints and the overview's card count, through the dispatcher.
 class BankEndpointsTest : public DispatchTest {
@@ -69,7 +69,7 @@ TEST_F(BankEndpointsTest, BanksRegionsAndTheRegionOfACardNumber) {
     };
     EXPECT_EQ(region(kNewCard)["data"]["regionname"], "上海市");
     EXPECT_EQ(region("999999999999999")["data"]["regionname"], "北京市");
-    EXPECT_NE(code(region("62170012345678")), 0);  // 14 digits
+    EXPECT_NE(code(region("99017012345678")), 0);  // 14 digits
 }
 
 TEST_F(BankEndpointsTest, ACardIsBoundWithTheCodeSentForItOnce) {

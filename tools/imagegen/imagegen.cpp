@@ -5,13 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 enum class Shape { Icon, Circle, Ring, Dot, ChevronLeft, ChevronRight, ChevronUp, ChevronDown, Triangle, Cross,
                    EyeOpen, EyeClosed, Picture, Tab, TabSelected, Mark, Button, Checkbox, PadNode, PadNodeOn, Wave,
-                   Avatar };
+                   Avatar, Orbit, DashRing, MarkRing, Core, Band, StillRings };
 
 struct Spec {
     const char* name;
@@ -85,17 +86,31 @@ const std::vector<Spec> kImages = {
     {"searchiconoverfn", 16, 16, Shape::Ring, 0x37434F},
     {"scanoverfn", 20, 20, Shape::Icon, 0x37434F, "Q"},
     {"messageoverfn", 20, 20, Shape::Icon, 0x37434F, "M"},
-    // robo-advisor guide
-    {"Roboadvisor_Bg", 375, 667, Shape::Picture, 0x1D9BE7, "R"},
-    {"RoboAdvisor_Guide", 270, 375, Shape::Picture, 0xFFFFFF, "G"},
-    {"wenzibeijing", 200, 40, Shape::Button, 0xFFC21C},
-    {"button", 200, 44, Shape::Button, 0xF56B67},
-    {"button－over", 200, 44, Shape::Button, 0xC94F4B},
+    // home rows
+    {"kestufn", 40, 40, Shape::Icon, 0x27A5E6, "K"},
+    {"home_safe", 14, 14, Shape::Circle, 0x27A5E6, "S"},
+    {"home_paymonth", 14, 14, Shape::Circle, 0xFC6368, "M"},
+    {"home_t0", 153, 80, Shape::Picture, 0xFFC21C, "T+0"},
+    // robo-advisor guide: drawn at the sizes a 375 × 667 screen shows them;
+    // the two turning rings carry marks so that their turn shows
+    {"Roboadvisor_Bg", 375, 667, Shape::Picture, 0x12365E, ""},
+    {"RoboAdvisor_Guide", 375, 618, Shape::StillRings, 0xF2F2F2},
+    {"wenzibeijing", 269, 67, Shape::Band, 0x6AE0FE},
+    {"button", 318, 76, Shape::Button, 0x1592C9},
+    {"button－over", 318, 76, Shape::Button, 0x0E6F9A},
     {"zs", 12, 12, Shape::Dot, 0xFFFFFF},
-    {"circle1", 60, 60, Shape::Ring, 0xF56B67},
-    {"circle2", 60, 60, Shape::Ring, 0x1D9BE7},
-    {"circle3", 60, 60, Shape::Ring, 0xFFC21C},
-    {"circle4", 60, 60, Shape::Ring, 0x37434F},
+    {"circle1", 339, 271, Shape::Orbit, 0x6AE0FE},
+    {"circle2", 107, 107, Shape::DashRing, 0x6AE0FE},
+    {"circle3", 67, 67, Shape::MarkRing, 0x00CBFE},
+    {"circle4", 46, 46, Shape::Core, 0x6AE0FE},
+    // the parents' forms: row icons, step marks, the account opened
+    {"phone", 20, 20, Shape::Icon, 0xFFC21C, "P"},
+    {"name", 20, 20, Shape::Icon, 0xFFC21C, "N"},
+    {"code", 20, 20, Shape::Icon, 0xFFC21C, "#"},
+    {"parent_step_1", 44, 44, Shape::Circle, 0xFFC21C, "1"},
+    {"parent_step_2", 44, 44, Shape::Circle, 0xFFC21C, "2"},
+    {"parent_step_3", 44, 44, Shape::Circle, 0xFFC21C, "3"},
+    {"parent_open_success", 24, 24, Shape::Circle, 0x27A500, "✓"},
     // gesture pad
     // (colours of the pad's line: 0x1889CD, error 0xF84A56)
     {"gesture_node_normal", 64, 64, Shape::PadNode, 0xA5A5A5},
@@ -299,6 +314,97 @@ void draw(cairo_t* cr, const Spec& s) {
         rgb(cr, s.color);
         cairo_fill(cr);
         break;
+    case Shape::Orbit: {
+        // Two thin orbits round the rings and four beads on the outer one.
+        rgb(cr, s.color, 0.55);
+        cairo_set_line_width(cr, 1.5);
+        for (double k : {1.0, 0.82}) {
+            cairo_save(cr);
+            cairo_translate(cr, s.w / 2, s.h / 2);
+            cairo_scale(cr, (s.w / 2 - 4) * k, (s.h / 2 - 4) * k);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(cr);
+            cairo_stroke(cr);
+        }
+        rgb(cr, s.color);
+        for (int i = 0; i < 4; ++i) {
+            double a = i * M_PI / 2;
+            cairo_arc(cr, s.w / 2 + std::cos(a) * (s.w / 2 - 4), s.h / 2 + std::sin(a) * (s.h / 2 - 4), 4, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
+        break;
+    }
+    case Shape::DashRing: {
+        // Three arcs with gaps: the ring's turn shows as the gaps move.
+        const double width = side / 14;
+        const double r = side / 2 - width / 2 - 1;
+        rgb(cr, s.color);
+        cairo_set_line_width(cr, width);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (int i = 0; i < 3; ++i) {
+            double a = -M_PI / 2 + i * 2 * M_PI / 3;
+            cairo_arc(cr, s.w / 2, s.h / 2, r, a + 0.25, a + 2 * M_PI / 3 - 0.25);
+            cairo_stroke(cr);
+        }
+        cairo_arc(cr, s.w / 2, s.h / 2 - r, width * 0.55, 0, 2 * M_PI);
+        rgb(cr, 0xFFFFFF);
+        cairo_fill(cr);
+        break;
+    }
+    case Shape::MarkRing: {
+        // A thin ring with one bright bead.
+        const double width = std::max(1.5, side / 22);
+        const double r = side / 2 - 4;
+        rgb(cr, s.color, 0.8);
+        cairo_set_line_width(cr, width);
+        cairo_arc(cr, s.w / 2, s.h / 2, r, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        rgb(cr, 0xFFFFFF);
+        cairo_arc(cr, s.w / 2 + r, s.h / 2, 3.5, 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
+    }
+    case Shape::Core:
+        cairo_arc(cr, s.w / 2, s.h / 2, side / 2 - 1, 0, 2 * M_PI);
+        rgb(cr, 0x0B2442);
+        cairo_fill_preserve(cr);
+        rgb(cr, s.color);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+        break;
+    case Shape::Band:
+        // A dark rounded band with a light rim, behind a light title.
+        roundRect(cr, 1, 1, s.w - 2, s.h - 2, 10);
+        rgb(cr, 0x0B2442, 0.85);
+        cairo_fill_preserve(cr);
+        rgb(cr, s.color, 0.7);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+        break;
+    case Shape::StillRings: {
+        // The closed offering: a quiet grey page with the rings standing still.
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, s.h);
+        cairo_pattern_add_color_stop_rgb(g, 0, 0.96, 0.96, 0.96);
+        cairo_pattern_add_color_stop_rgb(g, 1, 0.86, 0.87, 0.89);
+        cairo_set_source(cr, g);
+        cairo_paint(cr);
+        cairo_pattern_destroy(g);
+        rgb(cr, 0xA5A5A5, 0.8);
+        cairo_set_line_width(cr, 2);
+        for (double r : {120.0, 80.0, 50.0}) {
+            cairo_arc(cr, s.w / 2, s.h * 0.42, r, 0, 2 * M_PI);
+            cairo_stroke(cr);
+        }
+        cairo_arc(cr, s.w / 2, s.h * 0.42, 22, 0, 2 * M_PI);
+        rgb(cr, 0xA5A5A5, 0.5);
+        cairo_fill(cr);
+        roundRect(cr, s.w / 2 - 120, s.h * 0.75, 240, 14, 7);
+        rgb(cr, 0xA5A5A5, 0.45);
+        cairo_fill(cr);
+        roundRect(cr, s.w / 2 - 80, s.h * 0.75 + 26, 160, 10, 5);
+        cairo_fill(cr);
+        break;
+    }
     case Shape::Wave: {
         // Three translucent swells rising from the foot; clear above them.
         const double crests[] = {0.35, 0.55, 0.75};
@@ -345,11 +451,23 @@ void draw(cairo_t* cr, const Spec& s) {
     }
 }
 
-// The stand-in service's bank logos (its bank configuration points at them).
-const std::vector<Spec> kServiceLogos = {
-    {"logo_cj", 30, 30, Shape::Circle, 0x1AB28C, "C"},
-    {"logo_hh", 30, 30, Shape::Circle, 0xDA5C82, "H"},
-    {"logo_zj", 30, 30, Shape::Circle, 0x375EAB, "Z"},
+// Pictures the stand-in service serves, by their folder under its static
+// files: the bank logos its bank configuration points at, and the home
+// function entries' icons. Written as name.png at twice their size.
+const std::vector<std::pair<const char*, std::vector<Spec>>> kServiceImages = {
+    {"app/bankConfig",
+     {
+         {"logo_cj", 30, 30, Shape::Circle, 0x1AB28C, "C"},
+         {"logo_hh", 30, 30, Shape::Circle, 0xDA5C82, "H"},
+         {"logo_zj", 30, 30, Shape::Circle, 0x375EAB, "Z"},
+     }},
+    {"app/config/fn",
+     {
+         {"fn_tpk", 40, 40, Shape::Icon, 0xC94F4B, "T"},
+         {"fn_jijin", 40, 40, Shape::Icon, 0x1889CD, "J"},
+         {"fn_zn", 40, 40, Shape::Icon, 0xE0A800, "Z"},
+         {"fn_h5", 40, 40, Shape::Icon, 0x27A5E6, "K"},
+     }},
 };
 
 bool write(const Spec& s, int scale, const std::string& folder, bool scaleSuffix = true) {
@@ -409,7 +527,7 @@ bool writeAvatarSample(const std::string& folder) {
 
 } // namespace
 
-// imagegen [IMAGES [BANK_LOGOS [PHOTOS]]]
+// imagegen [IMAGES [SERVICE_STATIC [PHOTOS]]]
 int main(int argc, char** argv) {
     std::string folder = argc > 1 ? argv[1] : "resources/images";
     bool ok = true;
@@ -419,8 +537,11 @@ int main(int argc, char** argv) {
     }
     std::printf("%zu images in %s\n", kImages.size(), folder.c_str());
     if (argc > 2) {
-        for (auto& s : kServiceLogos) ok = write(s, 2, argv[2], false) && ok;
-        std::printf("%zu logos in %s\n", kServiceLogos.size(), argv[2]);
+        for (const auto& [sub, specs] : kServiceImages) {
+            const std::string dir = std::string(argv[2]) + "/" + sub;
+            for (auto& s : specs) ok = write(s, 2, dir, false) && ok;
+            std::printf("%zu images in %s\n", specs.size(), dir.c_str());
+        }
     }
     if (argc > 3) ok = writeAvatarSample(argv[3]) && ok;
     return ok ? 0 : 1;

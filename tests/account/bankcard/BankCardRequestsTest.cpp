@@ -24,7 +24,7 @@ protected:
         QVMCardInputModel m;
         m.bankModel = bank(9013);
         m.deposityCity = std::move(region);
-        m.cardNumber = "6217001234567890";
+        m.cardNumber = "9901701234567890";
         m.phone = "13800138000";
         return m;
     }
@@ -39,7 +39,7 @@ TEST_F(BankCardRequestsTest, EveryRequestGoesWhereItShouldWithItsFields) {
         Fields fields;
         bool token = false;
     };
-    const Fields card = {{"channelid", "9013"}, {"depositaccount", "6217001234567890"}, {"mobileno", "13800138000"}};
+    const Fields card = {{"channelid", "9013"}, {"depositaccount", "9901701234567890"}, {"mobileno", "13800138000"}};
     Fields bind = card;
     bind.insert(bind.end(), {{"cccode", "ZOQ_APP_IOS"}, {"depositcity", "上海市"}, {"validcode", "123456"}});
     std::sort(bind.begin(), bind.end());
@@ -50,8 +50,8 @@ TEST_F(BankCardRequestsTest, EveryRequestGoesWhereItShouldWithItsFields) {
         {"banks", [](auto b) { H::getBankList(b); }, "POST", H::kBankListPath, {}},
         {"regions", [](auto b) { H::getBankRegionListWith(bank(9013), b); }, "POST", H::kRegionListPath,
          {{"channelid", "9013"}}},
-        {"ownership", [](auto b) { H::getBankCardOwnerShip(std::string("6217001234567890"), b); }, "POST",
-         H::kOwnershipPath, {{"depositaccount", "6217001234567890"}}},
+        {"ownership", [](auto b) { H::getBankCardOwnerShip(std::string("9901701234567890"), b); }, "POST",
+         H::kOwnershipPath, {{"depositaccount", "9901701234567890"}}},
         {"send", [&](auto b) { H::sendVerification(input(), b); }, "POST", H::kSendVerificationPath, card},
         {"bind", [&](auto b) { H::addBankCardWithBankModel(input(), std::string("123456"), b); }, "POST",
          H::kAddBankPath, bind, true},
@@ -71,7 +71,7 @@ TEST_F(BankCardRequestsTest, EveryRequestGoesWhereItShouldWithItsFields) {
         EXPECT_EQ(sent[0].hasParam("wqz.token.name"), c.token);
     }
     // The card number and the code never reach the log.
-    EXPECT_EQ(allLogs().find("6217001234567890"), std::string::npos);
+    EXPECT_EQ(allLogs().find("9901701234567890"), std::string::npos);
 }
 
 TEST_F(BankCardRequestsTest, BindingLeavesOutWhatIsMissingAndStopsWithoutAToken) {

@@ -42,18 +42,7 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 
 constexpr const char* kConfigPath = "/zoq/static/app/bankConfig/bankConfig.json";
-const std::string kCard = "6217001234567890";  // the stand-in places it in 上海市
-
-// The stand-in answers the path in turn: the first reply late, after `late`.
-void answerInTurn(svc::Service& service, const char* path, std::vector<json> replies,
-                  std::chrono::milliseconds late = 300ms) {
-    auto count = std::make_shared<std::atomic<size_t>>(0);
-    service.route("POST", path, [count, replies, late](const svc::ServiceRequest&) {
-        const size_t n = (*count)++;
-        if (n == 0) std::this_thread::sleep_for(late);
-        return svc::ServiceReply::json(replies[std::min(n, replies.size() - 1)]);
-    });
-}
+const std::string kCard = "9901701234567890";  // the stand-in places it in 上海市
 
 json cards(size_t n) {
     json list = json::array();
@@ -68,6 +57,21 @@ protected:
     void SetUp() override {
         BankCardTest::SetUp();
         fnd::Settings::shared()->setString(QVMConfig::kHotlineKey, "400-000-0000");
+    }
+    // The stand-in answers the path in turn, the first reply late. `first`
+    // sends the first request, `second` the next one once the stand-in holds
+    // the first, so the older request is surely the one answered late.
+    void answerInTurn(const char* path, std::vector<json> replies, const std::function<void()>& first,
+                      const std::function<void()>& second) {
+        auto count = std::make_shared<std::atomic<size_t>>(0);
+        service().route("POST", path, [count, replies](const svc::ServiceRequest&) {
+            const size_t n = (*count)++;
+            if (n == 0) std::this_thread::sleep_for(300ms);
+            return svc::ServiceReply::json(replies[std::min(n, replies.size() - 1)]);
+        });
+        first();
+        ASSERT_TRUE(waitFor([&] { return count->load() > 0; }));
+        second();
     }
     std::shared_ptr<QVMMyBankCardListViewController> showList() {
         auto list = show(std::make_shared<QVMMyBankCardListViewController>());
@@ -175,9 +179,8 @@ TEST_F(BankCardScreensTest, AnOlderAppearancesChainIsDropped) {
     logIn();
     auto list = showList();
     service().state().clearRequestLog();
-    answerInTurn(service(), QVMParentOpenAccountHandler::kMyBankListPath, {cards(4), cards(1)});
-    list->requestNet();
-    list->requestNet();
+    answerInTurn(QVMParentOpenAccountHandler::kMyBankListPath, {cards(4), cards(1)},
+                 [&] { list->requestNet(); }, [&] { list->requestNet(); });
     settle();
     EXPECT_EQ(list->bankList.size(), 1u);
     EXPECT_EQ(list->tableView->numberOfRowsInSection(0), 2);
@@ -306,13 +309,28 @@ TEST_F(BankCardScreensTest, TheCardNumberLooksUpItsRegionFromTheFifteenthDigit) 
     EXPECT_EQ(regionText(form), "上海市");
 
     // A lookup overtaken by a later one says nothing when it comes last.
-    answerInTurn(service(), QVMParentOpenAccountHandler::kOwnershipPath, {region("旧城市"), region("新城市")});
-    typeCard(form, "12");  // two keystrokes, two lookups in flight
+    // Two keystrokes, two lookups in flight.
+    auto field = form->cardCell()->inputTextField();
+    answerInTurn(QVMParentOpenAccountHandler::kOwnershipPath, {region("旧城市"), region("新城市")},
+                 [&] { ASSERT_TRUE(UIDriver::type(field, "1")); }, [&] { ASSERT_TRUE(UIDriver::type(field, "2")); });
+    settle();
     EXPECT_EQ(regionText(form), "新城市");
     // A failed lookup, or one without a reply object, changes nothing.
     answer(QVMParentOpenAccountHandler::kOwnershipPath, json::array());
     typeCard(form, "3");
     EXPECT_EQ(regionText(form), "新城市");
+
+    // A success without a region name empties the row, and the card goes on without a region.
+    answer(QVMParentOpenAccountHandler::kOwnershipPath, {{"resultCode", 0}, {"data", json::object()}});
+    typeCard(form, "4");
+    EXPECT_EQ(regionText(form), "");
+    form->phoneCell()->centerInputField()->setText("13800138000");
+    tapFormButton(form->tableView, 4);
+    settle();
+    runFor(1);
+    auto verify = std::dynamic_pointer_cast<QVMParentVerifyPhoneViewController>(top());
+    ASSERT_TRUE(verify && verify->model);
+    EXPECT_FALSE(verify->model->deposityCity);
 }
 
 TEST_F(BankCardScreensTest, NextChecksTheNumberTheRegionAndThePhoneInThatOrder) {

@@ -403,7 +403,7 @@ TEST_F(QVMNetworkClientTest, LogsCarryNoSecrets) {
                        {"password", ext::toMD5("abc123456")},
                        {"validCode", "654321"},
                        {"mcode", "987654"},
-                       {"depositaccount", "6222020200112233445"},
+                       {"depositaccount", "9902200200112233445"},
                        {"idnumber", "110101199003077777"},
                        {"wqz.token", "form-token-value"}};
     post(kReplyPath, form);
@@ -414,7 +414,7 @@ TEST_F(QVMNetworkClientTest, LogsCarryNoSecrets) {
     EXPECT_NE(logs.find("absoluteUrl: " + QVMConfig::apiURL(kReplyPath)), std::string::npos);
     EXPECT_NE(logs.find("errorInfos:Request failed: internal server error (500)"), std::string::npos);
     for (const std::string& secret : {ext::toMD5("abc123456"), std::string("654321"), std::string("987654"),
-                                      std::string("6222020200112233445"), std::string("110101199003077777"),
+                                      std::string("9902200200112233445"), std::string("110101199003077777"),
                                       std::string("form-token-value"), std::string("fresh-access-token-1"),
                                       s.accessToken, s.loginToken, s.purse})
         EXPECT_EQ(logs.find(secret), std::string::npos) << secret;

@@ -70,6 +70,24 @@ TEST_F(QRCodeTest, PictureHasQuietZoneAndReadableModules) {
     EXPECT_EQ(QRCode::decode(*QRCode::make("HELLO", 1)), std::vector<std::string>{"HELLO"});
 }
 
+TEST_F(QRCodeTest, TheGeneratorImageIsOnePixelAModuleInsideAOneModuleMargin) {
+    auto code = QRCode::encode("HELLO");
+    auto image = QRCode::generatorImage("HELLO");
+    ASSERT_TRUE(code && image);
+    ASSERT_EQ(image->width(), 23);
+    ASSERT_EQ(image->height(), 23);
+    EXPECT_EQ(image->format(), CaptureFrame::Format::Grey);
+    const auto& px = image->pixels();
+    for (int i = 0; i < 23; ++i) {
+        EXPECT_EQ(px[size_t(i)], 255);
+        EXPECT_EQ(px[size_t(i) * 23], 255);
+    }
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 21; ++x)
+            ASSERT_EQ(px[size_t(y + 1) * 23 + size_t(x + 1)], code->isDark(x, y) ? 0 : 255) << x << "," << y;
+    EXPECT_FALSE(QRCode::generatorImage(""));
+}
+
 TEST_F(QRCodeTest, TextsAQRCodeCannotHold) {
     EXPECT_FALSE(QRCode::encode(""));
     EXPECT_FALSE(QRCode::make(""));

@@ -28,7 +28,7 @@ TEST_F(LogTest, RedactsSecretKeysInFormsAndJson) {
          R"({"retcode":0,"loginToken":"***","userName":"bob"})"},
         {R"({"accessToken" : "AT 12 34", "n":1})", R"({"accessToken" : "***", "n":1})"},
         {R"({"password":"p\"w,d"})", R"({"password":"***"})"},
-        {R"({"idNo":"110101199003077777","cardNo":6222020202020202})",
+        {R"({"idNo":"110101199003077777","cardNo":9902200202020202})",
          R"({"idNo":"***","cardNo":***})"},
         {R"(body: "{\"loginToken\":\"LT 1\",\"n\":2}")", R"(body: "{\"loginToken\":\"***\",\"n\":2}")"},
         {"{\n    accessToken = \"AT-1 2\";\n    gesture = 1235789;\n}", "{\n    accessToken = \"***\";\n    gesture = ***;\n}"},

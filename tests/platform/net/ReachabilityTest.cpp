@@ -70,4 +70,15 @@ TEST_F(ReachabilityTest, ChangesReachObserversOnTheMainQueueOnce) {
     EXPECT_EQ(heard.size(), 2u);
 }
 
+TEST_F(ReachabilityTest, APinnedStatusOutlivesMonitoring) {
+    auto reach = net::Reachability::shared();
+    reach->pinStatus(ReachabilityStatus::ViaWiFi);
+    EXPECT_TRUE(reach->isPinned());
+    // Whatever the machine's interfaces say, a start of the monitor and its readings keep the pin.
+    reach->startMonitoring();
+    EXPECT_TRUE(reach->isMonitoring());
+    runFor(30);
+    EXPECT_TRUE(reach->isReachableViaWiFi());
+}
+
 } // namespace

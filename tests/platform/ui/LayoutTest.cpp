@@ -122,6 +122,31 @@ TEST_F(LayoutTest, EdgesCentresSizesAndMultipliers) {
     EXPECT_EQ(label->frame().height(), 5);
 }
 
+TEST_F(LayoutTest, ATurnedChildIsPlacedByItsCentreAndKeepsItsOwnSize) {
+    auto ring = View::create();
+    root->addSubview(ring);
+    pin(child, A::CenterX, root, A::CenterX);
+    pin(child, A::CenterY, root, A::CenterY);
+    pin(child, A::Width, nullptr, A::NotAnAttribute, 100);
+    pin(child, A::Height, nullptr, A::NotAnAttribute, 100);
+    pin(ring, A::CenterX, child, A::CenterX);
+    pin(ring, A::CenterY, child, A::CenterY);
+    pin(ring, A::Width, nullptr, A::NotAnAttribute, 40);
+    pin(ring, A::Height, nullptr, A::NotAnAttribute, 40);
+    root->layoutIfNeeded();
+    child->setTransform(AffineTransform::rotation(M_PI / 3));
+    ring->setTransform(AffineTransform::rotation(-M_PI / 4));
+    root->setFrame(Rect(0, 0, 320, 568));
+    root->layoutIfNeeded();
+    EXPECT_EQ(child->bounds().size, Size(100, 100));
+    EXPECT_EQ(ring->bounds().size, Size(40, 40));
+    EXPECT_NEAR(child->center().x, 160, 1e-9);
+    EXPECT_NEAR(child->center().y, 284, 1e-9);
+    EXPECT_NEAR(ring->center().x, 160, 1e-9);
+    EXPECT_NEAR(ring->center().y, 284, 1e-9);
+    EXPECT_NEAR(ring->transform().b, -std::sin(M_PI / 4), 1e-12);
+}
+
 TEST_F(LayoutTest, ConstantChangesAnimateToTheirFinalFrames) {
     pin(child, A::Leading, root, A::Leading);
     pin(child, A::Trailing, root, A::Trailing);

@@ -150,6 +150,17 @@ TEST_F(ScrollRefreshTest, PullingPastTheHeaderAndReleasingRefreshesUntilEnded) {
     EXPECT_EQ(scroll->refreshHeader(), nullptr);
 }
 
+TEST_F(ScrollRefreshTest, AHeaderLetsAShortContentBePulled) {
+    scroll->setContentSize({320, 100});
+    int refreshes = 0;
+    scroll->setRefreshHeader(RefreshHeader::create([&] { ++refreshes; }));
+    EXPECT_TRUE(scroll->alwaysBounceVertical());
+    scroll->driveDrag({0, 80});
+    scroll->driveRelease();
+    runFor(RefreshComponent::kActionDelay);
+    EXPECT_EQ(refreshes, 1);
+}
+
 TEST_F(ScrollRefreshTest, BackFooterLoadsMoreAfterPullingPastTheEndAndStopsWithNoMoreData) {
     int loads = 0;
     scroll->setRefreshFooter(RefreshFooter::create([&] { ++loads; }));

@@ -46,15 +46,7 @@ protected:
         runFor(1);
         settle();
     }
-    size_t count(const std::string& key) {
-        settle();
-        size_t n = 0;
-        for (const auto& r : requests("/app/collect"))
-            for (size_t at = r.body.find("\t" + key + "\t"); at != std::string::npos;
-                 at = r.body.find("\t" + key + "\t", at + 1))
-                ++n;
-        return n;
-    }
+    size_t count(const std::string& key) { return recordedCount(key); }
     bool fundListShown() {
         return wealth()->currentVC() == wealth()->fundVC() && UIDriver::isVisible(wealth()->fundVC()->view()) &&
                !wealth()->queryVC()->view()->superview();

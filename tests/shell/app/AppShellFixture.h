@@ -6,6 +6,7 @@
 #include "core/network/QVMConfig.h"
 #include "core/services/HTObservePointRecoder.h"
 #include "core/session/QVMUser.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
@@ -44,6 +45,7 @@ protected:
     // Runs until no request or image load is in flight and nothing is due now.
     void settle() {
         auto busy = [] {
+            fnd::GlobalQueue::drain();  // tasks that start requests (the home load)
             return net::HTTPClient::shared()->undeliveredCount() > 0 ||
                    QVMNetworkClient::sharedClient()->operationQueue()->undeliveredCount() > 0 ||
                    net::ImageLoader::shared()->undeliveredCount() > 0;
@@ -65,6 +67,17 @@ protected:
         application()->enterForeground();
         settle();
         runFor(1); // presentation transitions
+    }
+
+    // How many analytics lines with that key reached the stand-in.
+    size_t recordedCount(const std::string& key) {
+        settle();
+        size_t n = 0;
+        for (const auto& r : requests("/app/collect"))
+            for (size_t at = r.body.find("\t" + key + "\t"); at != std::string::npos;
+                 at = r.body.find("\t" + key + "\t", at + 1))
+                ++n;
+        return n;
     }
 
     // Whether an analytics line with that key reached the stand-in.
