@@ -11,13 +11,28 @@
 #include "app/ScriptRunner.h"
 #include "app/ServiceHost.h"
 #include "app/TerminalSession.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/Screen.h"
 #include "platform/testing/ProcessState.h"
+#include "platform/ui/ImagePickerController.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The phone's photo library holds one picture of our own to choose from.
+void addSamplePhoto() {
+    const std::string sample = fnd::Bundle::mainBundle()->pathForResource("photos/avatar_sample.png");
+    const std::string target =
+        fnd::FileManager::join(ui::ImagePickerController::photoLibraryDirectory(), "avatar_sample.png");
+    if (!sample.empty() && !fnd::FileManager::fileExists(target)) fnd::FileManager::copyItem(sample, target);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -61,6 +76,7 @@ int main(int argc, char** argv) {
         fnd::Clock::shared().useReal();
     }
     fnd::Sandbox::setHome(sandbox);
+    addSamplePhoto();
     gfx::Screen::main()->setSize({options->screenWidth, options->screenHeight});
     if (!options->snapshots.empty()) fs::create_directories(options->snapshots, ec);
 

@@ -10,6 +10,11 @@
 #include "core/models/InputDetailModel.h"
 #include "core/network/QVMConfig.h"
 #include "platform/foundation/Json.h"
+#include "products/parents/QVMFinanceStepCell.h"
+#include "products/parents/QVMIconInputCell.h"
+#include "products/parents/QVMIconInputPasswordCell.h"
+#include "products/parents/QVMIconLabelIconCell.h"
+#include "products/parents/QVMParentOpenSuccessCell.h"
 #include "shell/base/QVMScreenClasses.h"
 #include "shell/widgets/QVMButtonCell.h"
 
@@ -17,21 +22,16 @@ using nlohmann::json;
 
 namespace {
 
-// The parents' cells are named by class; their pages register them.
-const fnd::ClassInfo& parentCell(const char* name) { return fnd::ClassInfo::define(name); }
-const fnd::ClassInfo& iconInputCell() { return parentCell("QVMIconInputCell"); }
-const fnd::ClassInfo& iconInputPasswordCell() { return parentCell("QVMIconInputPasswordCell"); }
-const fnd::ClassInfo& iconLabelIconCell() { return parentCell("QVMIconLabelIconCell"); }
-const fnd::ClassInfo& financeStepCell() { return parentCell("QVMFinanceStepCell"); }
-const fnd::ClassInfo& openSuccessCell() { return parentCell("QVMParentOpenSuccessCell"); }
-
-BaseViewModelPtr row(const fnd::ClassInfo& screenClass, const fnd::ClassInfo& cellClass, double height) {
-    return account::formRow(screenClass, cellClass, height);
+// A row of the cell class, at the height the class gives.
+template <class Cell>
+BaseViewModelPtr row(const fnd::ClassInfo& screenClass) {
+    return account::formRow(screenClass, Cell::classInfo(), Cell::cellHeight());
 }
 
-BaseViewModelPtr inputRow(const fnd::ClassInfo& screenClass, const fnd::ClassInfo& cellClass, double height,
-                          const char* icon, const char* content, bool showRight = false) {
-    auto r = row(screenClass, cellClass, height);
+template <class Cell>
+BaseViewModelPtr inputRow(const fnd::ClassInfo& screenClass, const char* icon, const char* content,
+                          bool showRight = false) {
+    auto r = row<Cell>(screenClass);
     auto model = std::make_shared<InputDetailModel>();
     model->iconName = icon;
     model->inputContent = content;
@@ -41,11 +41,7 @@ BaseViewModelPtr inputRow(const fnd::ClassInfo& screenClass, const fnd::ClassInf
 }
 
 BaseViewModelPtr parentButtonRow(const fnd::ClassInfo& screenClass) {
-    return row(screenClass, QVMButtonCell::classInfo(), QVMButtonCell::parentPhoneCellHeight());
-}
-
-BaseViewModelPtr stepRow(const fnd::ClassInfo& screenClass) {
-    return row(screenClass, financeStepCell(), QVMParentOpenAccountHandler::kFinanceStepHeight);
+    return account::formRow(screenClass, QVMButtonCell::classInfo(), QVMButtonCell::parentPhoneCellHeight());
 }
 
 // "data" → key, or "data" itself (null when absent).
@@ -129,19 +125,19 @@ std::vector<std::shared_ptr<QVMProvinceModel>> QVMParentOpenAccountHandler::prov
 void QVMParentOpenAccountHandler::getParentPhoneInfo() {
     const auto& screenClass = screen::QVMParentPhoneViewController();
     dataArray->clear();
-    dataArray->push_back({row(screenClass, iconInputCell(), kIconInputHeight), parentButtonRow(screenClass)});
+    dataArray->push_back({row<QVMIconInputCell>(screenClass), parentButtonRow(screenClass)});
 }
 
 void QVMParentOpenAccountHandler::getParentOpenStepOneInfo() {
     const auto& screenClass = screen::QVMParentAccountStepOneViewController();
     dataArray->clear();
     dataArray->push_back({
-        stepRow(screenClass),
-        inputRow(screenClass, iconInputCell(), kIconInputHeight, "name", "妈妈的姓名"),
-        inputRow(screenClass, iconInputCell(), kIconInputHeight, "code", "妈妈的身份证号"),
+        row<QVMFinanceStepCell>(screenClass),
+        inputRow<QVMIconInputCell>(screenClass, "name", "妈妈的姓名"),
+        inputRow<QVMIconInputCell>(screenClass, "code", "妈妈的身份证号"),
     });
     dataArray->push_back({
-        inputRow(screenClass, iconInputPasswordCell(), kIconInputPasswordHeight, "code", "为妈妈设置一个交易密码"),
+        inputRow<QVMIconInputPasswordCell>(screenClass, "code", "为妈妈设置一个交易密码"),
         parentButtonRow(screenClass),
     });
 }
@@ -150,11 +146,11 @@ void QVMParentOpenAccountHandler::getParentOpenStepTwoInfo() {
     const auto& screenClass = screen::QVMParentAccountStepTwoViewController();
     dataArray->clear();
     dataArray->push_back({
-        stepRow(screenClass),
-        inputRow(screenClass, iconLabelIconCell(), kIconLabelIconHeight, "code", "选择银行"),
-        inputRow(screenClass, iconInputCell(), kIconInputHeight, "code", "填写银行卡号", false),
-        inputRow(screenClass, iconLabelIconCell(), kIconLabelIconHeight, "code", "选择省份和城市"),
-        inputRow(screenClass, iconInputCell(), kIconInputHeight, "code", "银行预留手机号", true),
+        row<QVMFinanceStepCell>(screenClass),
+        inputRow<QVMIconLabelIconCell>(screenClass, "code", "选择银行"),
+        inputRow<QVMIconInputCell>(screenClass, "code", "填写银行卡号", false),
+        inputRow<QVMIconLabelIconCell>(screenClass, "code", "选择省份和城市"),
+        inputRow<QVMIconInputCell>(screenClass, "code", "银行预留手机号", true),
         parentButtonRow(screenClass),
     });
 }
@@ -162,5 +158,5 @@ void QVMParentOpenAccountHandler::getParentOpenStepTwoInfo() {
 void QVMParentOpenAccountHandler::getParentOpenStepThreeInfo() {
     const auto& screenClass = screen::QVMParentAccountStepThreeViewController();
     dataArray->clear();
-    dataArray->push_back({stepRow(screenClass), row(screenClass, openSuccessCell(), kOpenSuccessHeight)});
+    dataArray->push_back({row<QVMFinanceStepCell>(screenClass), row<QVMParentOpenSuccessCell>(screenClass)});
 }

@@ -35,13 +35,6 @@ public:
     static constexpr const char* kBindErrorDomain = "签约失败";
     static constexpr long kBindErrorCode = -1;
 
-    // Heights of the parents' rows whose cells belong to the parents' pages.
-    static constexpr double kIconInputHeight = 57;
-    static constexpr double kIconInputPasswordHeight = 44;
-    static constexpr double kIconLabelIconHeight = 44;
-    static constexpr double kFinanceStepHeight = 180;
-    static constexpr double kOpenSuccessHeight = 438;
-
     QVMParentOpenAccountHandler();
 
     // The sections of the last builder that ran.

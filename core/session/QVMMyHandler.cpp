@@ -81,18 +81,23 @@ void QVMMyHandler::uploadAndSaveHeadImage(const std::shared_ptr<gfx::Image>& ima
 }
 
 bool QVMMyHandler::applyAccountOverview(const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
-    if (error || !reply.is_object()) return false;
+    return applyAccountOverviewModel(reply, error) != nullptr;
+}
+
+std::shared_ptr<QVMMyInfoModel> QVMMyHandler::applyAccountOverviewModel(const nlohmann::json& reply,
+                                                                        const std::optional<fnd::Error>& error) {
+    if (error || !reply.is_object()) return nullptr;
     auto data = reply.find("data");
-    if (data == reply.end() || !data->is_object()) return false;
+    if (data == reply.end() || !data->is_object()) return nullptr;
     // An overview that names none of the fields has nothing to say: applying
     // it would wipe the stored account, certification included.
     const auto keys = QVMMyInfoModel::keyMap().keys();
     if (std::none_of(keys.begin(), keys.end(), [&](const std::string& key) { return data->contains(key); }))
-        return false;
+        return nullptr;
     auto model = QVMMyInfoModel::fromJSON(*data);
-    if (!model) return false;
+    if (!model) return nullptr;
     QVMAccountInfo::sharedAccount()->configAccountModel(*model);
-    return true;
+    return model;
 }
 
 void QVMMyHandler::refreshAccountInfoWithBlock(QVMResponseBlock block) {

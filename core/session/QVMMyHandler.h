@@ -9,6 +9,7 @@
 
 #include "core/network/QVMHandler.h"
 
+class QVMMyInfoModel;
 namespace gfx {
 class Image;
 }
@@ -48,6 +49,9 @@ public:
     // "data" object, a "data" with none of the sixteen keys, a failure, or an
     // end with neither changes nothing.
     static bool applyAccountOverview(const nlohmann::json& reply, const std::optional<fnd::Error>& error);
+    // The same, giving the overview it applied (none when it applied nothing).
+    static std::shared_ptr<QVMMyInfoModel> applyAccountOverviewModel(const nlohmann::json& reply,
+                                                                     const std::optional<fnd::Error>& error);
     // The overview request, applied as above; then the block with the reply and error.
     static void refreshAccountInfoWithBlock(QVMResponseBlock block);
 };

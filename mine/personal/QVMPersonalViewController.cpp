@@ -1,5 +1,7 @@
 #include "mine/personal/QVMPersonalViewController.h"
 
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "account/bankcard/QVMMyBankCardListViewController.h"
@@ -11,152 +13,297 @@
 #include "core/session/QVMAccountInfo.h"
 #include "core/session/QVMMyHandler.h"
 #include "core/session/QVMUser.h"
+#include "mine/personal/HeadBaseModel.h"
+#include "mine/personal/MyBaseViewModel.h"
 #include "mine/personal/QVMAccountInfoViewController.h"
+#include "mine/personal/QVMContactUSViewController.h"
 #include "mine/personal/QVMLoginHeadCell.h"
-#include "platform/foundation/Json.h"
+#include "mine/personal/QVMLoginNoCheckedCell.h"
+#include "mine/personal/QVMPersonalFooterView.h"
+#include "mine/personal/QVMServiceContact.h"
+#include "mine/settings/QVMSettingViewController.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Screen.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
+#include "shell/web/QVMBaseWebViewController.h"
+#include "shell/widgets/QVMAlertController.h"
 #include "shell/widgets/QVMLoginNormalCell.h"
 
 FND_REGISTER_CLASS(QVMPersonalViewController);
 
+namespace {
+
+enum class Group { Invitation = 0, Account = 1, Platform = 2 };
+
+bool isSet(const std::optional<double>& flag) { return flag && *flag != 0; }
+
+// What the menu cell shows of the activity: texts as they are, numbers as their text.
+std::map<std::string, std::string> activityTexts(const nlohmann::json& activity) {
+    std::map<std::string, std::string> out;
+    for (const auto& [key, value] : activity.items()) {
+        if (value.is_string()) out[key] = value.get<std::string>();
+        else if (value.is_number()) out[key] = value.dump();
+    }
+    return out;
+}
+
+} // namespace
+
+const std::vector<std::vector<std::string>>& QVMPersonalViewController::titleArray() {
+    if (titleArray_.empty())
+        titleArray_ = {{kInviteTitle},
+                       {kAccountSafeTitle, kCouponsTitle, kBankCardTitle, kRiskTitle},
+                       {kHelpCenterTitle, kContactUsTitle, kAboutUsTitle, kSafetyTitle}};
+    return titleArray_;
+}
+
+const std::shared_ptr<QVMPersonalFooterView>& QVMPersonalViewController::footerView() {
+    if (!footerView_)
+        footerView_ = QVMPersonalFooterView::create(
+            ui::Rect(0, 0, gfx::Screen::main()->size().width, QVMPersonalFooterView::kHeight));
+    return footerView_;
+}
+
 void QVMPersonalViewController::viewDidLoad() {
     KKTableViewController::viewDidLoad();
     setTitle(kTitle);
-    QVMLoginHeadCell::registerWithTableView(*tableView);
-    QVMLoginNormalCell::registerWithTableView(*tableView);
-    personDataSource_ = KKTableViewDataSource::create();
+    tableView->setTableFooterView(footerView());
     std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
-    personDataSource_->attachClassTapBlock(QVMLoginHeadCell::classInfo(), [weak](auto&&...) {
-        if (auto screen = weak.lock()) screen->headClick();
+    footerView()->telButton()->addTarget(self(), "didPressedCustomerService", ui::ControlEventTouchUpInside, [weak] {
+        if (auto page = weak.lock()) page->didPressedCustomerService();
     });
+    footerView()->exitButton()->addTarget(self(), "didPressetExitButton", ui::ControlEventTouchUpInside, [weak] {
+        if (auto page = weak.lock()) page->didPressetExitButton();
+    });
+    dataArray = std::make_shared<KKSections>();
+    QVMLoginNormalCell::registerWithTableView(*tableView);
+    QVMLoginHeadCell::registerWithTableView(*tableView);
+    QVMLoginNoCheckedCell::registerWithTableView(*tableView);
+    personDataSource_ = KKTableViewDataSource::create();
+    auto head = [weak](auto&&...) {
+        if (auto page = weak.lock()) page->headClick();
+    };
+    personDataSource_->attachClassTapBlock(QVMLoginHeadCell::classInfo(), head);
+    personDataSource_->attachClassTapBlock(QVMLoginNoCheckedCell::classInfo(), head);
     personDataSource_->attachClassTapBlock(
         QVMLoginNormalCell::classInfo(),
         [weak](const std::any&, const std::any&, const std::optional<ui::IndexPath>& indexPath) {
-            auto screen = weak.lock();
-            if (screen && indexPath) screen->didPressedItem(*indexPath);
+            auto page = weak.lock();
+            if (page && indexPath) page->didPressedItem(*indexPath);
         });
     localData();
 }
 
 void QVMPersonalViewController::viewWillAppear(bool animated) {
     KKTableViewController::viewWillAppear(animated);
-    // The head row follows the current user (a phone bound since).
-    if (tableView) tableView->reloadData();
-    if (QVMUser::sharedUser()->isLogin())
+    if (QVMUser::sharedUser()->isLogin()) {
         getAccountInfo();
-    else
+    } else {
         userInfoModel.reset();
+        activeDictionary.reset();
+    }
+    getActiveInfo();
+    loadNavigationRightButton();
+}
+
+void QVMPersonalViewController::viewWillDisappear(bool animated) {
+    KKTableViewController::viewWillDisappear(animated);
+    navigationItem()->setRightBarButtonItem(nullptr);
+}
+
+bool QVMPersonalViewController::whetherActive(const nlohmann::json* activity) {
+    if (!activity || !activity->is_object() || activity->empty()) return false;
+    return activity->contains("url") && !(*activity)["url"].is_null() && activity->contains("name") &&
+           !(*activity)["name"].is_null();
 }
 
 void QVMPersonalViewController::localData() {
-    auto head = std::make_shared<BaseViewModel>();
-    head->cellClass = &QVMLoginHeadCell::classInfo();
+    dataArray->clear();
+    const bool active = isActive();
+
+    auto headModel = std::make_shared<HeadBaseModel>();
+    if (QVMUser::sharedUser()->isLogin()) headModel->userInfoModel = userInfoModel;
+    else headModel->title = kLoginTitle;
+    auto head = std::make_shared<MyBaseViewModel>();
+    head->baseModel = headModel;
+    head->cellClass = userInfoModel && !isSet(userInfoModel->idChecked) ? &QVMLoginNoCheckedCell::classInfo()
+                                                                        : &QVMLoginHeadCell::classInfo();
     head->flexibleHeight = QVMLoginHeadCell::cellHeight();
-    auto menuRow = [](const char* title, const std::shared_ptr<QVMMyInfoModel>& info) {
-        auto model = std::make_shared<QVMLoginNormalBaseModel>();
-        model->title = title;
-        model->userInfoModel = info;
-        auto row = std::make_shared<BaseViewModel>();
-        row->baseModel = model;
-        row->cellClass = &QVMLoginNormalCell::classInfo();
-        row->flexibleHeight = QVMLoginNormalCell::cellHeight();
-        return row;
-    };
-    auto safe = menuRow(kAccountSafeTitle, userInfoModel);
-    // Without the coupon row above it the cell would read this row's place
-    // as the coupon count's, so it carries no overview.
-    auto cards = menuRow(kBankCardTitle, nullptr);
-    personDataSource_->setRows(std::make_shared<KKSections>(KKSections{{head}, {safe, cards}}));
+    dataArray->push_back({head});
+
+    const auto& groups = titleArray();
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (static_cast<Group>(g) == Group::Invitation && !active) continue;
+        std::vector<BaseViewModelPtr> section;
+        for (const auto& title : groups[g]) {
+            auto model = std::make_shared<QVMLoginNormalBaseModel>();
+            model->title = title;
+            model->userInfoModel = userInfoModel;
+            if (active) model->activeDictionary = activityTexts(*activeDictionary);
+            auto row = std::make_shared<MyBaseViewModel>();
+            row->baseModel = model;
+            row->cellClass = &QVMLoginNormalCell::classInfo();
+            row->flexibleHeight = QVMLoginNormalCell::cellHeight();
+            section.push_back(row);
+        }
+        dataArray->push_back(std::move(section));
+    }
+    personDataSource_->setRows(dataArray);
     setDataSource(personDataSource_);
 }
 
 void QVMPersonalViewController::getAccountInfo() {
-    auto screen = strongSelf();
-    QVMMyHandler::getAccountInfoWithBlock([screen](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+    auto page = strongSelf();
+    QVMMyHandler::getAccountInfoWithBlock([page](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
         // A failure keeps the last overview.
-        if (!error && reply.is_object()) screen->doWithResponseData(reply);
-        else screen->localData();
+        if (error) page->localData();
+        else page->doWithResponseData(reply);
     });
 }
 
 void QVMPersonalViewController::doWithResponseData(const nlohmann::json& reply) {
-    const nlohmann::json* data = fnd::jsonObject(reply, "data");
-    if (auto model = data ? QVMMyInfoModel::fromJSON(*data) : nullptr) {
+    // No usable overview (no "data" object, nothing in it) counts as a failure.
+    if (auto model = QVMMyHandler::applyAccountOverviewModel(reply, std::nullopt)) {
         userInfoModel = model;
-        QVMMyHandler::applyAccountOverview(reply, std::nullopt);
         if (model->headPic) QVMUser::sharedUser()->setHeadPic(model->headPic);
     }
     localData();
 }
 
-void QVMPersonalViewController::headClick() {
-    auto details = std::make_shared<QVMAccountInfoViewController>();
-    details->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(details, true);
+void QVMPersonalViewController::getActiveInfo() {
+    auto page = strongSelf();
+    QVMMyHandler::getAppActiveInfoWithBlock([page](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+        // An ending with neither reply nor error is no answer either.
+        const bool answered = !error && reply.is_object();
+        if (answered && reply.contains("data")) page->activeDictionary = std::make_shared<nlohmann::json>(reply["data"]);
+        else page->activeDictionary.reset();
+        page->localData();
+    });
+}
+
+void QVMPersonalViewController::loadNavigationRightButton() {
+    std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
+    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::initWithImage(
+        gfx::Image::named(kSettingIcon), ui::BarButtonItemStyle::Plain, self(), "didPressedNavigationRightButton",
+        [weak](ui::BarButtonItem&) {
+            if (auto page = weak.lock()) page->didPressedNavigationRightButton();
+        }));
+}
+
+void QVMPersonalViewController::didPressedNavigationRightButton() {
+    pushHidingBottomBar(std::make_shared<QVMSettingViewController>());
 }
 
 void QVMPersonalViewController::didPressedItem(const ui::IndexPath& indexPath) {
-    if (indexPath.section != kAccountSection) return;
-    if (indexPath.row == kAccountSafeRow) myAccountSafe();
-    else if (indexPath.row == kBankCardRow) showCards();
+    const int shift = isActive() ? 1 : 0;
+    if (shift && indexPath.section == 1) {
+        inviteFriends();
+        return;
+    }
+    const int group = indexPath.section - shift;
+    using Action = void (QVMPersonalViewController::*)();
+    static const std::map<std::pair<int, int>, Action> actions = {
+        {{1, 0}, &QVMPersonalViewController::myAccountSafe},  {{1, 1}, &QVMPersonalViewController::openMyCoupons},
+        {{1, 2}, &QVMPersonalViewController::showCards},      {{1, 3}, &QVMPersonalViewController::riskTolerance},
+        {{2, 0}, &QVMPersonalViewController::helpCenter},     {{2, 1}, &QVMPersonalViewController::contactUS},
+        {{2, 2}, &QVMPersonalViewController::aboutUS},        {{2, 3}, &QVMPersonalViewController::safetyPage},
+    };
+    auto it = actions.find({group, indexPath.row});
+    if (it != actions.end()) (this->*(it->second))();
 }
 
-void QVMPersonalViewController::afterLogin(std::function<void(QVMPersonalViewController&)> action) {
+void QVMPersonalViewController::headClick() {
+    if (!QVMUser::sharedUser()->isLogin()) {
+        record(kLoginEvent);
+        std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
+        // The page rebuilds itself when it shows again.
+        showLoginViewController([weak] {
+            if (auto page = weak.lock()) page->dismissViewControllerAnimated(true);
+        });
+        return;
+    }
+    auto details = std::make_shared<QVMAccountInfoViewController>();
+    if (userInfoModel) {
+        details->checked = isSet(userInfoModel->idChecked);
+        details->idNumber = userInfoModel->idNumber;
+        details->headPic = userInfoModel->headPic;
+        details->userInfoModel = userInfoModel;
+    }
+    pushHidingBottomBar(details);
+}
+
+void QVMPersonalViewController::inviteFriends() {
+    record(kInviteEvent);
+    inviteFriendsH5();
+}
+
+void QVMPersonalViewController::inviteFriendsH5() {
+    if (!activeDictionary || !activeDictionary->is_object()) return;
+    auto url = activeDictionary->find("url");
+    if (url == activeDictionary->end() || !url->is_string() || url->get_ref<const std::string&>().empty()) return;
+    // The page host applies its own host check to the address.
+    pushHidingBottomBar(QVMBaseWebViewController::initWithString(url->get<std::string>()));
+}
+
+void QVMPersonalViewController::afterLogin(std::function<void(QVMPersonalViewController&, bool)> action) {
     if (QVMUser::sharedUser()->isLogin()) {
-        action(*this);
+        action(*this, true);
         return;
     }
     std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
     showLoginViewController([weak, action] {
-        auto screen = weak.lock();
-        if (!screen) return;
-        screen->dismissViewControllerAnimated(true, [weak, action] {
-            if (auto s = weak.lock()) action(*s);
+        auto page = weak.lock();
+        if (!page) return;
+        page->dismissViewControllerAnimated(true, [weak, action] {
+            if (auto p = weak.lock()) action(*p, false);
         });
     });
 }
 
 void QVMPersonalViewController::myAccountSafe() {
-    afterLogin([](QVMPersonalViewController& screen) { screen.accountSafe(); });
+    afterLogin([](QVMPersonalViewController& page, bool) { page.accountSafe(); });
 }
 
 void QVMPersonalViewController::accountSafe() {
-    HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(kAccountSafeEvent));
+    record(kAccountSafeEvent);
     auto safe = std::make_shared<QVMAccountSafeViewController>();
-    safe->setHidesBottomBarWhenPushed(true);
-    if (userInfoModel && userInfoModel->transpwSetting && *userInfoModel->transpwSetting != 0)
-        safe->tradePasswordSetting = true;
-    if (auto nav = navigationController()) nav->pushViewController(safe, true);
+    if (userInfoModel && isSet(userInfoModel->transpwSetting)) safe->tradePasswordSetting = true;
+    pushHidingBottomBar(safe);
+}
+
+void QVMPersonalViewController::openMyCoupons() {
+    afterLogin([](QVMPersonalViewController& page, bool) { page.openH5(kCouponsPath, kCouponsEvent); });
 }
 
 void QVMPersonalViewController::showCards() {
-    if (QVMUser::sharedUser()->isLogin())
-        HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(kBankCardEvent));
-    afterLogin([](QVMPersonalViewController& screen) { screen.myBankList(); });
+    afterLogin([](QVMPersonalViewController& page, bool loggedInBefore) {
+        // A tap that had to log in first records nothing.
+        if (loggedInBefore) page.record(kBankCardEvent);
+        page.myBankList();
+    });
 }
 
 void QVMPersonalViewController::myBankList() {
     auto account = QVMAccountInfo::sharedAccount();
     if (account->isCertificated()) {
-        if (account->whetherSetTranspwsetting())
-            pushToBankViewController();
-        else
-            setTradePasswordThenCards();
+        if (account->whetherSetTranspwsetting()) pushToBankViewController();
+        else setTradePasswordThenCards();
         return;
     }
     std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
     showUserCertDoWithPush(
         [weak] {
-            auto screen = weak.lock();
-            if (!screen) return;
-            if (QVMAccountInfo::sharedAccount()->whetherSetTranspwsetting())
-                screen->pushToBankViewController();
-            else
-                screen->setTradePasswordThenCards();
+            auto page = weak.lock();
+            if (!page) return;
+            if (QVMAccountInfo::sharedAccount()->whetherSetTranspwsetting()) page->pushToBankViewController();
+            else page->setTradePasswordThenCards();
         },
         [weak] {
-            if (auto screen = weak.lock()) screen->popToViewController();
+            if (auto page = weak.lock()) page->popToViewController();
         });
 }
 
@@ -164,16 +311,105 @@ void QVMPersonalViewController::setTradePasswordThenCards() {
     auto trade = std::make_shared<QVMResetTradePasswordViewController>();
     std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
     trade->setTradeSuccess = [weak] {
-        if (auto screen = weak.lock()) screen->pushToBankViewController();
+        if (auto page = weak.lock()) page->pushToBankViewController();
     };
-    if (auto nav = navigationController()) nav->pushViewController(trade, true);
+    pushHidingBottomBar(trade);
 }
 
 void QVMPersonalViewController::pushToBankViewController() {
     auto list = std::make_shared<QVMMyBankCardListViewController>();
     std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
     list->leftClickBlock = [weak] {
-        if (auto screen = weak.lock()) screen->popToViewController();
+        if (auto page = weak.lock()) page->popToViewController();
     };
-    if (auto nav = navigationController()) nav->pushViewController(list, true);
+    pushHidingBottomBar(list);
+}
+
+void QVMPersonalViewController::riskTolerance() {
+    afterLogin([](QVMPersonalViewController& page, bool) { page.checkAccountOpen(); });
+}
+
+void QVMPersonalViewController::checkAccountOpen() {
+    if (!userInfoModel || !isSet(userInfoModel->idChecked)) {
+        loginWithNoIdCheck();
+    } else if (!isSet(userInfoModel->accountOpened)) {
+        loginWithNoAccountOpen();
+    } else {
+        record(kRiskEvent);
+        pushToH5(kRiskTestPath);
+    }
+}
+
+void QVMPersonalViewController::loginWithNoIdCheck() {
+    std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
+    auto alert = QVMAlertController::alertWithTitle("", kNoIdCheckMessage, "取消", nullptr, {"确定"}, [weak](long) {
+        auto page = weak.lock();
+        if (!page) return;
+        page->showUserCertDo(
+            [weak] {
+                // Certified now: the card is what is missing, asked without looking again.
+                if (auto p = weak.lock())
+                    p->dismissViewControllerAnimated(true, [weak] {
+                        if (auto q = weak.lock()) q->loginWithNoAccountOpen();
+                    });
+            },
+            [weak] {
+                if (auto p = weak.lock()) p->dismissViewControllerAnimated(true);
+            });
+    });
+    presentViewController(alert, true);
+}
+
+void QVMPersonalViewController::loginWithNoAccountOpen() {
+    std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
+    auto alert = QVMAlertController::alertWithTitle("", kNoAccountOpenMessage, "取消", nullptr, {"确定"}, [weak](long) {
+        if (auto page = weak.lock()) page->myBankList();
+    });
+    presentViewController(alert, true);
+}
+
+void QVMPersonalViewController::helpCenter() { openH5(kHelpCenterPath, kHelpCenterEvent); }
+
+void QVMPersonalViewController::contactUS() {
+    record(kContactUsEvent);
+    pushHidingBottomBar(std::make_shared<QVMContactUSViewController>());
+}
+
+void QVMPersonalViewController::aboutUS() { openH5(kAboutUsPath, kAboutUsEvent); }
+
+void QVMPersonalViewController::safetyPage() { openH5(kSafetyPath, kSafetyEvent); }
+
+void QVMPersonalViewController::openH5(const std::string& path, const std::optional<std::string>& trackAction) {
+    if (trackAction) HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(trackAction);
+    pushToH5(path);
+}
+
+void QVMPersonalViewController::didPressetExitButton() {
+    record(kLogoutEvent);
+    std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
+    auto alert = QVMAlertController::alertWithTitle(kLogoutTitle, "", "取消", nullptr, {"确定"}, [weak](long) {
+        QVMUser::sharedUser()->quitLogin();
+        auto page = weak.lock();
+        if (auto nav = page ? page->navigationController() : nullptr) nav->popViewControllerAnimated(true);
+    });
+    presentViewController(alert, true);
+}
+
+void QVMPersonalViewController::didPressedCustomerService() { QVMServiceContact::dialHotline(view()); }
+
+std::optional<double> QVMPersonalViewController::heightForHeaderInSection(ui::TableView&, int) {
+    return kSectionHeaderHeight;
+}
+
+std::optional<double> QVMPersonalViewController::heightForFooterInSection(ui::TableView&, int) {
+    return kSectionFooterHeight;
+}
+
+void QVMPersonalViewController::record(const char* key) {
+    HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(key));
+}
+
+void QVMPersonalViewController::pushHidingBottomBar(const ui::ViewControllerPtr& screen) {
+    screen->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewController(screen, true);
 }

@@ -252,6 +252,12 @@ ImagePtr Image::withRenderingMode(RenderingMode mode) const {
     return copy;
 }
 
+ImagePtr Image::withName(const std::string& name) const {
+    auto copy = copyWithAttributes();
+    copy->name_ = name;
+    return copy;
+}
+
 ImagePtr Image::cropped(const Rect& pixelRect) const {
     Rect r = pixelRect.standardized().intersection(Rect(0, 0, width_, height_));
     int x0 = int(std::floor(r.minX())), y0 = int(std::floor(r.minY()));

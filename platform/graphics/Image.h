@@ -67,7 +67,8 @@ public:
     ResizingMode resizingMode() const { return resizingMode_; }
     RenderingMode renderingMode() const { return renderingMode_; }
     bool isStretchable() const { return !capInsets_.isZero(); }
-    // The resource name for named images ("back"), empty otherwise.
+    // The resource name for named images ("back"), the given one for
+    // withName (photos go by their file's name), empty otherwise.
     const std::string& name() const { return name_; }
 
     // Premultiplied ARGB pixels of the bitmap as stored (orientation not applied).
@@ -82,6 +83,7 @@ public:
     ImagePtr withOrientation(ImageOrientation orientation) const;
     ImagePtr withScale(double scale) const;
     ImagePtr withRenderingMode(RenderingMode mode) const;
+    ImagePtr withName(const std::string& name) const;
 
     // Bitmap operations; results are upright.
     ImagePtr cropped(const Rect& pixelRect) const;          // stored pixels, scale 1; null when empty

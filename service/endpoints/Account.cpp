@@ -1,6 +1,7 @@
 // The account pages: the overview, the activity entry, feedback and the
 // two-step head-picture upload (the upload proxy, then "saveHeadPic").
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -53,6 +54,8 @@ public:
         return it != accounts.end() && it->is_object() ? *it : nlohmann::json::object();
     }
     nlohmann::json appAct() const { return fixture_.value("appAct", nlohmann::json::object()); }
+    bool activityOn() const { return activityOn_.load(); }
+    void setActivityOn(bool on) { activityOn_ = on; }
 
     std::string addUpload(std::string content, double now) {
         std::lock_guard lock(mutex_);
@@ -88,6 +91,7 @@ public:
 
 private:
     nlohmann::json fixture_;
+    std::atomic<bool> activityOn_{true};
     mutable std::mutex mutex_;
     long counter_ = 0;
     std::map<std::string, Upload> uploads_;
@@ -147,6 +151,8 @@ void registerAccountEndpoints(Service& service) {
                   [&service, store](const ServiceRequest& r) { return overview(service, *store, r); });
 
     service.route("POST", "/cms/act/appAct", [&service, store](const ServiceRequest& r) {
+        // No activity running: an empty "data".
+        if (!store->activityOn()) return okReply(r.path, nlohmann::json::object());
         nlohmann::json act = store->appAct();
         const std::string path = act.value("path", std::string("/m/act/invite.html"));
         return okReply(r.path, {{"url", service.baseURL() + path},
@@ -180,6 +186,14 @@ void registerAccountEndpoints(Service& service) {
         const Upload* u = store->upload(r.path.substr(std::string(kHeadPicPath).size()));
         if (!u) return ServiceReply::text("not found", "text/plain", 404);
         return ServiceReply::text(u->content, "image/png");
+    });
+
+    // Test hook: "on" 0 ends the activity, 1 runs it again.
+    service.route("POST", "/__admin/activity", [store](const ServiceRequest& r) {
+        const std::string on = r.param("on");
+        if (on != "0" && on != "1") return ServiceReply::json({{"error", "on must be 0 or 1"}}, 400);
+        store->setActivityOn(on == "1");
+        return ServiceReply::json({{"ok", true}});
     });
 
     service.route("GET", "/__admin/feedback", [store](const ServiceRequest&) {

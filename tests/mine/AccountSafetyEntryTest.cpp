@@ -31,9 +31,8 @@ TEST_F(AccountSafetyEntryTest, TheAccountSafetyRowRecordsAndCarriesTheTradePassw
     auto personal = openPersonal();
     EXPECT_EQ(requests(QVMMyHandler::kOverviewPath).size(), 1u);
     ASSERT_TRUE(personal->userInfoModel);
-    auto row = std::dynamic_pointer_cast<QVMLoginNormalCell>(personal->tableView->cellForRowAtIndexPath({1, 0}));
+    auto row = menuRow(personal, "账户安全");
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->leftLabel()->text(), "账户安全");
 
     tapAndSettle(row);
     auto page = std::dynamic_pointer_cast<QVMAccountSafeViewController>(top());
@@ -48,7 +47,7 @@ TEST_F(AccountSafetyEntryTest, TheAccountSafetyRowRecordsAndCarriesTheTradePassw
     demoUser().tradePasswordMD5.clear();
     personal->viewWillAppear(false);
     settle();
-    tapAndSettle(personal->tableView->cellForRowAtIndexPath({1, 0}));
+    tapAndSettle(menuRow(personal, "账户安全"));
     page = std::dynamic_pointer_cast<QVMAccountSafeViewController>(top());
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->tradePasswordSetting);

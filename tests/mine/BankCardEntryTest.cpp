@@ -18,9 +18,8 @@ using harness::UIDriver;
 class BankCardEntryTest : public PersonalPageTest {
 protected:
     void tapCards(const std::shared_ptr<QVMPersonalViewController>& personal) {
-        auto row = std::dynamic_pointer_cast<QVMLoginNormalCell>(personal->tableView->cellForRowAtIndexPath({1, 1}));
+        auto row = menuRow(personal, "银行卡");
         ASSERT_TRUE(row);
-        EXPECT_EQ(row->leftLabel()->text(), "银行卡");
         tapAndSettle(row);
     }
     template <class Screen>

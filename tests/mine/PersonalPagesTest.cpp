@@ -69,9 +69,11 @@ TEST_F(PersonalPagesTest, TheMineBarItemLeadsALoggedInUserToThePersonalPage) {
     ASSERT_TRUE(personal);
     EXPECT_EQ(personal->title(), "个人信息");
     EXPECT_TRUE(personal->hidesBottomBarWhenPushed());
+    settle();
     auto head = std::dynamic_pointer_cast<QVMLoginHeadCell>(personal->tableView->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(head);
-    EXPECT_EQ(head->headNameLabel()->text(), "138****8000");
+    // Certified: the masked real name.
+    EXPECT_EQ(head->headNameLabel()->text(), "张*");
     EXPECT_EQ(head->headImageView()->image(), gfx::Image::named("head"));
     // Its bottom line closes the row rather than crossing the picture.
     ASSERT_TRUE(head->bottomLine());

@@ -77,4 +77,18 @@ TEST_F(AccountPushCollectEndpointsTest, UploadRefusalsAndProtectedAccountPaths) 
     EXPECT_EQ(call("GET", "/__admin/feedback")["feedback"][0]["contactType"], "138");
 }
 
+TEST_F(AccountPushCollectEndpointsTest, TheActivityRunsUntilTheHookEndsIt) {
+    const json running = call("POST", "/cms/act/appAct")["data"];
+    EXPECT_EQ(running["name"], "邀请好友");
+    EXPECT_EQ(running["url"], service_.baseURL() + "/m/act/invite.html");
+    EXPECT_TRUE(running.contains("desc"));
+    EXPECT_EQ(call("POST", "/__admin/activity", {{"on", "0"}})["ok"], true);
+    const json off = call("POST", "/cms/act/appAct");
+    EXPECT_EQ(off["retcode"], 0);
+    EXPECT_EQ(off["data"], json::object());
+    EXPECT_TRUE(call("POST", "/__admin/activity", {{"on", "maybe"}}).contains("error"));
+    call("POST", "/__admin/activity", {{"on", "1"}});
+    EXPECT_EQ(call("POST", "/cms/act/appAct")["data"], running);
+}
+
 } // namespace

@@ -484,8 +484,50 @@ bool write(const Spec& s, int scale, const std::string& folder, bool scaleSuffix
     return ok;
 }
 
+// The sample photo of the phone's library: a landscape picture (wider than
+// high, so a square crop leaves a part out) of a figure before hills.
+bool writeAvatarSample(const std::string& folder) {
+    const int w = 480, h = 360;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(sky, 0, 0.45, 0.70, 0.93);
+    cairo_pattern_add_color_stop_rgb(sky, 1, 0.85, 0.93, 0.98);
+    cairo_set_source(cr, sky);
+    cairo_paint(cr);
+    cairo_pattern_destroy(sky);
+    cairo_arc(cr, w * 0.82, h * 0.2, 30, 0, 2 * M_PI);
+    rgb(cr, 0xFFD54F);
+    cairo_fill(cr);
+    cairo_move_to(cr, 0, h * 0.75);
+    cairo_curve_to(cr, w * 0.3, h * 0.55, w * 0.6, h * 0.85, w, h * 0.65);
+    cairo_line_to(cr, w, h);
+    cairo_line_to(cr, 0, h);
+    cairo_close_path(cr);
+    rgb(cr, 0x6DBE6A);
+    cairo_fill(cr);
+    // The figure, in the middle: shoulders, then the head.
+    cairo_save(cr);
+    cairo_translate(cr, w / 2.0, h * 0.98);
+    cairo_scale(cr, 95, 80);
+    cairo_arc(cr, 0, 0, 1, M_PI, 2 * M_PI);
+    cairo_restore(cr);
+    rgb(cr, 0xF56B67);
+    cairo_fill(cr);
+    cairo_arc(cr, w / 2.0, h * 0.52, 52, 0, 2 * M_PI);
+    rgb(cr, 0xF7D1B5);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    const std::string path = folder + "/avatar_sample.png";
+    bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return ok;
+}
+
 } // namespace
 
+// imagegen [IMAGES [SERVICE_STATIC [PHOTOS]]]
 int main(int argc, char** argv) {
     std::string folder = argc > 1 ? argv[1] : "resources/images";
     bool ok = true;
@@ -501,5 +543,6 @@ int main(int argc, char** argv) {
             std::printf("%zu images in %s\n", specs.size(), dir.c_str());
         }
     }
+    if (argc > 3) ok = writeAvatarSample(argv[3]) && ok;
     return ok ? 0 : 1;
 }

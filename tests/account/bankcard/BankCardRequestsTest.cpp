@@ -9,6 +9,11 @@
 #include "account/bankcard/QVMCardInputModel.h"
 #include "account/bankcard/QVMProvinceModel.h"
 #include "core/models/InputDetailModel.h"
+#include "products/parents/QVMFinanceStepCell.h"
+#include "products/parents/QVMIconInputCell.h"
+#include "products/parents/QVMIconInputPasswordCell.h"
+#include "products/parents/QVMIconLabelIconCell.h"
+#include "products/parents/QVMParentOpenSuccessCell.h"
 #include "shell/base/QVMScreenClasses.h"
 #include "shell/widgets/QVMButtonCell.h"
 #include "tests/account/bankcard/BankCardFixture.h"
@@ -127,8 +132,12 @@ TEST_F(BankCardRequestsTest, ModelsReadTheirKeysTolerantly) {
 }
 
 TEST_F(BankCardRequestsTest, TheParentsFormsAreBuiltRowByRow) {
+    using Cls = const fnd::ClassInfo& (*)();
+    const Cls step = &QVMFinanceStepCell::classInfo, input = &QVMIconInputCell::classInfo,
+              password = &QVMIconInputPasswordCell::classInfo, label = &QVMIconLabelIconCell::classInfo,
+              button = &QVMButtonCell::classInfo, success = &QVMParentOpenSuccessCell::classInfo;
     struct Row {
-        const char* cell;
+        Cls cell;
         double height;
         const char* icon = nullptr;
         const char* content = nullptr;
@@ -141,21 +150,21 @@ TEST_F(BankCardRequestsTest, TheParentsFormsAreBuiltRowByRow) {
     };
     const Form forms[] = {
         {&H::getParentPhoneInfo, screen::QVMParentPhoneViewController,
-         {{{"QVMIconInputCell", 57}, {"QVMButtonCell", 160}}}},
+         {{{input, 57}, {button, 160}}}},
         {&H::getParentOpenStepOneInfo, screen::QVMParentAccountStepOneViewController,
-         {{{"QVMFinanceStepCell", 180},
-           {"QVMIconInputCell", 57, "name", "妈妈的姓名"},
-           {"QVMIconInputCell", 57, "code", "妈妈的身份证号"}},
-          {{"QVMIconInputPasswordCell", 44, "code", "为妈妈设置一个交易密码"}, {"QVMButtonCell", 160}}}},
+         {{{step, 180},
+           {input, 57, "name", "妈妈的姓名"},
+           {input, 57, "code", "妈妈的身份证号"}},
+          {{password, 44, "code", "为妈妈设置一个交易密码"}, {button, 160}}}},
         {&H::getParentOpenStepTwoInfo, screen::QVMParentAccountStepTwoViewController,
-         {{{"QVMFinanceStepCell", 180},
-           {"QVMIconLabelIconCell", 44, "code", "选择银行"},
-           {"QVMIconInputCell", 57, "code", "填写银行卡号"},
-           {"QVMIconLabelIconCell", 44, "code", "选择省份和城市"},
-           {"QVMIconInputCell", 57, "code", "银行预留手机号", true},
-           {"QVMButtonCell", 160}}}},
+         {{{step, 180},
+           {label, 44, "code", "选择银行"},
+           {input, 57, "code", "填写银行卡号"},
+           {label, 44, "code", "选择省份和城市"},
+           {input, 57, "code", "银行预留手机号", true},
+           {button, 160}}}},
         {&H::getParentOpenStepThreeInfo, screen::QVMParentAccountStepThreeViewController,
-         {{{"QVMFinanceStepCell", 180}, {"QVMParentOpenSuccessCell", 438}}}},
+         {{{step, 180}, {success, 438}}}},
     };
     QVMParentOpenAccountHandler handler;
     EXPECT_TRUE(handler.dataArray->empty());
@@ -166,10 +175,11 @@ TEST_F(BankCardRequestsTest, TheParentsFormsAreBuiltRowByRow) {
         for (size_t s = 0; s < sections.size(); ++s) {
             ASSERT_EQ(sections[s].size(), form.sections[s].size());
             for (size_t r = 0; r < sections[s].size(); ++r) {
-                SCOPED_TRACE(std::string(form.sections[s][r].cell) + " " + std::to_string(r));
+                SCOPED_TRACE(form.sections[s][r].cell().name() + " " + std::to_string(r));
                 const auto& row = sections[s][r];
                 const Row& want = form.sections[s][r];
-                EXPECT_EQ(row->cellClass->name(), want.cell);
+                // The cells' own classes, whose interface files the screens register.
+                EXPECT_EQ(row->cellClass, &want.cell());
                 EXPECT_EQ(row->flexibleHeight, want.height);
                 EXPECT_EQ(row->vcClass, &form.screenClass());
                 auto model = std::dynamic_pointer_cast<InputDetailModel>(row->baseModel);
@@ -181,9 +191,6 @@ TEST_F(BankCardRequestsTest, TheParentsFormsAreBuiltRowByRow) {
             }
         }
     }
-    // The button rows are the shared button cell.
-    (handler.*forms[0].build)();
-    EXPECT_EQ(handler.dataArray->front()[1]->cellClass, &QVMButtonCell::classInfo());
 }
 
 } // namespace

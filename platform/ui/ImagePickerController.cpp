@@ -1,0 +1,241 @@
+#include "platform/ui/ImagePickerController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/device/CaptureDevice.h"
+#include "platform/device/CaptureFrame.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/graphics/Screen.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ScrollView.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kColumns = 4;
+constexpr double kGap = 2;
+constexpr double kBarBottom = NavigationBar::kStatusBarHeight + NavigationBar::kHeight;
+constexpr double kCameraBarHeight = 96;
+constexpr double kShutterSide = 66;
+
+std::string lowered(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+bool isPictureFile(const std::string& name) {
+    const std::string ext = lowered(fnd::FileManager::pathExtension(name));
+    return ext == "png" || ext == "jpg" || ext == "jpeg";
+}
+
+// The camera's current picture as an image; null when it shows none.
+gfx::ImagePtr cameraPicture() {
+    auto camera = dev::CaptureDevice::defaultDeviceWithMediaType();
+    auto frame = camera ? camera->currentFrame() : nullptr;
+    if (!frame || frame->empty()) return nullptr;
+    return gfx::Image::decode(frame->rgba().encodePNG());
+}
+
+std::shared_ptr<BarButtonItem> cancelItem(const std::weak_ptr<ImagePickerController>& picker) {
+    return BarButtonItem::initWithTitle(ImagePickerController::kCancelTitle, BarButtonItemStyle::Plain, nullptr, "",
+                                        [picker](BarButtonItem&) {
+                                            if (auto p = picker.lock()) p->cancel();
+                                        });
+}
+
+// The library as a grid of square pictures, four to a row.
+class ImagePickerLibraryViewController : public ViewController {
+    FND_CLASS(ImagePickerLibraryViewController, ViewController)
+
+public:
+    std::weak_ptr<ImagePickerController> picker;
+
+    void viewDidLoad() override {
+        setTitle(ImagePickerController::kLibraryTitle);
+        navigationItem()->setRightBarButtonItem(cancelItem(picker));
+        auto root = view();
+        root->setBackgroundColor(Color::whiteColor());
+        const Rect b = root->bounds();
+        auto scroll = ScrollView::create(b);
+        scroll->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        root->addSubview(scroll);
+        const auto files = ImagePickerController::photoLibraryFiles();
+        if (files.empty()) {
+            auto empty = Label::create(Rect(0, kBarBottom + 40, b.width(), 24));
+            empty->setText(ImagePickerController::kEmptyLibraryText);
+            empty->setTextAlignment(TextAlignment::Center);
+            empty->setTextColor(Color::grayColor());
+            scroll->addSubview(empty);
+            return;
+        }
+        const double side = std::floor((b.width() - kGap * (kColumns - 1)) / kColumns);
+        int i = 0;
+        for (const auto& path : files) {
+            auto photo = ImagePickerController::photoNamed(path);
+            if (!photo) continue;
+            const double x = (i % kColumns) * (side + kGap), y = kBarBottom + (i / kColumns) * (side + kGap);
+            auto cell = ImageView::create(Rect(x, y, side, side));
+            cell->setImage(photo);
+            cell->setContentMode(ContentMode::ScaleAspectFill);
+            cell->setClipsToBounds(true);
+            cell->setUserInteractionEnabled(true);
+            std::weak_ptr<ImagePickerController> weak = picker;
+            cell->addGestureRecognizer(TapGestureRecognizer::create([weak, photo](GestureRecognizer&) {
+                if (auto p = weak.lock()) p->pickImage(photo);
+            }));
+            scroll->addSubview(cell);
+            ++i;
+        }
+        const int rows = (i + kColumns - 1) / kColumns;
+        scroll->setContentSize(Size(b.width(), kBarBottom + rows * (side + kGap)));
+    }
+};
+
+// The camera: what it sees, and under it "取消" and the shutter.
+class ImagePickerCameraViewController : public ViewController {
+    FND_CLASS(ImagePickerCameraViewController, ViewController)
+
+public:
+    std::weak_ptr<ImagePickerController> picker;
+
+    void viewWillAppear(bool) override {
+        if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
+    }
+
+    void viewDidLoad() override {
+        auto root = view();
+        root->setBackgroundColor(Color::blackColor());
+        const Rect b = root->bounds();
+        auto preview = ImageView::create(Rect(0, 0, b.width(), b.height() - kCameraBarHeight));
+        preview->setContentMode(ContentMode::ScaleAspectFit);
+        preview->setImage(cameraPicture());
+        root->addSubview(preview);
+
+        auto bar = View::create(Rect(0, b.height() - kCameraBarHeight, b.width(), kCameraBarHeight));
+        bar->setBackgroundColor(Color::blackColor());
+        root->addSubview(bar);
+        std::weak_ptr<ImagePickerController> weak = picker;
+        auto cancel = Button::create(Rect(12, (kCameraBarHeight - 44) / 2, 60, 44));
+        cancel->setTitle(ImagePickerController::kCancelTitle, ControlStateNormal);
+        cancel->setTitleColor(Color::whiteColor(), ControlStateNormal);
+        cancel->addTarget(nullptr, "", ControlEventTouchUpInside, [weak] {
+            if (auto p = weak.lock()) p->cancel();
+        });
+        bar->addSubview(cancel);
+        auto shutter = Button::create(
+            Rect((b.width() - kShutterSide) / 2, (kCameraBarHeight - kShutterSide) / 2, kShutterSide, kShutterSide));
+        shutter->setTitle(ImagePickerController::kShutterTitle, ControlStateNormal);
+        shutter->setTitleColor(Color::blackColor(), ControlStateNormal);
+        shutter->setBackgroundColor(Color::whiteColor());
+        shutter->layer()->setCornerRadius(kShutterSide / 2);
+        shutter->addTarget(nullptr, "", ControlEventTouchUpInside, [weak] {
+            if (auto p = weak.lock()) p->takePicture();
+        });
+        bar->addSubview(shutter);
+    }
+};
+
+FND_REGISTER_CLASS(ImagePickerLibraryViewController);
+FND_REGISTER_CLASS(ImagePickerCameraViewController);
+
+} // namespace
+
+FND_REGISTER_CLASS(ImagePickerController);
+
+std::shared_ptr<ImagePickerController> ImagePickerController::create() {
+    auto picker = std::make_shared<ImagePickerController>();
+    picker->setRootViewController(picker->makeSourceScreen());
+    return picker;
+}
+
+ImagePickerController::ImagePickerController() = default;
+
+bool ImagePickerController::isSourceTypeAvailable(ImagePickerControllerSourceType type) {
+    if (type == ImagePickerControllerSourceType::Camera) return static_cast<bool>(cameraPicture());
+    return true;
+}
+
+std::string ImagePickerController::photoLibraryDirectory() {
+    const std::string dir = fnd::FileManager::join(fnd::FileManager::homeDirectory(), "Photos");
+    fnd::FileManager::createDirectory(dir);
+    return dir;
+}
+
+std::vector<std::string> ImagePickerController::photoLibraryFiles() {
+    const std::string dir = photoLibraryDirectory();
+    std::vector<std::string> out;
+    for (const auto& name : fnd::FileManager::contentsOfDirectory(dir))
+        if (isPictureFile(name)) out.push_back(fnd::FileManager::join(dir, name));
+    return out;
+}
+
+gfx::ImagePtr ImagePickerController::photoNamed(const std::string& path) {
+    auto image = gfx::Image::fromFile(path);
+    if (!image) return nullptr;
+    std::string name = fnd::FileManager::lastPathComponent(path);
+    if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+    return image->withName(name);
+}
+
+void ImagePickerController::setSourceType(ImagePickerControllerSourceType type) {
+    if (type == source_ || !isSourceTypeAvailable(type)) return;
+    source_ = type;
+    setViewControllers({makeSourceScreen()}, false);
+    setNavigationBarHidden(false, false);
+}
+
+ViewControllerPtr ImagePickerController::makeSourceScreen() {
+    std::weak_ptr<ImagePickerController> weak = std::static_pointer_cast<ImagePickerController>(self());
+    if (source_ == ImagePickerControllerSourceType::Camera) {
+        auto camera = std::make_shared<ImagePickerCameraViewController>();
+        camera->picker = weak;
+        return camera;
+    }
+    auto library = std::make_shared<ImagePickerLibraryViewController>();
+    library->picker = weak;
+    return library;
+}
+
+void ImagePickerController::loadView() {
+    if (viewControllers().empty()) setRootViewController(makeSourceScreen());
+    NavigationController::loadView();
+}
+
+void ImagePickerController::pickImage(const gfx::ImagePtr& original) {
+    if (!original) return;
+    ImagePickerMediaInfo info;
+    info.originalImage = original;
+    if (allowsEditing_) {
+        auto upright = original->upright();
+        const int w = upright->pixelWidth(), h = upright->pixelHeight(), side = std::min(w, h);
+        info.cropRect = Rect((w - side) / 2, (h - side) / 2, side, side);
+        info.editedImage = upright->cropped(info.cropRect);
+    }
+    auto self = std::static_pointer_cast<ImagePickerController>(this->self());
+    auto d = delegate();
+    if (!d || !d->didFinishPickingMediaWithInfo(*self, info)) dismissViewControllerAnimated(true);
+}
+
+void ImagePickerController::cancel() {
+    auto self = std::static_pointer_cast<ImagePickerController>(this->self());
+    auto d = delegate();
+    if (!d || !d->imagePickerControllerDidCancel(*self)) dismissViewControllerAnimated(true);
+}
+
+bool ImagePickerController::takePicture() {
+    auto picture = cameraPicture();
+    if (!picture) return false;
+    pickImage(picture);
+    return true;
+}
+
+} // namespace ui
