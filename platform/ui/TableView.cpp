@@ -242,10 +242,14 @@ void TableView::boundsDidChange() {
 
 void TableView::layoutSubviews() {
     ScrollView::layoutSubviews();
-    if (!loaded_)
+    if (!loaded_) {
         reloadData();
-    else
-        tile();
+        return;
+    }
+    // The table's header and footer views take its width, also when they
+    // were set before the table had its size.
+    layoutTableViews();
+    tile();
 }
 
 void TableView::configure(const std::shared_ptr<TableViewCell>& cell, const IndexPath& ip) {

@@ -19,6 +19,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/TableView.h"
 #include "tests/mine/MineScreenFixture.h"
 
 namespace {
@@ -200,7 +201,7 @@ TEST_F(MineHeaderTest, AResetHeaderShowsNoFiguresOfTheLastUser) {
 
 TEST_F(MineHeaderTest, TheMineTabShowsTheLoggedOutHeaderAndItsLoginCloses) {
     auto mine = showMine();
-    EXPECT_EQ(mine->tableView->tableHeaderView(), mine->unLoginView());
+    EXPECT_EQ(mine->tableView()->tableHeaderView(), mine->unLoginView());
     EXPECT_EQ(mine->unLoginView()->frame().height(), H() * 168 / 667);
     EXPECT_EQ(mine->navigationView()->buttonType(), 1);
     EXPECT_TRUE(UIDriver::tapText("登录/注册"));
@@ -210,20 +211,24 @@ TEST_F(MineHeaderTest, TheMineTabShowsTheLoggedOutHeaderAndItsLoginCloses) {
     auto login = std::dynamic_pointer_cast<QVMLoginViewController>(nav->topViewController());
     ASSERT_TRUE(login);
     ASSERT_TRUE(login->loginSuccessBlock);
+    // No summary asked for while logged out.
+    settle();
+    EXPECT_TRUE(requests(QVMAssetHandler::kTotalAssetPath).empty());
     logIn();
     login->loginSuccessBlock();
     runFor(1);
     EXPECT_FALSE(stack->presentedViewController());
-    // Nothing else opened; no summary asked for while logged out.
+    // Nothing else opened; the page shows again, logged in.
     EXPECT_EQ(top(), mine);
-    EXPECT_TRUE(requests(QVMAssetHandler::kTotalAssetPath).empty());
+    settle();
+    EXPECT_EQ(mine->tableView()->tableHeaderView(), mine->loginedView());
 }
 
 TEST_F(MineHeaderTest, TheLoggedInHeaderIsFilledOnEveryAppearanceAndClosedOnLeaving) {
     logIn();
     auto mine = showMine();
     auto header = mine->loginedView();
-    EXPECT_EQ(mine->tableView->tableHeaderView(), header);
+    EXPECT_EQ(mine->tableView()->tableHeaderView(), header);
     EXPECT_EQ(mine->navigationView()->buttonType(), 0);
     EXPECT_EQ(requests(QVMAssetHandler::kTotalAssetPath).size(), 1u);
     ASSERT_TRUE(mine->assetModel());
@@ -237,7 +242,7 @@ TEST_F(MineHeaderTest, TheLoggedInHeaderIsFilledOnEveryAppearanceAndClosedOnLeav
     EXPECT_EQ(arrow(header)->currentImage()->name(), "jiantou_up");
     EXPECT_EQ(header->frame().height(), H() * 233 / 667);
     EXPECT_TRUE(UIDriver::findByText("转入待确认（元）"));
-    EXPECT_EQ(mine->tableView->tableHeaderView(), header);
+    EXPECT_EQ(mine->tableView()->tableHeaderView(), header);
 
     // Leaving closes it; coming back asks again.
     push(std::make_shared<QVMBaseViewController>());
@@ -286,7 +291,7 @@ TEST_F(MineHeaderTest, AnAnswerOvertakenByALaterRequestOrALogoutIsDropped) {
     QVMUser::sharedUser()->quitLogin();
     mine->viewWillAppear(false);
     settle();
-    EXPECT_EQ(mine->tableView->tableHeaderView(), mine->unLoginView());
+    EXPECT_EQ(mine->tableView()->tableHeaderView(), mine->unLoginView());
     EXPECT_FALSE(mine->assetModel());
     EXPECT_EQ(figures(mine->loginedView()), (std::vector<std::string>{"0.00", "0.00", "0.00", "0.00"}));
 }

@@ -141,6 +141,24 @@ TEST_F(TableViewTest, TableHeaderHeightIsReadWhenItIsSet) {
     EXPECT_EQ(table->contentSize().height, 150 + 88 + 30);
 }
 
+TEST_F(TableViewTest, HeaderAndFooterViewsTakeTheWidthTheTableGetsLater) {
+    source->heights = {{44}};
+    auto sized = TableView::create(Rect(), TableViewStyle::Plain);
+    sized->registerClass(NumberCell::classInfo(), "num");
+    sized->setDataSource(source);
+    sized->setDelegate(source);
+    auto header = View::create(Rect(0, 0, 10, 100));
+    auto footer = View::create(Rect(0, 0, 10, 30));
+    sized->setTableHeaderView(header);
+    sized->setTableFooterView(footer);
+    window->addSubview(sized);
+    sized->layoutIfNeeded();
+    sized->setFrame(Rect(0, 0, 320, 400));
+    sized->layoutIfNeeded();
+    EXPECT_EQ(header->frame(), Rect(0, 0, 320, 100));
+    EXPECT_EQ(footer->frame(), Rect(0, 144, 320, 30));
+}
+
 TEST_F(TableViewTest, ZeroHeightRowsAndEmptyTables) {
     source->heights = {};
     table->reloadData();
