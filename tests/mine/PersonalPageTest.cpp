@@ -107,6 +107,9 @@ protected:
     void backTo(const ui::ViewControllerPtr& screen) {
         stack->popToViewController(screen, false);
         runFor(1);
+        // What the screen asks for as it shows again is answered before the
+        // test forces the next answer.
+        settle();
     }
     // The login screen presented over the stack, finished by a login of the demo user.
     void finishLogin() {
