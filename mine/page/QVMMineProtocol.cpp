@@ -25,6 +25,15 @@ std::shared_ptr<Cell> reusedOrNew(ui::TableView& table) {
 
 } // namespace
 
+template <class Cell>
+std::shared_ptr<ui::TableViewCell> QVMMineProtocol::buttonsCell(ui::TableView& table, SetActions setActions) {
+    auto cell = reusedOrNew<Cell>(table);
+    cell->setModel(assetModel);
+    cell->updatePageSubviews();
+    if (auto page = controller.lock()) ((*page).*setActions)(cell->buttons());
+    return cell;
+}
+
 std::vector<std::string> QVMMineProtocol::sectionTitles() { return {"", "理财", "智·生活"}; }
 
 std::shared_ptr<ui::TableViewCell> QVMMineProtocol::cellForRowAtIndexPath(ui::TableView& table,
@@ -89,18 +98,10 @@ std::shared_ptr<ui::TableViewCell> QVMMineProtocol::walletCellForRowAtIndexPath(
 
 std::shared_ptr<ui::TableViewCell> QVMMineProtocol::financeCellForRowAtIndexPath(ui::TableView& table,
                                                                                  const ui::IndexPath&) {
-    auto cell = reusedOrNew<QVMMineFinanceCell>(table);
-    cell->setModel(assetModel);
-    cell->updatePageSubviews();
-    if (auto page = controller.lock()) page->setFinanceActions(cell->buttons());
-    return cell;
+    return buttonsCell<QVMMineFinanceCell>(table, &QVMMineViewController::setFinanceActions);
 }
 
 std::shared_ptr<ui::TableViewCell> QVMMineProtocol::discoverCellForRowAtIndexPath(ui::TableView& table,
                                                                                   const ui::IndexPath&) {
-    auto cell = reusedOrNew<QVMMineDiscoverCell>(table);
-    cell->setModel(assetModel);
-    cell->updatePageSubviews();
-    if (auto page = controller.lock()) page->setIntelligenceActions(cell->buttons());
-    return cell;
+    return buttonsCell<QVMMineDiscoverCell>(table, &QVMMineViewController::setIntelligenceActions);
 }

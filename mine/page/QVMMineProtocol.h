@@ -7,6 +7,7 @@
 #include "platform/ui/TableView.h"
 
 class QVMAssetModel;
+class QVMMineCellButton;
 class QVMMineViewController;
 
 // The mine page's table: the wallet row, the product grid and the parents'
@@ -37,4 +38,11 @@ public:
     std::shared_ptr<ui::TableViewCell> walletCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip);
     std::shared_ptr<ui::TableViewCell> financeCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip);
     std::shared_ptr<ui::TableViewCell> discoverCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip);
+
+private:
+    using SetActions = void (QVMMineViewController::*)(const std::vector<std::shared_ptr<QVMMineCellButton>>&);
+    // A grid of entries: its holdings, its look for the login state, its
+    // buttons handed to the page's action set-up.
+    template <class Cell>
+    std::shared_ptr<ui::TableViewCell> buttonsCell(ui::TableView& table, SetActions setActions);
 };

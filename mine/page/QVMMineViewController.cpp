@@ -73,16 +73,16 @@ void QVMMineViewController::viewDidLoad() {
     setupRefreshHeader();
     layoutPageSubviews();
 
+    std::weak_ptr<QVMMineViewController> weak = std::static_pointer_cast<QVMMineViewController>(self());
     guideView_ = QVMShadeGuideView::showOnce(QVMShadeGuideModuleMine, kShadeShowedKey);
     if (guideView_) {
-        std::weak_ptr<QVMMineViewController> weak = std::static_pointer_cast<QVMMineViewController>(self());
+        // The overlay is kept while it shows.
         guideView_->dismissBlock = [weak, remember = std::move(guideView_->dismissBlock)] {
             if (remember) remember();
             if (auto page = weak.lock()) page->guideView_ = nullptr;
         };
     }
 
-    std::weak_ptr<QVMMineViewController> weak = std::static_pointer_cast<QVMMineViewController>(self());
     logoutObserver_ = fnd::NotificationCenter::defaultCenter()->addObserver(
         QVMUser::kLogOutNotification, [weak](const fnd::Notification&) {
             if (auto page = weak.lock()) page->cleanData();
@@ -315,28 +315,23 @@ void QVMMineViewController::didPressedWithdrawButton(ui::Control&) { openH5(kWit
 void QVMMineViewController::didPressedFJQAction() { openH5(kWalletPath, std::string(kWalletEvent)); }
 
 void QVMMineViewController::setFinanceActions(const std::vector<std::shared_ptr<QVMMineCellButton>>& buttons) {
-    std::weak_ptr<QVMMineViewController> weak = std::static_pointer_cast<QVMMineViewController>(self());
-    for (const auto& button : buttons) {
-        if (!button) continue;
-        button->addTarget(self(), "didPressedFinanceProduct:", ui::ControlEventTouchUpInside,
-                          [weak](ui::Control& sender) {
-                              auto screen = weak.lock();
-                              auto entry = dynamic_cast<QVMMineCellButton*>(&sender);
-                              if (screen && entry) screen->didPressedFinanceProduct(*entry);
-                          });
-    }
+    targetEntries(buttons, "didPressedFinanceProduct:", &QVMMineViewController::didPressedFinanceProduct);
 }
 
 void QVMMineViewController::setIntelligenceActions(const std::vector<std::shared_ptr<QVMMineCellButton>>& buttons) {
+    targetEntries(buttons, "didPressedIntelligenceProduct:", &QVMMineViewController::didPressedIntelligenceProduct);
+}
+
+void QVMMineViewController::targetEntries(const std::vector<std::shared_ptr<QVMMineCellButton>>& buttons,
+                                          const std::string& action, EntryAction handler) {
     std::weak_ptr<QVMMineViewController> weak = std::static_pointer_cast<QVMMineViewController>(self());
     for (const auto& button : buttons) {
         if (!button) continue;
-        button->addTarget(self(), "didPressedIntelligenceProduct:", ui::ControlEventTouchUpInside,
-                          [weak](ui::Control& sender) {
-                              auto screen = weak.lock();
-                              auto entry = dynamic_cast<QVMMineCellButton*>(&sender);
-                              if (screen && entry) screen->didPressedIntelligenceProduct(*entry);
-                          });
+        button->addTarget(self(), action, ui::ControlEventTouchUpInside, [weak, handler](ui::Control& sender) {
+            auto screen = weak.lock();
+            auto entry = dynamic_cast<QVMMineCellButton*>(&sender);
+            if (screen && entry) ((*screen).*handler)(*entry);
+        });
     }
 }
 

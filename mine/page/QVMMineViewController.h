@@ -121,6 +121,10 @@ public:
     void layoutPageSubviews();
 
 private:
+    using EntryAction = void (QVMMineViewController::*)(const QVMMineCellButton&);
+    // The page as the buttons' target for the action, which the handler carries out.
+    void targetEntries(const std::vector<std::shared_ptr<QVMMineCellButton>>& buttons, const std::string& action,
+                       EntryAction handler);
     // The header into the table again, so the table takes its height.
     void setTableHeader(const ui::ViewPtr& header);
     // The summary of the page and of the table.
