@@ -117,8 +117,8 @@ void QVMPersonalViewController::viewWillDisappear(bool animated) {
 
 bool QVMPersonalViewController::whetherActive(const nlohmann::json* activity) {
     if (!activity || !activity->is_object() || activity->empty()) return false;
-    return activity->contains("url") && !(*activity)["url"].is_null() && activity->contains("name") &&
-           !(*activity)["name"].is_null();
+    // Present is enough: a "url" that is no text shows the row and opens nothing.
+    return activity->contains("url") && activity->contains("name");
 }
 
 void QVMPersonalViewController::localData() {

@@ -80,7 +80,7 @@ public:
 
     // Rebuilds the rows from the login state, the overview and the activity, and shows them.
     void localData();
-    // An activity runs: an object with at least one entry, a "url" and a "name".
+    // An activity runs: an object with at least one entry holding "url" and "name", whatever their values.
     static bool whetherActive(const nlohmann::json* activity);
     bool isActive() const { return whetherActive(activeDictionary.get()); }
 

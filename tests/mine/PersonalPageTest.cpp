@@ -163,14 +163,18 @@ TEST_F(PersonalRowsTest, RowsWithAndWithoutTheActivity) {
     EXPECT_TRUE(top()->hidesBottomBarWhenPushed());
     backTo(page);
 
-    // An empty "url" still shows the row; a tap records and opens nothing.
-    answer(QVMMyHandler::kAppActPath,
-           {{"retcode", 0}, {"data", {{"url", ""}, {"name", "拉新有礼"}, {"desc", "送券"}}}});
-    reappear(page);
-    EXPECT_EQ(menu(page).front(), (Rows{{"拉新有礼", "送券"}}));
-    tapRow("拉新有礼");
-    EXPECT_EQ(top(), page);
-    EXPECT_EQ(recordedCount(Page::kInviteEvent), 2u);
+    // An empty "url", or one that is no text, still shows the row; a tap records and opens nothing.
+    size_t invites = recordedCount(Page::kInviteEvent);
+    for (const nlohmann::json& url : {nlohmann::json(""), nlohmann::json(nullptr)}) {
+        SCOPED_TRACE(url.dump());
+        answer(QVMMyHandler::kAppActPath,
+               {{"retcode", 0}, {"data", {{"url", url}, {"name", "拉新有礼"}, {"desc", "送券"}}}});
+        reappear(page);
+        EXPECT_EQ(menu(page).front(), (Rows{{"拉新有礼", "送券"}}));
+        tapRow("拉新有礼");
+        EXPECT_EQ(top(), page);
+        EXPECT_EQ(recordedCount(Page::kInviteEvent), ++invites);
+    }
 
     // A failed activity answer, or one without "url" or "name", removes the row.
     for (const nlohmann::json& reply : {nlohmann::json{{"retcode", 0}, {"data", {{"url", "https://a.example/"}}}},
