@@ -9,6 +9,7 @@
 #include "mine/assets/QVMAssetHeaderView.h"
 #include "mine/assets/QVMAssetModel.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 
 FND_REGISTER_CLASS(QVMAssetViewController);
@@ -28,6 +29,8 @@ void QVMAssetViewController::viewDidLoad() {
     setTitle(kTitle);
     isShow_ = false;
     hideLeftItemButton();
+    // Nor the bar's own back button when the page is pushed.
+    navigationItem()->setHidesBackButton(true);
     QVMAssetDefaultCell::registerWithTableView(*tableView);
     showFooter(false);
     showHeader(true);

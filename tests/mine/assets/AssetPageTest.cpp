@@ -19,6 +19,7 @@
 #include "mine/assets/QVMMineZoneViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/RefreshControl.h"
 #include "shell/web/QVMBaseWebViewController.h"
@@ -81,7 +82,11 @@ TEST_F(AssetPageTest, TheRowsShowEachProductAndItsHolding) {
     logIn();
     auto page = showAssets();
     EXPECT_EQ(page->navigationItem()->title(), "资产");
+    // No way back: neither the base screen's item nor the bar's own button.
     EXPECT_FALSE(page->navigationItem()->leftBarButtonItem());
+    auto bar = UIDriver::find<ui::NavigationBar>();
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->backButton());
     EXPECT_FALSE(page->tableView->refreshFooter());
     EXPECT_TRUE(page->tableView->refreshHeader());
     EXPECT_EQ(requests(QVMAssetHandler::kTotalAssetPath).size(), 1u);
