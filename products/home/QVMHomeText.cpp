@@ -21,17 +21,17 @@ gfx::Range span(size_t from, size_t to) {
     return {from, to > from ? to - from : 0};
 }
 
-// The figure in one size and its last character in another.
+} // namespace
+
 gfx::AttributedString figureAndSign(const std::string& text, double figure, double sign) {
     gfx::AttributedString styled(text);
     const size_t length = styled.length();
     if (length == 0) return styled;
-    styled.addFont(span(0, length - 1), gfx::Font::systemFont(figure));
-    styled.addFont(span(length - 1, length), gfx::Font::systemFont(sign));
+    const size_t last = fnd::text::lastCharacterStart(text);
+    styled.addFont(span(0, last), gfx::Font::systemFont(figure));
+    styled.addFont(span(last, length), gfx::Font::systemFont(sign));
     return styled;
 }
-
-} // namespace
 
 std::string summaryText(const Summary& summary, const char* key) {
     return summary ? fnd::jsonString(*summary, key) : std::string();
@@ -59,7 +59,7 @@ gfx::AttributedString addProfitPercentText(const std::string& text) {
     gfx::AttributedString styled(text);
     const size_t length = styled.length();
     const size_t plus = fnd::text::utf16Index(text, plusByte);
-    const size_t last = std::max(length - 1, plus + 1);
+    const size_t last = std::max(fnd::text::lastCharacterStart(text), plus + 1);
     styled.addFont(span(0, plus), gfx::Font::systemFont(kRowFigure));
     styled.addFont(span(plus, last), gfx::Font::systemFont(kRowExtra));
     styled.addFont(span(last, length), gfx::Font::systemFont(kRowSign));

@@ -23,6 +23,8 @@ double summaryNumber(const Summary& summary, const char* key);
 // times the value is whole, else "%.2f" (5 → "5.0", 5.25 → "5.25").
 std::string formatFloat(float value);
 
+// The figure in one size and its last character (the sign) in another.
+gfx::AttributedString figureAndSign(const std::string& text, double figure, double sign);
 // Card style: everything in 20 pt but the last character, in 16 pt.
 gfx::AttributedString changePercentStyle(const std::string& text);
 // "8.2%": 22 pt, the last character 12 pt.

@@ -12,6 +12,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Button.h"
+#include "products/home/QVMHomeText.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "products/home/QVMHomeQueryModel.h"
@@ -30,8 +31,6 @@ constexpr uint32_t kPanel = 0xFAFAFA;
 constexpr uint32_t kLine = 0xF2F2F2;
 
 constexpr double kRateSize = 22;
-constexpr double kPlusSize = 14;
-constexpr double kSignSize = 12;
 constexpr double kMargin = 15;
 constexpr double kTitleTop = 14;
 constexpr double kTitleHeight = 20;
@@ -68,9 +67,6 @@ long long integer(double number) {
 }
 
 bool forNewUsersOnly(const QVMQueryModel& p) { return integer(p.isBuy) == 1 && integer(p.contracttype) == 1; }
-
-constexpr auto utf16Range = fnd::text::utf16Range<gfx::Range>;
-using fnd::text::lastCharacterStart;
 
 } // namespace
 
@@ -262,33 +258,11 @@ void QVMFinanceCell::changeTimeWith(const std::shared_ptr<QVMQueryModel>& model)
 }
 
 void QVMFinanceCell::setProfitPercentLabelString(const std::string& text) {
-    gfx::AttributedString rate(text);
-    const size_t length = rate.length();
-    if (length == 0) {
-        profitPercentLabel->setAttributedText(rate);
-        return;
-    }
-    const size_t last = lastCharacterStart(text);
-    rate.addFont(utf16Range(0, last), gfx::Font::systemFont(kRateSize));
-    rate.addFont(utf16Range(last, length), gfx::Font::systemFont(kSignSize));
-    profitPercentLabel->setAttributedText(rate);
+    profitPercentLabel->setAttributedText(home::profitPercentText(text));
 }
 
 void QVMFinanceCell::setAddProfitPercentLabelString(const std::string& text) {
-    const size_t plus = text.find('+');
-    if (plus == std::string::npos) {
-        setProfitPercentLabelString(text);
-        return;
-    }
-    gfx::AttributedString rate(text);
-    const size_t length = rate.length();
-    const size_t plusAt = fnd::text::utf16Index(text, plus);
-    const size_t last = lastCharacterStart(text);
-    rate.addFont(utf16Range(0, plusAt), gfx::Font::systemFont(kRateSize));
-    rate.addFont(utf16Range(plusAt, plusAt + 1), gfx::Font::systemFont(kPlusSize));
-    rate.addFont(utf16Range(plusAt + 1, last), gfx::Font::systemFont(kPlusSize));
-    rate.addFont(utf16Range(std::max(last, plusAt + 1), length), gfx::Font::systemFont(kSignSize));
-    profitPercentLabel->setAttributedText(rate);
+    profitPercentLabel->setAttributedText(home::addProfitPercentText(text));
 }
 
 void QVMFinanceCell::buyButtonClick() {
