@@ -364,4 +364,21 @@ TEST_F(HomePageTest, TheBadgeFollowsTheStoreAfterEachLoad) {
     EXPECT_FALSE(badge());
 }
 
+TEST_F(HomePageTest, ReadMarksOfTheMessageCentreClearTheBadgeWhenTheReturnLoadEnds) {
+    open();
+    ASSERT_TRUE(badge());
+    ASSERT_TRUE(UIDriver::tapOrCoveringButton(page()->searchView()->messageBtn));
+    runFor(1);
+    auto centre = std::dynamic_pointer_cast<QVMMessageViewController>(nav(0)->topViewController());
+    ASSERT_TRUE(centre);
+    centre->allRead();
+    EXPECT_TRUE(badge()); // the centre never touches it
+    const auto loads = page()->handler->loadCount();
+    nav(0)->popViewControllerAnimated(false);
+    EXPECT_EQ(page()->handler->loadCount(), loads + 1); // the appearance starts a load
+    EXPECT_TRUE(badge());                                // not at once
+    settle();
+    EXPECT_FALSE(badge());
+}
+
 } // namespace
