@@ -150,14 +150,14 @@ void QVMAddBankCardViewController::cardNumberChanged(bool began) {
     auto card = cardCell();
     const std::string number = card ? card->inputTextField()->text() : std::string();
     if (fnd::text::utf16Length(number) < kLookupLength) return;
-    const unsigned long generation = ++lookupGeneration_;
+    const auto ticket = lookups_.issue();
     std::weak_ptr<QVMAddBankCardViewController> weak = strongSelf();
     QVMParentOpenAccountHandler::getBankCardOwnerShip(
-        number, QVMHandler::replyObjectRequired([weak, generation](const nlohmann::json& reply,
-                                                                   const std::optional<fnd::Error>& error) {
+        number, QVMHandler::replyObjectRequired([weak, ticket](const nlohmann::json& reply,
+                                                               const std::optional<fnd::Error>& error) {
             auto screen = weak.lock();
             // A lookup overtaken by a later keystroke says nothing.
-            if (!screen || error || generation != screen->lookupGeneration_) return;
+            if (!screen || error || !ticket.isLatest()) return;
             // A reply without a region name empties the row, as the service knew none.
             const nlohmann::json* data = fnd::jsonObject(reply, "data");
             const auto name = data ? fnd::jsonToString(data->value("regionname", nlohmann::json())) : std::nullopt;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "account/bankcard/QVMBankLogoBgModel.h"
+#include "core/network/QVMLatestRequest.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "shell/base/QVMBaseTableViewController.h"
 #include "shell/widgets/QVMCityPickerView.h"
@@ -83,5 +84,5 @@ private:
     std::shared_ptr<QVMOpenAccountBankCell> openAccountBankCell_;
     std::shared_ptr<QVMLabelInputIconCell> phoneCell_;
     // Only the reply of the latest ownership lookup may set the region.
-    unsigned long lookupGeneration_ = 0;
+    QVMLatestRequest lookups_;
 };

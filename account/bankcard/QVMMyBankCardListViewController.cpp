@@ -31,13 +31,12 @@ void QVMMyBankCardListViewController::viewWillAppear(bool animated) {
 }
 
 void QVMMyBankCardListViewController::requestNet() {
-    const unsigned long generation = ++requestGeneration_;
     std::weak_ptr<QVMMyBankCardListViewController> weak =
         std::static_pointer_cast<QVMMyBankCardListViewController>(self());
     // The screen while this chain is the latest.
-    auto current = [weak, generation] {
+    auto current = [weak, ticket = requests_.issue()] {
         auto screen = weak.lock();
-        return screen && screen->requestGeneration_ == generation ? screen : nullptr;
+        return screen && ticket.isLatest() ? screen : nullptr;
     };
     // An end without a reply object is a failure, not an empty list.
     QVMParentOpenAccountHandler::getMyBankList(QVMHandler::replyObjectRequired([current](

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "account/bankcard/QVMBankLogoBgModel.h"
+#include "core/network/QVMLatestRequest.h"
 #include "shell/base/QVMBaseTableViewController.h"
 
 class QVMBankModel;
@@ -45,5 +46,5 @@ private:
         return indexPath.row == static_cast<int>(bankList.size());
     }
     // Each appearance starts a new chain; replies of an older one are dropped.
-    unsigned long requestGeneration_ = 0;
+    QVMLatestRequest requests_;
 };

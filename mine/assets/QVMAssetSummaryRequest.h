@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include "core/network/QVMLatestRequest.h"
 
 // One screen's total-asset requests, of which only the latest counts: an
 // answer that a later request has overtaken, or that was on its way when the
@@ -18,10 +18,8 @@ public:
     // Sends the request; the block keeps what it holds until the answer.
     void send(Block block);
     // Drops the answers of every request sent so far (at logout).
-    void invalidate() { ++*latest_; }
+    void invalidate() { requests_.invalidate(); }
 
 private:
-    // Shared with the answers, so they can tell whether they are the latest
-    // without keeping their sender.
-    std::shared_ptr<uint64_t> latest_ = std::make_shared<uint64_t>(0);
+    QVMLatestRequest requests_;
 };

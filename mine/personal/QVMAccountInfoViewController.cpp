@@ -39,13 +39,13 @@ void QVMAccountInfoViewController::viewWillAppear(bool animated) {
 
 void QVMAccountInfoViewController::getAccountInfo() {
     auto screen = strongSelf();
-    const unsigned serial = ++overviewSerial_;
     QVMMyHandler::getAccountInfoWithBlock(
-        [screen, serial](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+        [screen, sinceSave = overviewsSinceSave_.current()](const nlohmann::json& reply,
+                                                            const std::optional<fnd::Error>& error) {
             // A failure changes nothing: the page keeps what it shows.
             if (error) return;
             auto saved = screen->savedPicture_;
-            if (serial > screen->overviewSerialAtSave_) screen->savedPicture_.reset();
+            if (sinceSave.isLatest()) screen->savedPicture_.reset();
             if (!screen->doWithResponseData(reply)) screen->savedPicture_ = saved;
         });
 }
@@ -155,7 +155,7 @@ bool QVMAccountInfoViewController::didFinishPickingMediaWithInfo(ui::ImagePicker
     auto recompressed = info.editedImage ? gfx::Image::decode(info.editedImage->jpegData(kJPEGQuality)) : nullptr;
     if (recompressed) {
         selectedImage = recompressed;
-        ++pickSerial_;
+        picks_.invalidate();
         uploadImage();
     }
     picker.dismissViewControllerAnimated(true);
@@ -164,11 +164,11 @@ bool QVMAccountInfoViewController::didFinishPickingMediaWithInfo(ui::ImagePicker
 
 void QVMAccountInfoViewController::uploadImage() {
     auto screen = strongSelf();
-    const unsigned pick = pickSerial_;
     QVMMyHandler::uploadHeadImageWithImage(
-        selectedImage, [screen, pick](const nlohmann::json& reply, const std::optional<fnd::Error>&) {
+        selectedImage,
+        [screen, pick = picks_.current()](const nlohmann::json& reply, const std::optional<fnd::Error>&) {
             // A later pick has taken over: this one goes no further.
-            if (pick != screen->pickSerial_) return;
+            if (!pick.isLatest()) return;
             // The proxy's reply carries no result code: the reply decides, not the error beside it.
             if (auto name = QVMMyHandler::uploadedFileName(reply)) screen->uploadHeadImageSecond(*name);
             else screen->showHudWithText(kUploadFailedText);
@@ -177,17 +177,17 @@ void QVMAccountInfoViewController::uploadImage() {
 
 void QVMAccountInfoViewController::uploadHeadImageSecond(const std::string& filename) {
     auto screen = strongSelf();
-    const unsigned pick = pickSerial_;
     auto picture = selectedImage;
     QVMMyHandler::uploadHeadImageWithSecond(
-        filename, [screen, pick, picture](const nlohmann::json&, const std::optional<fnd::Error>& error) {
-            if (pick != screen->pickSerial_) return;
+        filename, [screen, pick = picks_.current(), picture](const nlohmann::json&,
+                                                             const std::optional<fnd::Error>& error) {
+            if (!pick.isLatest()) return;
             if (error) {
                 screen->showHudWithText(kUploadFailedText);
                 return;
             }
             screen->savedPicture_ = picture;
-            screen->overviewSerialAtSave_ = screen->overviewSerial_;
+            screen->overviewsSinceSave_.invalidate();
             if (!screen->tableView) return;
             auto cell = std::dynamic_pointer_cast<QVMAccountHeadCell>(
                 screen->tableView->cellForRowAtIndexPath(ui::IndexPath{kHeadSection, 0}));

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/network/QVMLatestRequest.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImagePickerController.h"
 #include "shell/base/QVMBaseTableViewController.h"
@@ -75,12 +76,12 @@ private:
     }
     void pushRealName();
 
-    // Picks made so far; an upload carries the number of its own.
-    unsigned pickSerial_ = 0;
+    // Each pick makes the uploads of earlier ones stale; an upload carries the
+    // ticket of its own pick.
+    QVMLatestRequest picks_;
     // A picture whose upload succeeded shows until an overview asked for
     // after that success answers (one asked for before may still name the
-    // old picture).
+    // old picture): a save makes the tickets of the overviews asked so far stale.
     gfx::ImagePtr savedPicture_;
-    unsigned overviewSerial_ = 0;
-    unsigned overviewSerialAtSave_ = 0;
+    QVMLatestRequest overviewsSinceSave_;
 };

@@ -109,24 +109,24 @@ void QVMSearchFundViewController::leaveNavigationBar() {
 
 void QVMSearchFundViewController::getHotSearch() {
     chooseStateIndex = 0;
-    const uint64_t generation = ++requestGeneration_;
     auto weak = weakScreen();
+    auto ticket = requests_.issue();
     QVMFinanceHandler::searchDefaultHotSearchWithblock(
-        [weak, generation](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+        [weak, ticket](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
             auto screen = weak.lock();
-            if (!screen || error || generation != screen->requestGeneration_) return;
+            if (!screen || error || !ticket.isLatest()) return;
             screen->doWithHotSearchResponseData(reply);
         });
 }
 
 void QVMSearchFundViewController::searchFundSearch(const std::string& text) {
     chooseStateIndex = 1;
-    const uint64_t generation = ++requestGeneration_;
     auto weak = weakScreen();
+    auto ticket = requests_.issue();
     QVMFinanceHandler::searchFundWithKey(
-        text, [weak, generation](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+        text, [weak, ticket](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
             auto screen = weak.lock();
-            if (!screen || error || generation != screen->requestGeneration_) return;
+            if (!screen || error || !ticket.isLatest()) return;
             screen->doWithSearchFundResponseData(reply);
         });
 }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/network/QVMLatestRequest.h"
 #include "platform/ui/TextField.h"
 #include "products/wealth/QVMSearchView.h"
 #include "shell/base/QVMListTableViewController.h"
@@ -66,6 +67,6 @@ private:
     std::shared_ptr<BaseModel> itemAt(int row) const;
     void leaveNavigationBar();
 
-    // Numbers the requests; a reply to any but the latest is dropped.
-    uint64_t requestGeneration_ = 0;
+    // A reply to any but the latest request is dropped.
+    QVMLatestRequest requests_;
 };

@@ -151,12 +151,11 @@ void QVMWealthListViewController::refreshCurrentView() {
 }
 
 void QVMWealthListViewController::requestPage(const std::function<void(QVMResponseBlock)>& send) {
-    const uint64_t generation = ++requestGeneration_;
     auto weak = weakList();
-    send([weak, generation](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+    send([weak, ticket = requests_.issue()](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
         auto list = weak.lock();
         // A later request's reply is the one that counts.
-        if (!list || generation != list->requestGeneration_) return;
+        if (!list || !ticket.isLatest()) return;
         list->dismissWait();
         if (error) {
             // The controls stop too, or the next pull could not start.

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/network/QVMLatestRequest.h"
 #include "core/network/QVMNetworkClient.h"
 #include "platform/ui/TableView.h"
 #include "shell/base/QVMBaseViewController.h"
@@ -131,6 +132,6 @@ private:
     std::shared_ptr<QVMDropDownView> dropDownView_;
     std::vector<std::vector<TitlePair>> topViewInfoArray_;
     std::shared_ptr<const nlohmann::json> data_;
-    // Numbers the requests; a reply to any but the latest is dropped.
-    uint64_t requestGeneration_ = 0;
+    // A reply to any but the latest request is dropped.
+    QVMLatestRequest requests_;
 };

@@ -7,7 +7,7 @@
 QVMRemoteImage::~QVMRemoteImage() { cancel(); }
 
 void QVMRemoteImage::cancel() {
-    ++*serial_;
+    loads_.invalidate();
     if (task_) task_->cancel();
     task_.reset();
 }
@@ -22,13 +22,11 @@ void QVMRemoteImage::load(const std::shared_ptr<ui::ImageView>& view, const std:
     show(view, std::move(placeholder));
     if (!view || url.empty()) return;
     std::weak_ptr<ui::ImageView> weak = view;
-    std::weak_ptr<unsigned> serial = serial_;
-    const unsigned mine = *serial_;
     task_ = net::ImageLoader::shared()->load(
-        url, {}, [weak, serial, mine](const std::string& data, const std::optional<fnd::Error>& error, bool) {
-            auto current = serial.lock();
+        url, {}, [weak, ticket = loads_.current()](const std::string& data, const std::optional<fnd::Error>& error,
+                                                   bool) {
             auto v = weak.lock();
-            if (!current || *current != mine || !v || error) return;
+            if (!ticket.isLatest() || !v || error) return;
             if (auto image = gfx::Image::decode(data)) v->setImage(image);
         });
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/network/QVMLatestRequest.h"
 #include "platform/graphics/Image.h"
 
 namespace net {
@@ -30,6 +31,6 @@ public:
 
 private:
     std::shared_ptr<net::HTTPTask> task_;
-    // Answers of earlier loads carry an older number (a cached one comes on a later turn).
-    std::shared_ptr<unsigned> serial_ = std::make_shared<unsigned>(0);
+    // Answers of earlier loads carry a stale ticket (a cached one comes on a later turn).
+    QVMLatestRequest loads_;
 };
