@@ -73,9 +73,58 @@ bool safeName(const std::string& name) {
 
 } // namespace
 
+// An image's bitmap: given, or decoded from its file's bytes on first use.
+// Nothing draws a picture before it is shown, so a full-screen background
+// that is built but never shown costs its file's bytes, not its bitmap.
+class PixelStore {
+public:
+    explicit PixelStore(std::vector<uint32_t> pixels) : pixels_(std::move(pixels)) {}
+    PixelStore(std::string encoded, size_t count) : encoded_(std::move(encoded)), count_(count) {}
+
+    const std::vector<uint32_t>& get() const {
+        std::call_once(once_, [this] {
+            if (encoded_.empty()) return;
+            auto bitmap = ImageCodec::decode(encoded_);
+            // The header was read when the image was made; a body that then
+            // fails to decode shows as transparent rather than as nothing.
+            if (bitmap && bitmap->pixels.size() == count_) pixels_ = std::move(bitmap->pixels);
+            else pixels_.assign(count_, 0);
+            std::string().swap(encoded_);
+        });
+        return pixels_;
+    }
+
+private:
+    mutable std::once_flag once_;
+    mutable std::string encoded_;
+    mutable std::vector<uint32_t> pixels_;
+    size_t count_ = 0;
+};
+
 Image::Image(int w, int h, std::vector<uint32_t> pixels, double scale)
-    : width_(w), height_(h), pixels_(std::make_shared<const std::vector<uint32_t>>(std::move(pixels))),
-      scale_(scale > 0 ? scale : 1.0) {}
+    : Image(w, h, std::make_shared<const PixelStore>(std::move(pixels)), scale) {}
+
+Image::Image(int w, int h, std::shared_ptr<const PixelStore> pixels, double scale)
+    : width_(w), height_(h), pixels_(std::move(pixels)), scale_(scale > 0 ? scale : 1.0) {}
+
+const std::vector<uint32_t>& Image::pixels() const { return pixels_->get(); }
+
+namespace {
+
+// A resource file: a large PNG waits to be decoded until it is drawn.
+ImagePtr namedFromFile(const std::string& path) {
+    std::string bytes;
+    if (!readFile(path, bytes)) return nullptr;
+    int w = 0, h = 0;
+    if (ImageCodec::pngSize(bytes, w, h) && size_t(w) * size_t(h) >= kLargeNamedPixels) {
+        const size_t count = size_t(w) * size_t(h);
+        return std::make_shared<Image>(w, h, std::make_shared<const PixelStore>(std::move(bytes), count),
+                                       scaleFromName(path));
+    }
+    return Image::decode(bytes, scaleFromName(path));
+}
+
+} // namespace
 
 ImagePtr Image::create(int w, int h, double scale) {
     if (w <= 0 || h <= 0 || w > ImageCodec::kMaxSide || h > ImageCodec::kMaxSide) return nullptr;
@@ -169,12 +218,12 @@ ImagePtr Image::named(const std::string& name) {
     std::string base;
     ImagePtr found;
     for (const auto& path : namedCandidates(name, base))
-        if ((found = fromFile(path))) break;
+        if ((found = namedFromFile(path))) break;
     if (found) found->name_ = base;
     std::lock_guard lock(cache->mutex);
     // Full-screen pictures stay only while something shows them; misses are
     // remembered too: cells ask for the same picture again and again.
-    if (found && found->pixels_->size() >= kLargeNamedPixels) {
+    if (found && size_t(found->width_) * size_t(found->height_) >= kLargeNamedPixels) {
         auto [it, added] = cache->large.try_emplace(name, found);
         if (auto kept = it->second.lock(); !added && kept) return kept;  // another thread was first
         it->second = found;
@@ -210,7 +259,7 @@ Size Image::size() const {
 
 Color Image::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clearColor();
-    uint32_t p = (*pixels_)[size_t(y) * width_ + x];
+    uint32_t p = pixels()[size_t(y) * width_ + x];
     unsigned a = p >> 24;
     if (a == 0) return Color::clearColor();
     auto un = [a](unsigned c) { return std::min(255u, (c * 255 + a / 2) / a); };
@@ -265,8 +314,9 @@ ImagePtr Image::cropped(const Rect& pixelRect) const {
     if (x1 <= x0 || y1 <= y0) return nullptr;
     std::vector<uint32_t> out;
     out.reserve(size_t(x1 - x0) * (y1 - y0));
+    const auto& source = pixels();
     for (int y = y0; y < y1; ++y)
-        out.insert(out.end(), pixels_->begin() + size_t(y) * width_ + x0, pixels_->begin() + size_t(y) * width_ + x1);
+        out.insert(out.end(), source.begin() + size_t(y) * width_ + x0, source.begin() + size_t(y) * width_ + x1);
     return std::make_shared<Image>(x1 - x0, y1 - y0, std::move(out), 1.0);
 }
 
@@ -307,19 +357,19 @@ ImagePtr Image::upright() const {
 std::string Image::pngData() const {
     auto up = orientation_ == ImageOrientation::Up ? nullptr : upright();
     const Image& src = up ? *up : *this;
-    return ImageCodec::encodePNG(src.width_, src.height_, *src.pixels_);
+    return ImageCodec::encodePNG(src.width_, src.height_, src.pixels());
 }
 
 std::string Image::jpegData(double quality) const {
     auto up = orientation_ == ImageOrientation::Up ? nullptr : upright();
     const Image& src = up ? *up : *this;
-    return ImageCodec::encodeJPEG(src.width_, src.height_, *src.pixels_, quality);
+    return ImageCodec::encodeJPEG(src.width_, src.height_, src.pixels(), quality);
 }
 
 bool Image::writePNG(const std::string& path) const {
     auto up = orientation_ == ImageOrientation::Up ? nullptr : upright();
     const Image& src = up ? *up : *this;
-    const auto& px = *src.pixels_;
+    const auto& px = src.pixels();
     const bool opaque = ImageCodec::isOpaque(src.width_, src.height_, px.data(), size_t(src.width_));
     const std::string* bytes = ImageCodec::encodePNGScratch(src.width_, src.height_, px.data(), size_t(src.width_), opaque);
     return bytes && ImageCodec::writeFile(path, *bytes);

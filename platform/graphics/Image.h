@@ -12,6 +12,7 @@ namespace gfx {
 
 class Image;
 using ImagePtr = std::shared_ptr<Image>;
+class PixelStore;
 
 // The platform's eight orientations, in its order.
 enum class ImageOrientation {
@@ -72,7 +73,8 @@ public:
     const std::string& name() const { return name_; }
 
     // Premultiplied ARGB pixels of the bitmap as stored (orientation not applied).
-    const std::vector<uint32_t>& pixels() const { return *pixels_; }
+    // Large resource pictures are decoded here, on first use.
+    const std::vector<uint32_t>& pixels() const;
     // The straight colour of a stored pixel; clear outside the bitmap.
     Color pixelAt(int x, int y) const;
 
@@ -99,6 +101,7 @@ public:
 
     // Internal: built by the factories.
     Image(int w, int h, std::vector<uint32_t> pixels, double scale);
+    Image(int w, int h, std::shared_ptr<const PixelStore> pixels, double scale);
 
 private:
     ImagePtr copyWithAttributes() const;
@@ -106,7 +109,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     // Shared between images that differ only in attributes.
-    std::shared_ptr<const std::vector<uint32_t>> pixels_;
+    std::shared_ptr<const PixelStore> pixels_;
     double scale_ = 1.0;
     ImageOrientation orientation_ = ImageOrientation::Up;
     EdgeInsets capInsets_;

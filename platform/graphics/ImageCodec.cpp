@@ -110,15 +110,21 @@ std::optional<Bitmap> ImageCodec::decodePNG(const std::string& bytes) {
     return b;
 }
 
+bool ImageCodec::pngSize(const std::string& bytes, int& width, int& height) {
+    if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) != 0) return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+    const bool ok = sane(image.width, image.height);
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    png_image_free(&image);
+    return ok;
+}
+
 bool ImageCodec::probe(const std::string& bytes) {
-    if (bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-        const bool ok = sane(image.width, image.height);
-        png_image_free(&image);
-        return ok;
-    }
+    int w = 0, h = 0;
+    if (bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) return pngSize(bytes, w, h);
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF", 3) == 0) {
         auto info = std::make_unique<jpeg_decompress_struct>();
         auto err = std::make_unique<JpegError>();

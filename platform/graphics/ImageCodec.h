@@ -22,6 +22,8 @@ public:
     static std::optional<Bitmap> decode(const std::string& bytes);
     // Whether the bytes start a PNG or JPEG of a size the decoders take (header only).
     static bool probe(const std::string& bytes);
+    // The pixel size from a PNG's header, when the bytes start a PNG the decoder takes.
+    static bool pngSize(const std::string& bytes, int& width, int& height);
     static std::optional<Bitmap> decodePNG(const std::string& bytes);
     static std::optional<Bitmap> decodeJPEG(const std::string& bytes);
     static std::string encodePNG(int width, int height, const std::vector<uint32_t>& pixels);
