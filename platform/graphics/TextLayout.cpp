@@ -163,10 +163,12 @@ TextMetrics TextRenderer::run(const AttributedString& text, const TextOptions& o
     std::vector<LineBox> lines = lineBoxes(layout);
     size_t shown = lines.size();
     if (options.maxLines > 0) shown = std::min(shown, size_t(options.maxLines));
+    bool cut = false;
     if (limited(options.height)) {
         size_t fit = 0;
         while (fit < shown && lines[fit].logical.y + lines[fit].logical.height <= int(std::ceil(options.height * PANGO_SCALE)))
             ++fit;
+        cut = fit < shown;
         shown = std::max<size_t>(1, fit);
     }
     if (shown < lines.size()) {
@@ -191,8 +193,11 @@ TextMetrics TextRenderer::run(const AttributedString& text, const TextOptions& o
     metrics.firstBaseline = double(lines[0].baseline) / PANGO_SCALE;
 
     if (cr) {
+        double dy = 0;
+        if (options.centreVertically && !cut && limited(options.height))
+            dy = std::max(0.0, (options.height - metrics.size.height) / 2);
         cairo_save(cr);
-        cairo_translate(cr, origin.x, origin.y);
+        cairo_translate(cr, origin.x, origin.y + dy);
         const Color& c = options.color;
         cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), c.alpha());
         PangoLayoutIter* it = pango_layout_get_iter(layout);

@@ -20,6 +20,8 @@ struct TextOptions {
     // Defaults for runs that set no font or colour.
     Font font = Font::systemFont(17);
     Color color = Color::blackColor();
+    // Drawing: lines that fit `height` are centred in it; cut ones start at its top.
+    bool centreVertically = false;
 };
 
 struct TextMetrics {

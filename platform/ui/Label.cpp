@@ -84,12 +84,10 @@ void Label::drawRect(gfx::Canvas& canvas, const Rect&) {
     if (text_.empty()) return;
     Rect b = bounds();
     auto options = textOptions(b.width(), effectiveFont());
-    auto text = displayText();
-    Size used = gfx::measureText(text, options);
-    double h = std::min(used.height, b.height());
-    Rect box(b.x(), b.y() + (b.height() - h) / 2, b.width(), h);
-    options.height = h;
-    canvas.drawText(text, box, options);
+    // One layout: centred when the lines fit, from the top when cut.
+    options.height = b.height();
+    options.centreVertically = true;
+    canvas.drawText(displayText(), b, options);
 }
 
 } // namespace ui

@@ -1,6 +1,8 @@
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Screen.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
@@ -45,6 +47,51 @@ TEST_F(LabelTest, SizesLinesAndShrinking) {
     EXPECT_FALSE(label->attributedText().has_value());
     EXPECT_EQ(Label::create()->sizeThatFits({100, 100}), (Size{0, 0}));
     EXPECT_FALSE(label->isUserInteractionEnabled());
+}
+
+// Rows of the drawing that hold ink: [first, last], or {-1, -1} for none.
+std::pair<int, int> inkRows(const ViewPtr& view) {
+    auto canvas = renderToCanvas(view, 1);
+    std::pair<int, int> rows{-1, -1};
+    for (int y = 0; y < int(view->bounds().height()); ++y)
+        for (int x = 0; x < int(view->bounds().width()); ++x)
+            if (canvas->pixelAt(x, y).alpha() > 0.5) {
+                if (rows.first < 0) rows.first = y;
+                rows.second = y;
+                break;
+            }
+    return rows;
+}
+
+// Lines that fit are centred in the label's height; lines cut by it start at
+// its top, and nothing is drawn below its bottom.
+TEST_F(LabelTest, LinesSitCentredWhenTheyFitAndFromTheTopWhenCut) {
+    struct Case {
+        const char* what;
+        int lines;
+        double height;
+        bool centred;
+    } cases[] = {
+        {"one line in a tall label", 1, 80, true},
+        {"two wrapped lines in a tall label", 0, 120, true},
+        {"four wrapped lines cut to the height", 0, 30, false},
+    };
+    for (const auto& c : cases) {
+        auto label = Label::create(Rect(0, 0, 60, c.height));
+        label->setFont(gfx::Font::systemFont(15));
+        label->setTextColor(Color::blackColor());
+        label->setNumberOfLines(c.lines);
+        label->setText(c.lines == 1 ? "居中" : c.height > 100 ? "一段需要换行的文字" : "一段比较长的说明文字需要换行显示");
+        auto [top, bottom] = inkRows(label);
+        ASSERT_GE(top, 0) << c.what;
+        const int below = int(c.height) - 1 - bottom;
+        if (c.centred) {
+            EXPECT_NEAR(top, below, 6) << c.what;
+        } else {
+            EXPECT_LT(top, 6) << c.what;
+            EXPECT_GE(below, 0) << c.what;
+        }
+    }
 }
 
 TEST_F(LabelTest, WindowsTakeTheMainScreensSize) {
