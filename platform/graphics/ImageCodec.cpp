@@ -199,7 +199,9 @@ std::optional<Bitmap> ImageCodec::decodeJPEG(const std::string& bytes) {
     auto info = std::make_unique<jpeg_decompress_struct>();
     auto err = std::make_unique<JpegError>();
     auto out = std::make_unique<Bitmap>();
+#ifndef JCS_EXTENSIONS
     auto row = std::make_unique<std::vector<uint8_t>>();
+#endif
     info->err = jpeg_std_error(&err->mgr);
     err->mgr.error_exit = jpegFail;
     err->mgr.emit_message = jpegQuiet;
@@ -215,6 +217,21 @@ std::optional<Bitmap> ImageCodec::decodeJPEG(const std::string& bytes) {
         jpeg_destroy_decompress(info.get());
         return std::nullopt;
     }
+#ifdef JCS_EXTENSIONS
+    // libjpeg-turbo writes BGRA bytes with an opaque alpha: the pixels' own
+    // layout (0xAARRGGBB, little-endian), straight into the bitmap.
+    static_assert(std::endian::native == std::endian::little);
+    info->out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(info.get());
+    out->width = int(info->output_width);
+    out->height = int(info->output_height);
+    out->exifOrientation = exifOrientation(*info);
+    out->pixels.resize(size_t(out->width) * out->height);
+    while (info->output_scanline < info->output_height) {
+        JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(&out->pixels[size_t(info->output_scanline) * out->width])};
+        jpeg_read_scanlines(info.get(), rows, 1);
+    }
+#else
     info->out_color_space = JCS_RGB;
     jpeg_start_decompress(info.get());
     out->width = int(info->output_width);
@@ -231,6 +248,7 @@ std::optional<Bitmap> ImageCodec::decodeJPEG(const std::string& bytes) {
         for (int x = 0; x < out->width; ++x)
             dst[x] = 0xFF000000u | uint32_t(src[x * 3]) << 16 | uint32_t(src[x * 3 + 1]) << 8 | src[x * 3 + 2];
     }
+#endif
     jpeg_finish_decompress(info.get());
     jpeg_destroy_decompress(info.get());
     return std::move(*out);
