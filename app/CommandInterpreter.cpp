@@ -255,9 +255,14 @@ const char* CommandInterpreter::help() {
            "  help | quit\n";
 }
 
-Result CommandInterpreter::run(const std::string& line) {
+bool CommandInterpreter::isCommand(const std::string& line) {
     auto start = line.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos || line[start] == '#') return ok();
+    return start != std::string::npos && line[start] != '#';
+}
+
+Result CommandInterpreter::run(const std::string& line) {
+    if (!isCommand(line)) return ok();
+    auto start = line.find_first_not_of(" \t\r\n");
     std::vector<std::string> words;
     std::string error;
     if (!tokenize(line, words, error)) return malformed(error);

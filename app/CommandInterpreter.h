@@ -27,6 +27,8 @@ public:
 
     // Blank lines and "#" comments are Ok and do nothing.
     Result run(const std::string& line);
+    // Whether a line is a command (not blank, not a "#" comment).
+    static bool isCommand(const std::string& line);
 
     // Words of a line; double-quoted texts (with \" and \\) are one word.
     static bool tokenize(const std::string& line, std::vector<std::string>& words, std::string& error);

@@ -37,7 +37,7 @@ int runScript(CommandInterpreter& interpreter, const std::string& path, std::ost
             return 1;
         }
         if (!result.message.empty()) out << result.message;
-        snapshotNumbered(snapshots, shots);
+        if (CommandInterpreter::isCommand(line)) snapshotNumbered(snapshots, shots);
     }
     if (in.bad()) {
         out << "harvest: cannot read the script " << path << "\n";

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <fstream>
 #include <sstream>
@@ -137,6 +138,15 @@ TEST_F(CommandInterpreterTest, ScriptExitStatus) {
     EXPECT_EQ(runScript("wait forever\n", &out), 2);
     std::ostringstream os;
     EXPECT_EQ(app::runScript(*interpreter_, sandbox() + "/missing.txt", os), 2);
+
+    // One snapshot per command: comments and blank lines take none.
+    const std::string shots = sandbox() + "/shots";
+    std::filesystem::create_directories(shots);
+    EXPECT_EQ(app::runScript(*interpreter_, script("# the tab bar\n\nwait 1\n  # done\nexpect \"理财\"\n"), os, shots), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(shots)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"0001.png", "0002.png"}));
 }
 
 TEST_F(CommandInterpreterTest, SettlingWaitsForImagesStillLoading) {
