@@ -1,6 +1,5 @@
 #include "mine/assets/QVMAssetDefaultCell.h"
 
-#include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -64,5 +63,5 @@ void QVMAssetDefaultCell::configWithModel(const std::shared_ptr<QVMAssetModel>& 
     const auto& row = rows[static_cast<size_t>(type)];
     productName_->setText(row.name);
     desc_->setText(row.desc);
-    rightLabel_->setText(ext::doWithMoney(model ? ((*model).*row.amount).value_or(0) : 0));
+    rightLabel_->setText(QVMAssetModel::moneyText(model.get(), row.amount));
 }

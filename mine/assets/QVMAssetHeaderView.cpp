@@ -1,8 +1,5 @@
 #include "mine/assets/QVMAssetHeaderView.h"
 
-#include <optional>
-
-#include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "mine/assets/QVMAssetModel.h"
 #include "mine/page/QVMMineLoginedView.h"
 #include "platform/graphics/Font.h"
@@ -31,8 +28,6 @@ constexpr double kWaitTop = 177;
 constexpr double kUnfoldedArrowTop = 208;
 
 double screenWidth() { return gfx::Screen::main()->size().width; }
-
-std::string money(const std::optional<double>& amount) { return ext::doWithMoney(amount.value_or(0)); }
 
 const bool kFilesRegistered = (ui::InterfaceFile::registerView<QVMAssetHeaderView>(
                                    QVMAssetHeaderView::kInterfaceFile, [](QVMAssetHeaderView& v) { v.build(); }),
@@ -96,9 +91,9 @@ void QVMAssetHeaderBase::layoutSubviews() {
 }
 
 void QVMAssetHeaderBase::showFigures(const QVMAssetModel* model) {
-    totalMoneyLabel->setText(money(model ? model->total : std::nullopt));
-    yesterdayProfitLabel->setText(money(model ? model->lastIncome : std::nullopt));
-    totalProfitLabel->setText(money(model ? model->totalIncome : std::nullopt));
+    totalMoneyLabel->setText(QVMAssetModel::moneyText(model, &QVMAssetModel::total));
+    yesterdayProfitLabel->setText(QVMAssetModel::moneyText(model, &QVMAssetModel::lastIncome));
+    totalProfitLabel->setText(QVMAssetModel::moneyText(model, &QVMAssetModel::totalIncome));
 }
 
 // --- folded
@@ -147,7 +142,7 @@ void QVMAssetHeaderHighlightView::build() {
 
 void QVMAssetHeaderHighlightView::configWithModel(const std::shared_ptr<QVMAssetModel>& model) {
     showFigures(model.get());
-    waitConfirmMoneyLabel->setText(money(model ? model->totalTransit : std::nullopt));
+    waitConfirmMoneyLabel->setText(QVMAssetModel::moneyText(model.get(), &QVMAssetModel::totalTransit));
 }
 
 void QVMAssetHeaderHighlightView::arrowUpClick() {

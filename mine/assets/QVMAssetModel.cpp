@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Tool/Category/NSString/NSString+BFExtension.h"
+
 void QVMAssetModel::mapKeys(fnd::KeyMap<QVMAssetModel>& m) {
     m("total", &QVMAssetModel::total)("total_income", &QVMAssetModel::totalIncome)(
         "total_transit", &QVMAssetModel::totalTransit)("lastincome", &QVMAssetModel::lastIncome)(
@@ -14,4 +16,10 @@ std::shared_ptr<QVMAssetModel> QVMAssetModel::fromReply(const nlohmann::json& re
     if (!reply.is_object()) return nullptr;
     auto data = reply.find("data");
     return data != reply.end() ? fromJSON(*data) : nullptr;
+}
+
+std::string QVMAssetModel::moneyText(const Amount& amount) { return ext::doWithMoney(amount.value_or(0)); }
+
+std::string QVMAssetModel::moneyText(const QVMAssetModel* model, Amount QVMAssetModel::*figure) {
+    return moneyText(model ? model->*figure : std::nullopt);
 }

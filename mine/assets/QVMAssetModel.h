@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -31,6 +32,10 @@ public:
     Amount zndtTotal;
 
     static void mapKeys(fnd::KeyMap<QVMAssetModel>& m);
+    // The figure as a money text; none reads as "0.00".
+    static std::string moneyText(const Amount& amount);
+    // The summary's figure as a money text, "0.00" without a summary.
+    static std::string moneyText(const QVMAssetModel* model, Amount QVMAssetModel::*figure);
     // The summary in a total-asset reply's "data"; nullptr when "data" is
     // missing or no object.
     static std::shared_ptr<QVMAssetModel> fromReply(const nlohmann::json& reply);

@@ -1,6 +1,5 @@
 #include "mine/page/QVMMineDiscoverCell.h"
 
-#include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "mine/assets/QVMAssetModel.h"
 #include "mine/page/QVMMineCellButton.h"
@@ -30,7 +29,7 @@ void QVMMineDiscoverCell::build() {
 }
 
 void QVMMineDiscoverCell::setModel(const std::shared_ptr<QVMAssetModel>& model) {
-    if (auto button = buttonWithIndex(0)) button->setSubTitle(model ? ext::doWithMoney(model->fmlcTotal.value_or(0)) : "");
+    if (auto button = buttonWithIndex(0)) button->setSubTitle(model ? QVMAssetModel::moneyText(model->fmlcTotal) : "");
 }
 
 void QVMMineDiscoverCell::setHighlighted(bool on, bool animated) {

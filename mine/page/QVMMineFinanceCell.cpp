@@ -1,6 +1,5 @@
 #include "mine/page/QVMMineFinanceCell.h"
 
-#include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "mine/assets/QVMAssetModel.h"
 #include "mine/page/QVMMineCellButton.h"
 #include "mine/page/QVMMineLayout.h"
@@ -61,5 +60,5 @@ void QVMMineFinanceCell::build() {
 void QVMMineFinanceCell::setModel(const std::shared_ptr<QVMAssetModel>& model) {
     for (size_t i = 0; i < std::size(kHoldings); ++i)
         if (auto button = buttonWithIndex(static_cast<long>(i)))
-            button->setSubTitle(ext::doWithMoney(model ? ((*model).*kHoldings[i]).value_or(0) : 0));
+            button->setSubTitle(QVMAssetModel::moneyText(model.get(), kHoldings[i]));
 }

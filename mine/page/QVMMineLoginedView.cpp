@@ -1,20 +1,14 @@
 #include "mine/page/QVMMineLoginedView.h"
 
-#include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "Tool/Category/UIView/UIView+BFExtension.h"
+#include "mine/assets/QVMAssetModel.h"
 #include "mine/page/QVMMineAssetInfoView.h"
 #include "mine/page/QVMMineLayout.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
-
-namespace {
-
-std::string money(const std::optional<double>& amount) { return ext::doWithMoney(amount.value_or(0)); }
-
-} // namespace
 
 std::shared_ptr<QVMMineLoginedView> QVMMineLoginedView::create(const ui::Rect& frame) {
     auto view = std::make_shared<QVMMineLoginedView>(frame);
@@ -71,11 +65,11 @@ void QVMMineLoginedView::setSubviewsPropertiesWithTotal(const std::optional<doub
         info->arrowButton()->setHidden(true);
     } else {
         info->arrowButton()->setHidden(false);
-        info->confirmMoneyLabel()->setText(money(totalTransit));
+        info->confirmMoneyLabel()->setText(QVMAssetModel::moneyText(totalTransit));
     }
-    info->totalAssetLabel()->setText(money(total));
-    info->yetProfitLabel()->setText(money(lastIncome));
-    info->totalProfitLabel()->setText(money(totalIncome));
+    info->totalAssetLabel()->setText(QVMAssetModel::moneyText(total));
+    info->yetProfitLabel()->setText(QVMAssetModel::moneyText(lastIncome));
+    info->totalProfitLabel()->setText(QVMAssetModel::moneyText(totalIncome));
 }
 
 void QVMMineLoginedView::setAssetInfoView(bool open, const std::function<void()>& completion) {

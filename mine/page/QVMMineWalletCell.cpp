@@ -1,9 +1,9 @@
 #include "mine/page/QVMMineWalletCell.h"
 
-#include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "Tool/Category/UIImage/UIImage+Help.h"
 #include "core/session/QVMUser.h"
+#include "mine/assets/QVMAssetModel.h"
 #include "mine/page/QVMMineLayout.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
@@ -147,7 +147,7 @@ void QVMMineWalletCell::setSubviewsProperties(const std::optional<double>& balan
     if (QVMUser::sharedUser()->isLogin()) {
         placeTitle(kInset);
         balanceLabel()->setHidden(false);
-        balanceLabel()->setText(ext::doWithMoney(balance.value_or(0)));
+        balanceLabel()->setText(QVMAssetModel::moneyText(balance));
         setWithdrawEnabled(balance.value_or(0) > kWithdrawThreshold);
     } else {
         placeTitle(std::nullopt);
