@@ -112,8 +112,7 @@ void QVMAssetHeaderView::build() {
 }
 
 void QVMAssetHeaderView::configWithModel(const std::shared_ptr<QVMAssetModel>& model) {
-    // Written so that a value that is no number (NaN) hides the arrow too.
-    const bool waiting = model && model->totalTransit.value_or(0) >= QVMMineLoginedView::kTransitThreshold;
+    const bool waiting = model && QVMAssetModel::showsTransit(model->totalTransit);
     arrowButton->setHidden(!waiting);
     showFigures(model.get());
 }

@@ -18,6 +18,10 @@ std::shared_ptr<QVMAssetModel> QVMAssetModel::fromReply(const nlohmann::json& re
     return data != reply.end() ? fromJSON(*data) : nullptr;
 }
 
+bool QVMAssetModel::showsTransit(const Amount& totalTransit) {
+    return totalTransit.value_or(0) >= kTransitThreshold;
+}
+
 std::string QVMAssetModel::moneyText(const Amount& amount) { return ext::doWithMoney(amount.value_or(0)); }
 
 std::string QVMAssetModel::moneyText(const QVMAssetModel* model, Amount QVMAssetModel::*figure) {

@@ -15,6 +15,8 @@
 class QVMAssetModel : public fnd::Mapped<QVMAssetModel, BaseModel> {
 public:
     using Amount = std::optional<double>;
+    // Money waiting for confirmation of at least this much is worth showing.
+    static constexpr double kTransitThreshold = 0.0001;
 
     Amount total;
     Amount totalIncome;
@@ -32,6 +34,9 @@ public:
     Amount zndtTotal;
 
     static void mapKeys(fnd::KeyMap<QVMAssetModel>& m);
+    // Whether that much waiting for confirmation is shown; none, or a value
+    // that is no number (NaN), is not.
+    static bool showsTransit(const Amount& totalTransit);
     // The figure as a money text; none reads as "0.00".
     static std::string moneyText(const Amount& amount);
     // The summary's figure as a money text, "0.00" without a summary.

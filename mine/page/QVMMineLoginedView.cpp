@@ -60,8 +60,7 @@ void QVMMineLoginedView::setSubviewsPropertiesWithTotal(const std::optional<doub
                                                         const std::optional<double>& totalIncome,
                                                         const std::optional<double>& totalTransit) {
     const auto& info = assetInfoView();
-    // Written so that a value that is no number (NaN) hides the arrow too.
-    if (!(totalTransit.value_or(0) >= kTransitThreshold)) {
+    if (!QVMAssetModel::showsTransit(totalTransit)) {
         info->arrowButton()->setHidden(true);
     } else {
         info->arrowButton()->setHidden(false);

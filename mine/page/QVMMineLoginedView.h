@@ -16,9 +16,6 @@ class QVMMineAssetInfoView;
 // of the screen height more with it open.
 class QVMMineLoginedView : public ui::View {
 public:
-    // Amounts of at least this much are worth the arrow.
-    static constexpr double kTransitThreshold = 0.0001;
-
     static std::shared_ptr<QVMMineLoginedView> create(const ui::Rect& frame);
     explicit QVMMineLoginedView(const ui::Rect& frame) : ui::View(frame) {}
 
