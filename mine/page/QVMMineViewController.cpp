@@ -286,15 +286,11 @@ void QVMMineViewController::showNavigationLeftButton() {
 void QVMMineViewController::didPressedLeftButton() {
     // The login state may have changed since the item was set.
     if (QVMUser::sharedUser()->isLogin()) {
-        auto personal = std::make_shared<QVMPersonalViewController>();
-        personal->setHidesBottomBarWhenPushed(true);
-        if (auto nav = navigationController()) nav->pushViewController(personal, true);
+        pushHidingBottomBar(std::make_shared<QVMPersonalViewController>());
         return;
     }
     HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(kPlatformEvent));
-    auto platform = std::make_shared<QVMMinePlatformViewController>();
-    platform->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(platform, true);
+    pushHidingBottomBar(std::make_shared<QVMMinePlatformViewController>());
 }
 
 void QVMMineViewController::didPressedArrowButton(const std::shared_ptr<ui::Button>& arrow) {
@@ -355,9 +351,7 @@ void QVMMineViewController::didPressedFinanceProduct(const QVMMineCellButton& bu
 void QVMMineViewController::didPressedIntelligenceProduct(const QVMMineCellButton& button) {
     if (button.title() != kParentsTitle) return;
     fnd::logf("--%s--", __func__);
-    auto subsidy = std::make_shared<QVMSubsidySettingViewController>();
-    subsidy->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(subsidy, true);
+    pushHidingBottomBar(std::make_shared<QVMSubsidySettingViewController>());
 }
 
 // --- the gate
@@ -408,6 +402,5 @@ void QVMMineViewController::showUserAuth(std::function<void()> then) {
 void QVMMineViewController::openAdUrl(const std::string& url) {
     auto page = QVMBaseWebViewController::initWithString(url);
     HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(kAdEvent));
-    page->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(page, true);
+    pushHidingBottomBar(page);
 }

@@ -9,7 +9,6 @@
 #include "mine/settings/QVMSettingViewController.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 
@@ -88,9 +87,4 @@ void QVMMinePlatformViewController::didPressedCustomerService() { QVMServiceCont
 
 void QVMMinePlatformViewController::record(const char* key) {
     HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(key));
-}
-
-void QVMMinePlatformViewController::pushHidingBottomBar(const ui::ViewControllerPtr& screen) {
-    screen->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(screen, true);
 }

@@ -49,7 +49,6 @@ public:
 
 private:
     void record(const char* key);
-    void pushHidingBottomBar(const ui::ViewControllerPtr& screen);
 
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<QVMMinePlatformProtocol> protocol_;

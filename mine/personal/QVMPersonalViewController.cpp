@@ -408,8 +408,3 @@ std::optional<double> QVMPersonalViewController::heightForFooterInSection(ui::Ta
 void QVMPersonalViewController::record(const char* key) {
     HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(key));
 }
-
-void QVMPersonalViewController::pushHidingBottomBar(const ui::ViewControllerPtr& screen) {
-    screen->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(screen, true);
-}

@@ -135,7 +135,6 @@ private:
     // The first trade password, then the card list.
     void setTradePasswordThenCards();
     void record(const char* key);
-    void pushHidingBottomBar(const ui::ViewControllerPtr& screen);
 
     std::vector<std::vector<std::string>> titleArray_;
     KKTableViewDataSourcePtr personDataSource_;

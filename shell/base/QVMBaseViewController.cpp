@@ -91,10 +91,13 @@ void QVMBaseViewController::popToViewController() {
     }
 }
 
+void QVMBaseViewController::pushHidingBottomBar(const ui::ViewControllerPtr& screen) {
+    screen->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewController(screen, true);
+}
+
 void QVMBaseViewController::pushWebPage(const std::string& url) {
-    auto page = QVMBaseWebViewController::initWithString(url);
-    page->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(page, true);
+    pushHidingBottomBar(QVMBaseWebViewController::initWithString(url));
 }
 
 void QVMBaseViewController::pushToH5(const std::string& path) { pushWebPage(QVMConfig::apiBase() + path); }
@@ -191,8 +194,7 @@ void QVMBaseViewController::showUserCertDoWithPush(Block success, Block cancel) 
     auto cert = std::make_shared<QVMRealNameAuthenticatingViewController>();
     cert->certSuccessBlock = std::move(success);
     cert->cancelCertBlock = std::move(cancel);
-    cert->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(cert, true);
+    pushHidingBottomBar(cert);
 }
 
 void QVMBaseViewController::showRegisterUserCert(Block success, Block cancel, Block skip) {

@@ -62,6 +62,8 @@ public:
     void pushToH5(const std::string& path);
     // Records the content-link event, then pushes the page for the URL unchanged.
     void webViewWithContentUrl(const std::string& url);
+    // Pushes the screen on this screen's stack, the tab bar hidden under it.
+    void pushHidingBottomBar(const ui::ViewControllerPtr& screen);
 
     // Feedback. No text (nullptr, nullopt, a JSON null) shows nothing; an
     // empty text shows an empty message.
