@@ -2,22 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/device/Crypto.h"
 #include "platform/foundation/Clock.h"
+#include "service/Fixture.h"
 
 namespace svc {
 
 namespace {
-
-nlohmann::json readJSON(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return nlohmann::json::object();
-    return nlohmann::json::parse(in, nullptr, false);
-}
 
 std::string text(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
@@ -56,12 +50,12 @@ void ServiceState::reset() {
 }
 
 void ServiceState::loadFixtures() {
-    auto codes = readJSON(resourceDir_ + "/codes.json");
+    auto codes = loadFixture(resourceDir_ + "/codes.json");
     if (codes.is_object()) {
         if (auto s = text(codes, "smsCode"); !s.empty()) defaultSMSCode_ = s;
         if (auto s = text(codes, "captchaText"); !s.empty()) defaultCaptcha_ = s;
     }
-    auto fixture = readJSON(resourceDir_ + "/users.json");
+    auto fixture = loadFixture(resourceDir_ + "/users.json");
     if (!fixture.is_object() || !fixture.contains("users") || !fixture["users"].is_array()) return;
     for (const auto& u : fixture["users"]) {
         if (!u.is_object()) continue;

@@ -2,7 +2,6 @@
 // two-step head-picture upload (the upload proxy, then "saveHeadPic").
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +12,7 @@
 
 #include "platform/foundation/Text.h"
 #include "service/Envelope.h"
+#include "service/Fixture.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
 
@@ -42,11 +42,7 @@ struct Feedback {
 // saved head pictures and feedback.
 class AccountStore {
 public:
-    explicit AccountStore(const std::string& resourceDir) {
-        std::ifstream in(resourceDir + "/accounts.json");
-        if (in) fixture_ = nlohmann::json::parse(in, nullptr, false);
-        if (!fixture_.is_object()) fixture_ = nlohmann::json::object();
-    }
+    explicit AccountStore(const std::string& resourceDir) : fixture_(loadFixture(resourceDir + "/accounts.json")) {}
 
     nlohmann::json accountFixture(const std::string& userId) const {
         auto accounts = fixture_.value("accounts", nlohmann::json::object());

@@ -1,12 +1,12 @@
 // The asset summary "/mapi/fjq/asset/totalAsset": the figures of the
 // session's user from the "assets" of accounts.json, zero for anyone else.
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "service/Envelope.h"
+#include "service/Fixture.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
 
@@ -19,11 +19,9 @@ constexpr const char* kFigureKeys[] = {"total",      "total_income", "total_tran
                                        "smv_total",  "tpk_total",    "fjq_total",     "fintech_total"};
 
 nlohmann::json readAssets(const std::string& resourceDir) {
-    std::ifstream in(resourceDir + "/accounts.json");
-    auto fixture = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    if (!fixture.is_object() || !fixture.contains("assets") || !fixture["assets"].is_object())
-        return nlohmann::json::object();
-    return fixture["assets"];
+    auto fixture = loadFixture(resourceDir + "/accounts.json");
+    auto assets = fixture.find("assets");
+    return assets != fixture.end() && assets->is_object() ? *assets : nlohmann::json::object();
 }
 
 // Every key present: a user without an entry, or an entry without a key, owns 0.
