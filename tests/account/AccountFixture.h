@@ -68,6 +68,11 @@ protected:
         return screen;
     }
     ui::ViewControllerPtr top() const { return stack->topViewController(); }
+    // The top screen as its class (null when it is another).
+    template <class Screen>
+    std::shared_ptr<Screen> topAs() const {
+        return std::dynamic_pointer_cast<Screen>(top());
+    }
     // Lets the shown messages go.
     void clearMessages() { runFor(2); }
 

@@ -22,10 +22,6 @@ protected:
         ASSERT_TRUE(row);
         tapAndSettle(row);
     }
-    template <class Screen>
-    std::shared_ptr<Screen> topAs() {
-        return std::dynamic_pointer_cast<Screen>(top());
-    }
     // The list's back button: straight back to the personal page.
     void backFromList(const std::shared_ptr<QVMPersonalViewController>& personal) {
         ASSERT_TRUE(topAs<QVMMyBankCardListViewController>());

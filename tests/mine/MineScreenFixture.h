@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "core/network/QVMConfig.h"
+#include "core/session/QVMAccountInfo.h"
 #include "mine/personal/QVMServiceContact.h"
 #include "platform/foundation/Settings.h"
 #include "platform/testing/UIDriver.h"
+#include "platform/ui/TableView.h"
 #include "tests/account/AccountFixture.h"
 
 // Mine pages against the stand-in, on the account screens' window and stack,
@@ -36,6 +38,16 @@ protected:
         EXPECT_TRUE(harness::UIDriver::tap(view));
         runFor(1);
     }
+
+    // A pull on the table from its top, then the refresh it starts.
+    void pull(const std::shared_ptr<ui::TableView>& table) {
+        table->setContentOffset({0, 0});
+        harness::UIDriver::drag(table, {0, 120});
+        runFor(1);
+        settle();
+    }
+
+    static void certify() { QVMAccountInfo::sharedAccount()->setIdNumber("110101199001011234"); }
 
     // The transient messages on the window's stack, oldest first.
     std::vector<std::string> messages() const { return AccountScreenTest::messages(stack); }

@@ -10,7 +10,6 @@
 
 #include "account/login/QVMLoginViewController.h"
 #include "account/realname/QVMRealNameAuthenticatingViewController.h"
-#include "core/session/QVMAccountInfo.h"
 #include "mine/assets/QVMAssetDefaultCell.h"
 #include "mine/assets/QVMAssetHandler.h"
 #include "mine/assets/QVMAssetHeaderView.h"
@@ -62,17 +61,6 @@ protected:
         service().route("POST", QVMAssetHandler::kTotalAssetPath, [data](const svc::ServiceRequest&) {
             return svc::ServiceReply::json({{"retcode", 0}, {"data", data}});
         });
-    }
-    void pull(const std::shared_ptr<QVMAssetViewController>& page) {
-        page->tableView->setContentOffset({0, 0});
-        UIDriver::drag(page->tableView, {0, 120});
-        runFor(1);
-        settle();
-    }
-    static void certify() { QVMAccountInfo::sharedAccount()->setIdNumber("110101199001011234"); }
-    template <class Screen>
-    std::shared_ptr<Screen> topAs() {
-        return std::dynamic_pointer_cast<Screen>(top());
     }
     const std::vector<std::string> harvestAmounts = {"3,000.00", "10,000.00", "21,789.12", "20,000.00"};
     const std::vector<std::string> zeros = {"0.00", "0.00", "0.00", "0.00"};
@@ -163,7 +151,7 @@ TEST_F(AssetPageTest, TheHeaderUnfoldsOnlyWhenMoneyWaitsAndStaysUntilItsArrowFol
 
     // Nothing waits any more: the unfolded header stays, its arrow still folds it.
     answerFigures({{"total", 100}, {"total_transit", 0}});
-    pull(page);
+    pull(page->tableView);
     EXPECT_TRUE(page->isShow());
     EXPECT_EQ(unfolded->waitConfirmMoneyLabel->text(), "0.00");
     EXPECT_FALSE(page->tableView->refreshHeader()->isRefreshing());
@@ -265,7 +253,7 @@ TEST_F(AssetPageTest, ALogoutEmptiesThePageAtOnceAndDropsTheAnswerOnItsWay) {
     // An answer that was on its way at the logout puts nothing on the page,
     // and a pull that waited for it ends.
     logIn();
-    pull(page);
+    pull(page->tableView);
     EXPECT_EQ(amounts(page), harvestAmounts);
     service().state().delayPath(QVMAssetHandler::kTotalAssetPath, 0.3, 1);
     const size_t before = requests(QVMAssetHandler::kTotalAssetPath).size();
@@ -293,7 +281,7 @@ TEST_F(AssetPageTest, AFailedOrEmptyAnswerKeepsTheFiguresAndALaterAnswerWins) {
     // budget spent): the figures stay, no message, the pull ends.
     for (const auto& c : std::vector<Case>{{"refusal", 1234, 1}, {"no answer", -402, 4}}) {
         service().state().forceEnvelopeCode(QVMAssetHandler::kTotalAssetPath, c.code, c.count, "暂不可用");
-        pull(page);
+        pull(page->tableView);
         EXPECT_FALSE(page->tableView->refreshHeader()->isRefreshing()) << c.what;
         ASSERT_TRUE(page->assetModel()) << c.what;
         EXPECT_EQ(amounts(page), harvestAmounts) << c.what;
@@ -318,7 +306,7 @@ TEST_F(AssetPageTest, AFailedOrEmptyAnswerKeepsTheFiguresAndALaterAnswerWins) {
     // A success without a usable "data" leaves no summary.
     service().route("POST", QVMAssetHandler::kTotalAssetPath,
                     [](const svc::ServiceRequest&) { return svc::ServiceReply::json({{"retcode", 0}}); });
-    pull(page);
+    pull(page->tableView);
     EXPECT_FALSE(page->assetModel());
     EXPECT_EQ(amounts(page), zeros);
 }

@@ -86,12 +86,6 @@ protected:
         runFor(1);
         settle();
     }
-    void pull() {
-        mine->tableView()->setContentOffset({0, 0});
-        UIDriver::drag(mine->tableView(), {0, 120});
-        runFor(1);
-        settle();
-    }
 
     std::shared_ptr<QVMMineWalletCell> wallet() {
         return std::dynamic_pointer_cast<QVMMineWalletCell>(mine->tableView()->cellForRowAtIndexPath({0, 0}));
@@ -130,7 +124,6 @@ protected:
         settle();
     }
 
-    static void certify() { QVMAccountInfo::sharedAccount()->setIdNumber("110101199001011234"); }
     static void uncertify() { QVMAccountInfo::sharedAccount()->setIdNumber(std::nullopt); }
 
     std::shared_ptr<ui::TabBarController> tabs;
@@ -447,7 +440,7 @@ TEST_F(MinePageTest, TheFooterTakesOnlyAnAdvertWithARealLink) {
 TEST_F(MinePageTest, APullReloadsTheSummaryOnlyForALoggedInUserAndTheAdvertAlways) {
     showMine();
     size_t assets = assetRequests(), ads = adRequests();
-    pull();
+    pull(mine->tableView());
     EXPECT_EQ(assetRequests(), assets);
     EXPECT_EQ(adRequests(), ads + 1);
     EXPECT_FALSE(mine->tableView()->refreshHeader()->isRefreshing());
@@ -458,7 +451,7 @@ TEST_F(MinePageTest, APullReloadsTheSummaryOnlyForALoggedInUserAndTheAdvertAlway
     assets = assetRequests();
     ads = adRequests();
     service().state().forceEnvelopeCode(QVMAssetHandler::kTotalAssetPath, -402, 4);
-    pull();
+    pull(mine->tableView());
     // The figures stay when the refresh budget is spent without an answer.
     EXPECT_EQ(assetRequests(), assets + 4);
     EXPECT_EQ(adRequests(), ads + 1);
