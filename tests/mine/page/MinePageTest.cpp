@@ -180,7 +180,9 @@ TEST_F(MinePageTest, ThePageShowsWhatTheLoginStateAndTheLastAnswerGive) {
         auto fund = entry("基金");
         ASSERT_TRUE(fund) << c.state;
         EXPECT_EQ(fund->subTitleLabel()->isHidden(), !c.loggedIn) << c.state;
-        if (c.loggedIn) EXPECT_EQ(fund->subTitle(), c.figures == zeros ? "0.00" : "20,000.00") << c.state;
+        if (c.loggedIn) {
+            EXPECT_EQ(fund->subTitle(), c.figures == zeros ? "0.00" : "20,000.00") << c.state;
+        }
         settle();
         window->setRootViewController(nullptr);
         runUntilIdle();
