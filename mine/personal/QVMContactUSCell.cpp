@@ -1,6 +1,7 @@
 #include "mine/personal/QVMContactUSCell.h"
 
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
+#include "mine/page/QVMMineLayout.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/ImageView.h"
@@ -19,9 +20,7 @@ constexpr double kLabelHeight = 21;
 } // namespace
 
 void QVMContactUSCell::loadInterface() {
-    using A = ui::LayoutAttribute;
-    using ui::LayoutConstraint;
-    using ui::LayoutRelation;
+    using namespace mine_layout;
     const double width = gfx::Screen::main()->size().width;
     const double labelTop = (kCellHeight - kLabelHeight) / 2;
     const auto& content = contentView();
@@ -29,16 +28,12 @@ void QVMContactUSCell::loadInterface() {
     leftImageView_ = ui::ImageView::create();
     leftImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
     content->addSubview(leftImageView_);
-    leftImageView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    widthConstraint_ = LayoutConstraint::constraintWithItem(leftImageView_, A::Width, LayoutRelation::Equal, nullptr,
-                                                            A::NotAnAttribute, 1, 20);
-    heightConstraint_ = LayoutConstraint::constraintWithItem(leftImageView_, A::Height, LayoutRelation::Equal, nullptr,
-                                                             A::NotAnAttribute, 1, 18);
-    LayoutConstraint::activateConstraints({
-        LayoutConstraint::constraintWithItem(leftImageView_, A::Left, LayoutRelation::Equal, content, A::Left, 1,
-                                             kIconLeft),
-        LayoutConstraint::constraintWithItem(leftImageView_, A::CenterY, LayoutRelation::Equal, content, A::CenterY,
-                                             1, 0),
+    const ui::ViewPtr icon = constrained(leftImageView_);
+    widthConstraint_ = fixed(icon, A::Width, 20);
+    heightConstraint_ = fixed(icon, A::Height, 18);
+    ui::LayoutConstraint::activateConstraints({
+        equal(icon, A::Left, content, kIconLeft),
+        equal(icon, A::CenterY, content),
         widthConstraint_,
         heightConstraint_,
     });
