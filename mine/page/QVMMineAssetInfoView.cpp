@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double kDesignHeight = 667;
-constexpr double kDesignWidth = 375;
 constexpr double kDividerHeight = 47;
 
 // White, centred, in the system font of the screen-scaled size.
@@ -31,10 +29,6 @@ std::shared_ptr<QVMMineAssetInfoView> QVMMineAssetInfoView::create() {
     auto view = std::make_shared<QVMMineAssetInfoView>();
     view->build();
     return view;
-}
-
-double QVMMineAssetInfoView::scaledHeight(double length) {
-    return gfx::Screen::main()->size().height * length / kDesignHeight;
 }
 
 const std::shared_ptr<ui::ImageView>& QVMMineAssetInfoView::waveBgImageView() {
@@ -142,7 +136,7 @@ void QVMMineAssetInfoView::layoutPageSubviews() {
     const int screenHeight = static_cast<int>(screen.height);
     const double dividerHeight = screenHeight == 736 || screenHeight == 667
                                      ? kDividerHeight
-                                     : screen.width * kDividerHeight / kDesignWidth;
+                                     : scaledWidth(kDividerHeight);
     const ui::ViewPtr view = self();
     const ui::ViewPtr total = constrained(totalAssetLabel()), totalCaption = constrained(subDescribLabel1()),
                       band = constrained(bottomView()), wave = constrained(waveBgImageView()),

@@ -47,9 +47,6 @@ public:
     // The strip right above the band (shown), or back under it.
     void updateSubviews(bool show);
 
-    // Lengths designed for a 667-point-high screen, scaled with its height.
-    static double scaledHeight(double length);
-
 private:
     void build();
     void layoutPageSubviews();

@@ -32,12 +32,11 @@ void QVMMineFooterview::tapImageView(ui::GestureRecognizer&) {
 
 void QVMMineFooterview::layoutPageSubviews() {
     using namespace mine_layout;
-    const ui::Size screen = gfx::Screen::main()->size();
     const ui::ViewPtr picture = constrained(adImageView());
     ui::LayoutConstraint::activateConstraints({
         equal(picture, A::Top, self()),
         equal(picture, A::Left, self()),
-        fixed(picture, A::Width, screen.width),
-        fixed(picture, A::Height, screen.height * 90 / 667),
+        fixed(picture, A::Width, gfx::Screen::main()->size().width),
+        fixed(picture, A::Height, scaledHeight(90)),
     });
 }

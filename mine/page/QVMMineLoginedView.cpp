@@ -16,9 +16,9 @@ std::shared_ptr<QVMMineLoginedView> QVMMineLoginedView::create(const ui::Rect& f
     return view;
 }
 
-double QVMMineLoginedView::closedHeight() { return QVMMineAssetInfoView::scaledHeight(193); }
+double QVMMineLoginedView::closedHeight() { return mine_layout::scaledHeight(193); }
 
-double QVMMineLoginedView::openHeight() { return QVMMineAssetInfoView::scaledHeight(233); }
+double QVMMineLoginedView::openHeight() { return mine_layout::scaledHeight(233); }
 
 void QVMMineLoginedView::build() {
     setClipsToBounds(true);

@@ -6,15 +6,10 @@
 #include "mine/page/QVMMineLoginedView.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
-#include "platform/graphics/Screen.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
-
-namespace {
-constexpr double kDesignWidth = 375;
-} // namespace
 
 std::shared_ptr<QVMMineUnLoginView> QVMMineUnLoginView::create(const ui::Rect& frame) {
     auto view = std::make_shared<QVMMineUnLoginView>(frame);
@@ -69,18 +64,17 @@ void QVMMineUnLoginView::tapImageView(ui::GestureRecognizer&) {
 
 void QVMMineUnLoginView::layoutPageSubviews() {
     using namespace mine_layout;
-    const double width = gfx::Screen::main()->size().width;
     const ui::ViewPtr area = constrained(gestureView()), avatar = constrained(avatarImageView()),
                       prompt = constrained(remindLabel());
     ui::LayoutConstraint::activateConstraints({
         equal(area, A::CenterX, self()),
         equal(area, A::CenterY, self()),
-        fixed(area, A::Width, width * 95 / kDesignWidth),
-        fixed(area, A::Height, width * 95 / kDesignWidth),
+        fixed(area, A::Width, scaledWidth(95)),
+        fixed(area, A::Height, scaledWidth(95)),
         equal(avatar, A::CenterX, area),
         equal(avatar, A::Top, area),
-        fixed(avatar, A::Width, width * 70 / kDesignWidth),
-        fixed(avatar, A::Height, width * 70 / kDesignWidth),
+        fixed(avatar, A::Width, scaledWidth(70)),
+        fixed(avatar, A::Height, scaledWidth(70)),
         equal(prompt, A::CenterX, area),
         equal(prompt, A::Bottom, area),
     });

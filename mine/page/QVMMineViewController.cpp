@@ -43,7 +43,6 @@ namespace {
 // Heights at 667 points, scaled with the screen.
 constexpr double kUnLoginHeight = 168;
 constexpr double kFooterHeight = 110;
-constexpr double kDesignHeight = 667;
 constexpr double kNavigationHeight = 64;
 constexpr uint32_t kBackground = 0xF2F2F2;
 
@@ -165,7 +164,7 @@ const std::shared_ptr<QVMMineLoginedView>& QVMMineViewController::loginedView() 
 const std::shared_ptr<QVMMineUnLoginView>& QVMMineViewController::unLoginView() {
     if (!unLoginView_) {
         const auto size = gfx::Screen::main()->size();
-        unLoginView_ = QVMMineUnLoginView::create(ui::Rect(0, 0, size.width, size.height * kUnLoginHeight / kDesignHeight));
+        unLoginView_ = QVMMineUnLoginView::create(ui::Rect(0, 0, size.width, mine_layout::scaledHeight(kUnLoginHeight)));
         std::weak_ptr<QVMMineViewController> weak = std::static_pointer_cast<QVMMineViewController>(self());
         unLoginView_->tapHeaderImageBlock = [weak] {
             if (auto screen = weak.lock()) screen->showLogin({});
@@ -177,7 +176,7 @@ const std::shared_ptr<QVMMineUnLoginView>& QVMMineViewController::unLoginView() 
 const std::shared_ptr<QVMMineFooterview>& QVMMineViewController::footerView() {
     if (!footerView_) {
         const auto size = gfx::Screen::main()->size();
-        footerView_ = QVMMineFooterview::create(ui::Rect(0, 0, size.width, size.height * kFooterHeight / kDesignHeight));
+        footerView_ = QVMMineFooterview::create(ui::Rect(0, 0, size.width, mine_layout::scaledHeight(kFooterHeight)));
         std::weak_ptr<QVMMineViewController> weak = std::static_pointer_cast<QVMMineViewController>(self());
         footerView_->tapAdImageBlock = [weak] {
             auto screen = weak.lock();
