@@ -38,8 +38,7 @@ void QVMMessageViewController::viewDidLoad() {
 void QVMMessageViewController::viewWillAppear(bool animated) {
     QVMListTableViewController::viewWillAppear(animated);
     HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(kListEvent));
-    dataArray = QVMSqliteManager::sharedManager()->getLocalAds();
-    tableView->reloadData();
+    getLocalNoticeList();
 }
 
 void QVMMessageViewController::getLocalNoticeList() {

@@ -17,9 +17,7 @@ constexpr double kRowFigure = 22;
 constexpr double kRowExtra = 14;
 constexpr double kRowSign = 12;
 
-gfx::Range span(size_t from, size_t to) {
-    return {from, to > from ? to - from : 0};
-}
+constexpr auto span = fnd::text::utf16Range<gfx::Range>;
 
 } // namespace
 

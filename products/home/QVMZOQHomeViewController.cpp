@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Tool/Category/NSString/NSString+PercentEncoding.h"
 #include "account/realname/QVMRealNameNormalCell.h"
 #include "core/network/QVMConfig.h"
 #include "core/services/HTObservePointRecoder.h"
@@ -36,10 +35,10 @@
 #include "products/home/QVMWheelModel.h"
 #include "products/wealth/QVMFinanceComponentViewController.h"
 #include "products/wealth/QVMFundPages.h"
+#include "products/wealth/QVMQueryViewController.h"
 #include "products/wealth/QVMSearchFundViewController.h"
 #include "shell/advert/QVMShadeGuideView.h"
 #include "shell/scan/ScanViewController.h"
-#include "shell/web/QVMBaseWebViewController.h"
 #include "shell/widgets/QVMLRCell.h"
 #include "shell/widgets/QVMLRModel.h"
 
@@ -252,7 +251,7 @@ void QVMZOQHomeViewController::attachActions() {
         auto page = weak.lock();
         if (!page) return;
         record("zoq_click_t0jijin");
-        page->pushPage(QVMConfig::apiBase() + kT0PagePath);
+        page->pushToH5(kT0PagePath);
     });
     source.attachClassTapBlock(QVMLRCell::classInfo(), [weak](const std::any& row, const std::any&, const IP&) {
         if (auto page = weak.lock()) page->headingTapped(row);
@@ -277,21 +276,21 @@ void QVMZOQHomeViewController::attachActions() {
         auto page = weak.lock();
         if (!page) return;
         record("zoq_click_sy_tj3");
-        page->pushPage(QVMConfig::apiBase() + kSMVPagePath);
+        page->pushToH5(kSMVPagePath);
     });
 }
 
 void QVMZOQHomeViewController::fixedTermTapped(const std::any& row) {
     auto model = rowModel(row);
     if (!model || !model->queryModel) return;
-    pushPage(QVMConfig::apiBase() + kProductDetailPath + ext::urlEncode(model->queryModel->queryId));
+    pushWebPage(QVMQueryViewController::detailURL(model->queryModel->queryId));
 }
 
 void QVMZOQHomeViewController::fundTapped(const std::any& row, Detail n) {
     auto model = rowModel(row);
     if (!model || !n) return;
     record(("zoq_click_sy_jjtj" + std::to_string(static_cast<long>(*n) + 1)).c_str());
-    if (auto fund = element(model->fundList, n)) pushPage(fundpages::archiveURL(fund->fundCode));
+    if (auto fund = element(model->fundList, n)) pushWebPage(fundpages::archiveURL(fund->fundCode));
 }
 
 void QVMZOQHomeViewController::headingTapped(const std::any& row) {
@@ -371,14 +370,14 @@ void QVMZOQHomeViewController::noticeTapped(const std::any& row, Detail n) {
     QVMSqliteManager::sharedManager()->readAdsWithModel(*notice);
     if (!hasPage(notice->url)) return;
     record("zoq_clic_sy_xx2");
-    pushPage(notice->url);
+    pushWebPage(notice->url);
 }
 
 void QVMZOQHomeViewController::bannerTapped(const std::any& row, Detail n) {
     auto model = rowModel(row);
     auto banner = model ? element(model->wheelArray, n) : nullptr;
     if (!banner || !hasPage(banner->picLink)) return;
-    pushPage(banner->picLink);
+    pushWebPage(banner->picLink);
     record(("zoq_click_sybanner_" + std::to_string(static_cast<long>(*n) + 1)).c_str());
 }
 
@@ -388,10 +387,10 @@ void QVMZOQHomeViewController::recommendTapped(const std::any& product, Detail n
         record("zoq_click_sy_tj1");
         const auto* dictionary = std::any_cast<std::shared_ptr<const nlohmann::json>>(&product);
         const std::string encryptId = dictionary && *dictionary ? fnd::jsonString(**dictionary, "encryptId") : "";
-        pushPage(QVMConfig::apiBase() + kProductDetailPath + ext::urlEncode(encryptId));
+        pushWebPage(QVMQueryViewController::detailURL(encryptId));
     } else if (*n == QVMRecommendCell::kSMVTap) {
         record("zoq_click_sy_tj2");
-        pushPage(QVMConfig::apiBase() + kSMVPagePath);
+        pushToH5(kSMVPagePath);
     }
 }
 
@@ -424,11 +423,6 @@ void QVMZOQHomeViewController::showWealthList(bool funds) {
         wealth->turnToFundState();
     else
         wealth->turnToQueryState();
-}
-
-void QVMZOQHomeViewController::pushPage(const std::string& url) {
-    auto page = QVMBaseWebViewController::initWithString(url);
-    pushScreen(page);
 }
 
 void QVMZOQHomeViewController::pushScreen(const ui::ViewControllerPtr& screen) {

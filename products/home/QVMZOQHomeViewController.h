@@ -26,8 +26,6 @@ public:
     static constexpr const char* kInEvent = "zoq_shouye_in";
     static constexpr const char* kOutEvent = "zoq_shouye_out";
     // The H5 pages opened here (paths on the API base).
-    static constexpr const char* kProductDetailPath = "/m/tpk/contract/detail.do?encryptId=";
-    static constexpr const char* kFundPagePath = "/m/archives/fund/";
     static constexpr const char* kSMVPagePath = "/m/smv/product_detail.do";
     static constexpr const char* kT0PagePath = "/m/fund/t0fund.do";
     static constexpr const char* kFourthEntryPath = "/m/kestu/index.do";
@@ -80,7 +78,6 @@ private:
 
     // Tab 1 with its root screen on top, then that list.
     void showWealthList(bool funds);
-    void pushPage(const std::string& url);
     void pushScreen(const ui::ViewControllerPtr& screen);
 
     std::shared_ptr<QVMHomeSearchView> searchView_;

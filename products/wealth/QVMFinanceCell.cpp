@@ -1,7 +1,6 @@
 #include "products/wealth/QVMFinanceCell.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "Tool/Category/NSDate/NSDate+Extension.h"
@@ -12,10 +11,10 @@
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Button.h"
-#include "products/home/QVMHomeText.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "products/home/QVMHomeQueryModel.h"
+#include "products/home/QVMHomeText.h"
 #include "products/home/QVMQueryModel.h"
 #include "shell/widgets/QVMCellInterface.h"
 
@@ -59,14 +58,9 @@ std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double size, uint32_
     return label;
 }
 
-// The platform's integerValue of a number: cut toward zero (out of range: the nearest end).
-long long integer(double number) {
-    if (std::isnan(number)) return 0;
-    constexpr double kLimit = 9.2e18;
-    return static_cast<long long>(std::clamp(number, -kLimit, kLimit));
-}
+using home::integerValue;
 
-bool forNewUsersOnly(const QVMQueryModel& p) { return integer(p.isBuy) == 1 && integer(p.contracttype) == 1; }
+bool forNewUsersOnly(const QVMQueryModel& p) { return integerValue(p.isBuy) == 1 && integerValue(p.contracttype) == 1; }
 
 } // namespace
 
@@ -193,10 +187,10 @@ void QVMFinanceCell::configWithModel(const std::shared_ptr<QVMQueryModel>& model
         setAddProfitPercentLabelString(model->interEst + "+" + model->interAdd + "%");
     else
         setProfitPercentLabelString(model->interEst + "%");
-    investLimitLabel->setText("投资期限：" + std::to_string(integer(model->investLimitTime)) + "天");
+    investLimitLabel->setText("投资期限：" + std::to_string(integerValue(model->investLimitTime)) + "天");
     surplusPurchaseLabel->setText("剩余可购：" + model->surplusMoney + "元");
     setBuyButtonStatus(*model);
-    const bool monthly = integer(model->repaymentmethod) == QVMQueryModel::kMonthlyRepayment;
+    const bool monthly = integerValue(model->repaymentmethod) == QVMQueryModel::kMonthlyRepayment;
     circleImageView->setHidden(!monthly);
     monthPayLabel->setHidden(!monthly);
     setNeedsLayout();
@@ -216,7 +210,7 @@ void QVMFinanceCell::setBuyButtonStatus(const QVMQueryModel& model) {
         return;
     }
     canBuy = false;
-    const long long status = integer(model.status);
+    const long long status = integerValue(model.status);
     if (status == QVMQueryModel::kStatusNotOpen) {
         setButtonNoSell(model);
         return;
@@ -246,7 +240,7 @@ void QVMFinanceCell::setButtonNoSell(const QVMQueryModel& model) {
 }
 
 void QVMFinanceCell::changeTimeWith(const std::shared_ptr<QVMQueryModel>& model) {
-    if (!model || integer(model->status) != QVMQueryModel::kStatusNotOpen || integer(model->isBuy) != 0)
+    if (!model || integerValue(model->status) != QVMQueryModel::kStatusNotOpen || integerValue(model->isBuy) != 0)
         return;
     // The opening read to the whole second; no time counts as long past.
     auto opening = ext::dateWithString(model->dataPoor);

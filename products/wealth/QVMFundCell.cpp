@@ -10,13 +10,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "products/home/QVMFundModel.h"
+#include "products/home/QVMHomeText.h"
 #include "shell/widgets/QVMCellInterface.h"
 
 namespace {
 
 constexpr double kMargin = 15;
 constexpr double kFigureSize = 20;
-constexpr double kSignSize = 16;
 constexpr double kFeeSize = 16;
 constexpr double kStandardFeeSize = 12;
 constexpr double kButtonWidth = 70;
@@ -43,7 +43,6 @@ std::string format(const char* pattern, double value) {
 }
 
 constexpr auto utf16Range = fnd::text::utf16Range<gfx::Range>;
-using fnd::text::lastCharacterStart;
 
 } // namespace
 
@@ -63,11 +62,11 @@ void QVMFundCell::loadInterface() {
     content->addSubview(fundStatuLabel);
 
     const double column = (width - 2 * kMargin - kButtonWidth) / 2;
-    increasePercentLabel = makeLabel(ui::Rect(kMargin, 44, column, 26), kFigureSize, kRiseColor);
+    increasePercentLabel = makeLabel(ui::Rect(kMargin, 44, column, 26), kFigureSize, home::kRiseColor);
     content->addSubview(increasePercentLabel);
     increaseDetailLabel = makeLabel(ui::Rect(kMargin, 72, column, 16), 12, kSecondaryText);
     content->addSubview(increaseDetailLabel);
-    procedurePercentLabel = makeLabel(ui::Rect(kMargin + column, 46, column, 22), 14, kFlatColor);
+    procedurePercentLabel = makeLabel(ui::Rect(kMargin + column, 46, column, 22), 14, home::kFlatColor);
     content->addSubview(procedurePercentLabel);
     procedureDetailLabel = makeLabel(ui::Rect(kMargin + column, 72, column, 16), 12, kSecondaryText);
     procedureDetailLabel->setText("申购费率");
@@ -110,12 +109,6 @@ QVMFundCell::Profit QVMFundCell::profitOf(const QVMFundModel& fund) {
     return {values[index], format("%.2f%%", values[index]), kOrdinaryCaptions[index]};
 }
 
-uint32_t QVMFundCell::colorOfRate(double value) {
-    if (value < 0) return kFallColor;
-    if (value == 0) return kFlatColor;
-    return kRiseColor;
-}
-
 void QVMFundCell::configWithModel(const std::shared_ptr<QVMFundModel>& fund) {
     if (!fund) return;
     fundTitleLabel->setText(fund->fundName + " " + fund->fundCode);
@@ -131,19 +124,12 @@ void QVMFundCell::setFundStatusLabelString(const QVMFundModel& fund) { fundStatu
 void QVMFundCell::setProfitRateString(const QVMFundModel& fund) {
     const Profit profit = profitOf(fund);
     changePercentStyle(profit.text);
-    increasePercentLabel->setTextColor(ext::colorWithHEX(colorOfRate(profit.value)));
+    increasePercentLabel->setTextColor(ext::colorWithHEX(home::colorOfRate(profit.value)));
     increaseDetailLabel->setText(profit.caption);
 }
 
 void QVMFundCell::changePercentStyle(const std::string& text) {
-    gfx::AttributedString figure(text);
-    const size_t length = figure.length();
-    if (length > 0) {
-        const size_t last = lastCharacterStart(text);
-        figure.addFont(utf16Range(0, last), gfx::Font::systemFont(kFigureSize));
-        figure.addFont(utf16Range(last, length), gfx::Font::systemFont(kSignSize));
-    }
-    increasePercentLabel->setAttributedText(figure);
+    increasePercentLabel->setAttributedText(home::changePercentStyle(text));
 }
 
 void QVMFundCell::setProcedurePercent(const QVMFundModel& fund) {
@@ -156,7 +142,7 @@ void QVMFundCell::setProcedurePercent(const QVMFundModel& fund) {
     const size_t open = fnd::text::utf16Index(text, text.find('('));
     const size_t close = fnd::text::utf16Index(text, text.rfind(')'));
     fee.addFont(utf16Range(0, firstSign + 1), gfx::Font::systemFont(kFeeSize));
-    fee.addColor(utf16Range(0, firstSign + 1), ext::colorWithHEX(kFlatColor));
+    fee.addColor(utf16Range(0, firstSign + 1), ext::colorWithHEX(home::kFlatColor));
     const gfx::Range standardRun = utf16Range(open, close + 1);
     fee.addFont(standardRun, gfx::Font::systemFont(kStandardFeeSize));
     fee.addColor(standardRun, ext::colorWithHEX(kStandardFeeColor));

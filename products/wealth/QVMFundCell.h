@@ -21,9 +21,6 @@ class QVMFundCell : public QVMBaseCell {
 
 public:
     static constexpr double kCellHeight = 102;
-    static constexpr uint32_t kRiseColor = 0xFC6368;
-    static constexpr uint32_t kFallColor = 0x27A500;
-    static constexpr uint32_t kFlatColor = 0x404D5B;
     static constexpr uint32_t kBuyColor = 0xF56B67;
     static constexpr uint32_t kClosedColor = 0x9A9A9A;
     static constexpr uint32_t kStandardFeeColor = 0x939597;
@@ -57,8 +54,6 @@ public:
         std::string caption;
     };
     static Profit profitOf(const QVMFundModel& fund);
-    // Below 0, exactly 0, above 0.
-    static uint32_t colorOfRate(double value);
 
     void configWithModel(const std::shared_ptr<QVMFundModel>& fund);
     void setFundStatusLabelString(const QVMFundModel& fund);

@@ -244,7 +244,7 @@ void QVMFundViewController::showUserCerticate(const std::shared_ptr<QVMFundModel
 }
 
 void QVMFundViewController::goH5Pay(const std::shared_ptr<QVMFundModel>& fund) {
-    if (fund) fundpages::push(navigationController(), fundpages::payURL(fund->fundCode));
+    if (fund) pushWebPage(fundpages::payURL(fund->fundCode));
 }
 
 // --- table
@@ -269,6 +269,6 @@ std::optional<double> QVMFundViewController::heightForRowAtIndexPath(ui::TableVi
 void QVMFundViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
     record(kArchiveEvent);
     if (auto fund = fundAt(indexPath.section))
-        fundpages::push(navigationController(), fundpages::archiveURL(fund->fundCode));
+        pushWebPage(fundpages::archiveURL(fund->fundCode));
     table.deselectRowAtIndexPath(indexPath, false);
 }

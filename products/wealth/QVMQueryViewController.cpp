@@ -7,12 +7,10 @@
 #include "core/services/HTObservePointRecoder.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "products/home/QVMQueryModel.h"
 #include "products/wealth/QVMFinanceCell.h"
 #include "products/wealth/QVMFinanceHandler.h"
-#include "shell/web/QVMBaseWebViewController.h"
 
 FND_REGISTER_CLASS(QVMQueryViewController);
 
@@ -179,22 +177,19 @@ namespace {
 std::string productPage(const char* path, const std::string& encryptId) {
     return QVMConfig::apiBase() + path + "?encryptId=" + ext::urlEncode(encryptId);
 }
-
-void pushPage(const std::shared_ptr<ui::NavigationController>& nav, const std::string& url) {
-    if (!nav) return;
-    auto page = QVMBaseWebViewController::initWithString(url);
-    page->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(page, true);
-}
 } // namespace
 
+std::string QVMQueryViewController::detailURL(const std::string& encryptId) {
+    return productPage(kDetailPath, encryptId);
+}
+
 void QVMQueryViewController::goH5Pay(const std::string& encryptId) {
-    pushPage(navigationController(), productPage(kPayPath, encryptId));
+    pushWebPage(productPage(kPayPath, encryptId));
 }
 
 void QVMQueryViewController::didCellSelectWithModel(const std::shared_ptr<QVMQueryModel>& product) {
     if (!product) return;
-    pushPage(navigationController(), productPage(kDetailPath, product->queryId));
+    pushWebPage(detailURL(product->queryId));
 }
 
 // --- filters

@@ -33,6 +33,9 @@ public:
     static constexpr const char* kPayPath = "/m/tpk/pay/contract_pay.do";
     static constexpr const char* kDetailPath = "/m/tpk/contract/detail.do";
 
+    // The product's H5 detail page, the home page's way in as well.
+    static std::string detailURL(const std::string& encryptId);
+
     static std::shared_ptr<QVMQueryViewController> create();
     QVMQueryViewController() = default;
     ~QVMQueryViewController() override;

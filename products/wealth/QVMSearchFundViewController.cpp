@@ -251,5 +251,5 @@ void QVMSearchFundViewController::didSelectRowAtIndexPath(ui::TableView&, const 
     } else {
         return;  // the head row
     }
-    fundpages::push(navigationController(), fundpages::archiveURL(code));
+    pushWebPage(fundpages::archiveURL(code));
 }

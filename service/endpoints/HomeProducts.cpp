@@ -4,10 +4,7 @@
 // products.json) and the function entries, the static file
 // "/zoq/static/app/config/fn/fn_detail_config.json" with its paths made
 // addresses on the stand-in's origin.
-#include <fstream>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +13,7 @@
 #include "service/Envelope.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
+#include "service/endpoints/FixtureOverrides.h"
 
 namespace svc {
 
@@ -29,13 +27,6 @@ constexpr const char* kHomeProductKeys[] = {"actjb",          "contractname", "i
                                             "period",         "schedule",     "status", "surplusMoney", "lsbq",
                                             "repaymentmethod"};
 
-nlohmann::json readJSON(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return nlohmann::json::object();
-    auto value = nlohmann::json::parse(in, nullptr, false);
-    return value.is_discarded() ? nlohmann::json::object() : value;
-}
-
 const nlohmann::json* findBy(const nlohmann::json* list, const char* key, const std::string& value) {
     if (!list) return nullptr;
     for (const auto& item : *list)
@@ -45,9 +36,9 @@ const nlohmann::json* findBy(const nlohmann::json* list, const char* key, const 
 
 // The reply's "data" from the fixtures; the product addresses are filled in per request.
 nlohmann::json hotProductData(const std::string& resources) {
-    const auto home = readJSON(resources + "/home.json");
-    const auto funds = readJSON(resources + "/funds.json");
-    const auto products = readJSON(resources + "/products.json");
+    const auto home = readFixtureFile(resources + "/home.json");
+    const auto funds = readFixtureFile(resources + "/funds.json");
+    const auto products = readFixtureFile(resources + "/products.json");
     nlohmann::json fundlist = nlohmann::json::array();
     if (const auto* picks = fnd::jsonArray(home, "funds")) {
         for (const auto& pick : *picks) {
@@ -79,41 +70,14 @@ nlohmann::json hotProductData(const std::string& resources) {
     return data;
 }
 
-// Paths in the named keys of each element of a list become addresses on the origin.
-void makeAbsolute(nlohmann::json& list, std::initializer_list<const char*> keys, const std::string& origin) {
-    if (!list.is_array()) return;
-    for (auto& item : list) {
-        if (!item.is_object()) continue;
-        for (const char* key : keys) {
-            auto it = item.find(key);
-            if (it == item.end() || !it->is_string()) continue;
-            const auto& text = it->get_ref<const std::string&>();
-            if (!text.empty() && text.front() == '/') *it = origin + text;
-        }
-    }
-}
-
-// The fixtures, or what a test put in their place.
-struct HomeState {
-    std::mutex mutex;
-    nlohmann::json hotProduct;
-    nlohmann::json fnConfig;
-    std::map<std::string, nlohmann::json> overrides;
-
-    nlohmann::json value(const std::string& what) {
-        std::lock_guard lock(mutex);
-        if (auto it = overrides.find(what); it != overrides.end()) return it->second;
-        return what == "hotProduct" ? hotProduct : fnConfig;
-    }
-};
-
 } // namespace
 
 void registerHomeProductEndpoints(Service& service) {
-    auto state = std::make_shared<HomeState>();
     const std::string resources = service.state().resourceDir();
-    state->hotProduct = hotProductData(resources);
-    state->fnConfig = readJSON(resources + "/static/app/config/fn/fn_detail_config.json");
+    auto state = std::make_shared<FixtureOverrides>(nlohmann::json{
+        {"hotProduct", hotProductData(resources)},
+        {"fnConfig", readFixtureFile(resources + "/static/app/config/fn/fn_detail_config.json")},
+    });
     Service* origin = &service;
 
     service.route("POST", kHotProductPath, [state, origin](const ServiceRequest& r) {
@@ -139,16 +103,11 @@ void registerHomeProductEndpoints(Service& service) {
             return ServiceReply::json({{"error", "what is hotProduct or fnConfig"}}, 400);
         auto value = nlohmann::json::parse(r.param("value"), nullptr, false);
         if (value.is_discarded()) return ServiceReply::json({{"error", "value is not JSON"}}, 400);
-        std::lock_guard lock(state->mutex);
-        if (value.is_null())
-            state->overrides.erase(what);
-        else
-            state->overrides[what] = value;
+        state->set(what, value);
         return ServiceReply::json({{"ok", true}});
     });
     service.route("POST", "/__admin/home/reset", [state](const ServiceRequest&) {
-        std::lock_guard lock(state->mutex);
-        state->overrides.clear();
+        state->reset();
         return ServiceReply::json({{"ok", true}});
     });
 }

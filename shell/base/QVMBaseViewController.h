@@ -58,6 +58,8 @@ public:
     void popToRootViewController();
     // Pops to the top-most screen of this screen's class (or a subclass); none: nothing.
     void popToViewController();
+    // The H5 page host for the URL unchanged, bottom bar hidden, animated.
+    void pushWebPage(const std::string& url);
     // API base followed by the path, joined as they are.
     void pushToH5(const std::string& path);
     // Records the content-link event, then pushes the page for the URL unchanged.
@@ -98,8 +100,6 @@ protected:
     static std::shared_ptr<ui::NavigationController> wrapInNavigation(const ui::ViewControllerPtr& root);
 
 private:
-    void pushWebPage(const std::string& url);
-
     std::shared_ptr<LoadingStateView> loadingStateView_;
     fnd::ObserverToken gestureObserver_;
 };
