@@ -7,7 +7,7 @@
 
 #include "platform/device/Crypto.h"
 #include "platform/foundation/Clock.h"
-#include "service/Fixture.h"
+#include "service/endpoints/FixtureOverrides.h"
 
 namespace svc {
 
@@ -50,12 +50,12 @@ void ServiceState::reset() {
 }
 
 void ServiceState::loadFixtures() {
-    auto codes = loadFixture(resourceDir_ + "/codes.json");
+    auto codes = readFixtureFile(resourceDir_ + "/codes.json");
     if (codes.is_object()) {
         if (auto s = text(codes, "smsCode"); !s.empty()) defaultSMSCode_ = s;
         if (auto s = text(codes, "captchaText"); !s.empty()) defaultCaptcha_ = s;
     }
-    auto fixture = loadFixture(resourceDir_ + "/users.json");
+    auto fixture = readFixtureFile(resourceDir_ + "/users.json");
     if (!fixture.is_object() || !fixture.contains("users") || !fixture["users"].is_array()) return;
     for (const auto& u : fixture["users"]) {
         if (!u.is_object()) continue;

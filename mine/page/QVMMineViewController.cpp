@@ -34,7 +34,6 @@
 #include "platform/ui/TableView.h"
 #include "products/parents/QVMSubsidySettingViewController.h"
 #include "shell/advert/QVMShadeGuideView.h"
-#include "shell/web/QVMBaseWebViewController.h"
 
 FND_REGISTER_CLASS(QVMMineViewController);
 
@@ -399,7 +398,6 @@ void QVMMineViewController::showUserAuth(std::function<void()> then) {
 }
 
 void QVMMineViewController::openAdUrl(const std::string& url) {
-    auto page = QVMBaseWebViewController::initWithString(url);
     HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(kAdEvent));
-    pushHidingBottomBar(page);
+    pushWebPage(url);
 }

@@ -12,9 +12,9 @@
 
 #include "platform/foundation/Text.h"
 #include "service/Envelope.h"
-#include "service/Fixture.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
+#include "service/endpoints/FixtureOverrides.h"
 
 namespace svc {
 
@@ -42,7 +42,9 @@ struct Feedback {
 // saved head pictures and feedback.
 class AccountStore {
 public:
-    explicit AccountStore(const std::string& resourceDir) : fixture_(loadFixture(resourceDir + "/accounts.json")) {}
+    explicit AccountStore(const std::string& resourceDir) : fixture_(readFixtureFile(resourceDir + "/accounts.json")) {
+        if (!fixture_.is_object()) fixture_ = nlohmann::json::object();
+    }
 
     nlohmann::json accountFixture(const std::string& userId) const {
         auto accounts = fixture_.value("accounts", nlohmann::json::object());

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "service/Envelope.h"
-#include "service/Fixture.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
+#include "service/endpoints/FixtureOverrides.h"
 
 namespace svc {
 
@@ -19,7 +19,7 @@ constexpr const char* kFigureKeys[] = {"total",      "total_income", "total_tran
                                        "smv_total",  "tpk_total",    "fjq_total",     "fintech_total"};
 
 nlohmann::json readAssets(const std::string& resourceDir) {
-    auto fixture = loadFixture(resourceDir + "/accounts.json");
+    auto fixture = readFixtureFile(resourceDir + "/accounts.json");
     auto assets = fixture.find("assets");
     return assets != fixture.end() && assets->is_object() ? *assets : nlohmann::json::object();
 }
