@@ -58,6 +58,9 @@ public:
     void popToRootViewController();
     // Pops to the top-most screen of this screen's class (or a subclass); none: nothing.
     void popToViewController();
+    // Pops the stack, animated, to its top-most screen of the class (or a
+    // subclass); false when it holds none.
+    static bool popToTopMost(const std::shared_ptr<ui::NavigationController>& nav, const fnd::ClassInfo& screenClass);
     // API base followed by the path, joined as they are.
     void pushToH5(const std::string& path);
     // Records the content-link event, then pushes the page for the URL unchanged.
