@@ -214,6 +214,19 @@ std::string CaptureFrame::encodeJPEG(int quality) const {
     return out;
 }
 
+gfx::ImagePtr CaptureFrame::image() const {
+    const CaptureFrame colour = rgba();
+    const size_t n = size_t(colour.width()) * size_t(colour.height());
+    std::vector<uint32_t> out(n);
+    const uint8_t* p = colour.pixels().data();
+    for (size_t i = 0; i < n; ++i, p += 4) {
+        const uint32_t a = p[3];
+        auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+        out[i] = a << 24 | pre(p[0]) << 16 | pre(p[1]) << 8 | pre(p[2]);
+    }
+    return gfx::Image::fromPixels(colour.width(), colour.height(), std::move(out));
+}
+
 bool CaptureFrame::writePNG(const std::string& path) const { return writeFile(path, encodePNG()); }
 
 bool CaptureFrame::writeJPEG(const std::string& path, int quality) const { return writeFile(path, encodeJPEG(quality)); }

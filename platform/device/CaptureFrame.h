@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Image.h"
+
 namespace dev {
 
 // A picture from the camera: 8-bit grey or RGBA pixels, rows top to bottom,
@@ -33,6 +35,8 @@ public:
     // Luma of RGBA frames (alpha over white); grey frames are returned as they are.
     CaptureFrame grey() const;
     CaptureFrame rgba() const;
+    // The picture as the drawing layer keeps bitmaps (premultiplied ARGB).
+    gfx::ImagePtr image() const;
     // Places `other` with its top-left corner at (x, y), clipped to this frame.
     void paste(const CaptureFrame& other, int x, int y);
 

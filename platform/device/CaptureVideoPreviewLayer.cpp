@@ -12,24 +12,6 @@
 
 namespace dev {
 
-namespace {
-
-// Premultiplied ARGB, as the drawing layer keeps bitmaps.
-gfx::ImagePtr imageOf(const CaptureFrame& frame) {
-    const CaptureFrame rgba = frame.rgba();
-    const size_t n = size_t(rgba.width()) * size_t(rgba.height());
-    std::vector<uint32_t> pixels(n);
-    const uint8_t* p = rgba.pixels().data();
-    for (size_t i = 0; i < n; ++i, p += 4) {
-        const uint32_t a = p[3];
-        auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
-        pixels[i] = a << 24 | pre(p[0]) << 16 | pre(p[1]) << 8 | pre(p[2]);
-    }
-    return gfx::Image::fromPixels(rgba.width(), rgba.height(), std::move(pixels));
-}
-
-} // namespace
-
 std::shared_ptr<CaptureVideoPreviewLayer> CaptureVideoPreviewLayer::layerWithSession(
     std::shared_ptr<CaptureSession> session) {
     return std::shared_ptr<CaptureVideoPreviewLayer>(new CaptureVideoPreviewLayer(std::move(session)));
@@ -61,7 +43,7 @@ void CaptureVideoPreviewLayer::drawInContext(gfx::Canvas& canvas) const {
     auto frame = currentFrame();
     if (!frame || frame->empty()) return;
     if (frame != drawnFrame_) {
-        drawnImage_ = imageOf(*frame);
+        drawnImage_ = frame->image();
         drawnFrame_ = frame;
     }
     if (!drawnImage_) return;

@@ -25,33 +25,32 @@ std::optional<QRCode> QRCode::encode(const std::string& text, Level level) {
     return code;
 }
 
+CaptureFrame QRCode::draw(int modulePixels, int margin) const {
+    const int px = modulePixels;
+    const int side = (side_ + 2 * margin) * px;
+    CaptureFrame grey(side, side, CaptureFrame::Format::Grey, 255);
+    for (int my = 0; my < side_; ++my) {
+        for (int mx = 0; mx < side_; ++mx) {
+            if (!isDark(mx, my)) continue;
+            for (int y = 0; y < px; ++y)
+                std::memset(grey.row((my + margin) * px + y) + (mx + margin) * px, 0, size_t(px));
+        }
+    }
+    return grey;
+}
+
 std::optional<CaptureFrame> QRCode::make(const std::string& text, int modulePixels, CaptureFrame::Format format,
                                          Level level) {
     auto code = encode(text, level);
     if (!code) return std::nullopt;
-    const int px = std::clamp(modulePixels, kMinModulePixels, kMaxModulePixels);
-    const int side = (code->side_ + 2 * kQuietZone) * px;
-    CaptureFrame grey(side, side, CaptureFrame::Format::Grey, 255);
-    for (int my = 0; my < code->side_; ++my) {
-        for (int mx = 0; mx < code->side_; ++mx) {
-            if (!code->isDark(mx, my)) continue;
-            for (int y = 0; y < px; ++y)
-                std::memset(grey.row((my + kQuietZone) * px + y) + (mx + kQuietZone) * px, 0, size_t(px));
-        }
-    }
+    auto grey = code->draw(std::clamp(modulePixels, kMinModulePixels, kMaxModulePixels), kQuietZone);
     return format == CaptureFrame::Format::Grey ? grey : grey.rgba();
 }
 
 std::optional<CaptureFrame> QRCode::generatorImage(const std::string& text, Level level) {
     auto code = encode(text, level);
     if (!code) return std::nullopt;
-    constexpr int kMargin = 1;
-    const int side = code->side_ + 2 * kMargin;
-    CaptureFrame grey(side, side, CaptureFrame::Format::Grey, 255);
-    for (int y = 0; y < code->side_; ++y)
-        for (int x = 0; x < code->side_; ++x)
-            if (code->isDark(x, y)) grey.row(y + kMargin)[x + kMargin] = 0;
-    return grey;
+    return code->draw(1, 1);
 }
 
 std::string QRCode::makePNG(const std::string& text, int modulePixels) {

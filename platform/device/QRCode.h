@@ -41,6 +41,8 @@ public:
 
 private:
     QRCode() = default;
+    // Grey picture: black modules of modulePixels square inside `margin` white modules.
+    CaptureFrame draw(int modulePixels, int margin) const;
     int side_ = 0;
     std::vector<unsigned char> modules_;
 };

@@ -224,28 +224,33 @@ std::vector<ViewPtr> UIDriver::findAllByClass(const fnd::ClassInfo& info) {
     return out;
 }
 
-bool UIDriver::tap(const ViewPtr& view) {
-    if (!view || !isVisible(view)) return false;
-    ui::Rect r = visibleRect(view);
-    ui::Point p{r.midX(), r.midY()};
-    auto root = view->rootView();
-    ui::TouchSequence seq(root);
-    if (!seq.begin(p)) return false;
+namespace {
+
+// A tap at the view's visible centre: the view that took the touch, or null.
+ViewPtr tapAtCentre(const ViewPtr& view) {
+    if (!view || !UIDriver::isVisible(view)) return nullptr;
+    const ui::Rect r = visibleRect(view);
+    ui::TouchSequence seq(view->rootView());
+    if (!seq.begin({r.midX(), r.midY()})) return nullptr;
     auto hit = seq.hitView();
     seq.end();
-    return hit && (hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()));
+    return hit;
+}
+
+bool isOrHolds(const ViewPtr& hit, const ViewPtr& view) {
+    return hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get());
+}
+
+} // namespace
+
+bool UIDriver::tap(const ViewPtr& view) {
+    auto hit = tapAtCentre(view);
+    return hit && isOrHolds(hit, view);
 }
 
 bool UIDriver::tapOrCoveringButton(const ViewPtr& view) {
-    if (!view || !isVisible(view)) return false;
-    const ui::Rect r = visibleRect(view);
-    ui::TouchSequence seq(view->rootView());
-    if (!seq.begin({r.midX(), r.midY()})) return false;
-    auto hit = seq.hitView();
-    seq.end();
-    if (!hit) return false;
-    if (hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get())) return true;
-    return std::dynamic_pointer_cast<ui::Button>(hit) != nullptr;
+    auto hit = tapAtCentre(view);
+    return hit && (isOrHolds(hit, view) || std::dynamic_pointer_cast<ui::Button>(hit) != nullptr);
 }
 
 std::shared_ptr<ui::ScrollView> UIDriver::scrollViewFor(bool vertical) {

@@ -24,16 +24,8 @@ BezierPath BezierPath::bezierPathWithRect(const Rect& r) {
 }
 
 BezierPath BezierPath::bezierPathWithRoundedRect(const Rect& r, double radius) {
-    radius = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
-    if (radius == 0) return bezierPathWithRect(r);
-    BezierPath p;
-    p.moveToPoint({r.minX() + radius, r.minY()});
-    p.addArcWithCenter({r.maxX() - radius, r.minY() + radius}, radius, -kPi / 2, 0, true);
-    p.addArcWithCenter({r.maxX() - radius, r.maxY() - radius}, radius, 0, kPi / 2, true);
-    p.addArcWithCenter({r.minX() + radius, r.maxY() - radius}, radius, kPi / 2, kPi, true);
-    p.addArcWithCenter({r.minX() + radius, r.minY() + radius}, radius, kPi, 3 * kPi / 2, true);
-    p.closePath();
-    return p;
+    if (std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2) == 0) return bezierPathWithRect(r);
+    return bezierPathWithRoundedRect(r, RectCornerAllCorners, {radius, radius});
 }
 
 BezierPath BezierPath::bezierPathWithRoundedRect(const Rect& r, unsigned corners, Size cornerRadii) {

@@ -1,12 +1,12 @@
 #include "platform/ui/ImagePickerController.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "platform/device/CaptureDevice.h"
 #include "platform/device/CaptureFrame.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Text.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -27,13 +27,8 @@ constexpr double kBarBottom = NavigationBar::kStatusBarHeight + NavigationBar::k
 constexpr double kCameraBarHeight = 96;
 constexpr double kShutterSide = 66;
 
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
 bool isPictureFile(const std::string& name) {
-    const std::string ext = lowered(fnd::FileManager::pathExtension(name));
+    const std::string ext = fnd::text::toLowerASCII(fnd::FileManager::pathExtension(name));
     return ext == "png" || ext == "jpg" || ext == "jpeg";
 }
 
@@ -42,7 +37,7 @@ gfx::ImagePtr cameraPicture() {
     auto camera = dev::CaptureDevice::defaultDeviceWithMediaType();
     auto frame = camera ? camera->currentFrame() : nullptr;
     if (!frame || frame->empty()) return nullptr;
-    return gfx::Image::decode(frame->rgba().encodePNG());
+    return frame->image();
 }
 
 std::shared_ptr<BarButtonItem> cancelItem(const std::weak_ptr<ImagePickerController>& picker) {

@@ -1,13 +1,9 @@
 #include "shell/advert/HTADScrollView.h"
 
 #include <cmath>
-#include <map>
 
-#include "platform/foundation/Registry.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
-#include "platform/net/HTTPClient.h"
-#include "platform/net/ImageLoader.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
@@ -25,33 +21,6 @@ constexpr double kTitleLineSpacing = 8;
 std::string withoutBlanks(std::string text) {
     std::erase(text, ' ');
     return text;
-}
-
-// Pictures of all carousels, main thread only. Every carousel shows the same
-// full-screen placeholder: decoded once and kept. A strip repeats its first
-// and last pictures and carousels share addresses: pages showing one address
-// share one decoded picture while any of them shows it.
-struct CarouselPictures {
-    gfx::ImagePtr placeholder;
-    std::map<std::string, std::weak_ptr<gfx::Image>> shown;
-};
-
-gfx::ImagePtr placeholder() {
-    auto pictures = fnd::shared<CarouselPictures>();
-    if (!pictures->placeholder) pictures->placeholder = gfx::Image::named(HTADScrollView::kPlaceholderImage);
-    return pictures->placeholder;
-}
-
-gfx::ImagePtr decodedPicture(const std::string& url, const std::string& data) {
-    auto pictures = fnd::shared<CarouselPictures>();
-    if (auto it = pictures->shown.find(url); it != pictures->shown.end()) {
-        if (auto image = it->second.lock()) return image;
-    }
-    auto image = gfx::Image::decode(data);
-    if (!image) return nullptr;
-    std::erase_if(pictures->shown, [](const auto& entry) { return entry.second.expired(); });
-    pictures->shown[url] = image;
-    return image;
 }
 
 } // namespace
@@ -92,20 +61,10 @@ void AlphaTitleLabel::setTitle(const std::optional<std::string>& title) {
 
 // --- HTADPageView
 
-HTADPageView::~HTADPageView() {
-    if (task_) task_->cancel();
-}
-
 void HTADPageView::loadRemote(const std::string& url) {
     imageURL = withoutBlanks(url);
-    setImage(placeholder());
-    std::weak_ptr<HTADPageView> weak = std::static_pointer_cast<HTADPageView>(self());
-    task_ = net::ImageLoader::shared()->load(
-        imageURL, {}, [weak](const std::string& data, const std::optional<fnd::Error>& error, bool) {
-            auto page = weak.lock();
-            if (!page || error) return;
-            if (auto image = decodedPicture(page->imageURL, data)) page->setImage(image);
-        });
+    picture_.load(std::static_pointer_cast<HTADPageView>(self()), imageURL,
+                  gfx::Image::named(HTADScrollView::kPlaceholderImage));
 }
 
 // --- HTADScrollView
@@ -195,7 +154,7 @@ void HTADScrollView::build(bool remote) {
         auto page = std::make_shared<HTADPageView>(ui::Rect(static_cast<double>(p) * w, 0, w, h), order[p]);
         if (remote) {
             if (n > 0) page->loadRemote(images[static_cast<size_t>(order[p])]);
-            else page->setImage(placeholder());
+            else page->setImage(gfx::Image::named(kPlaceholderImage));
             page->setUserInteractionEnabled(true);
             const long index = order[p];
             page->addGestureRecognizer(ui::TapGestureRecognizer::create([weak, index](ui::GestureRecognizer&) {

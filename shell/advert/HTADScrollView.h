@@ -8,6 +8,7 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
+#include "shell/widgets/QVMRemoteImage.h"
 
 namespace fnd {
 class Timer;
@@ -37,7 +38,6 @@ public:
 class HTADPageView : public ui::ImageView {
 public:
     HTADPageView(const ui::Rect& frame, long pictureIndex) : ui::ImageView(frame), pictureIndex(pictureIndex) {}
-    ~HTADPageView() override;
 
     const long pictureIndex;
     // The address loaded, blanks removed; empty for local pictures.
@@ -47,7 +47,7 @@ public:
     void loadRemote(const std::string& url);
 
 private:
-    std::shared_ptr<net::HTTPTask> task_;
+    QVMRemoteImage picture_;
 };
 
 // The banner carousel: a paging strip of pictures that advances every 3 s,

@@ -215,6 +215,9 @@ TEST_F(CarouselTest, RemotePicturesArriveFromTheServer) {
     EXPECT_EQ(page->image()->name(), HTADScrollView::kPlaceholderImage);
     ASSERT_TRUE(waitFor([&] { return page->image()->name().empty(); }));
     EXPECT_GT(page->image()->size().width, 0);
+    // The strip's copy of the same picture shows the same decoded bitmap.
+    ASSERT_TRUE(waitFor([&] { return carousel->pages()[3]->image()->name().empty(); }));
+    EXPECT_EQ(carousel->pages()[3]->image(), page->image());
     // The missing picture keeps its placeholder.
     EXPECT_EQ(carousel->pages()[2]->image()->name(), HTADScrollView::kPlaceholderImage);
     std::lock_guard lock(mutex);
