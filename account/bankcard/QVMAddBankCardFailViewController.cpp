@@ -78,13 +78,5 @@ void QVMAddBankCardFailViewController::finishButtonClick() { popToCardList(navig
 void QVMAddBankCardFailViewController::callPhoneClick() { account::offerHotlineCall(*this); }
 
 bool QVMAddBankCardFailViewController::popToCardList(const std::shared_ptr<ui::NavigationController>& nav) {
-    if (!nav) return false;
-    const auto stack = nav->viewControllers();
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        if ((*it)->isKindOfClass(QVMMyBankCardListViewController::classInfo())) {
-            nav->popToViewController(*it, true);
-            return true;
-        }
-    }
-    return false;
+    return popToTopMost(nav, QVMMyBankCardListViewController::classInfo());
 }

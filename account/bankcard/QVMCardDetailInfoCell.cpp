@@ -104,7 +104,7 @@ void QVMCardDetailInfoCell::configWithModel(const QVMBankModel& model, const QVM
     contentView()->setNeedsLayout();
     contentView()->layoutIfNeeded();
     auto entry = getBankLogoBgModel(bankLogoBg, model);
-    bankcard::showLogo(logoImageView_, entry, logoLoad_);
+    bankcard::showLogo(logo_, logoImageView_, entry);
     cornerBackView();
     gradientView(entry);
 }

@@ -70,5 +70,5 @@ private:
     std::shared_ptr<ui::ImageView> descImageView_, closeImageView_;
     ui::LayoutConstraintPtr cardDescLeadingConstraint_;
     std::vector<ui::Color> green_, red_, blue_;
-    bankcard::LogoLoad logoLoad_;
+    QVMRemoteImage logo_;
 };

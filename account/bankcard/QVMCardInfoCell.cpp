@@ -36,6 +36,6 @@ std::shared_ptr<QVMBankLogoBgModel> QVMCardInfoCell::getBankLogoBgModel(const QV
 void QVMCardInfoCell::configWithModel(const QVMBankModel& model, const QVMBankLogoBgList& bankLogoBg) {
     cardName_->setText(model.sname);
     cardDesc_->setText(model.singleLimitDesc + "," + model.dayLimitDesc);
-    bankcard::showLogo(leftImageView_, getBankLogoBgModel(bankLogoBg, model), logoLoad_);
+    bankcard::showLogo(logo_, leftImageView_, getBankLogoBgModel(bankLogoBg, model));
     arrowImageView_->setHidden(boleanClick == 1);
 }

@@ -40,5 +40,5 @@ private:
     std::shared_ptr<ui::ImageView> leftImageView_;
     std::shared_ptr<ui::Label> cardName_, cardDesc_;
     std::shared_ptr<ui::ImageView> arrowImageView_;
-    bankcard::LogoLoad logoLoad_;
+    QVMRemoteImage logo_;
 };

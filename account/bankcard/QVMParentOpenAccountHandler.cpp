@@ -44,17 +44,12 @@ BaseViewModelPtr parentButtonRow(const fnd::ClassInfo& screenClass) {
     return account::formRow(screenClass, QVMButtonCell::classInfo(), QVMButtonCell::parentPhoneCellHeight());
 }
 
-// "data" → key, or "data" itself (null when absent).
+// The array at "data" → key, or at "data" itself; null when there is none.
 const json& arrayAt(const json& reply, const char* key) {
     static const json none;
-    auto member = [](const json& object, const char* name) -> const json* {
-        if (!object.is_object()) return nullptr;
-        auto it = object.find(name);
-        return it == object.end() ? nullptr : &*it;
-    };
-    const json* data = member(reply, "data");
-    if (data && key) data = member(*data, key);
-    return data ? *data : none;
+    const json* data = key ? fnd::jsonObject(reply, "data") : &reply;
+    const json* array = data ? fnd::jsonArray(*data, key ? key : "data") : nullptr;
+    return array ? *array : none;
 }
 
 void putCard(json& params, const QVMCardInputModel& model) {

@@ -247,13 +247,5 @@ void QVMRegisterStepThreeViewController::resetTradeReply(const json& reply, cons
         return;
     }
     showHudWithText("重置交易密码成功");
-    auto nav = navigationController();
-    if (!nav) return;
-    const auto stack = nav->viewControllers();
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        if ((*it)->isKindOfClass(screen::QVMTradePasswordViewController())) {
-            nav->popToViewController(*it, true);
-            return;
-        }
-    }
+    popToTopMost(navigationController(), screen::QVMTradePasswordViewController());
 }

@@ -281,14 +281,6 @@ void QVMRegisterStepTwoViewController::nextStep(const std::string& code) {
 }
 
 void QVMRegisterStepTwoViewController::backToAccountInfoViewController() {
-    auto nav = navigationController();
-    const fnd::ClassInfo* details = fnd::ClassInfo::fromString(kAccountInfoScreen);
-    if (!nav || !details) return;
-    const auto stack = nav->viewControllers();
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        if ((*it)->isKindOfClass(*details)) {
-            nav->popToViewController(*it, true);
-            return;
-        }
-    }
+    if (const fnd::ClassInfo* details = fnd::ClassInfo::fromString(kAccountInfoScreen))
+        popToTopMost(navigationController(), *details);
 }

@@ -13,6 +13,7 @@
 #include "platform/foundation/Text.h"
 #include "service/Envelope.h"
 #include "service/Service.h"
+#include "service/endpoints/AccountCodes.h"
 #include "service/endpoints/Endpoints.h"
 #include "service/endpoints/FixtureOverrides.h"
 
@@ -100,10 +101,9 @@ private:
 ServiceReply overview(Service& service, const AccountStore& store, const ServiceRequest& r) {
     ServiceState& state = service.state();
     auto lock = state.lock();
-    const Auth auth = state.authenticate(r);
-    if (auth.code != 0) return failReply(r.path, auth.code, auth.message);
-    const User* user = state.userById(auth.userId);
-    if (!user) return failReply(r.path, -401, "请先登录");
+    Refusal refusal;
+    const User* user = sessionUser(state, r, refusal);
+    if (!user) return *refusal;
 
     nlohmann::json data = store.accountFixture(user->userId);
     data["mobileno"] = user->phone;

@@ -55,6 +55,10 @@ long codeType(const std::string& text);
 std::string accessTokenOf(const ServiceRequest& request);
 // A refusal, or none to go on.
 using Refusal = std::optional<ServiceReply>;
+// The user of the request's session (call it under the state's lock); none,
+// with the refusal set: the session check's own code and message, or -401
+// "请先登录" when the session's user is gone.
+User* sessionUser(ServiceState& state, const ServiceRequest& request, Refusal& refusal);
 
 // A password as the client sends it: an MD5 in hex, in lower case; none otherwise.
 std::optional<std::string> md5Param(const ServiceRequest& request, const char* name);

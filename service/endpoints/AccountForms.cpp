@@ -117,13 +117,20 @@ std::optional<std::string> md5Param(const ServiceRequest& r, const char* name) {
     return value;
 }
 
+User* sessionUser(ServiceState& state, const ServiceRequest& r, Refusal& refusal) {
+    const Auth auth = state.authenticate(r);
+    User* user = auth.code == 0 ? state.userById(auth.userId) : nullptr;
+    if (!user) refusal = failReply(r.path, auth.code != 0 ? auth.code : -401, auth.code != 0 ? auth.message : "请先登录");
+    return user;
+}
+
 ServiceReply runForm(ServiceState& state, const ServiceRequest& r, bool needsSession, FormBody body) {
     auto lock = state.lock();
     User* user = nullptr;
     if (needsSession) {
-        const Auth auth = state.authenticate(r);
-        user = auth.code == 0 ? state.userById(auth.userId) : nullptr;
-        if (!user) return failReply(r.path, auth.code != 0 ? auth.code : -401, auth.code != 0 ? auth.message : "请先登录");
+        Refusal refusal;
+        user = sessionUser(state, r, refusal);
+        if (!user) return *refusal;
     }
     if (auto no = spendFormToken(state, r)) return *no;
     return body(state, r, user);

@@ -86,14 +86,6 @@ json cardItem(const BankCard& card, const Banks& banks) {
     return item;
 }
 
-// The session's user, or the refusal.
-User* sessionUser(ServiceState& state, const ServiceRequest& r, Refusal& refusal) {
-    const Auth auth = state.authenticate(r);
-    User* user = auth.code == 0 ? state.userById(auth.userId) : nullptr;
-    if (!user) refusal = failReply(r.path, auth.code != 0 ? auth.code : -401, auth.code != 0 ? auth.message : "请先登录");
-    return user;
-}
-
 // The card fields of the send and bind forms.
 Refusal checkCard(const Banks& banks, const ServiceRequest& r) {
     if (!banks.bank(r.param("channelid"))) return failReply(r.path, kBankNotSupported, "暂不支持该银行");

@@ -37,10 +37,9 @@ ServiceReply mobilenoExist(ServiceState& state, const ServiceRequest& r) {
 
 ServiceReply identityVerify(ServiceState& state, const ServiceRequest& r) {
     auto lock = state.lock();
-    const Auth auth = state.authenticate(r);
-    if (auth.code != 0) return failReply(r.path, auth.code, auth.message);
-    User* user = state.userById(auth.userId);
-    if (!user) return failReply(r.path, -401, "请先登录");
+    Refusal refusal;
+    User* user = sessionUser(state, r, refusal);
+    if (!user) return *refusal;
 
     const std::string name = r.param("realname");
     const std::string idNumber = r.param("idnumber");

@@ -79,16 +79,19 @@ void QVMBaseViewController::popToRootViewController() {
     if (auto nav = navigationController()) nav->popToRootViewControllerAnimated(true);
 }
 
-void QVMBaseViewController::popToViewController() {
-    auto nav = navigationController();
-    if (!nav) return;
+void QVMBaseViewController::popToViewController() { popToTopMost(navigationController(), objectClass()); }
+
+bool QVMBaseViewController::popToTopMost(const std::shared_ptr<ui::NavigationController>& nav,
+                                         const fnd::ClassInfo& screenClass) {
+    if (!nav) return false;
     const auto stack = nav->viewControllers();
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        if ((*it)->isKindOfClass(objectClass())) {
+        if ((*it)->isKindOfClass(screenClass)) {
             nav->popToViewController(*it, true);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void QVMBaseViewController::pushHidingBottomBar(const ui::ViewControllerPtr& screen) {

@@ -60,6 +60,9 @@ public:
     void popToViewController();
     // The H5 page host for the URL unchanged, bottom bar hidden, animated.
     void pushWebPage(const std::string& url);
+    // Pops the stack, animated, to its top-most screen of the class (or a
+    // subclass); false when it holds none.
+    static bool popToTopMost(const std::shared_ptr<ui::NavigationController>& nav, const fnd::ClassInfo& screenClass);
     // API base followed by the path, joined as they are.
     void pushToH5(const std::string& path);
     // Records the content-link event, then pushes the page for the URL unchanged.

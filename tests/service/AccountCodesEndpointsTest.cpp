@@ -26,15 +26,7 @@ protected:
     }
     // A form with a fresh form token (or the given one) and the session's headers.
     int form(const std::string& path, Pairs params, const Pairs& session = {}, std::string token = {}) {
-        if (token.empty()) token = state().issueFormToken().second;
-        params.emplace_back("wqz.token.name", "wqzToken");
-        params.emplace_back("wqz.token", token);
-        return code(post(path, std::move(params), session));
-    }
-    // Headers of a new session of the user.
-    Pairs session(const std::string& userId) {
-        svc::Session& s = state().createSession(userId);
-        return {{"accessToken", s.accessToken}, {"Cookie", "PURSE=" + s.purse}};
+        return code(post(path, withFormToken(std::move(params), std::move(token)), session));
     }
     static std::string md5(const std::string& text) { return svc::ServiceState::md5Hex(text); }
 };
@@ -99,12 +91,7 @@ TEST_F(AccountCodesTest, RegistrationSpendsItsTokenAndCodeAndAnswersAsALogin) {
     EXPECT_EQ(form("/mapi/user/register", wrong, {}, token), 2005);
     EXPECT_EQ(form("/mapi/user/register", fields, {}, token), 2006);
 
-    auto reply = post("/mapi/user/register", [&] {
-        Pairs p = fields;
-        p.emplace_back("wqz.token.name", "wqzToken");
-        p.emplace_back("wqz.token", state().issueFormToken().second);
-        return p;
-    }());
+    auto reply = post("/mapi/user/register", withFormToken(fields));
     ASSERT_EQ(reply["retcode"], 0) << reply;
     EXPECT_EQ(reply["data"]["mobile"], kNew);
     EXPECT_FALSE(reply["data"]["loginToken"].get<std::string>().empty());

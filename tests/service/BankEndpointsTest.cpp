@@ -18,8 +18,7 @@ class BankEndpointsTest : public DispatchTest {
 protected:
     void SetUp() override {
         DispatchTest::SetUp();
-        auto& s = state().createSession(kDemo);
-        session_ = {{"accessToken", s.accessToken}, {"Cookie", "PURSE=" + s.purse}};
+        session_ = session(kDemo);
     }
     // With the demo user's session unless told otherwise.
     json post(const std::string& path, Pairs params = {}, bool withSession = true) {
@@ -30,9 +29,8 @@ protected:
     }
     int bind(const std::string& code, const std::string& number = kNewCard) {
         Pairs params = card(number);
-        params.insert(params.end(), {{"validcode", code}, {"depositcity", "上海市"}, {"cccode", "ZOQ_APP_IOS"},
-                                     {"wqz.token.name", "wqzToken"}, {"wqz.token", state().issueFormToken().second}});
-        return BankEndpointsTest::code(post("/ucenter/bank/addBankRs", params));
+        params.insert(params.end(), {{"validcode", code}, {"depositcity", "上海市"}, {"cccode", "ZOQ_APP_IOS"}});
+        return BankEndpointsTest::code(post("/ucenter/bank/addBankRs", withFormToken(std::move(params))));
     }
     json myCards(const std::string& all = "1") { return post("/mapi/bank/mybanklist", {{"all", all}})["data"]["list"]; }
     int cardAmount() { return post("/mapi/user/userInfoOverview")["data"]["cardamount"]; }

@@ -35,6 +35,18 @@ protected:
         return reply.value(reply.contains("resultCode") ? "resultCode" : "retcode", -1);
     }
     svc::ServiceState& state() { return service_->state(); }
+    // Headers of a new session of the user.
+    Pairs session(const std::string& userId) {
+        svc::Session& s = state().createSession(userId);
+        return {{"accessToken", s.accessToken}, {"Cookie", "PURSE=" + s.purse}};
+    }
+    // The form's fields followed by a fresh form token (or the given one).
+    Pairs withFormToken(Pairs params, std::string token = {}) {
+        if (token.empty()) token = state().issueFormToken().second;
+        params.emplace_back("wqz.token.name", "wqzToken");
+        params.emplace_back("wqz.token", std::move(token));
+        return params;
+    }
 
     std::unique_ptr<svc::Service> service_;
 };
