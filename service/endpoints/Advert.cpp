@@ -1,5 +1,4 @@
 // The advert query "/mapi/tpk/appAdvert/queryAdvert" and its test hooks.
-#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -9,6 +8,7 @@
 #include "service/Service.h"
 #include "service/endpoints/AdvertBoard.h"
 #include "service/endpoints/Endpoints.h"
+#include "service/endpoints/FixtureOverrides.h"
 
 namespace svc {
 
@@ -21,13 +21,6 @@ std::mutex boardsMutex;
 std::map<const ServiceState*, std::weak_ptr<AdvertBoard>>& boards() {
     static std::map<const ServiceState*, std::weak_ptr<AdvertBoard>> all;
     return all;
-}
-
-nlohmann::json readFixture(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return nlohmann::json::object();
-    auto j = nlohmann::json::parse(in, nullptr, false);
-    return j.is_object() ? j : nlohmann::json::object();
 }
 
 nlohmann::json absolute(const nlohmann::json& value, const std::string& origin) {
@@ -89,7 +82,7 @@ nlohmann::json AdvertBoard::adverts(const std::string& position, const std::stri
 }
 
 void registerAdvertEndpoints(Service& service) {
-    auto board = std::make_shared<AdvertBoard>(readFixture(service.state().resourceDir() + "/adverts.json"));
+    auto board = std::make_shared<AdvertBoard>(readFixtureFile(service.state().resourceDir() + "/adverts.json"));
     {
         std::lock_guard lock(boardsMutex);
         for (auto it = boards().begin(); it != boards().end();)

@@ -5,7 +5,6 @@
 // come from the fixture banks.json; the cards are the users'.
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +14,7 @@
 #include "service/Service.h"
 #include "service/endpoints/AccountCodes.h"
 #include "service/endpoints/Endpoints.h"
+#include "service/endpoints/FixtureOverrides.h"
 
 namespace svc {
 
@@ -59,10 +59,7 @@ struct Banks {
 
 Banks readFixture(const std::string& path) {
     Banks out;
-    std::ifstream in(path);
-    if (!in) return out;
-    auto fixture = json::parse(in, nullptr, false);
-    if (!fixture.is_object()) return out;
+    const json fixture = readFixtureFile(path);
     if (const json* list = fnd::jsonArray(fixture, "banks")) out.banks = *list;
     if (const json* list = fnd::jsonArray(fixture, "bankConfig")) out.bankConfig = *list;
     if (const json* map = fnd::jsonObject(fixture, "regions")) out.regions = *map;

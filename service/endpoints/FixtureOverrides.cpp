@@ -8,7 +8,7 @@ nlohmann::json readFixtureFile(const std::string& path) {
     std::ifstream in(path);
     if (!in) return nlohmann::json::object();
     auto value = nlohmann::json::parse(in, nullptr, false);
-    return value.is_discarded() ? nlohmann::json::object() : value;
+    return value.is_object() ? value : nlohmann::json::object();
 }
 
 void makeAbsolute(nlohmann::json& list, std::initializer_list<const char*> keys, const std::string& origin) {

@@ -9,7 +9,8 @@
 
 namespace svc {
 
-// A JSON fixture file; an empty object when it is missing or malformed.
+// A fixture file's JSON object; an empty object when the file is missing,
+// malformed or holds no object.
 nlohmann::json readFixtureFile(const std::string& path);
 
 // Paths (texts that start with "/") in the named keys of each element of a

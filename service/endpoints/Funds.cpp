@@ -2,7 +2,6 @@
 // sorted, in pages), the hot search "/mapi/fjq/fund/hotSearch" and the code
 // search "/mapi/fjq/fund/code", from the fixture funds.json.
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "service/Envelope.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
+#include "service/endpoints/FixtureOverrides.h"
 
 namespace svc {
 
@@ -64,11 +64,9 @@ nlohmann::json codeItem(const nlohmann::json& fund) {
 void registerFundEndpoints(Service& service) {
     nlohmann::json funds = nlohmann::json::array();
     nlohmann::json hot = nlohmann::json::array();
-    if (std::ifstream in(service.state().resourceDir() + "/funds.json"); in) {
-        auto fixture = nlohmann::json::parse(in, nullptr, false);
-        if (const auto* list = fixture.is_object() ? fnd::jsonArray(fixture, "funds") : nullptr) funds = *list;
-        if (const auto* list = fixture.is_object() ? fnd::jsonArray(fixture, "hotSearch") : nullptr) hot = *list;
-    }
+    const auto fixture = readFixtureFile(service.state().resourceDir() + "/funds.json");
+    if (const auto* list = fnd::jsonArray(fixture, "funds")) funds = *list;
+    if (const auto* list = fnd::jsonArray(fixture, "hotSearch")) hot = *list;
     service.route("POST", kFundListPath, [funds](const ServiceRequest& r) {
         const long long page = positive(r, "page", 1);
         const long long size = std::min(positive(r, "pagesize", kDefaultPageSize), kMaxPageSize);

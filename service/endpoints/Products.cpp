@@ -3,7 +3,6 @@
 #include <cmath>
 #include <ctime>
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "service/Envelope.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
+#include "service/endpoints/FixtureOverrides.h"
 
 namespace svc {
 
@@ -68,10 +68,8 @@ nlohmann::json replyItem(nlohmann::json product, double now) {
 
 void registerProductEndpoints(Service& service) {
     nlohmann::json products = nlohmann::json::array();
-    if (std::ifstream in(service.state().resourceDir() + "/products.json"); in) {
-        auto fixture = nlohmann::json::parse(in, nullptr, false);
-        if (const auto* list = fixture.is_object() ? fnd::jsonArray(fixture, "tpk") : nullptr) products = *list;
-    }
+    const auto fixture = readFixtureFile(service.state().resourceDir() + "/products.json");
+    if (const auto* list = fnd::jsonArray(fixture, "tpk")) products = *list;
     service.route("POST", kQueryListPath, [products](const ServiceRequest& r) {
         const long long page = positive(r, "pageNum", 1);
         const long long size = std::min(positive(r, "defaultSize", kDefaultPageSize), kMaxPageSize);
