@@ -89,8 +89,6 @@ std::optional<std::string> text(const json& data, const char* key) {
 // None or "".
 bool isEmpty(const std::optional<std::string>& value) { return !value || value->empty(); }
 
-void record(const char* key) { HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(key)); }
-
 } // namespace
 
 // --- interface file
@@ -274,13 +272,13 @@ void QVMLoginViewController::buttonClick(int tag) {
         checkLogin();
         break;
     case kRegisterTag:
-        record(kRegisterEvent);
+        HTObservePointRecoder::recorderStatusWithKey(kRegisterEvent);
         view()->endEditing(true);
         showRegisterViewController();
         break;
     case kForgetTag: {
         view()->endEditing(true);
-        record(kForgetEvent);
+        HTObservePointRecoder::recorderStatusWithKey(kForgetEvent);
         auto find = std::make_shared<QVMFindPasswordViewController>();
         find->fromVC = QVMVerifyPurposeFindLoginPassword;
         pushScreen(find);
@@ -371,7 +369,7 @@ void QVMLoginViewController::loginReply(const json& reply, const std::optional<f
         showHudWithText("登录失败");
         return;
     }
-    record(kLoginEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kLoginEvent);
     storeUserInfomation(*data);
 }
 

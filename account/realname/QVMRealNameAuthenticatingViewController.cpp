@@ -18,8 +18,6 @@ FND_REGISTER_CLASS(QVMRealNameAuthenticatingViewController);
 
 namespace {
 
-void record(const char* key) { HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(key)); }
-
 // Success: a reply object whose "retcode" reads 0 (a missing one reads 0).
 bool isSuccess(const nlohmann::json& reply) {
     if (!reply.is_object()) return false;
@@ -98,7 +96,7 @@ void QVMRealNameAuthenticatingViewController::submit() {
         name, idNumber, [weak, name, idNumber](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
             if (auto screen = weak.lock()) screen->identityReply(name, idNumber, reply, error);
         });
-    record(kSubmitEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kSubmitEvent);
 }
 
 void QVMRealNameAuthenticatingViewController::identityReply(const std::string& name, const std::string& idNumber,
@@ -123,7 +121,7 @@ void QVMRealNameAuthenticatingViewController::identityReply(const std::string& n
 }
 
 void QVMRealNameAuthenticatingViewController::skip() {
-    record(kSkipEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kSkipEvent);
     if (skipBtnClickBlock) {
         auto skipBlock = skipBtnClickBlock;
         skipBlock();

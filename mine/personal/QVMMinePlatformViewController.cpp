@@ -65,7 +65,7 @@ void QVMMinePlatformViewController::layoutPageSubviews() {
 void QVMMinePlatformViewController::didPressedHelpCenter() { openH5(kHelpCenterPath, kHelpCenterEvent); }
 
 void QVMMinePlatformViewController::didPressedContactUs() {
-    record(kContactUsEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kContactUsEvent);
     pushHidingBottomBar(std::make_shared<QVMContactUSViewController>());
 }
 
@@ -74,7 +74,7 @@ void QVMMinePlatformViewController::didPressedAboutUs() { openH5(kAboutUsPath, k
 void QVMMinePlatformViewController::didPressedSafety() { openH5(kSafetyPath, kSafetyEvent); }
 
 void QVMMinePlatformViewController::didPressedSetting() {
-    record(kSettingEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kSettingEvent);
     pushHidingBottomBar(std::make_shared<QVMSettingViewController>());
 }
 
@@ -85,6 +85,3 @@ void QVMMinePlatformViewController::openH5(const std::string& path, const std::o
 
 void QVMMinePlatformViewController::didPressedCustomerService() { QVMServiceContact::dialHotline(view()); }
 
-void QVMMinePlatformViewController::record(const char* key) {
-    HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(key));
-}

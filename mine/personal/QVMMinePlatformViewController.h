@@ -48,8 +48,6 @@ public:
     void didPressedCustomerService();
 
 private:
-    void record(const char* key);
-
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<QVMMinePlatformProtocol> protocol_;
     std::shared_ptr<QVMMinePlatformFooterView> footerView_;

@@ -218,7 +218,7 @@ void QVMPersonalViewController::didPressedItem(const ui::IndexPath& indexPath) {
 
 void QVMPersonalViewController::headClick() {
     if (!QVMUser::sharedUser()->isLogin()) {
-        record(kLoginEvent);
+        HTObservePointRecoder::recorderStatusWithKey(kLoginEvent);
         std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
         // The page rebuilds itself when it shows again.
         showLoginViewController([weak] {
@@ -237,7 +237,7 @@ void QVMPersonalViewController::headClick() {
 }
 
 void QVMPersonalViewController::inviteFriends() {
-    record(kInviteEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kInviteEvent);
     inviteFriendsH5();
 }
 
@@ -269,7 +269,7 @@ void QVMPersonalViewController::myAccountSafe() {
 }
 
 void QVMPersonalViewController::accountSafe() {
-    record(kAccountSafeEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kAccountSafeEvent);
     auto safe = std::make_shared<QVMAccountSafeViewController>();
     if (userInfoModel && isSet(userInfoModel->transpwSetting)) safe->tradePasswordSetting = true;
     pushHidingBottomBar(safe);
@@ -282,7 +282,7 @@ void QVMPersonalViewController::openMyCoupons() {
 void QVMPersonalViewController::showCards() {
     afterLogin([](QVMPersonalViewController& page, bool loggedInBefore) {
         // A tap that had to log in first records nothing.
-        if (loggedInBefore) page.record(kBankCardEvent);
+        if (loggedInBefore) HTObservePointRecoder::recorderStatusWithKey(kBankCardEvent);
         page.myBankList();
     });
 }
@@ -335,7 +335,7 @@ void QVMPersonalViewController::checkAccountOpen() {
     } else if (!isSet(userInfoModel->accountOpened)) {
         loginWithNoAccountOpen();
     } else {
-        record(kRiskEvent);
+        HTObservePointRecoder::recorderStatusWithKey(kRiskEvent);
         pushToH5(kRiskTestPath);
     }
 }
@@ -371,7 +371,7 @@ void QVMPersonalViewController::loginWithNoAccountOpen() {
 void QVMPersonalViewController::helpCenter() { openH5(kHelpCenterPath, kHelpCenterEvent); }
 
 void QVMPersonalViewController::contactUS() {
-    record(kContactUsEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kContactUsEvent);
     pushHidingBottomBar(std::make_shared<QVMContactUSViewController>());
 }
 
@@ -385,7 +385,7 @@ void QVMPersonalViewController::openH5(const std::string& path, const std::optio
 }
 
 void QVMPersonalViewController::didPressetExitButton() {
-    record(kLogoutEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kLogoutEvent);
     std::weak_ptr<QVMPersonalViewController> weak = strongSelf();
     auto alert = QVMAlertController::alertWithTitle(kLogoutTitle, "", "取消", nullptr, {"确定"}, [weak](long) {
         QVMUser::sharedUser()->quitLogin();
@@ -405,6 +405,3 @@ std::optional<double> QVMPersonalViewController::heightForFooterInSection(ui::Ta
     return kSectionFooterHeight;
 }
 
-void QVMPersonalViewController::record(const char* key) {
-    HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(key));
-}

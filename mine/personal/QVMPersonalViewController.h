@@ -134,7 +134,6 @@ private:
     void afterLogin(std::function<void(QVMPersonalViewController&, bool loggedInBefore)> action);
     // The first trade password, then the card list.
     void setTradePasswordThenCards();
-    void record(const char* key);
 
     std::vector<std::vector<std::string>> titleArray_;
     KKTableViewDataSourcePtr personDataSource_;

@@ -51,10 +51,6 @@ constexpr size_t kRoboTab = 2;
 constexpr double kLastFooter = 10;
 constexpr float kNoSpacing = 0.01f;
 
-void record(const char* key) {
-    HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(key));
-}
-
 // The row's home model (a tap or a cell's detail passes the row descriptor).
 template <class Model = QVMHomeModel>
 std::shared_ptr<Model> rowModel(const std::any& row) {
@@ -115,26 +111,26 @@ void QVMZOQHomeViewController::viewDidLoad() {
     searchView()->touchFieldBlock = [weak] {
         auto page = weak.lock();
         if (!page) return;
-        record("zoq_click_sy_ss");
+        HTObservePointRecoder::recorderStatusWithKey("zoq_click_sy_ss");
         page->pushScreen(QVMSearchFundViewController::create());
     };
     searchView()->messageClickBlock = [weak] {
         auto page = weak.lock();
         if (!page) return;
-        record("zoq_clic_sy_xx1");
+        HTObservePointRecoder::recorderStatusWithKey("zoq_clic_sy_xx1");
         page->pushScreen(std::make_shared<QVMMessageViewController>());
     };
     searchView()->scanClickBlock = [weak] {
         auto page = weak.lock();
         if (!page) return;
-        record("zoq_clic_sy_sys");
+        HTObservePointRecoder::recorderStatusWithKey("zoq_clic_sy_sys");
         page->pushScreen(ScanViewController::create());
     };
 }
 
 void QVMZOQHomeViewController::viewWillAppear(bool animated) {
     KKTableViewController::viewWillAppear(animated);
-    record(kInEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kInEvent);
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
     searchView()->setHidden(false);
     const double y = tableView ? tableView->contentOffset().y : 0;
@@ -152,7 +148,7 @@ void QVMZOQHomeViewController::viewWillDisappear(bool animated) {
 
 void QVMZOQHomeViewController::viewDidDisappear(bool animated) {
     KKTableViewController::viewDidDisappear(animated);
-    record(kOutEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kOutEvent);
 }
 
 void QVMZOQHomeViewController::refreshData() {
@@ -250,7 +246,7 @@ void QVMZOQHomeViewController::attachActions() {
     source.attachClassTapBlock(QVMT0Cell::classInfo(), [weak](const std::any&, const std::any&, const IP&) {
         auto page = weak.lock();
         if (!page) return;
-        record("zoq_click_t0jijin");
+        HTObservePointRecoder::recorderStatusWithKey("zoq_click_t0jijin");
         page->pushToH5(kT0PagePath);
     });
     source.attachClassTapBlock(QVMLRCell::classInfo(), [weak](const std::any& row, const std::any&, const IP&) {
@@ -275,7 +271,7 @@ void QVMZOQHomeViewController::attachActions() {
     source.attachClassDetailBlock(QVMSMVCell::classInfo(), [weak](const std::any&, const std::any&, const IP&) {
         auto page = weak.lock();
         if (!page) return;
-        record("zoq_click_sy_tj3");
+        HTObservePointRecoder::recorderStatusWithKey("zoq_click_sy_tj3");
         page->pushToH5(kSMVPagePath);
     });
 }
@@ -289,7 +285,7 @@ void QVMZOQHomeViewController::fixedTermTapped(const std::any& row) {
 void QVMZOQHomeViewController::fundTapped(const std::any& row, Detail n) {
     auto model = rowModel(row);
     if (!model || !n) return;
-    record(("zoq_click_sy_jjtj" + std::to_string(static_cast<long>(*n) + 1)).c_str());
+    HTObservePointRecoder::recorderStatusWithKey("zoq_click_sy_jjtj" + std::to_string(static_cast<long>(*n) + 1));
     if (auto fund = element(model->fundList, n)) pushWebPage(fundpages::archiveURL(fund->fundCode));
 }
 
@@ -297,10 +293,10 @@ void QVMZOQHomeViewController::headingTapped(const std::any& row) {
     auto heading = rowModel<QVMLRModel>(row);
     if (!heading || !heading->number) return;
     if (*heading->number == QVMLRModel::kFundsHeading) {
-        record("zoq_click_jj_more");
+        HTObservePointRecoder::recorderStatusWithKey("zoq_click_jj_more");
         showWealthList(true);
     } else if (*heading->number == QVMLRModel::kFixedTermHeading) {
-        record("zoq_click_tpk_more");
+        HTObservePointRecoder::recorderStatusWithKey("zoq_click_tpk_more");
         showWealthList(false);
     }
 }
@@ -323,7 +319,7 @@ void QVMZOQHomeViewController::entryTapped(const std::any& row, Detail n) {
             threeLocalClickAction();
             break;
         case 4:
-            record("zoq_click_sy_ks");
+            HTObservePointRecoder::recorderStatusWithKey("zoq_click_sy_ks");
             webViewWithContentUrl(QVMConfig::apiBase() + kFourthEntryPath);
             break;
         default:
@@ -355,7 +351,7 @@ void QVMZOQHomeViewController::entryTapped(const std::any& row, Detail n) {
         break;
     case 4:
         if (!h5) break;
-        record("zoq_click_sy_ks");
+        HTObservePointRecoder::recorderStatusWithKey("zoq_click_sy_ks");
         webViewWithContentUrl(entry->linkUrl);
         break;
     default:
@@ -369,7 +365,7 @@ void QVMZOQHomeViewController::noticeTapped(const std::any& row, Detail n) {
     if (!notice) return;
     QVMSqliteManager::sharedManager()->readAdsWithModel(*notice);
     if (!hasPage(notice->url)) return;
-    record("zoq_clic_sy_xx2");
+    HTObservePointRecoder::recorderStatusWithKey("zoq_clic_sy_xx2");
     pushWebPage(notice->url);
 }
 
@@ -378,34 +374,34 @@ void QVMZOQHomeViewController::bannerTapped(const std::any& row, Detail n) {
     auto banner = model ? element(model->wheelArray, n) : nullptr;
     if (!banner || !hasPage(banner->picLink)) return;
     pushWebPage(banner->picLink);
-    record(("zoq_click_sybanner_" + std::to_string(static_cast<long>(*n) + 1)).c_str());
+    HTObservePointRecoder::recorderStatusWithKey("zoq_click_sybanner_" + std::to_string(static_cast<long>(*n) + 1));
 }
 
 void QVMZOQHomeViewController::recommendTapped(const std::any& product, Detail n) {
     if (!n) return;
     if (*n == QVMRecommendCell::kNewQueryTap) {
-        record("zoq_click_sy_tj1");
+        HTObservePointRecoder::recorderStatusWithKey("zoq_click_sy_tj1");
         const auto* dictionary = std::any_cast<std::shared_ptr<const nlohmann::json>>(&product);
         const std::string encryptId = dictionary && *dictionary ? fnd::jsonString(**dictionary, "encryptId") : "";
         pushWebPage(QVMQueryViewController::detailURL(encryptId));
     } else if (*n == QVMRecommendCell::kSMVTap) {
-        record("zoq_click_sy_tj2");
+        HTObservePointRecoder::recorderStatusWithKey("zoq_click_sy_tj2");
         pushToH5(kSMVPagePath);
     }
 }
 
 void QVMZOQHomeViewController::oneLocalClickAction() {
-    record("zoq_click_sy_tpk");
+    HTObservePointRecoder::recorderStatusWithKey("zoq_click_sy_tpk");
     showWealthList(false);
 }
 
 void QVMZOQHomeViewController::twoLocalClickAction() {
-    record("zoq_click_sy_jijin");
+    HTObservePointRecoder::recorderStatusWithKey("zoq_click_sy_jijin");
     showWealthList(true);
 }
 
 void QVMZOQHomeViewController::threeLocalClickAction() {
-    record("zoq_click_sy_zn");
+    HTObservePointRecoder::recorderStatusWithKey("zoq_click_sy_zn");
     if (auto tabs = tabBarController()) tabs->setSelectedIndex(kRoboTab);
 }
 

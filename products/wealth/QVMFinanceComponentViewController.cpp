@@ -25,8 +25,6 @@ constexpr double kTitleSize = 14;
 constexpr double kSegmentHeight = 29;
 constexpr double kRaise = 20;
 
-void record(const std::string& key) { HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(key); }
-
 } // namespace
 
 std::shared_ptr<QVMFinanceComponentViewController> QVMFinanceComponentViewController::create() {
@@ -126,7 +124,7 @@ void QVMFinanceComponentViewController::placeSegmentControl() {
 
 void QVMFinanceComponentViewController::viewWillAppear(bool animated) {
     QVMBaseViewController::viewWillAppear(animated);
-    record(kInEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kInEvent);
     // A screen loaded before it had a navigation controller places the switch now.
     placeSegmentControl();
     segmentControler()->setHidden(false);
@@ -134,7 +132,7 @@ void QVMFinanceComponentViewController::viewWillAppear(bool animated) {
 
 void QVMFinanceComponentViewController::viewWillDisappear(bool animated) {
     QVMBaseViewController::viewWillDisappear(animated);
-    record(kOutEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kOutEvent);
     segmentControler()->setHidden(true);
 }
 
@@ -143,12 +141,12 @@ void QVMFinanceComponentViewController::segmentClick(ui::SegmentedControl& contr
     if (index == currentSegmentIndx_) return;
     currentSegmentIndx_ = index;
     if (index != 0) {
-        record(kFundEvent);
+        HTObservePointRecoder::recorderStatusWithKey(kFundEvent);
         navigationItem()->setRightBarButtonItem(searchItem());
         fundVC()->closeMenu();
         replaceController(currentVC_, fundVC());
     } else {
-        record(kQueryEvent);
+        HTObservePointRecoder::recorderStatusWithKey(kQueryEvent);
         navigationItem()->setRightBarButtonItem(nullptr);
         queryVC()->closeMenu();
         replaceController(currentVC_, queryVC());
@@ -203,7 +201,7 @@ void QVMFinanceComponentViewController::h5TurnToTPK(const nlohmann::json& object
 }
 
 void QVMFinanceComponentViewController::searchButtonClick() {
-    record(kSearchEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kSearchEvent);
     auto search = QVMSearchFundViewController::create();
     search->setHidesBottomBarWhenPushed(true);
     if (auto nav = navigationController()) nav->pushViewController(search, true);

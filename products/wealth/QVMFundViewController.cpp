@@ -57,8 +57,6 @@ struct FundFirstLoadCounter {
     int64_t count = 0;
 };
 
-void record(const std::string& key) { HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(key); }
-
 } // namespace
 
 std::shared_ptr<QVMFundViewController> QVMFundViewController::create() {
@@ -182,24 +180,24 @@ std::shared_ptr<QVMFundModel> QVMFundViewController::fundAt(int section) const {
 
 int64_t QVMFundViewController::filterFirstListSelect(int64_t row) {
     if (row < 0 || size_t(row) >= std::size(kTypes)) return kNone;
-    record(kTypes[row].event);
+    HTObservePointRecoder::recorderStatusWithKey(kTypes[row].event);
     return kTypes[row].fundtype;
 }
 
 std::string QVMFundViewController::filterSecondListSelect(int64_t row) {
     if (isSpecialList) {
         if (row < 0 || size_t(row) >= std::size(kSpecialSorts)) return kSpecialSorts[0].value;
-        record(kSpecialSorts[row].event);
+        HTObservePointRecoder::recorderStatusWithKey(kSpecialSorts[row].event);
         return kSpecialSorts[row].value;
     }
     if (row < 0 || size_t(row) >= std::size(kOrdinarySorts)) return kOrdinarySorts[0].value;
-    record(kOrdinarySorts[row].event);
+    HTObservePointRecoder::recorderStatusWithKey(kOrdinarySorts[row].event);
     return kOrdinarySorts[row].value;
 }
 
 QVMFundViewController::Text QVMFundViewController::filterThirdListSelect(int64_t row) {
     if (row < 0 || size_t(row) >= std::size(kRisks)) return std::nullopt;
-    record(kRisks[row].event);
+    HTObservePointRecoder::recorderStatusWithKey(kRisks[row].event);
     if (!kRisks[row].value) return std::nullopt;
     return std::string(kRisks[row].value);
 }
@@ -228,7 +226,7 @@ void QVMFundViewController::didSelectRowAtIndexPath(QVMDropDownView& view, const
 // --- buy and archive
 
 void QVMFundViewController::buyFund(const std::shared_ptr<QVMFundModel>& fund) {
-    record(kBuyEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kBuyEvent);
     auto weak = weakList();
     buyAfterLogin([weak, fund] {
         if (auto list = weak.lock()) list->showUserCerticate(fund);
@@ -267,7 +265,7 @@ std::optional<double> QVMFundViewController::heightForRowAtIndexPath(ui::TableVi
 }
 
 void QVMFundViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
-    record(kArchiveEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kArchiveEvent);
     if (auto fund = fundAt(indexPath.section))
         pushWebPage(fundpages::archiveURL(fund->fundCode));
     table.deselectRowAtIndexPath(indexPath, false);

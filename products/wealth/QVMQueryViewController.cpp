@@ -45,12 +45,10 @@ struct FirstLoadCounter {
     int64_t count = 0;
 };
 
-void record(const std::string& key) { HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(key); }
-
 QVMQueryViewController::Text filterSelect(int menu, int row) {
     const auto& items = kMenus[menu];
     if (row < 0 || size_t(row) >= items.size()) return std::nullopt;
-    record(items[size_t(row)].event);
+    HTObservePointRecoder::recorderStatusWithKey(items[size_t(row)].event);
     if (!items[size_t(row)].code) return std::nullopt;
     return std::string(items[size_t(row)].code);
 }
@@ -157,7 +155,7 @@ std::shared_ptr<QVMQueryModel> QVMQueryViewController::productAt(int section) co
 // --- buy and detail
 
 void QVMQueryViewController::buyProduct(const std::shared_ptr<QVMQueryModel>& product) {
-    record(kBuyEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kBuyEvent);
     auto weak = weakList();
     buyAfterLogin([weak, product] {
         if (auto list = weak.lock()) list->showUserCerticate(product);
@@ -228,7 +226,7 @@ std::optional<double> QVMQueryViewController::heightForRowAtIndexPath(ui::TableV
 }
 
 void QVMQueryViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
-    record(kDetailEvent);
+    HTObservePointRecoder::recorderStatusWithKey(kDetailEvent);
     didCellSelectWithModel(productAt(indexPath.section));
     table.deselectRowAtIndexPath(indexPath, false);
 }

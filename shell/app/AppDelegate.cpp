@@ -37,8 +37,6 @@ namespace {
 
 using Callback = QVMLaunchService::Callback;
 
-void record(const char* key) { HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(key)); }
-
 std::shared_ptr<fnd::UserDefaults> defaults() { return fnd::UserDefaults::standardUserDefaults(); }
 
 bool hasGesturePassword() { return QVMUser::sharedUser()->hasGesturePassword(); }
@@ -73,7 +71,7 @@ long long AppDelegate::idleSeconds() {
 bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const nlohmann::json& options) {
     // Logging out unregisters from the push server and clears the account info.
     QVMServiceHandler::installLogoutSteps();
-    record("zoq_click_qidong");
+    HTObservePointRecoder::recorderStatusWithKey("zoq_click_qidong");
     startMonitorNetworkReachability();
     ZOQScriptPatchService::updateJSScript();
     isStartFromLaunch_ = true;
@@ -112,7 +110,7 @@ void AppDelegate::setupRootViewController() {
     window_->makeKeyAndVisible();
 
     if (defaults()->stringForKey(kGuidPageVersionsKey) != kGuidPageVersion) {
-        record("zoq_app_first_start");
+        HTObservePointRecoder::recorderStatusWithKey("zoq_app_first_start");
         auto manager = HTGuideManager::showGuidPage(false, weak_from_this());
         // A missing guide picture ends the guide inside that call (and marks
         // the version seen): keep only a guide that is still running.
@@ -234,7 +232,7 @@ void AppDelegate::resetTabbarWithQuitLogin() {
 // --- life cycle
 
 void AppDelegate::applicationWillEnterForeground(ui::Application&) {
-    record("zoq_app_in");
+    HTObservePointRecoder::recorderStatusWithKey("zoq_app_in");
     ZOQScriptPatchService::updateJSScript();
     refreshRoboSwitch();
     resetTabbarWithQuitLogin();
@@ -255,7 +253,7 @@ void AppDelegate::saveUnUserDate() {
 }
 
 void AppDelegate::applicationWillTerminate(ui::Application&) {
-    record("zoq_app_out");
+    HTObservePointRecoder::recorderStatusWithKey("zoq_app_out");
     auto user = QVMUser::sharedUser();
     if (user->phone().value_or("").empty()) user->quitLogin();
     saveUnUserDate();
