@@ -55,10 +55,6 @@ protected:
         auto table = std::dynamic_pointer_cast<KKTableViewController>(screen)->tableView;
         return std::dynamic_pointer_cast<Cell>(table->cellForRowAtIndexPath(path));
     }
-    template <class Screen>
-    std::shared_ptr<Screen> topAs() {
-        return std::dynamic_pointer_cast<Screen>(top());
-    }
     static double offsetOf(const ui::ViewControllerPtr& screen) {
         return std::dynamic_pointer_cast<KKTableViewController>(screen)->tableView->contentOffset().y;
     }
@@ -73,12 +69,16 @@ protected:
     }
     void fillStepOne(const std::shared_ptr<StepOne>& one, const std::string& name, const std::string& idNumber,
                      const std::string& password) {
-        if (!name.empty()) EXPECT_TRUE(UIDriver::type(cellAt<QVMIconInputCell>(one, {0, 1})->inputField, name));
-        if (!idNumber.empty())
+        if (!name.empty()) {
+            EXPECT_TRUE(UIDriver::type(cellAt<QVMIconInputCell>(one, {0, 1})->inputField, name));
+        }
+        if (!idNumber.empty()) {
             EXPECT_TRUE(UIDriver::type(cellAt<QVMIconInputCell>(one, {0, 2})->inputField, idNumber));
-        if (!password.empty())
+        }
+        if (!password.empty()) {
             EXPECT_TRUE(
                 UIDriver::type(cellAt<QVMIconInputPasswordCell>(one, {1, 0})->passwordInputField, password));
+        }
         runFor(1);
     }
     void next(const ui::ViewControllerPtr& screen, ui::IndexPath buttonRow) {
