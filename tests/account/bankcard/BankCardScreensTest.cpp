@@ -1,9 +1,6 @@
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -39,7 +36,6 @@ namespace {
 
 using harness::UIDriver;
 using nlohmann::json;
-using namespace std::chrono_literals;
 
 constexpr const char* kConfigPath = "/zoq/static/app/bankConfig/bankConfig.json";
 const std::string kCard = "9901701234567890";  // the stand-in places it in 上海市
@@ -57,21 +53,6 @@ protected:
     void SetUp() override {
         BankCardTest::SetUp();
         fnd::Settings::shared()->setString(QVMConfig::kHotlineKey, "400-000-0000");
-    }
-    // The stand-in answers the path in turn, the first reply late. `first`
-    // sends the first request, `second` the next one once the stand-in holds
-    // the first, so the older request is surely the one answered late.
-    void answerInTurn(const char* path, std::vector<json> replies, const std::function<void()>& first,
-                      const std::function<void()>& second) {
-        auto count = std::make_shared<std::atomic<size_t>>(0);
-        service().route("POST", path, [count, replies](const svc::ServiceRequest&) {
-            const size_t n = (*count)++;
-            if (n == 0) std::this_thread::sleep_for(300ms);
-            return svc::ServiceReply::json(replies[std::min(n, replies.size() - 1)]);
-        });
-        first();
-        ASSERT_TRUE(waitFor([&] { return count->load() > 0; }));
-        second();
     }
     std::shared_ptr<QVMMyBankCardListViewController> showList() {
         auto list = show(std::make_shared<QVMMyBankCardListViewController>());

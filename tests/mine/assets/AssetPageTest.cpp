@@ -1,9 +1,6 @@
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -26,7 +23,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using harness::UIDriver;
 using nlohmann::json;
 
@@ -290,17 +286,11 @@ TEST_F(AssetPageTest, AFailedOrEmptyAnswerKeepsTheFiguresAndALaterAnswerWins) {
 
     // Of two requests on their way only the later one's answer shows, though
     // the earlier one arrives last.
-    auto count = std::make_shared<std::atomic<int>>(0);
-    service().route("POST", QVMAssetHandler::kTotalAssetPath, [count](const svc::ServiceRequest&) {
-        const int n = (*count)++;
-        if (n == 0) std::this_thread::sleep_for(300ms);
-        return svc::ServiceReply::json({{"retcode", 0}, {"data", {{"fjq_total", n == 0 ? 1 : 2}}}});
-    });
-    page->getNetwork();
-    ASSERT_TRUE(waitFor([&] { return count->load() > 0; }));
-    page->getNetwork();
+    auto total = [](int amount) { return json{{"retcode", 0}, {"data", {{"fjq_total", amount}}}}; };
+    auto count = answerInTurn(QVMAssetHandler::kTotalAssetPath, {total(1), total(2)}, [&] { page->getNetwork(); },
+                              [&] { page->getNetwork(); });
     settle();
-    ASSERT_EQ(count->load(), 2);
+    ASSERT_EQ(count->load(), 2u);
     EXPECT_EQ(row(page, 0)->rightLabel()->text(), "2.00");
 
     // A success without a usable "data" leaves no summary.

@@ -1,10 +1,7 @@
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -45,7 +42,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using harness::UIDriver;
 using nlohmann::json;
 
@@ -515,18 +511,14 @@ TEST_F(MinePageTest, TheNextUserSeesNoFigureOfTheLast) {
 TEST_F(MinePageTest, AnOlderAnswerArrivingLastIsDropped) {
     logIn();
     showMine();
-    auto count = std::make_shared<std::atomic<int>>(0);
-    service().route("POST", QVMAssetHandler::kTotalAssetPath, [count](const svc::ServiceRequest&) {
-        const int n = (*count)++;
-        if (n == 0) std::this_thread::sleep_for(300ms);
-        return svc::ServiceReply::json({{"retcode", 0}, {"data", {{"total", n == 0 ? 1 : 2}}}});
-    });
+    auto total = [](int amount) { return json{{"retcode", 0}, {"data", {{"total", amount}}}}; };
     int earlier = 0, later = 0;
-    mine->requestDataCompeletionBlock([&earlier] { ++earlier; });
-    ASSERT_TRUE(waitFor([&] { return count->load() > 0; }));
-    mine->requestDataCompeletionBlock([&later] { ++later; });
+    auto count = answerInTurn(
+        QVMAssetHandler::kTotalAssetPath, {total(1), total(2)},
+        [&] { mine->requestDataCompeletionBlock([&earlier] { ++earlier; }); },
+        [&] { mine->requestDataCompeletionBlock([&later] { ++later; }); });
     settle();
-    ASSERT_EQ(count->load(), 2);
+    ASSERT_EQ(count->load(), 2u);
     EXPECT_EQ(earlier, 0);
     EXPECT_EQ(later, 1);
     EXPECT_EQ(figures()[0], "2.00");

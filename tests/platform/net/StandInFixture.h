@@ -1,8 +1,16 @@
 #pragma once
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/Error.h"
 #include "platform/net/Config.h"
@@ -42,6 +50,28 @@ protected:
     }
 
     svc::Service& service() { return *service_; }
+
+    // The stand-in answers POSTs to the path in turn, the first reply late:
+    // `first` sends the first request, `second` the next once the stand-in
+    // holds the first, so the older request is surely the one answered last.
+    // Gives the count of requests the path received.
+    std::shared_ptr<std::atomic<size_t>> answerInTurn(const std::string& path, std::vector<nlohmann::json> replies,
+                                                      const std::function<void()>& first,
+                                                      const std::function<void()>& second) {
+        auto count = std::make_shared<std::atomic<size_t>>(0);
+        service().route("POST", path, [count, replies](const svc::ServiceRequest&) {
+            const size_t n = (*count)++;
+            if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return svc::ServiceReply::json(replies[std::min(n, replies.size() - 1)]);
+        });
+        first();
+        if (!waitFor([&] { return count->load() > 0; })) {
+            ADD_FAILURE() << "the stand-in never received the first request to " << path;
+            return count;
+        }
+        second();
+        return count;
+    }
     std::string url(const std::string& path) const { return service_->baseURL() + path; }
 
     // A second stand-in, plain HTTP on another port: another origin, with its own log.
