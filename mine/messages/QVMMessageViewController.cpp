@@ -9,6 +9,7 @@
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
+#include "shell/advert/ZOQADImageModel.h"
 #include "shell/widgets/LoadingStateView.h"
 
 FND_REGISTER_CLASS(QVMMessageViewController);
@@ -85,7 +86,7 @@ std::shared_ptr<ui::TableViewCell> QVMMessageViewController::cellForRowAtIndexPa
 void QVMMessageViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
     if (auto notice = noticeAt(ip)) {
         QVMSqliteManager::sharedManager()->readAdsWithModel(*notice);
-        if (!notice->url.empty() && notice->url != "#")
+        if (!ZOQADImageModel::isNone(notice->url))
             webViewWithContentUrl(notice->url);
         else
             viewWillAppear(true);

@@ -34,6 +34,7 @@
 #include "platform/ui/TableView.h"
 #include "products/parents/QVMSubsidySettingViewController.h"
 #include "shell/advert/QVMShadeGuideView.h"
+#include "shell/advert/ZOQADImageModel.h"
 
 FND_REGISTER_CLASS(QVMMineViewController);
 
@@ -46,7 +47,7 @@ constexpr double kNavigationHeight = 64;
 constexpr uint32_t kBackground = 0xF2F2F2;
 
 // An advert link worth taking: present, neither "#" nor empty.
-bool isRealLink(const std::optional<std::string>& link) { return link && !link->empty() && *link != "#"; }
+bool isRealLink(const std::optional<std::string>& link) { return link && !ZOQADImageModel::isNone(*link); }
 
 } // namespace
 

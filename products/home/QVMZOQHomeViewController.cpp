@@ -38,6 +38,7 @@
 #include "products/wealth/QVMQueryViewController.h"
 #include "products/wealth/QVMSearchFundViewController.h"
 #include "shell/advert/QVMShadeGuideView.h"
+#include "shell/advert/ZOQADImageModel.h"
 #include "shell/scan/ScanViewController.h"
 #include "shell/widgets/QVMLRCell.h"
 #include "shell/widgets/QVMLRModel.h"
@@ -64,10 +65,6 @@ std::shared_ptr<T> element(const std::vector<std::shared_ptr<T>>& list, std::opt
     if (!n || *n < 0 || *n >= static_cast<double>(list.size()) || *n != static_cast<double>(static_cast<size_t>(*n)))
         return nullptr;
     return list[static_cast<size_t>(*n)];
-}
-
-bool hasPage(const std::string& url) {
-    return !url.empty() && url != "#";
 }
 
 } // namespace
@@ -364,7 +361,7 @@ void QVMZOQHomeViewController::noticeTapped(const std::any& row, Detail n) {
     auto notice = model ? element(model->adsArray, n) : nullptr;
     if (!notice) return;
     QVMSqliteManager::sharedManager()->readAdsWithModel(*notice);
-    if (!hasPage(notice->url)) return;
+    if (ZOQADImageModel::isNone(notice->url)) return;
     HTObservePointRecoder::recorderStatusWithKey("zoq_clic_sy_xx2");
     pushWebPage(notice->url);
 }
@@ -372,7 +369,7 @@ void QVMZOQHomeViewController::noticeTapped(const std::any& row, Detail n) {
 void QVMZOQHomeViewController::bannerTapped(const std::any& row, Detail n) {
     auto model = rowModel(row);
     auto banner = model ? element(model->wheelArray, n) : nullptr;
-    if (!banner || !hasPage(banner->picLink)) return;
+    if (!banner || ZOQADImageModel::isNone(banner->picLink)) return;
     pushWebPage(banner->picLink);
     HTObservePointRecoder::recorderStatusWithKey("zoq_click_sybanner_" + std::to_string(static_cast<long>(*n) + 1));
 }
