@@ -3,8 +3,6 @@
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
-#include "platform/net/HTTPClient.h"
-#include "platform/net/ImageLoader.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -31,10 +29,7 @@ const std::array<QVMFNCell::Slot, QVMFNCell::kSlots>& QVMFNCell::slots() {
     return all;
 }
 
-QVMFNCell::~QVMFNCell() {
-    for (auto& task : tasks_)
-        if (task) task->cancel();
-}
+QVMFNCell::~QVMFNCell() = default;
 
 void QVMFNCell::loadInterface() {
     const double width = gfx::Screen::main()->size().width / kSlots;
@@ -101,21 +96,7 @@ void QVMFNCell::updateCellWithSource(const std::shared_ptr<BaseModel>& model) {
 }
 
 void QVMFNCell::loadIcon(size_t slot, const std::string& url, const char* placeholder) {
-    const auto icon = images()[slot];
-    if (tasks_[slot]) tasks_[slot]->cancel();
-    tasks_[slot].reset();
-    icon->setImage(placeholder ? gfx::Image::named(placeholder) : nullptr);
-    ++fills_[slot];
-    if (url.empty()) return;
-    // A cache answer cannot be cancelled: an older fill's picture must not land after a newer fill.
-    const uint64_t fill = fills_[slot];
-    std::weak_ptr<QVMFNCell> weak = std::static_pointer_cast<QVMFNCell>(self());
-    tasks_[slot] = net::ImageLoader::shared()->load(
-        url, {}, [weak, slot, fill](const std::string& data, const std::optional<fnd::Error>& error, bool) {
-            auto cell = weak.lock();
-            if (!cell || error || cell->fills_[slot] != fill) return;
-            if (auto image = gfx::Image::decode(data)) cell->images()[slot]->setImage(image);
-        });
+    icons_[slot].load(images()[slot], url, placeholder ? gfx::Image::named(placeholder) : nullptr);
 }
 
 void QVMFNCell::tpkClick() {

@@ -1,15 +1,12 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "shell/base/KKTableViewBaseCell.h"
+#include "shell/widgets/QVMRemoteImage.h"
 
-namespace net {
-class HTTPTask;
-}
 namespace ui {
 class ImageView;
 class Label;
@@ -70,6 +67,6 @@ private:
     }
     void loadIcon(size_t slot, const std::string& url, const char* placeholder);
 
-    std::array<std::shared_ptr<net::HTTPTask>, kSlots> tasks_;
-    std::array<uint64_t, kSlots> fills_{};
+    // An older fill's picture never lands after a newer fill's.
+    std::array<QVMRemoteImage, kSlots> icons_;
 };
