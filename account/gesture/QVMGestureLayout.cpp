@@ -11,17 +11,6 @@ using A = ui::LayoutAttribute;
 double widthScaled(double n) { return gfx::Screen::main()->size().width * n / 375; }
 double heightScaled(double n) { return gfx::Screen::main()->size().height * n / 568; }
 
-ui::LayoutConstraintPtr pin(const ui::ViewPtr& view, A attribute, const ui::ViewPtr& other, A otherAttribute,
-                            double constant) {
-    return ui::LayoutConstraint::constraintWithItem(view, attribute, ui::LayoutRelation::Equal, other, otherAttribute, 1,
-                                                    constant);
-}
-
-ui::LayoutConstraintPtr fixed(const ui::ViewPtr& view, A attribute, double constant) {
-    return ui::LayoutConstraint::constraintWithItem(view, attribute, ui::LayoutRelation::Equal, nullptr,
-                                                    A::NotAnAttribute, 1, constant);
-}
-
 std::shared_ptr<ui::Label> makePromptLabel(const std::string& text) {
     auto label = ui::Label::create();
     label->setText(text);
@@ -40,12 +29,12 @@ void placePromptAndPad(const ui::ViewPtr& root, const ui::ViewPtr& above, const 
     }
     const double side = widthScaled(280);
     ui::LayoutConstraint::activateConstraints({
-        pin(label, A::Top, above, A::Bottom, kPromptGap),
-        pin(label, A::Left, root, A::Left),
-        pin(label, A::Right, root, A::Right),
+        equal(label, A::Top, above, A::Bottom, kPromptGap),
+        equal(label, A::Left, root, A::Left),
+        equal(label, A::Right, root, A::Right),
         fixed(label, A::Height, kPromptHeight),
-        pin(pad, A::Top, label, A::Bottom, kPadGap),
-        pin(pad, A::CenterX, root, A::CenterX),
+        equal(pad, A::Top, label, A::Bottom, kPadGap),
+        equal(pad, A::CenterX, root, A::CenterX),
         fixed(pad, A::Width, side),
         fixed(pad, A::Height, side),
     });

@@ -18,11 +18,8 @@ constexpr double kPadGap = 20;        // from the prompt to the pad
 double widthScaled(double n);
 double heightScaled(double n);
 
-// view.attribute = other.otherAttribute + constant
-ui::LayoutConstraintPtr pin(const ui::ViewPtr& view, ui::LayoutAttribute attribute, const ui::ViewPtr& other,
-                            ui::LayoutAttribute otherAttribute, double constant = 0);
-// view.attribute = constant
-ui::LayoutConstraintPtr fixed(const ui::ViewPtr& view, ui::LayoutAttribute attribute, double constant);
+using ui::constraints::equal;
+using ui::constraints::fixed;
 
 // The prompt: centred, system 15 pt, grey, clear background.
 std::shared_ptr<ui::Label> makePromptLabel(const std::string& text);

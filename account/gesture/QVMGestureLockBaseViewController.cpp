@@ -32,10 +32,10 @@ void QVMGestureLockBaseViewController::viewDidLoad() {
     thumbnail->setTranslatesAutoresizingMaskIntoConstraints(false);
     root->addSubview(thumbnail);
     const double side = widthScaled(60);
-    littleTopConstraint = pin(thumbnail, A::Top, root, A::Top, heightScaled(60));
+    littleTopConstraint = equal(thumbnail, A::Top, root, A::Top, heightScaled(60));
     ui::LayoutConstraint::activateConstraints({
         littleTopConstraint,
-        pin(thumbnail, A::CenterX, root, A::CenterX),
+        equal(thumbnail, A::CenterX, root, A::CenterX),
         fixed(thumbnail, A::Width, side),
         fixed(thumbnail, A::Height, side),
     });

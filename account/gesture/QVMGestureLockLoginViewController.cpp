@@ -38,8 +38,8 @@ void QVMGestureLockLoginViewController::viewDidLoad() {
     button->setTranslatesAutoresizingMaskIntoConstraints(false);
     view()->addSubview(button);
     ui::LayoutConstraint::activateConstraints({
-        pin(button, A::Top, drawView(), A::Bottom, kSkipGap),
-        pin(button, A::CenterX, view(), A::CenterX),
+        equal(button, A::Top, drawView(), A::Bottom, kSkipGap),
+        equal(button, A::CenterX, view(), A::CenterX),
         fixed(button, A::Width, kSkipWidth),
         fixed(button, A::Height, kSkipHeight),
     });

@@ -82,14 +82,14 @@ void QVMGestureNormalLoginViewController::viewDidLoad() {
         root->addSubview(v);
     }
     ui::LayoutConstraint::activateConstraints({
-        pin(head, A::Top, root, A::Top, heightScaled(60) + 44),
-        pin(head, A::CenterX, root, A::CenterX),
+        equal(head, A::Top, root, A::Top, heightScaled(60) + 44),
+        equal(head, A::CenterX, root, A::CenterX),
         fixed(head, A::Width, kHeadSide),
         fixed(head, A::Height, kHeadSide),
-        pin(forget, A::Left, root, A::Left, kButtonInset),
-        pin(forget, A::Bottom, root, A::Bottom, -kButtonInset),
-        pin(other, A::Right, root, A::Right, -kButtonInset),
-        pin(other, A::Bottom, root, A::Bottom, -kButtonInset),
+        equal(forget, A::Left, root, A::Left, kButtonInset),
+        equal(forget, A::Bottom, root, A::Bottom, -kButtonInset),
+        equal(other, A::Right, root, A::Right, -kButtonInset),
+        equal(other, A::Bottom, root, A::Bottom, -kButtonInset),
     });
     placePromptAndPad(root, head, textLabel(), drawView());
     inputCount = QVMGestureAttempts::attemptsLeft();

@@ -13,23 +13,8 @@ inline double scaledWidth(double length) { return gfx::Screen::main()->size().wi
 inline double scaledHeight(double length) { return gfx::Screen::main()->size().height * length / 667; }
 
 using A = ui::LayoutAttribute;
-
-// a.attribute = b.other + constant.
-inline ui::LayoutConstraintPtr equal(const ui::ViewPtr& a, A attribute, const ui::ViewPtr& b, A other,
-                                     double constant = 0) {
-    return ui::LayoutConstraint::constraintWithItem(a, attribute, ui::LayoutRelation::Equal, b, other, 1, constant);
-}
-
-// a.attribute = b.attribute + constant.
-inline ui::LayoutConstraintPtr equal(const ui::ViewPtr& a, A attribute, const ui::ViewPtr& b, double constant = 0) {
-    return equal(a, attribute, b, attribute, constant);
-}
-
-// a.attribute = constant (a width or a height).
-inline ui::LayoutConstraintPtr fixed(const ui::ViewPtr& a, A attribute, double constant) {
-    return ui::LayoutConstraint::constraintWithItem(a, attribute, ui::LayoutRelation::Equal, nullptr,
-                                                    A::NotAnAttribute, 1, constant);
-}
+using ui::constraints::equal;
+using ui::constraints::fixed;
 
 // The view placed by constraints from now on.
 inline const ui::ViewPtr& constrained(const ui::ViewPtr& view) {

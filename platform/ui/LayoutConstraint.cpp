@@ -483,4 +483,22 @@ std::vector<LayoutConstraintPtr> LayoutConstraint::constraintsWithVisualFormat(
     return out;
 }
 
+namespace constraints {
+
+LayoutConstraintPtr equal(const ViewPtr& first, LayoutAttribute attribute, const ViewPtr& second,
+                          LayoutAttribute other, double constant) {
+    return LayoutConstraint::constraintWithItem(first, attribute, LayoutRelation::Equal, second, other, 1, constant);
+}
+
+LayoutConstraintPtr equal(const ViewPtr& first, LayoutAttribute attribute, const ViewPtr& second, double constant) {
+    return equal(first, attribute, second, attribute, constant);
+}
+
+LayoutConstraintPtr fixed(const ViewPtr& first, LayoutAttribute attribute, double constant) {
+    return LayoutConstraint::constraintWithItem(first, attribute, LayoutRelation::Equal, nullptr,
+                                                LayoutAttribute::NotAnAttribute, 1, constant);
+}
+
+} // namespace constraints
+
 } // namespace ui

@@ -94,4 +94,16 @@ private:
     std::weak_ptr<View> owner_;
 };
 
+// Short forms of the equalities screens are laid out with.
+namespace constraints {
+// first.attribute = second.other + constant.
+LayoutConstraintPtr equal(const ViewPtr& first, LayoutAttribute attribute, const ViewPtr& second,
+                          LayoutAttribute other, double constant = 0);
+// first.attribute = second.attribute + constant.
+LayoutConstraintPtr equal(const ViewPtr& first, LayoutAttribute attribute, const ViewPtr& second,
+                          double constant = 0);
+// first.attribute = constant (a width or a height).
+LayoutConstraintPtr fixed(const ViewPtr& first, LayoutAttribute attribute, double constant);
+} // namespace constraints
+
 } // namespace ui

@@ -59,29 +59,22 @@ void ZOQAirAdView::build() {
 void ZOQAirAdView::layoutPageSubviews() {
     using ui::LayoutAttribute;
     using ui::LayoutConstraint;
-    using ui::LayoutRelation;
     const ui::Size screen = gfx::Screen::main()->bounds().size;
     auto picture = adImageView();
     auto close = closeButton();
     picture->setTranslatesAutoresizingMaskIntoConstraints(false);
     close->setTranslatesAutoresizingMaskIntoConstraints(false);
-    auto to = [](const ui::ViewPtr& a, LayoutAttribute attr, const ui::ViewPtr& b, LayoutAttribute other,
-                 double constant) {
-        return LayoutConstraint::constraintWithItem(a, attr, LayoutRelation::Equal, b, other, 1, constant);
-    };
-    auto size = [](const ui::ViewPtr& a, LayoutAttribute attr, double constant) {
-        return LayoutConstraint::constraintWithItem(a, attr, LayoutRelation::Equal, nullptr,
-                                                    LayoutAttribute::NotAnAttribute, 1, constant);
-    };
+    using ui::constraints::equal;
+    using ui::constraints::fixed;
     LayoutConstraint::activateConstraints({
-        to(picture, LayoutAttribute::CenterX, self(), LayoutAttribute::CenterX, 0),
-        to(picture, LayoutAttribute::CenterY, self(), LayoutAttribute::CenterY, -20),
-        size(picture, LayoutAttribute::Width, screen.width * 270 / 375),
-        size(picture, LayoutAttribute::Height, screen.height * 375 / 667),
-        to(close, LayoutAttribute::CenterX, self(), LayoutAttribute::CenterX, 0),
-        to(close, LayoutAttribute::Top, picture, LayoutAttribute::Bottom, 20),
-        size(close, LayoutAttribute::Width, kCloseSide),
-        size(close, LayoutAttribute::Height, kCloseSide),
+        equal(picture, LayoutAttribute::CenterX, self(), LayoutAttribute::CenterX, 0),
+        equal(picture, LayoutAttribute::CenterY, self(), LayoutAttribute::CenterY, -20),
+        fixed(picture, LayoutAttribute::Width, screen.width * 270 / 375),
+        fixed(picture, LayoutAttribute::Height, screen.height * 375 / 667),
+        equal(close, LayoutAttribute::CenterX, self(), LayoutAttribute::CenterX, 0),
+        equal(close, LayoutAttribute::Top, picture, LayoutAttribute::Bottom, 20),
+        fixed(close, LayoutAttribute::Width, kCloseSide),
+        fixed(close, LayoutAttribute::Height, kCloseSide),
     });
 }
 

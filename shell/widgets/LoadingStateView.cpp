@@ -23,11 +23,6 @@ struct StateLook {
     const char* text;
 };
 
-ui::LayoutConstraintPtr fixed(const ui::ViewPtr& view, ui::LayoutAttribute attribute) {
-    return ui::LayoutConstraint::constraintWithItem(view, attribute, ui::LayoutRelation::Equal, nullptr,
-                                                    ui::LayoutAttribute::NotAnAttribute, 1, 0);
-}
-
 // The interface file: picture in the middle, the text and the retry button below it.
 std::vector<ui::ViewPtr> buildFile(const std::shared_ptr<void>& /*owner*/) {
     using A = ui::LayoutAttribute;
@@ -49,8 +44,8 @@ std::vector<ui::ViewPtr> buildFile(const std::shared_ptr<void>& /*owner*/) {
     // places the rest around it (edge constraints to the root would let the
     // page's layout move the root itself).
     root->imageView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root->imageWidthConstraint = fixed(root->imageView, A::Width);
-    root->imageHightConstraint = fixed(root->imageView, A::Height);
+    root->imageWidthConstraint = ui::constraints::fixed(root->imageView, A::Width, 0);
+    root->imageHightConstraint = ui::constraints::fixed(root->imageView, A::Height, 0);
     ui::LayoutConstraint::activateConstraints({root->imageWidthConstraint, root->imageHightConstraint});
     return {root};
 }
