@@ -17,26 +17,44 @@ function(harvest_library name)
   target_compile_definitions(${name} PUBLIC HARVEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# Every folder under tests/ that holds .cpp files becomes one test program;
-# adding a test file to a folder is all it takes.
+# Every top-level folder under tests/ becomes one test program of all the
+# .cpp files beneath it; adding a test file to a folder is all it takes.
+# Starting a sanitized program costs about a second, so a program runs as a
+# few shards (GoogleTest's own sharding), each one process running its share
+# of the tests in turn: one start per shard, not per test. The harness resets
+# the process state between tests. HARVEST_TEST_FILES_PER_SHARD sets the
+# split (one shard for every that many test files).
+set(HARVEST_TEST_FILES_PER_SHARD 4 CACHE STRING "Test files per ctest shard of a test program")
 function(harvest_tests root)
-  file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS ${root}/*.cpp)
-  set(dirs)
-  foreach(f ${all_tests})
-    get_filename_component(d ${f} DIRECTORY)
-    list(APPEND dirs ${d})
-  endforeach()
-  list(REMOVE_DUPLICATES dirs)
-  include(GoogleTest)
+  file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${root}/*)
   foreach(d ${dirs})
-    file(GLOB sources CONFIGURE_DEPENDS ${d}/*.cpp)
-    file(RELATIVE_PATH rel ${root} ${d})
-    string(REPLACE "/" "_" tname "test_${rel}")
+    if(NOT IS_DIRECTORY ${d})
+      continue()
+    endif()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${d}/*.cpp)
+    if(NOT sources)
+      continue()
+    endif()
+    get_filename_component(rel ${d} NAME)
+    set(tname "test_${rel}")
     add_executable(${tname} ${sources})
     target_link_libraries(${tname} PRIVATE client service platform_testing GTest::gtest_main)
-    gtest_discover_tests(${tname}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${HARVEST_TEST_ENV}" TIMEOUT 300)
+    if(HARVEST_SANITIZE)
+      # A position-dependent program has no relative relocations to apply at start.
+      target_link_options(${tname} PRIVATE -no-pie)
+    endif()
+    list(LENGTH sources nfiles)
+    math(EXPR shards "(${nfiles} + ${HARVEST_TEST_FILES_PER_SHARD} - 1) / ${HARVEST_TEST_FILES_PER_SHARD}")
+    math(EXPR last "${shards} - 1")
+    foreach(i RANGE ${last})
+      set(name ${tname})
+      if(shards GREATER 1)
+        set(name ${tname}.${i})
+      endif()
+      add_test(NAME ${name} COMMAND ${tname} --gtest_color=no)
+      set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${HARVEST_TEST_ENV};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}"
+        TIMEOUT 900)
+    endforeach()
   endforeach()
 endfunction()
