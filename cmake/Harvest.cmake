@@ -14,7 +14,6 @@ function(harvest_library name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_compile_definitions(${name} PUBLIC HARVEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # Every top-level folder under tests/ becomes one test program of all the
