@@ -16,44 +16,37 @@ function(harvest_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# Every top-level folder under tests/ becomes one test program of all the
-# .cpp files beneath it; adding a test file to a folder is all it takes.
-# Starting a sanitized program costs about a second, so a program runs as a
-# few shards (GoogleTest's own sharding), each one process running its share
-# of the tests in turn: one start per shard, not per test. The harness resets
-# the process state between tests. HARVEST_TEST_FILES_PER_SHARD sets the
-# split (one shard for every that many test files).
-set(HARVEST_TEST_FILES_PER_SHARD 4 CACHE STRING "Test files per ctest shard of a test program")
+# Every .cpp file under tests/ goes into one test program, harvest_tests;
+# adding a test file is all it takes. Starting a sanitized program costs about
+# a second, so it runs as shards (GoogleTest's own sharding), each one process
+# running its share of the tests in turn: one start per shard, not per test.
+# The harness resets the process state between tests. One program, not one per
+# folder: the project's code is linked (and stored) once.
+# HARVEST_TEST_FILES_PER_SHARD sets the split (one shard for every that many
+# test files).
+set(HARVEST_TEST_FILES_PER_SHARD 4 CACHE STRING "Test files per ctest shard of the test program")
 function(harvest_tests root)
-  file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${root}/*)
-  foreach(d ${dirs})
-    if(NOT IS_DIRECTORY ${d})
-      continue()
-    endif()
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${d}/*.cpp)
-    if(NOT sources)
-      continue()
-    endif()
-    get_filename_component(rel ${d} NAME)
-    set(tname "test_${rel}")
-    add_executable(${tname} ${sources})
-    target_link_libraries(${tname} PRIVATE client service platform_testing GTest::gtest_main)
-    if(HARVEST_SANITIZE)
-      # A position-dependent program has no relative relocations to apply at start.
-      target_link_options(${tname} PRIVATE -no-pie)
-    endif()
-    list(LENGTH sources nfiles)
-    math(EXPR shards "(${nfiles} + ${HARVEST_TEST_FILES_PER_SHARD} - 1) / ${HARVEST_TEST_FILES_PER_SHARD}")
-    math(EXPR last "${shards} - 1")
-    foreach(i RANGE ${last})
-      set(name ${tname})
-      if(shards GREATER 1)
-        set(name ${tname}.${i})
-      endif()
-      add_test(NAME ${name} COMMAND ${tname} --gtest_color=no)
-      set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "${HARVEST_TEST_ENV};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}"
-        TIMEOUT 900)
-    endforeach()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
+  set(tname harvest_tests)
+  add_executable(${tname} ${sources})
+  target_link_libraries(${tname} PRIVATE client service platform_testing GTest::gtest_main)
+  # Nearly every test file starts with the same heavy headers; parsing them
+  # once per build instead of once per file is most of the test build's time.
+  target_precompile_headers(${tname} PRIVATE
+    <functional> <map> <memory> <optional> <string> <vector>
+    <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+    ${CMAKE_SOURCE_DIR}/platform/testing/HarvestTest.h)
+  if(HARVEST_SANITIZE)
+    # A position-dependent program has no relative relocations to apply at start.
+    target_link_options(${tname} PRIVATE -no-pie)
+  endif()
+  list(LENGTH sources nfiles)
+  math(EXPR shards "(${nfiles} + ${HARVEST_TEST_FILES_PER_SHARD} - 1) / ${HARVEST_TEST_FILES_PER_SHARD}")
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${tname}.${i} COMMAND ${tname} --gtest_color=no)
+    set_tests_properties(${tname}.${i} PROPERTIES
+      ENVIRONMENT "${HARVEST_TEST_ENV};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}"
+      TIMEOUT 900)
   endforeach()
 endfunction()

@@ -10,9 +10,36 @@
 
 namespace harness {
 
-void HarvestTest::SetUp() {
+namespace {
+
+void useTestTimeZone() {
     setenv("TZ", "Asia/Shanghai", 1);
     tzset();
+}
+
+// Every test of the program, with or without HarvestTest as its fixture,
+// starts from the same process state and leaves none behind, so tests pass in
+// any order and in one process.
+class FreshProcessPerTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { fresh(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { fresh(); }
+    static void fresh() {
+        resetProcessState();
+        fnd::Clock::shared().useReal();
+        useTestTimeZone();
+    }
+};
+
+const bool kListening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessPerTest);
+    return true;
+}();
+
+} // namespace
+
+void HarvestTest::SetUp() {
+    (void)kListening;
+    useTestTimeZone();
     std::string tmpl = (std::filesystem::temp_directory_path() / "harvest-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) FAIL() << "cannot make a sandbox";
     sandbox_ = tmpl;

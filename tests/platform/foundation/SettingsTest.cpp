@@ -5,9 +5,9 @@
 
 using namespace fnd;
 
-class SettingsTest : public harness::HarvestTest {};
+class SettingsStoreTest : public harness::HarvestTest {};
 
-TEST_F(SettingsTest, TypedReadsWithDefaultsAndConversions) {
+TEST_F(SettingsStoreTest, TypedReadsWithDefaultsAndConversions) {
     auto s = Settings::shared();
     s->setString("apiHost", "https://127.0.0.1:8443");
     s->merge({{"timeout", 20}, {"pinning", "NO"}, {"retries", "3"}, {"ratio", "0.5"}, {"flag", 1}});
@@ -26,7 +26,7 @@ TEST_F(SettingsTest, TypedReadsWithDefaultsAndConversions) {
     EXPECT_FALSE(s->contains("timeout"));
 }
 
-TEST_F(SettingsTest, EachTestStartsEmpty) {
+TEST_F(SettingsStoreTest, EachTestStartsEmpty) {
     Settings::shared()->setString("leak", "x");
     harness::resetProcessState();
     EXPECT_FALSE(Settings::shared()->contains("leak"));
