@@ -124,10 +124,11 @@ void QVMCardDetailInfoCell::gradientView(const std::shared_ptr<QVMBankLogoBgMode
     for (auto sublayers = layer->sublayers(); const auto& sub : sublayers) sub->removeFromSuperlayer();
     auto gradient = ui::GradientLayer::create();
     gradient->setFrame(cardBackView_->bounds());
-    if (!entry) gradient->setColors(blueGradientArray());
-    else if (entry->colorType == "red") gradient->setColors(redGradientArray());
-    else if (entry->colorType == "green") gradient->setColors(greenGradientArray());
-    else if (entry->colorType == "blue") gradient->setColors(blueGradientArray());
+    // A type the card does not know draws as a bank without an entry does:
+    // white text on a clear card could not be read.
+    if (entry && entry->colorType == "red") gradient->setColors(redGradientArray());
+    else if (entry && entry->colorType == "green") gradient->setColors(greenGradientArray());
+    else gradient->setColors(blueGradientArray());
     gradient->setStartPoint({0, 0});
     gradient->setEndPoint({1, 0});
     gradient->setLocations({0, 1});
