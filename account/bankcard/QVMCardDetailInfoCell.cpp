@@ -44,6 +44,9 @@ void QVMCardDetailInfoCell::loadInterface() {
     cardPayStyle_ = cardLabel(ui::Rect(kTextLeft, 35, cardWidth - kTextLeft - kMargin, 16), 12, 0.8);
     cardBackView_->addSubview(cardPayStyle_);
     cardNumber_ = cardLabel(ui::Rect(kTextLeft, 56, cardWidth - kTextLeft - kMargin, 24), 18);
+    // The masked number is whole on a narrow card too.
+    cardNumber_->setAdjustsFontSizeToFitWidth(true);
+    cardNumber_->setMinimumScaleFactor(0.75);
     cardBackView_->addSubview(cardNumber_);
 
     descImageView_ = ui::ImageView::create(ui::Rect(kMargin, 89, 12, 12));
