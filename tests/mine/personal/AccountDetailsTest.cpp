@@ -1,10 +1,12 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -323,6 +325,9 @@ TEST_F(AccountDetailsTest, AHugePictureUploadsItsCentreAt640PixelsWhileThePageKe
     auto turn = std::make_shared<std::function<void()>>();
     *turn = [turns, weakPage = std::weak_ptr(page), weakTurn = std::weak_ptr(turn)] {
         ++*turns;
+        // A short pause per turn keeps the count (and the freed memory the
+        // sanitizer holds back) small; the result does not hang on it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         auto p = weakPage.lock();
         if (p && !p->selectedImage)
             if (auto t = weakTurn.lock()) fnd::MainQueue::async(*t);
