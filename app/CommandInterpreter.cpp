@@ -8,6 +8,7 @@
 #include "app/ServiceHost.h"
 #include "core/network/QVMNetworkClient.h"
 #include "platform/device/CaptureDevice.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
@@ -225,6 +226,22 @@ void CommandInterpreter::settle() {
     }
 }
 
+void CommandInterpreter::advanceSettling(double seconds) {
+    // Timer by timer, delivering the replies each step started before the
+    // clock moves on: a reply lands at the time its request went out, and
+    // what it starts (a header closing, a page turning) ends within the wait.
+    auto& loop = fnd::RunLoop::main();
+    auto& clock = fnd::Clock::shared();
+    const double end = clock.now() + seconds;
+    for (int step = 0; step < 100000; ++step) {
+        const double next = loop.nextFireDate();
+        if (next < 0 || next > end) break;
+        loop.runFor(std::max(0.0, next - clock.now()));
+        settle();
+    }
+    if (end > clock.now()) loop.runFor(end - clock.now());
+}
+
 std::string CommandInterpreter::screenText() { return UIDriver::dumpScreen(); }
 
 bool CommandInterpreter::snapshotScreen(const std::string& path) {
@@ -312,7 +329,7 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         if (!needs(2) || !number(w[1], s) || s < 0) return usage("wait SECONDS");
         settle();
         if (s > 0) {
-            if (virtualClock_) fnd::RunLoop::main().runFor(s);
+            if (virtualClock_) advanceSettling(s);
             else fnd::RunLoop::main().runUntil([] { return false; }, s);
             settle();
         }

@@ -34,6 +34,8 @@ public:
     static bool tokenize(const std::string& line, std::vector<std::string>& words, std::string& error);
     // Runs the main loop until no request is in flight and nothing is due.
     static void settle();
+    // Advances the virtual clock, settling after each timer that falls due.
+    static void advanceSettling(double seconds);
     // The visible screen as text.
     static std::string screenText();
     // Every shown window drawn into one PNG of the screen's size.

@@ -6,7 +6,7 @@ namespace app {
 
 const char* Options::usage() {
     return "usage: harvest [--service URL [--ca FILE]] [--sandbox DIR] [--screen WxH] [--snapshots DIR]\n"
-           "               [--script FILE]\n"
+           "               [--script FILE [--check-fit]]\n"
            "  --service URL    talk to a running stand-in service (default: start one on loopback)\n"
            "  --ca FILE        trust this CA certificate (PEM) for it, as harvest-service prints it;\n"
            "                   the setting \"net.trustedCAPath\" does the same\n"
@@ -17,6 +17,8 @@ const char* Options::usage() {
            "  --script FILE    run the commands of FILE headless on the virtual clock;\n"
            "                   exit 0 when every expectation holds, 1 at the first that fails,\n"
            "                   2 when the script cannot be read\n"
+           "  --check-fit      with --script: at each snapshot and expect-screen, and at the end,\n"
+           "                   fail on a label whose text is cut or a view over an edge\n"
            "Commands are read from the terminal otherwise; type 'help' for the list.\n";
 }
 
@@ -48,6 +50,7 @@ std::optional<Options> Options::parse(int argc, const char* const* argv, std::st
         else if (arg == "--sandbox") { if (!value(o.sandbox)) return std::nullopt; }
         else if (arg == "--script") { if (!value(o.script)) return std::nullopt; }
         else if (arg == "--snapshots") { if (!value(o.snapshots)) return std::nullopt; }
+        else if (arg == "--check-fit") o.checkFit = true;
         else if (arg == "--screen") {
             if (!value(v)) return std::nullopt;
             auto x = v.find('x');

@@ -13,6 +13,7 @@ struct Options {
     std::string script;       // run these commands headless, on the virtual clock
     std::string snapshots;    // a PNG of the screen after each command goes here
     double screenWidth = 375, screenHeight = 667;
+    bool checkFit = false;    // a script also checks that each screen it shows fits
     bool help = false;
 
     // Nullopt (with the reason in `error`) for a line it cannot read.

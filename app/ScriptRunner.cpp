@@ -2,9 +2,11 @@
 
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 
 #include "app/CommandInterpreter.h"
+#include "platform/testing/LayoutFit.h"
 
 namespace app {
 
@@ -16,7 +18,7 @@ void snapshotNumbered(const std::string& dir, int& counter) {
 }
 
 int runScript(CommandInterpreter& interpreter, const std::string& path, std::ostream& out,
-              const std::string& snapshots) {
+              const std::string& snapshots, bool checkFit) {
     std::ifstream in(path);
     if (!in) {
         out << "harvest: cannot read the script " << path << "\n";
@@ -24,6 +26,15 @@ int runScript(CommandInterpreter& interpreter, const std::string& path, std::ost
     }
     std::string line;
     int number = 0, shots = 0;
+    std::set<std::string> faults;
+    auto checkScreen = [&] {
+        if (!checkFit) return;
+        CommandInterpreter::settle();
+        for (const auto& f : harness::LayoutFit::checkScreen()) {
+            const std::string text = f.where + ": " + f.what;
+            if (faults.insert(text).second) out << path << ":" << number << ": does not fit: " << text << "\n";
+        }
+    };
     while (std::getline(in, line)) {
         ++number;
         auto result = interpreter.run(line);
@@ -38,12 +49,17 @@ int runScript(CommandInterpreter& interpreter, const std::string& path, std::ost
         }
         if (!result.message.empty()) out << result.message;
         if (CommandInterpreter::isCommand(line)) snapshotNumbered(snapshots, shots);
+        const auto start = line.find_first_not_of(" \t");
+        if (start != std::string::npos &&
+            (line.compare(start, 9, "snapshot ") == 0 || line.compare(start, 14, "expect-screen ") == 0))
+            checkScreen();
     }
     if (in.bad()) {
         out << "harvest: cannot read the script " << path << "\n";
         return 2;
     }
-    return 0;
+    checkScreen();
+    return faults.empty() ? 0 : 1;
 }
 
 } // namespace app

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
                       << "\n";
         }
         app::CommandInterpreter interpreter(&host, script);
-        if (script) status = app::runScript(interpreter, options->script, std::cout, options->snapshots);
+        if (script) status = app::runScript(interpreter, options->script, std::cout, options->snapshots, options->checkFit);
         else status = app::runTerminal(interpreter, STDIN_FILENO, std::cout, options->snapshots, isatty(STDIN_FILENO));
         std::cout << std::flush;
         // Shared instances go while the main run loop they use still exists.

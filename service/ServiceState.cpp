@@ -39,6 +39,10 @@ void ServiceState::reset() {
     formTokens_.clear();
     hooks_.clear();
     log_.clear();
+    {
+        std::lock_guard d(delayMutex_);
+        releases_.clear();
+    }
     try {
         loadFixtures();
     } catch (const std::exception&) {
@@ -309,6 +313,34 @@ void ServiceState::delayPath(const std::string& path, double seconds, int count)
     addHook(path, std::move(h), count);
 }
 
+void ServiceState::holdPath(const std::string& path, int count) {
+    PathHook h;
+    h.hold = true;
+    addHook(path, std::move(h), count);
+}
+
+void ServiceState::releasePath(const std::string& path, int count) {
+    {
+        std::lock_guard l(delayMutex_);
+        releases_[path] += count;
+    }
+    delayCV_.notify_all();
+}
+
+int ServiceState::heldCount(const std::string& path) const {
+    std::lock_guard l(delayMutex_);
+    auto it = held_.find(path);
+    return it == held_.end() ? 0 : it->second;
+}
+
+void ServiceState::waitHeld(const std::string& path) {
+    std::unique_lock l(delayMutex_);
+    ++held_[path];
+    delayCV_.wait(l, [&] { return stopping_ || releases_[path] > 0; });
+    if (releases_[path] > 0) --releases_[path];
+    --held_[path];
+}
+
 PathHook ServiceState::takeHook(const std::string& path) {
     auto l = lock();
     PathHook merged;
@@ -329,6 +361,8 @@ PathHook ServiceState::takeHook(const std::string& path) {
         } else if (h.delay > 0 && merged.delay == 0) {
             merged.delay = h.delay;
             used = true;
+        } else if (h.hold && !merged.hold) {
+            merged.hold = used = true;
         }
         if (used && h.remaining > 0) --h.remaining;
     }

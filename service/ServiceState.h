@@ -62,6 +62,7 @@ struct PathHook {
     std::string message;
     std::optional<int> httpStatus;
     double delay = 0;
+    bool hold = false;
     int remaining = -1;  // requests it still applies to; -1 until reset
 };
 
@@ -141,9 +142,20 @@ public:
     void forceHTTPStatus(const std::string& path, int status, int count = 1);
     void delayPath(const std::string& path, double seconds, int count = -1);
     // The hooks that apply to this request, counted down.
+    // Holds the next `count` requests of the path unanswered until the test
+    // calls releasePath (or the service stops), so a test sees the state in
+    // between without racing the wall clock.
+    void holdPath(const std::string& path, int count = 1);
+    // Lets `count` held requests of the path go on, in arrival order; a
+    // release before the request arrives lets it through when it comes.
+    void releasePath(const std::string& path, int count = 1);
+    // Requests of the path waiting in a hold now.
+    int heldCount(const std::string& path) const;
     PathHook takeHook(const std::string& path);
     // Sleeps, waking early when the service stops.
     void waitDelay(double seconds);
+    // Waits for a releasePath(path) or the service's stop.
+    void waitHeld(const std::string& path);
     void interruptDelays();
     void allowDelays();
 
@@ -181,7 +193,9 @@ private:
     std::map<std::string, std::vector<PathHook>> hooks_;
     std::deque<ServiceRequest> log_;
     uint64_t loggedCount_ = 0; // every request ever logged; the newest entry is number loggedCount_
-    std::mutex delayMutex_;
+    mutable std::mutex delayMutex_;
+    std::map<std::string, int> held_;                // path -> requests waiting
+    std::map<std::string, int> releases_;            // path -> releases not yet used
     std::condition_variable delayCV_;
     bool stopping_ = false;
 };

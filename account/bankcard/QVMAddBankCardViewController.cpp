@@ -176,7 +176,9 @@ void QVMAddBankCardViewController::nextButtonClick() {
         showHudWithText("请填写银行卡");
         return;
     }
-    if (regionText == QVMOpenAccountBankCell::kPlaceholder) {
+    // A blank row (a lookup that knew no region, a picker without provinces)
+    // is no region either: a card is never bound without its city.
+    if (regionText.empty() || regionText == QVMOpenAccountBankCell::kPlaceholder) {
         showHudWithText("请选择省份和城市");
         return;
     }
@@ -186,8 +188,7 @@ void QVMAddBankCardViewController::nextButtonClick() {
     }
     auto model = std::make_shared<QVMCardInputModel>();
     model->bankModel = bankModel;
-    // An empty row sends no region at all.
-    if (!regionText.empty()) model->deposityCity = regionText;
+    model->deposityCity = regionText;
     model->cardNumber = number;
     model->phone = phoneNumber;
     auto verify = std::make_shared<QVMParentVerifyPhoneViewController>();

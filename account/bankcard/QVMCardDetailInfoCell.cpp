@@ -44,6 +44,9 @@ void QVMCardDetailInfoCell::loadInterface() {
     cardPayStyle_ = cardLabel(ui::Rect(kTextLeft, 35, cardWidth - kTextLeft - kMargin, 16), 12, 0.8);
     cardBackView_->addSubview(cardPayStyle_);
     cardNumber_ = cardLabel(ui::Rect(kTextLeft, 56, cardWidth - kTextLeft - kMargin, 24), 18);
+    // The masked number is whole on a narrow card too.
+    cardNumber_->setAdjustsFontSizeToFitWidth(true);
+    cardNumber_->setMinimumScaleFactor(0.75);
     cardBackView_->addSubview(cardNumber_);
 
     descImageView_ = ui::ImageView::create(ui::Rect(kMargin, 89, 12, 12));
@@ -124,10 +127,11 @@ void QVMCardDetailInfoCell::gradientView(const std::shared_ptr<QVMBankLogoBgMode
     for (auto sublayers = layer->sublayers(); const auto& sub : sublayers) sub->removeFromSuperlayer();
     auto gradient = ui::GradientLayer::create();
     gradient->setFrame(cardBackView_->bounds());
-    if (!entry) gradient->setColors(blueGradientArray());
-    else if (entry->colorType == "red") gradient->setColors(redGradientArray());
-    else if (entry->colorType == "green") gradient->setColors(greenGradientArray());
-    else if (entry->colorType == "blue") gradient->setColors(blueGradientArray());
+    // A type the card does not know draws as a bank without an entry does:
+    // white text on a clear card could not be read.
+    if (entry && entry->colorType == "red") gradient->setColors(redGradientArray());
+    else if (entry && entry->colorType == "green") gradient->setColors(greenGradientArray());
+    else gradient->setColors(blueGradientArray());
     gradient->setStartPoint({0, 0});
     gradient->setEndPoint({1, 0});
     gradient->setLocations({0, 1});

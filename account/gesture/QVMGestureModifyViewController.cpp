@@ -26,6 +26,8 @@ void QVMGestureModifyViewController::didFinishedWithPath(HVWLockView& pad, const
         },
         [weak] {
             auto screen = weak.lock();
+            // A stroke while the screen leaves counts for nothing.
+            if (screen) screen->stopTouches();
             auto nav = screen ? screen->navigationController() : nullptr;
             if (nav) nav->popToRootViewControllerAnimated(true);
         });

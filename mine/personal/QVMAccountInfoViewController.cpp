@@ -11,6 +11,8 @@
 #include "core/session/QVMMyHandler.h"
 #include "core/session/QVMUser.h"
 #include "mine/personal/QVMAccountHeadCell.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -152,11 +154,28 @@ void QVMAccountInfoViewController::sheetClickWithIndex(long index) {
 
 bool QVMAccountInfoViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
                                                                  const ui::ImagePickerMediaInfo& info) {
-    auto recompressed = info.editedImage ? gfx::Image::decode(info.editedImage->jpegData(kJPEGQuality)) : nullptr;
-    if (recompressed) {
-        selectedImage = recompressed;
-        picks_.invalidate();
-        uploadImage();
+    if (info.editedImage) {
+        // Decoding, scaling and the recompression run on a worker, so the
+        // page stays responsive; the upload follows on the main queue. A
+        // later pick takes over at once, this one's preparation included.
+        const auto pick = picks_.issue();
+        auto screen = strongSelf();
+        fnd::GlobalQueue::async([screen, pick, edited = info.editedImage] {
+            const std::string jpeg = edited->jpegData(kJPEGQuality);
+            auto recompressed = jpeg.empty() ? nullptr : gfx::Image::decode(jpeg);
+            fnd::MainQueue::async([screen, pick, recompressed] {
+                if (!pick.isLatest()) return;
+                if (!recompressed) {
+                    screen->showHudWithText(kUploadFailedText);
+                    return;
+                }
+                screen->selectedImage = recompressed;
+                screen->uploadImage();
+            });
+        });
+    } else if (info.originalImage && picker.allowsEditing()) {
+        // A picture too large to crop: refused as an upload that failed.
+        showHudWithText(kUploadFailedText);
     }
     picker.dismissViewControllerAnimated(true);
     return true;

@@ -19,7 +19,8 @@ void QVMLoginHeadCell::loadInterface() {
     headImageView_->setImage(gfx::Image::named(kPlaceholderImage));
     headImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
     contentView()->addSubview(headImageView_);
-    headNameLabel_ = ui::Label::create(ui::Rect(90, 30, width - 120, 20));
+    // Clear of the disclosure arrow, which narrows the content view.
+    headNameLabel_ = ui::Label::create(ui::Rect(90, 30, width - 130, 20));
     headNameLabel_->setFont(gfx::Font::systemFont(16));
     headNameLabel_->setTextColor(ext::colorWithHEX(0x37434F));
     contentView()->addSubview(headNameLabel_);

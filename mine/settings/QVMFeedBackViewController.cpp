@@ -118,8 +118,9 @@ bool QVMFeedBackViewController::shouldChangeTextInRange(ui::TextView&, ui::Range
 }
 
 void QVMFeedBackViewController::textViewDidChange(ui::TextView& tv) {
-    // The cut never splits a character: an emoji across the limit goes whole.
-    if (fnd::text::utf16Length(tv.text()) >= kMaxLength) tv.setText(fnd::text::prefix(tv.text(), kMaxLength));
+    // The cut keeps whole visible characters: a flag, a skin tone, a family
+    // or an accent across the limit goes whole.
+    if (fnd::text::utf16Length(tv.text()) > kMaxLength) tv.setText(fnd::text::truncateGraphemes(tv.text(), kMaxLength));
 }
 
 void QVMFeedBackViewController::textFieldDidBeginEditing(ui::TextField&) { viewUp(); }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "platform/foundation/Registry.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageThumbnail.h"
 #include "platform/graphics/Screen.h"
 
 namespace gfx {
@@ -78,25 +80,45 @@ bool safeName(const std::string& name) {
 // that is built but never shown costs its file's bytes, not its bitmap.
 class PixelStore {
 public:
+    using Maker = std::function<std::vector<uint32_t>()>;
+
     explicit PixelStore(std::vector<uint32_t> pixels) : pixels_(std::move(pixels)) {}
-    PixelStore(std::string encoded, size_t count) : encoded_(std::move(encoded)), count_(count) {}
+    PixelStore(std::string encoded, size_t count)
+        : encoded_(std::make_shared<const std::string>(std::move(encoded))), count_(count) {}
+    PixelStore(Maker make, size_t count) : make_(std::move(make)), count_(count) {}
 
     const std::vector<uint32_t>& get() const {
         std::call_once(once_, [this] {
-            if (encoded_.empty()) return;
-            auto bitmap = ImageCodec::decode(encoded_);
-            // The header was read when the image was made; a body that then
+            std::vector<uint32_t> made;
+            if (make_) {
+                made = make_();
+                make_ = nullptr;
+            } else if (auto bytes = encoded()) {
+                if (auto bitmap = ImageCodec::decode(*bytes)) made = std::move(bitmap->pixels);
+                std::lock_guard lock(mutex_);
+                encoded_.reset();
+            } else {
+                return;
+            }
+            // The size was known when the image was made; a body that then
             // fails to decode shows as transparent rather than as nothing.
-            if (bitmap && bitmap->pixels.size() == count_) pixels_ = std::move(bitmap->pixels);
+            if (made.size() == count_) pixels_ = std::move(made);
             else pixels_.assign(count_, 0);
-            std::string().swap(encoded_);
         });
         return pixels_;
     }
 
+    // The encoded bytes while the bitmap is still undecoded, else null.
+    std::shared_ptr<const std::string> encoded() const {
+        std::lock_guard lock(mutex_);
+        return encoded_;
+    }
+
 private:
     mutable std::once_flag once_;
-    mutable std::string encoded_;
+    mutable std::mutex mutex_;
+    mutable std::shared_ptr<const std::string> encoded_;
+    mutable Maker make_;
     mutable std::vector<uint32_t> pixels_;
     size_t count_ = 0;
 };
@@ -125,6 +147,52 @@ ImagePtr namedFromFile(const std::string& path) {
 }
 
 } // namespace
+
+ImagePtr imageFromFileLazily(const std::string& path) {
+    std::string bytes;
+    if (!readFile(path, bytes)) return nullptr;
+    int w = 0, h = 0;
+    if (!ImageCodec::pngSize(bytes, w, h) && !ImageCodec::jpegSize(bytes, w, h)) return nullptr;
+    const size_t count = size_t(w) * size_t(h);
+    return std::make_shared<Image>(w, h, std::make_shared<const PixelStore>(std::move(bytes), count),
+                                   scaleFromName(path));
+}
+
+ImagePtr centreSquareScaledFromFile(const std::string& path, int side) {
+    auto bytes = std::make_shared<std::string>();
+    int w = 0, h = 0;
+    if (side <= 0 || !readFile(path, *bytes)) return nullptr;
+    if (!ImageCodec::pngSize(*bytes, w, h) && !ImageCodec::jpegSize(*bytes, w, h)) return nullptr;
+    const int n = std::min({w, h, side});
+    const size_t count = size_t(n) * size_t(n);
+    if (ImageCodec::isStreamablePNG(*bytes)) {
+        return std::make_shared<Image>(n, n, std::make_shared<const PixelStore>([bytes, n] {
+            auto bitmap = ImageCodec::decodePNGSquare(*bytes, n);
+            return bitmap ? std::move(bitmap->pixels) : std::vector<uint32_t>();
+        }, count), 1.0);
+    }
+    if (size_t(w) * size_t(h) > kMaxDecodedPixels) return nullptr;
+    return std::make_shared<Image>(n, n, std::make_shared<const PixelStore>([bytes, n] {
+        auto image = Image::decode(*bytes);
+        auto square = image ? centreSquareScaled(image, n) : nullptr;
+        return square ? square->pixels() : std::vector<uint32_t>();
+    }, count), 1.0);
+}
+
+ImagePtr centreSquareScaled(const ImagePtr& image, int side) {
+    if (!image || side <= 0) return nullptr;
+    const int square = std::min(image->pixelWidth(), image->pixelHeight());
+    const int n = std::min(square, side);
+    if (n <= 0) return nullptr;
+    const size_t count = size_t(n) * size_t(n);
+    return std::make_shared<Image>(n, n, std::make_shared<const PixelStore>([image, n] {
+        auto up = image->upright();
+        const int w = up ? up->pixelWidth() : 0, h = up ? up->pixelHeight() : 0, s = std::min(w, h);
+        auto crop = up ? up->cropped(Rect((w - s) / 2, (h - s) / 2, s, s)) : nullptr;
+        if (crop && s != n) crop = crop->scaledTo({double(n), double(n)}, 1.0);
+        return crop ? crop->pixels() : std::vector<uint32_t>();
+    }, count), 1.0);
+}
 
 ImagePtr Image::create(int w, int h, double scale) {
     if (w <= 0 || h <= 0 || w > ImageCodec::kMaxSide || h > ImageCodec::kMaxSide) return nullptr;

@@ -110,6 +110,111 @@ std::optional<Bitmap> ImageCodec::decodePNG(const std::string& bytes) {
     return b;
 }
 
+namespace {
+
+struct PNGSource {
+    const std::string* bytes;
+    size_t at = 0;
+};
+
+void readPNGBytes(png_structp png, png_bytep out, png_size_t count) {
+    auto* src = static_cast<PNGSource*>(png_get_io_ptr(png));
+    if (src->at + count > src->bytes->size()) png_error(png, "truncated");
+    std::copy_n(src->bytes->data() + src->at, count, out);
+    src->at += count;
+}
+
+void pngQuiet(png_structp, png_const_charp) {}
+void pngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// A libpng reader over the bytes with its info read and the transforms to
+// 8-bit BGRA set; the caller frees it.
+struct PNGReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PNGSource source;
+    ~PNGReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+} // namespace
+
+bool ImageCodec::isStreamablePNG(const std::string& bytes) {
+    int w = 0, h = 0;
+    if (!pngSize(bytes, w, h)) return false;
+    // The interlace byte of IHDR: 8-byte signature, 8-byte chunk head, 12 bytes in.
+    return bytes.size() > 28 && bytes[28] == 0;
+}
+
+std::optional<Bitmap> ImageCodec::decodePNGSquare(const std::string& bytes, int side) {
+    if (!isStreamablePNG(bytes) || side <= 0) return std::nullopt;
+    PNGReader r;
+    r.source.bytes = &bytes;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngQuiet);
+    if (!r.png) return std::nullopt;
+    r.info = png_create_info_struct(r.png);
+    if (!r.info) return std::nullopt;
+    std::vector<png_byte> row;
+    std::vector<uint64_t> sums;  // per output pixel of the current output row: B, G, R, A (premultiplied)
+    std::vector<uint32_t> counts;
+    Bitmap out;
+    if (setjmp(png_jmpbuf(r.png))) return std::nullopt;
+    png_set_read_fn(r.png, &r.source, readPNGBytes);
+    png_read_info(r.png, r.info);
+    const auto width = png_get_image_width(r.png, r.info), height = png_get_image_height(r.png, r.info);
+    if (!sane(width, height)) return std::nullopt;
+    png_set_expand(r.png);
+    png_set_strip_16(r.png);
+    png_set_gray_to_rgb(r.png);
+    png_set_bgr(r.png);
+    png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(r.png, r.info);
+    if (png_get_rowbytes(r.png, r.info) != size_t(width) * 4) return std::nullopt;
+
+    const long square = std::min<long>(width, height);
+    const long x0 = (long(width) - square) / 2, y0 = (long(height) - square) / 2;
+    const int n = int(std::min<long>(square, side));
+    out.width = out.height = n;
+    out.pixels.assign(size_t(n) * n, 0);
+    row.resize(size_t(width) * 4);
+    sums.assign(size_t(n) * 4, 0);
+    counts.assign(size_t(n), 0);
+    int outRow = 0;
+    auto flush = [&] {
+        for (int x = 0; x < n; ++x) {
+            const uint32_t c = std::max<uint32_t>(1, counts[x]);
+            const uint64_t* s = &sums[size_t(x) * 4];
+            out.pixels[size_t(outRow) * n + x] = uint32_t((s[3] + c / 2) / c) << 24 | uint32_t((s[2] + c / 2) / c) << 16 |
+                                                 uint32_t((s[1] + c / 2) / c) << 8 | uint32_t((s[0] + c / 2) / c);
+        }
+        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(counts.begin(), counts.end(), 0);
+    };
+    // The rows below the square are never needed.
+    for (long y = 0; y < y0 + square; ++y) {
+        png_read_row(r.png, row.data(), nullptr);
+        if (y < y0) continue;
+        const int target = int((y - y0) * n / square);
+        if (target != outRow) {
+            flush();
+            outRow = target;
+        }
+        for (long x = x0; x < x0 + square; ++x) {
+            const png_byte* p = &row[size_t(x) * 4];
+            const unsigned a = p[3];
+            const size_t o = size_t((x - x0) * n / square);
+            uint64_t* s = &sums[o * 4];
+            // Premultiplied before averaging, as the bitmaps store colour.
+            s[0] += (p[0] * a + 127) / 255;
+            s[1] += (p[1] * a + 127) / 255;
+            s[2] += (p[2] * a + 127) / 255;
+            s[3] += a;
+            ++counts[o];
+        }
+    }
+    flush();
+    return out;
+}
+
 bool ImageCodec::pngSize(const std::string& bytes, int& width, int& height) {
     if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) != 0) return false;
     png_image image{};
@@ -125,6 +230,10 @@ bool ImageCodec::pngSize(const std::string& bytes, int& width, int& height) {
 bool ImageCodec::probe(const std::string& bytes) {
     int w = 0, h = 0;
     if (bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) return pngSize(bytes, w, h);
+    return jpegSize(bytes, w, h);
+}
+
+bool ImageCodec::jpegSize(const std::string& bytes, int& width, int& height) {
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF", 3) == 0) {
         auto info = std::make_unique<jpeg_decompress_struct>();
         auto err = std::make_unique<JpegError>();
@@ -139,6 +248,8 @@ bool ImageCodec::probe(const std::string& bytes) {
         jpeg_mem_src(info.get(), reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
         jpeg_read_header(info.get(), TRUE);
         const bool ok = sane(info->image_width, info->image_height);
+        width = static_cast<int>(info->image_width);
+        height = static_cast<int>(info->image_height);
         jpeg_destroy_decompress(info.get());
         return ok;
     }

@@ -24,7 +24,16 @@ public:
     static bool probe(const std::string& bytes);
     // The pixel size from a PNG's header, when the bytes start a PNG the decoder takes.
     static bool pngSize(const std::string& bytes, int& width, int& height);
+    // The same from a JPEG's header.
+    static bool jpegSize(const std::string& bytes, int& width, int& height);
     static std::optional<Bitmap> decodePNG(const std::string& bytes);
+    // The centre square of a non-interlaced PNG scaled down to `side` pixels
+    // (at most the square's own side), read row by row: memory stays near
+    // one source row plus the result whatever the picture's size. Nothing
+    // for an interlaced PNG (its rows only complete at the end) or bad bytes.
+    static std::optional<Bitmap> decodePNGSquare(const std::string& bytes, int side);
+    // Whether the bytes are a PNG that decodePNGSquare streams.
+    static bool isStreamablePNG(const std::string& bytes);
     static std::optional<Bitmap> decodeJPEG(const std::string& bytes);
     static std::string encodePNG(int width, int height, const std::vector<uint32_t>& pixels);
     // Encodes rows `stride` pixels apart into `out` (cleared first, its capacity

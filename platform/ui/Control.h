@@ -43,7 +43,8 @@ enum class ContentVerticalAlignment { Center, Top, Bottom, Fill };
 // A view that turns touches into events and sends actions for them.
 // An action is (weak target identity, action name, one event) → callback:
 // adding the same triple again changes nothing, so it still acts once.
-// A target that has gone away is skipped.
+// A target that has gone away is skipped. A disabled control still takes
+// its touches and ignores them: they never reach what lies under it.
 class Control : public View {
 public:
     using Action = std::function<void(Control& sender)>;
@@ -78,7 +79,6 @@ public:
     ContentVerticalAlignment contentVerticalAlignment() const { return vAlign_; }
     void setContentVerticalAlignment(ContentVerticalAlignment a) { vAlign_ = a; setNeedsLayout(); }
 
-    bool takesTouches() const override { return enabled_; }
     void touchesBegan(const TouchList& touches, const Event& event) override;
     void touchesMoved(const TouchList& touches, const Event& event) override;
     void touchesEnded(const TouchList& touches, const Event& event) override;

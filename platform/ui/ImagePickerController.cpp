@@ -7,6 +7,7 @@
 #include "platform/device/CaptureFrame.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Text.h"
+#include "platform/graphics/ImageThumbnail.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -84,8 +85,8 @@ public:
             cell->setClipsToBounds(true);
             cell->setUserInteractionEnabled(true);
             std::weak_ptr<ImagePickerController> weak = picker;
-            cell->addGestureRecognizer(TapGestureRecognizer::create([weak, photo](GestureRecognizer&) {
-                if (auto p = weak.lock()) p->pickImage(photo);
+            cell->addGestureRecognizer(TapGestureRecognizer::create([weak, path, photo](GestureRecognizer&) {
+                if (auto p = weak.lock()) p->pickPhoto(path, photo);
             }));
             scroll->addSubview(cell);
             ++i;
@@ -174,7 +175,11 @@ std::vector<std::string> ImagePickerController::photoLibraryFiles() {
 }
 
 gfx::ImagePtr ImagePickerController::photoNamed(const std::string& path) {
-    auto image = gfx::Image::fromFile(path);
+    auto image = gfx::imageFromFileLazily(path);
+    // A JPEG that may be decoded whole is, for its EXIF orientation.
+    const std::string ext = fnd::text::toLowerASCII(fnd::FileManager::pathExtension(path));
+    if (image && ext != "png" && size_t(image->pixelWidth()) * size_t(image->pixelHeight()) <= gfx::kMaxDecodedPixels)
+        image = gfx::Image::fromFile(path);
     if (!image) return nullptr;
     std::string name = fnd::FileManager::lastPathComponent(path);
     if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
@@ -205,16 +210,41 @@ void ImagePickerController::loadView() {
     NavigationController::loadView();
 }
 
+namespace {
+
+// The centre square of a picture upright.
+Rect centreSquare(const gfx::Image& picture) {
+    const Size size = picture.size();
+    const double scale = picture.scale();
+    const int w = int(std::lround(size.width * scale)), h = int(std::lround(size.height * scale)), side = std::min(w, h);
+    return Rect((w - side) / 2, (h - side) / 2, side, side);
+}
+
+} // namespace
+
 void ImagePickerController::pickImage(const gfx::ImagePtr& original) {
     if (!original) return;
     ImagePickerMediaInfo info;
     info.originalImage = original;
     if (allowsEditing_) {
-        auto upright = original->upright();
-        const int w = upright->pixelWidth(), h = upright->pixelHeight(), side = std::min(w, h);
-        info.cropRect = Rect((w - side) / 2, (h - side) / 2, side, side);
-        info.editedImage = upright->cropped(info.cropRect);
+        info.cropRect = centreSquare(*original);
+        info.editedImage = gfx::centreSquareScaled(original, kEditedSide);
     }
+    finishPicking(info);
+}
+
+void ImagePickerController::pickPhoto(const std::string& path, const gfx::ImagePtr& photo) {
+    if (!photo) return;
+    ImagePickerMediaInfo info;
+    info.originalImage = photo;
+    if (allowsEditing_) {
+        info.cropRect = centreSquare(*photo);
+        info.editedImage = gfx::centreSquareScaledFromFile(path, kEditedSide);
+    }
+    finishPicking(info);
+}
+
+void ImagePickerController::finishPicking(const ImagePickerMediaInfo& info) {
     auto self = std::static_pointer_cast<ImagePickerController>(this->self());
     auto d = delegate();
     if (!d || !d->didFinishPickingMediaWithInfo(*self, info)) dismissViewControllerAnimated(true);

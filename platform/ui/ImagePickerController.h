@@ -14,7 +14,9 @@ class ImagePickerController;
 enum class ImagePickerControllerSourceType { PhotoLibrary = 0, Camera = 1, SavedPhotosAlbum = 2 };
 
 // What a pick hands over: the picture as taken or chosen, and with editing
-// allowed the user's crop of it (the centre square) and where it lies.
+// allowed the user's crop of it (the centre square, scaled to at most
+// kEditedSide pixels a side, its pixels made when first used) and where it
+// lies. A picture too large to crop has no edited image.
 struct ImagePickerMediaInfo {
     gfx::ImagePtr originalImage;
     gfx::ImagePtr editedImage;
@@ -43,6 +45,8 @@ public:
     static constexpr const char* kShutterTitle = "拍照";
     static constexpr const char* kLibraryTitle = "照片";
     static constexpr const char* kEmptyLibraryText = "无照片";
+    // The side of the square an edit hands back at most, as the crop editor's screen-sized square.
+    static constexpr int kEditedSide = 640;
 
     // Starts on the photo library.
     static std::shared_ptr<ImagePickerController> create();
@@ -53,8 +57,8 @@ public:
     static std::string photoLibraryDirectory();
     // The library's pictures: paths of its PNG and JPEG files, by name.
     static std::vector<std::string> photoLibraryFiles();
-    // A library picture, named after its file without the extension; null
-    // when the file cannot be read.
+    // A library picture, named after its file without the extension, its
+    // bitmap decoded when first drawn; null when the file cannot be read.
     static gfx::ImagePtr photoNamed(const std::string& path);
 
     ImagePickerControllerSourceType sourceType() const { return source_; }
@@ -67,6 +71,8 @@ public:
 
     // The user's two ways out (the picker's screens call them).
     void pickImage(const gfx::ImagePtr& original);
+    // A library picture: its edit is read from the file, in bounded memory.
+    void pickPhoto(const std::string& path, const gfx::ImagePtr& photo);
     void cancel();
     // The camera's shutter: the picture the camera shows now; false without one.
     bool takePicture();
@@ -75,6 +81,7 @@ public:
 
 private:
     ViewControllerPtr makeSourceScreen();
+    void finishPicking(const ImagePickerMediaInfo& info);
 
     ImagePickerControllerSourceType source_ = ImagePickerControllerSourceType::PhotoLibrary;
     bool allowsEditing_ = false;

@@ -52,6 +52,11 @@ void ScrollView::setContentSize(Size size) {
     if (size == contentSize_) return;
     contentSize_ = size;
     notify(ScrollEvent::ContentSizeChanged);
+    // Content that shrank below the offset comes back into view, unless the
+    // finger holds it there or a motion is on its way.
+    if (dragging_ || motion_) return;
+    const Point hi = maxContentOffset(), offset = contentOffset();
+    if (offset.x > hi.x || offset.y > hi.y) setContentOffset({std::min(offset.x, hi.x), std::min(offset.y, hi.y)});
 }
 
 void ScrollView::setContentInset(const EdgeInsets& inset) { inset_ = inset; }

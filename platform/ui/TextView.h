@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/graphics/Font.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
-#include "platform/ui/View.h"
 
 namespace ui {
 
@@ -28,7 +28,8 @@ public:
 // Several lines of editable text, edited like a text field: user edits go
 // through the delegate with UTF-16 ranges, then textViewDidChange and the
 // text-changed notification (object: std::shared_ptr<ui::TextView>).
-class TextView : public View {
+// It scrolls its text: an edit brings the caret (at the end) into view.
+class TextView : public ScrollView {
 public:
     static constexpr const char* textDidChangeNotification = "UITextViewTextDidChangeNotification";
 
@@ -36,11 +37,11 @@ public:
     explicit TextView(const Rect& frame = {});
 
     const std::string& text() const { return text_; }
-    void setText(const std::string& text) { text_ = text; }
+    void setText(const std::string& text);
     Color textColor() const { return textColor_; }
     void setTextColor(const Color& c) { textColor_ = c; }
     const gfx::Font& font() const { return font_; }
-    void setFont(const gfx::Font& f) { font_ = f; }
+    void setFont(const gfx::Font& f);
     TextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(TextAlignment a) { alignment_ = a; }
     bool isEditable() const { return editable_; }
@@ -50,7 +51,7 @@ public:
     ReturnKeyType returnKeyType() const { return returnKey_; }
     void setReturnKeyType(ReturnKeyType r) { returnKey_ = r; }
     EdgeInsets textContainerInset() const { return inset_; }
-    void setTextContainerInset(const EdgeInsets& i) { inset_ = i; }
+    void setTextContainerInset(const EdgeInsets& i);
 
     std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<TextViewDelegate> d) { delegate_ = std::move(d); }
@@ -68,9 +69,17 @@ public:
     void touchesBegan(const TouchList& touches, const Event& event) override;
     void touchesEnded(const TouchList& touches, const Event& event) override;
     void drawRect(gfx::Canvas& canvas, const Rect& rect) override;
+    // Scrolls so that the caret's line shows.
+    void scrollCaretToVisible();
+
+protected:
+    void boundsDidChange() override;
 
 private:
     void finishEditing();
+    // The text's box in content coordinates.
+    Rect textRect() const;
+    void updateContentSize();
 
     std::string text_;
     Color textColor_ = Color::blackColor();
@@ -82,6 +91,7 @@ private:
     EdgeInsets inset_{8, 0, 8, 0};
     std::weak_ptr<TextViewDelegate> delegate_;
     bool editing_ = false;
+    double measuredWidth_ = -1;
 };
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
 #include "products/home/QVMHomeInterface.h"
@@ -13,6 +14,11 @@ constexpr uint32_t kAccent = 0xFC6368;
 constexpr uint32_t kMainText = 0x37434F;
 constexpr uint32_t kSecondaryText = 0xA5A5A5;
 constexpr uint32_t kTag = 0x27A5E6;
+constexpr double kInset = 10;
+constexpr double kTagWidth = 60;
+constexpr double kTagGap = 6;
+constexpr double kRowHeight = 20;
+constexpr double kTitleMinScale = 0.8;
 
 // The card's file: one content view whose labels are the owner's outlets.
 std::vector<ui::ViewPtr> buildCard(const std::shared_ptr<void>& owner) {
@@ -22,7 +28,10 @@ std::vector<ui::ViewPtr> buildCard(const std::shared_ptr<void>& owner) {
     auto tag = home::makeLabel(ui::Rect(10, 10, 60, 20), 12, 0xFFFFFF);
     tag->setBackgroundColor(ext::colorWithHEX(kTag));
     tag->setTextAlignment(ui::TextAlignment::Center);
-    auto title = home::makeLabel(ui::Rect(76, 10, 90, 20), 13, kMainText);
+    auto title = home::makeLabel(ui::Rect(kInset + kTagWidth + kTagGap, 10, 170 - 2 * kInset - kTagWidth - kTagGap, 20),
+                                 13, kMainText);
+    title->setAdjustsFontSizeToFitWidth(true);
+    title->setMinimumScaleFactor(kTitleMinScale);
     auto profit = home::makeLabel(ui::Rect(10, 40, 100, 28), 20, kAccent);
     auto day = home::makeLabel(ui::Rect(10, 72, 150, 16), 12, kSecondaryText);
     for (const auto& v : {tag, title, profit, day}) content->addSubview(v);
@@ -70,10 +79,29 @@ void QVMGreenHandView::awakeFromNib() {
     }));
 }
 
+void QVMGreenHandView::layoutSubviews() {
+    ui::View::layoutSubviews();
+    if (!titleLabel || !greenHandLabel || !dayLabel) return;
+    const double width = bounds().width();
+    const double besideTag = kInset + kTagWidth + kTagGap;
+    const double need = gfx::measureText(titleLabel->text(), titleLabel->font()).width * kTitleMinScale;
+    if (need <= width - besideTag - kInset) {
+        greenHandLabel->setFrame(ui::Rect(kInset, kInset, kTagWidth, kRowHeight));
+        titleLabel->setFrame(ui::Rect(besideTag, kInset, width - besideTag - kInset, kRowHeight));
+        dayLabel->setFrame(ui::Rect(kInset, dayLabel->frame().y(), width - 2 * kInset, dayLabel->frame().height()));
+        return;
+    }
+    const ui::Rect day = dayLabel->frame();
+    titleLabel->setFrame(ui::Rect(kInset, kInset, width - 2 * kInset, kRowHeight));
+    greenHandLabel->setFrame(ui::Rect(width - kInset - kTagWidth, day.midY() - kRowHeight / 2, kTagWidth, kRowHeight));
+    dayLabel->setFrame(ui::Rect(kInset, day.y(), width - 3 * kInset - kTagWidth, day.height()));
+}
+
 void QVMGreenHandView::configWithNewQuery(const std::shared_ptr<const nlohmann::json>& query) {
     filled_ = Filled::NewQuery;
     greenHandLabel->setText("新手专享");
     titleLabel->setText(home::summaryText(query, "contractname"));
+    setNeedsLayout();
     dayLabel->setText(home::summaryText(query, "period") + "天");
     const double total = home::summaryNumber(query, "interestStr") + home::summaryNumber(query, "interestaddStr");
     profitLabel->setAttributedText(changePercentStyle(formatFloat(static_cast<float>(total)) + "%"));
@@ -83,6 +111,7 @@ void QVMGreenHandView::configWithSMVInfo(const std::shared_ptr<const nlohmann::j
     filled_ = Filled::SMV;
     greenHandLabel->setText("周汐计");
     titleLabel->setText(home::summaryText(smv, "assetname"));
+    setNeedsLayout();
     dayLabel->setText(home::summaryText(smv, "period") + "天");
     profitLabel->setAttributedText(
         changePercentStyle(formatFloat(static_cast<float>(home::summaryNumber(smv, "interest"))) + "%"));

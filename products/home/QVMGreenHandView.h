@@ -35,6 +35,9 @@ public:
 
     void loadNib();
     void awakeFromNib() override;
+    // The title spans the card beside the tag; a card too narrow for it
+    // there gives the title the top row and moves the tag to the bottom.
+    void layoutSubviews() override;
 
     // "contractname", "period", "interestStr" + "interestaddStr" (the total rate).
     void configWithNewQuery(const std::shared_ptr<const nlohmann::json>& query);

@@ -3,6 +3,7 @@
 #include "Tool/Category/UIColor/UIColor+ColorExtension.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "shell/widgets/QVMCellInterface.h"
@@ -14,6 +15,8 @@ constexpr double kMargin = 15;
 constexpr double kWideWidth = 153;
 constexpr double kWideHeight = 80;
 constexpr double kNarrowWidth = 120;
+constexpr double kSubtitleLine = 16;
+constexpr double kSubtitleTwoLines = 34;
 } // namespace
 
 void QVMT0Cell::loadInterface() {
@@ -58,6 +61,11 @@ void QVMT0Cell::awakeFromNib() {
 void QVMT0Cell::updateCellWithSource(const std::shared_ptr<BaseModel>&) {
     btitle->setText(kTitle);
     stitle->setText(kSubtitle);
+    // Too long for one line beside the box: it wraps to a second.
+    const ui::Rect s = stitle->frame();
+    const bool wraps = gfx::measureText(kSubtitle, stitle->font()).width > s.width();
+    stitle->setNumberOfLines(wraps ? 2 : 1);
+    stitle->setFrame(ui::Rect(s.x(), s.y(), s.width(), wraps ? kSubtitleTwoLines : kSubtitleLine));
     if (gfx::Screen::main()->size().width < kNarrowScreen) {
         widthConstraint->setConstant(kNarrowWidth);
         heightConstraint->setConstant(kNarrowWidth * kWideHeight / kWideWidth);

@@ -225,7 +225,8 @@ void QVMRoboAdvisorGuideView::layoutPageSubviews() {
         eq(titleLabel(), A::Top, titleBgView(), A::Top),
         eq(titleLabel(), A::Left, titleBgView(), A::Left),
         eq(titleLabel(), A::Right, titleBgView(), A::Right),
-        eq(titleLabel(), A::Bottom, titleBgView(), A::Bottom, 10),
+        // Within its backdrop: the text centres on it rather than 5 pt below.
+        eq(titleLabel(), A::Bottom, titleBgView(), A::Bottom),
 
         eq(imageView1(), A::CenterX, me, A::CenterX),
         eq(imageView1(), A::CenterY, me, A::CenterY, (titleRoom - buttonRoom) / 2),

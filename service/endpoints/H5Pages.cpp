@@ -2,11 +2,16 @@
 // client through its bridge once it announces itself, plus the login and
 // identity pages the client keeps out of its web views.
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
+#include "service/endpoints/FixtureOverrides.h"
 
 namespace svc {
 
@@ -21,10 +26,10 @@ function param(name) {
 function onBridgeReady(fn) { document.addEventListener('WebViewJavascriptBridgeReady', fn); }
 )JS";
 
-ServiceReply page(const std::string& title, const std::string& script) {
+ServiceReply page(const std::string& title, const std::string& script, const std::string& text = {}) {
     std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
-                       "</title><script>" + kParamScript + script + "</script></head><body><h1>" + title +
-                       "</h1></body></html>";
+                       "</title><script>" + kParamScript + script + "</script></head><body><h1>" + title + "</h1>" +
+                       (text.empty() ? "" : "<p>" + text + "</p>") + "</body></html>";
     return ServiceReply::text(html, "text/html;charset=UTF-8");
 }
 
@@ -84,6 +89,73 @@ std::string escapeHTML(const std::string& text) {
     return out;
 }
 
+// What each page is called in its bar.
+const std::map<std::string, std::string>& pageTitles() {
+    static const std::map<std::string, std::string> titles = {
+        {"/m/tpk/pay/contract_pay.do", "确认购买"},
+        {"/m/fjq/pay/fund_pay.do", "基金申购"},
+        {"/m/tpk/account/account.do", "恒岚计资产"},
+        {"/m/smv/account/smvaccount.do", "周汐计资产"},
+        {"/m/fjq/mywallet.do", "我的钱包"},
+        {"/m/fjq/myfund.do", "我的基金"},
+        {"/m/fjq/withdraw.do", "提现"},
+        {"/m/fjq/recharge.do", "充值"},
+        {"/m/fund/t0fund.do", "T+0优选基金"},
+        {"/m/account/safe.do", "账户安全"},
+        {"/m/account/helpcenter.do", "帮助中心"},
+        {"/m/account/aboutus.do", "关于我们"},
+        {"/m/risktest/risktest_range.do", "风险测评"},
+        {"/m/fintech/risk_init.do", "风险测评"},
+        {"/m/fintech/choice_fintech.do", "智能投资"},
+        {"/m/fintech/account/fintech_account.do", "智能投资账户"},
+        {"/m/kestu/index.do", "投资课堂"},
+        {"/m/coupons/my_coupons.do", "我的优惠券"},
+        {"/m/notice/detail.do", "公告详情"},
+        {"/m/act/invite.html", "邀请好友"},
+    };
+    return titles;
+}
+
+// Product names by what their detail pages are addressed with.
+struct ProductNames {
+    std::map<std::string, std::string> byEncryptId;  // fixed-term products
+    std::map<std::string, std::string> byFundCode;
+    std::string sevenDay;                             // the seven-day product
+};
+
+std::shared_ptr<const ProductNames> loadProductNames(const std::string& dir) {
+    auto names = std::make_shared<ProductNames>();
+    auto text = [](const nlohmann::json& o, const char* key) {
+        return o.is_object() && o.contains(key) && o[key].is_string() ? o[key].get<std::string>() : std::string();
+    };
+    const nlohmann::json products = readFixtureFile(dir + "/products.json");
+    if (products.contains("tpk") && products["tpk"].is_array())
+        for (const auto& p : products["tpk"]) names->byEncryptId[text(p, "id")] = text(p, "contractname");
+    const nlohmann::json funds = readFixtureFile(dir + "/funds.json");
+    if (funds.contains("funds") && funds["funds"].is_array())
+        for (const auto& f : funds["funds"]) names->byFundCode[text(f, "fundcode")] = text(f, "fundname");
+    const nlohmann::json home = readFixtureFile(dir + "/home.json");
+    if (home.contains("newdate")) names->byEncryptId[text(home["newdate"], "encryptId")] = text(home["newdate"], "contractname");
+    if (home.contains("smvdate")) names->sevenDay = text(home["smvdate"], "assetname");
+    return names;
+}
+
+std::string titleFor(const ServiceRequest& r, const ProductNames& names) {
+    auto named = [](const std::map<std::string, std::string>& m, const std::string& key) {
+        auto it = m.find(key);
+        return it == m.end() || it->second.empty() ? std::string("产品详情") : it->second;
+    };
+    if (r.path == "/m/tpk/contract/detail.do") return named(names.byEncryptId, r.param("encryptId"));
+    if (r.path == "/m/smv/product_detail.do") return names.sevenDay.empty() ? "产品详情" : names.sevenDay;
+    static const std::string archive = "/m/archives/fund/";
+    if (r.path.rfind(archive, 0) == 0) {
+        auto it = names.byFundCode.find(r.path.substr(archive.size()));
+        return it == names.byFundCode.end() || it->second.empty() ? std::string("基金档案") : it->second;
+    }
+    auto it = pageTitles().find(r.path);
+    return it == pageTitles().end() ? "禾澜通" : it->second;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream data;
@@ -112,8 +184,13 @@ void registerH5PageEndpoints(Service& service) {
     // The client never shows these: it opens its own login and real-name screens.
     service.route("*", "/m/user/login.do", [](const ServiceRequest&) { return page("登录", ""); });
     service.route("*", "/m/user/cert.do", [](const ServiceRequest&) { return page("实名认证", ""); });
-    // Every other "/m/" address (product details, pay pages...) loads a page titled by its path.
-    service.routePrefix("*", "/m/", [](const ServiceRequest& r) { return page(escapeHTML(r.path), kReadyScript); });
+    // Every other "/m/" address (product details, pay pages...) loads a page
+    // with its Chinese title (a detail page: the product's name); the path
+    // is in its text.
+    auto names = loadProductNames(service.state().resourceDir());
+    service.routePrefix("*", "/m/", [names](const ServiceRequest& r) {
+        return page(escapeHTML(titleFor(r, *names)), kReadyScript, escapeHTML(r.path));
+    });
 }
 
 } // namespace svc

@@ -1,6 +1,7 @@
 // The notices of the home page: the announcements "/cms/notice/historyList"
 // and the carousel notices "/cms/notice/homepageList", newest first, in
 // pages, from the fixture notices.json; a test may put other lists in place.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -49,16 +50,40 @@ nlohmann::json page(const nlohmann::json& all, const ServiceRequest& r, const st
     return out;
 }
 
+// The fixture's notices keep their spacing and times of day, moved by whole
+// days so that the newest falls within the day before the service's now.
+nlohmann::json lastDaysBefore(nlohmann::json list, double nowSeconds) {
+    constexpr long long kDay = 24LL * 3600 * 1000, kHour = 3600LL * 1000;
+    constexpr const char* kTimes[] = {"begintime", "ctime"};
+    if (!list.is_array()) return list;
+    long long newest = 0;
+    for (const auto& item : list)
+        for (const char* key : kTimes)
+            if (item.is_object() && item.contains(key) && item[key].is_number_integer())
+                newest = std::max(newest, item[key].get<long long>());
+    if (newest == 0) return list;
+    const long long gap = static_cast<long long>(nowSeconds * 1000) - kHour - newest;
+    const long long shift = (gap >= 0 ? gap / kDay : -((-gap + kDay - 1) / kDay)) * kDay;
+    for (auto& item : list)
+        for (const char* key : kTimes)
+            if (item.is_object() && item.contains(key) && item[key].is_number_integer())
+                item[key] = item[key].get<long long>() + shift;
+    return list;
+}
+
 } // namespace
 
 void registerNoticeEndpoints(Service& service) {
-    auto lists = std::make_shared<FixtureOverrides>(
-        noticeFixtures(readFixtureFile(service.state().resourceDir() + "/notices.json")));
+    const nlohmann::json fixtures = noticeFixtures(readFixtureFile(service.state().resourceDir() + "/notices.json"));
+    auto lists = std::make_shared<FixtureOverrides>(fixtures);
     Service* origin = &service;
     for (const auto& [path, kind] : {std::pair{kAnnouncementsPath, "announcements"}, {kCarouselPath, "carousel"}}) {
         const std::string key = kind;
-        service.route("POST", path, [lists, origin, key](const ServiceRequest& r) {
-            return okReply(r.path, {{"list", page(lists->value(key), r, origin->baseURL())}});
+        service.route("POST", path, [lists, origin, key, fixture = fixtures[key]](const ServiceRequest& r) {
+            nlohmann::json all = lists->value(key);
+            // A list a test put in place is answered as it is.
+            if (all == fixture) all = lastDaysBefore(std::move(all), origin->state().now());
+            return okReply(r.path, {{"list", page(all, r, origin->baseURL())}});
         });
     }
     // Test hooks: kind=announcements|carousel list=JSON ("null" goes back to the fixture), or reset.

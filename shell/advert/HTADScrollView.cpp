@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double kDecelerationRate = 0.1;
-constexpr double kDotsOverhang = 5;
 constexpr double kOtherDotsAlpha = 0.4;
 constexpr double kTitleInset = 32;
 constexpr double kTitleTop = 46;
@@ -181,7 +180,8 @@ void HTADScrollView::build(bool remote) {
         startTimer();
         pageControl->setNumberOfPages(static_cast<int>(n));
         const ui::Size dots = pageControl->sizeForNumberOfPages(static_cast<int>(n));
-        pageControl->setFrame(ui::Rect((w - dots.width) / 2, h - dots.height + kDotsOverhang, dots.width, dots.height));
+        // Inside the carousel: a control hanging past its edge would take no touches there.
+        pageControl->setFrame(ui::Rect((w - dots.width) / 2, h - dots.height, dots.width, dots.height));
         pageControl->setCurrentPage(0);
     }
 }

@@ -1,5 +1,7 @@
 #include "shell/base/QVMBaseCell.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 
@@ -50,9 +52,10 @@ ui::ViewPtr QVMBaseCell::makeBottomLine(const ui::Rect& frame, uint32_t hex) {
 }
 
 void QVMBaseCell::showOutBottomLine() {
+    // On the cell, not its content view: an accessory narrows the content
+    // view, and the line still runs to the screen's edge.
     const double y = frame().height() - kLineHeight;
-    contentView()->addSubview(makeBottomLine(ui::Rect(0, y, gfx::Screen::main()->size().width, kLineHeight),
-                                             kOuterLineColor));
+    addSubview(makeBottomLine(ui::Rect(0, y, gfx::Screen::main()->size().width, kLineHeight), kOuterLineColor));
 }
 
 void QVMBaseCell::showInBottomLine() {
@@ -61,8 +64,9 @@ void QVMBaseCell::showInBottomLine() {
 }
 
 void QVMBaseCell::spaceBottomLineConstant(double left) {
+    // Inset on the left, it ends at the cell's right edge, not past it.
     const double y = frame().height() - kLineHeight;
-    addSubview(makeBottomLine(ui::Rect(left, y, frame().width(), kLineHeight), kInnerLineColor));
+    addSubview(makeBottomLine(ui::Rect(left, y, std::max(0.0, frame().width() - left), kLineHeight), kInnerLineColor));
 }
 
 void QVMBaseCell::spaceBottomLineConstantLeft(double left, double offset) {

@@ -8,6 +8,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TabBar.h"
 #include "shell/base/QVMBaseCell.h"
 
 namespace {
@@ -16,6 +17,22 @@ constexpr const char* kTriangleImage = "v3_portfolio_dropdown_triangle";
 constexpr double kRotateDuration = 0.1;
 constexpr double kLineInset = 15;
 constexpr double kLineOffset = 8;
+
+// The lowest a list may reach, in the root view: the top of a tab bar that
+// shows, else the root's bottom.
+double lowestListEdge(const ui::ViewPtr& root) {
+    double limit = root->bounds().height();
+    std::function<void(const ui::ViewPtr&)> walk = [&](const ui::ViewPtr& v) {
+        if (v->isHidden()) return;
+        if (std::dynamic_pointer_cast<ui::TabBar>(v)) {
+            limit = std::min(limit, v->convertPointToView({0, 0}, nullptr).y);
+            return;
+        }
+        for (const auto& s : v->subviews()) walk(s);
+    };
+    walk(root);
+    return limit;
+}
 } // namespace
 
 // --- QVMDropDownSectionView
@@ -270,8 +287,14 @@ void QVMDropDownView::showMenuInSection(int section, bool animated) {
     ui::Rect f = frame();
     table->removeAllAnimations();
     table->setFrame(ui::Rect(0, f.maxY(), f.width(), 0));
+    table->setContentOffset({0, 0});
     const auto* items = openItems();
     double height = double(items ? items->size() : 0) * kRowHeight;
+    // A list longer than the room above the tab bar stops there and scrolls.
+    if (auto host = superview()) {
+        const double top = host->convertPointToView({0, f.maxY()}, nullptr).y;
+        height = std::min(height, std::max(0.0, lowestListEdge(rootView()) - top));
+    }
     ui::View::animateWithDuration(animated ? kOpenDuration : 0, [table, height] {
         ui::Rect r = table->frame();
         table->setFrame(ui::Rect(r.x(), r.y(), r.width(), height));

@@ -17,6 +17,7 @@
 #include "core/network/QVMConfig.h"
 #include "core/session/QVMUser.h"
 #include "core/network/QVMNetworkClient.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -174,6 +175,26 @@ TEST_F(CommandInterpreterTest, SettlingWaitsForTasksOnTheGlobalQueueAndTheReques
     });
     EXPECT_EQ(run("wait 0"), Status::Ok);
     EXPECT_TRUE(answered);
+}
+
+TEST_F(CommandInterpreterTest, WaitEndsWithWhatARequestStartedWithinItDone) {
+    // A timer half-way sends a request; its reply starts a short animation.
+    // The wait delivers the reply at the timer's time, so the animation is over
+    // when the wait ends, however late the reply comes in real time.
+    ASSERT_TRUE(host_.admin({"delay", "/mapi/fjq/fund/hotProduct", "100"}).empty());
+    std::vector<std::string> steps;
+    auto timer = fnd::MainQueue::after(0.5, [&steps] {
+        steps.push_back("sent");
+        QVMNetworkClient::sharedClient()->POST(QVMConfig::apiURL("/mapi/fjq/fund/hotProduct"), nlohmann::json(),
+                                               [&steps](const nlohmann::json&, const std::optional<fnd::Error>&) {
+                                                   steps.push_back("answered");
+                                                   fnd::MainQueue::after(0.3, [&steps] { steps.push_back("closed"); });
+                                               });
+    });
+    const double start = fnd::Clock::shared().now();
+    EXPECT_EQ(run("wait 2"), Status::Ok);
+    EXPECT_EQ(steps, (std::vector<std::string>{"sent", "answered", "closed"}));
+    EXPECT_DOUBLE_EQ(fnd::Clock::shared().now(), start + 2);
 }
 
 TEST_F(CommandInterpreterTest, HomeCommandsSwipeByDirectionTapOverPicturesAndCheckBadges) {

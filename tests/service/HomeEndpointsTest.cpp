@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Clock.h"
 #include "platform/testing/HarvestTest.h"
 #include "service/Service.h"
 
@@ -50,6 +51,27 @@ TEST_F(HomeEndpointsTest, NoticesComeNewestFirstInPagesWithTheirLinksOnTheOrigin
     EXPECT_EQ(call("POST", "/cms/notice/homepageList")["data"]["list"], json::parse(R"([{"id": 9, "title": "新"}])"));
     call("POST", "/__admin/notices", {{"kind", "carousel"}, {"list", "null"}});
     EXPECT_EQ(call("POST", "/cms/notice/homepageList")["data"]["list"].size(), 3u);
+}
+
+TEST_F(HomeEndpointsTest, NoticesAreDatedInTheLastDaysBeforeTheServicesNow) {
+    constexpr double kDay = 24 * 3600 * 1000.0;
+    double nowMsAfter = fnd::Clock::shared().now() * 1000;
+    for (int turn = 0; turn < 2; ++turn) {
+        const double nowMs = nowMsAfter;
+        SCOPED_TRACE(turn);
+        const json list = call("POST", "/cms/notice/historyList", {{"page", "1"}, {"pagesize", "100"}})["data"]["list"];
+        ASSERT_EQ(list.size(), 12u);
+        const double newest = list[0]["begintime"].get<double>();
+        EXPECT_LT(newest, nowMs);
+        EXPECT_GT(newest, nowMs - kDay - 3600 * 1000);
+        // Their spacing and times of day stay the fixture's.
+        EXPECT_EQ(list[0]["begintime"].get<long long>() - list[0]["ctime"].get<long long>(), 3600 * 1000);
+        EXPECT_EQ(list[0]["begintime"].get<long long>() - list[1]["begintime"].get<long long>(), 86400000);
+        for (const auto& n : list) EXPECT_LE(n["ctime"].get<double>(), nowMs);
+        // A month later the notices have moved with the clock.
+        runFor(30 * 24 * 3600.0);
+        nowMsAfter = fnd::Clock::shared().now() * 1000;
+    }
 }
 
 TEST_F(HomeEndpointsTest, HotProductsHoldSevenFundsThreeHomeProductsAndTheTwoSummaries) {

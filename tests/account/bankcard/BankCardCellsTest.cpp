@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -69,7 +70,7 @@ TEST_F(BankCardCellsTest, ABoundCardShowsItsStateAndKeepsOneGradientWhenReused) 
     const std::vector<Case> cases = {
         {0, "SHJB", true, cell->blueGradientArray()},    // no entry: blue
         {1, "HHB", false, cell->greenGradientArray()},   // the entry's type
-        {-1, "ZJB", true, {}},                           // an unknown type: no colours
+        {-1, "ZJB", true, cell->blueGradientArray()},    // an unknown type: blue, as no entry
         {1, "HHB", false, cell->greenGradientArray()},
     };
     for (const auto& c : cases) {
@@ -90,6 +91,15 @@ TEST_F(BankCardCellsTest, ABoundCardShowsItsStateAndKeepsOneGradientWhenReused) 
         EXPECT_EQ(gradient->frame(), cell->cardBackView()->bounds());
         EXPECT_EQ(gradient->startPoint(), ui::Point(0, 0));
         EXPECT_EQ(gradient->endPoint(), ui::Point(1, 0));
+        // The white name stands out from what is drawn under it.
+        auto picture = ui::snapshotImage(cell, 1);
+        ASSERT_TRUE(picture);
+        const ui::Point under = cell->cardName()->convertPointToView({-4, 2}, cell);
+        const ui::Color drawn = picture->pixelAt(int(under.x), int(under.y));
+        const ui::Color text = cell->cardName()->textColor();
+        const double contrast = std::abs(text.red() - drawn.red()) + std::abs(text.green() - drawn.green()) +
+                                std::abs(text.blue() - drawn.blue());
+        EXPECT_GT(contrast, 0.6) << "background " << drawn.red() << " " << drawn.green() << " " << drawn.blue();
     }
     // The pairs are made once.
     EXPECT_EQ(&cell->redGradientArray(), &cell->redGradientArray());

@@ -301,7 +301,7 @@ TEST_F(BankCardScreensTest, TheCardNumberLooksUpItsRegionFromTheFifteenthDigit) 
     typeCard(form, "3");
     EXPECT_EQ(regionText(form), "新城市");
 
-    // A success without a region name empties the row, and the card goes on without a region.
+    // A success without a region name empties the row: no region, so "下一步" stops.
     answer(QVMParentOpenAccountHandler::kOwnershipPath, {{"resultCode", 0}, {"data", json::object()}});
     typeCard(form, "4");
     EXPECT_EQ(regionText(form), "");
@@ -309,9 +309,30 @@ TEST_F(BankCardScreensTest, TheCardNumberLooksUpItsRegionFromTheFifteenthDigit) 
     tapFormButton(form->tableView, 4);
     settle();
     runFor(1);
-    auto verify = std::dynamic_pointer_cast<QVMParentVerifyPhoneViewController>(top());
-    ASSERT_TRUE(verify && verify->model);
-    EXPECT_FALSE(verify->model->deposityCity);
+    EXPECT_EQ(lastShown(), "请选择省份和城市");
+    EXPECT_EQ(top(), form);
+}
+
+TEST_F(BankCardScreensTest, AFailedRegionListLeavesNoRegionToGoOnWith) {
+    // The picker opens without provinces; its answer blanks the row.
+    service().state().forceEnvelopeCode(QVMParentOpenAccountHandler::kRegionListPath, 2021, 5);
+    logIn();
+    auto form = showForm(9013);
+    service().state().forceEnvelopeCode(QVMParentOpenAccountHandler::kOwnershipPath, 2021, 5);
+    typeCard(form, kCard);
+    form->provincePickerView();
+    auto picker = UIDriver::find<QVMCityPickerView>();
+    ASSERT_TRUE(picker);
+    picker->okBtnClick();
+    runFor(1);
+    EXPECT_EQ(regionText(form), "");
+    form->phoneCell()->centerInputField()->setText("13800138000");
+    tapFormButton(form->tableView, 4);
+    settle();
+    runFor(1);
+    EXPECT_EQ(lastShown(), "请选择省份和城市");
+    EXPECT_EQ(top(), form);
+    EXPECT_TRUE(requests(QVMParentOpenAccountHandler::kSendVerificationPath).empty());
 }
 
 TEST_F(BankCardScreensTest, NextChecksTheNumberTheRegionAndThePhoneInThatOrder) {

@@ -73,6 +73,22 @@ TEST_F(GestureUnlockTest, ARightPatternRunsTheCallbackOnlyOnceTheScreenIsGone) {
     EXPECT_TRUE(user()->isLogin());
 }
 
+TEST_F(GestureUnlockTest, AStrokeWhileTheScreenLeavesCountsForNothing) {
+    present();
+    draw(kPattern);
+    EXPECT_TRUE(unlock->isBeingDismissed());
+    const std::string prompt = promptText();
+    harness::UIDriver::drawPattern({0, 1, 2, 5});
+    EXPECT_EQ(user()->gestureFailureCount(), 0);
+    EXPECT_EQ(promptText(), prompt);
+    settle();
+    EXPECT_EQ(corrects, 1);
+    EXPECT_EQ(user()->gestureFailureCount(), 0);
+    // The next unlock starts with every try.
+    present();
+    EXPECT_EQ(unlock->inputCount, 5);
+}
+
 TEST_F(GestureUnlockTest, FailuresCountDownThenTheAlertLogsOutAndCloses) {
     present();
     liftOffOnNoNode();

@@ -158,16 +158,20 @@ TEST_F(QVMNetworkClientTest, TokenThenCookieExpiryUseOneRecordOfEachKind) {
     logIn();
     service().state().forceEnvelopeCode(kReplyPath, -402, 1);
     service().state().forceEnvelopeCode(kReplyPath, -403, 1);
-    service().state().delayPath("/app/appLogin", 0.3, 2);
+    service().state().holdPath("/app/appLogin", 2);
     const std::string url = QVMConfig::apiURL(kReplyPath);
     auto out = startPost(kReplyPath, {{"body", R"({"retcode":0})"}});
 
     // While the first refresh runs the access-token record holds 2.
-    ASSERT_TRUE(waitFor([&] { return !client()->accessTokenTaskDict().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return service().state().heldCount("/app/appLogin") == 1; }));
+    ASSERT_FALSE(client()->accessTokenTaskDict().empty());
     EXPECT_EQ(client()->accessTokenTaskDict().at(QVMNetworkClient::accessTokenKey(url)).remainCount, 2);
+    service().state().releasePath("/app/appLogin");
     ASSERT_TRUE(waitFor([&] { return !client()->cookieTaskDict().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return service().state().heldCount("/app/appLogin") == 1; }));
     EXPECT_EQ(client()->cookieTaskDict().at(QVMNetworkClient::cookieKey(url)).remainCount, 2);
     EXPECT_EQ(client()->accessTokenTaskDict().size(), 1u);
+    service().state().releasePath("/app/appLogin");
 
     ASSERT_TRUE(waitAll({out}));
     EXPECT_FALSE(out->error.has_value());

@@ -251,13 +251,13 @@ TEST_F(AssetPageTest, ALogoutEmptiesThePageAtOnceAndDropsTheAnswerOnItsWay) {
     logIn();
     pull(page->tableView);
     EXPECT_EQ(amounts(page), harvestAmounts);
-    service().state().delayPath(QVMAssetHandler::kTotalAssetPath, 0.3, 1);
-    const size_t before = requests(QVMAssetHandler::kTotalAssetPath).size();
+    service().state().holdPath(QVMAssetHandler::kTotalAssetPath);
     page->tableView->refreshHeader()->beginRefreshing();
     runFor(1);
-    ASSERT_TRUE(waitFor([&] { return requests(QVMAssetHandler::kTotalAssetPath).size() > before; }));
+    ASSERT_TRUE(waitFor([&] { return service().state().heldCount(QVMAssetHandler::kTotalAssetPath) == 1; }));
     QVMUser::sharedUser()->quitLogin();
     EXPECT_FALSE(page->tableView->refreshHeader()->isRefreshing());
+    service().state().releasePath(QVMAssetHandler::kTotalAssetPath);
     settle();
     EXPECT_FALSE(page->assetModel());
     EXPECT_EQ(amounts(page), zeros);

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -135,12 +136,14 @@ TEST_F(MinePageTest, ThePageShowsWhatTheLoginStateAndTheLastAnswerGive) {
         std::vector<std::string> figures;
     };
     const std::vector<std::string> zeros = {"0.00", "0.00", "0.00"};
+    bool holding = false;  // the first answer waits for the case's checks
     const std::vector<Case> cases = {
         {"logged out", [] {}, false, false, zeros},
         {"logged in, before the first answer",
-         [this] {
+         [this, &holding] {
              logIn();
-             service().state().delayPath(QVMAssetHandler::kTotalAssetPath, 0.5, 1);
+             service().state().holdPath(QVMAssetHandler::kTotalAssetPath);
+             holding = true;
          },
          true, false, zeros},
         {"logged in, after an answer", [this] { logIn(); }, true, true, {"56,789.12", "12.34", "1,234.56"}},
@@ -179,6 +182,7 @@ TEST_F(MinePageTest, ThePageShowsWhatTheLoginStateAndTheLastAnswerGive) {
         if (c.loggedIn) {
             EXPECT_EQ(fund->subTitle(), c.figures == zeros ? "0.00" : "20,000.00") << c.state;
         }
+        if (std::exchange(holding, false)) service().state().releasePath(QVMAssetHandler::kTotalAssetPath);
         settle();
         window->setRootViewController(nullptr);
         runUntilIdle();

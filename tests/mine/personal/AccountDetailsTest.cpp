@@ -1,5 +1,12 @@
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +19,7 @@
 #include "platform/device/CaptureDevice.h"
 #include "platform/device/CaptureFrame.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ImagePickerController.h"
@@ -246,6 +254,126 @@ TEST_F(AccountDetailsTest, OnlyTheLatestPickReachesTheRow) {
     settle();
     EXPECT_EQ(requests(QVMMyHandler::kUploadPath).size(), 2u);
     EXPECT_EQ(page->selectedImage->pixelWidth(), 30);
+}
+
+// A PNG of `side` by `side` pixels, one bit a pixel: black on the left half,
+// white on the right; deflated row by row, so neither it nor its bytes ever
+// exist whole in memory as a bitmap.
+std::string halvesPNG(uint32_t side) {
+    auto be32 = [](std::string& s, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) s.push_back(char((v >> shift) & 0xFF));
+    };
+    auto chunk = [&](std::string& png, const char* type, const std::string& data) {
+        be32(png, uint32_t(data.size()));
+        std::string body = std::string(type, 4) + data;
+        png += body;
+        be32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string png("\x89PNG\r\n\x1a\n", 8), header;
+    be32(header, side);
+    be32(header, side);
+    header += std::string("\x01\x00\x00\x00\x00", 5);  // 1-bit grey, no interlace
+    chunk(png, "IHDR", header);
+    std::string row(1 + side / 8, '\0');
+    std::fill(row.begin() + 1 + side / 16, row.end(), '\xFF');
+    z_stream z{};
+    deflateInit(&z, Z_BEST_SPEED);
+    std::string packed;
+    std::vector<unsigned char> out(1 << 16);
+    for (uint32_t y = 0; y <= side; ++y) {
+        const bool last = y == side;
+        z.next_in = reinterpret_cast<Bytef*>(last ? nullptr : row.data());
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+long peakResidentKB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+TEST_F(AccountDetailsTest, AHugePictureUploadsItsCentreAt640PixelsWhileThePageKeepsTurning) {
+    const std::string big = halvesPNG(16384);
+    EXPECT_LT(big.size(), 2u << 20);
+    writeFile(fnd::FileManager::join(ui::ImagePickerController::photoLibraryDirectory(), "big.png"), big);
+    auto page = openDetails();
+    const long peakBefore = peakResidentKB();
+    choose(QVMAccountInfoViewController::kLibraryTitle);
+    std::shared_ptr<ui::ImageView> photo;
+    for (auto& v : UIDriver::findAll<ui::ImageView>())
+        if (v->image() && v->image()->name() == "big") photo = v;
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->image()->pixelWidth(), 16384);
+    ASSERT_FALSE(page->selectedImage);
+    ASSERT_TRUE(UIDriver::tap(photo));
+    // The tap returns at once; the main loop turns while a worker prepares the picture.
+    EXPECT_FALSE(page->selectedImage);
+    auto turns = std::make_shared<int>(0);
+    auto turn = std::make_shared<std::function<void()>>();
+    *turn = [turns, weakPage = std::weak_ptr(page), weakTurn = std::weak_ptr(turn)] {
+        ++*turns;
+        // A short pause per turn keeps the count (and the freed memory the
+        // sanitizer holds back) small; the result does not hang on it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto p = weakPage.lock();
+        if (p && !p->selectedImage)
+            if (auto t = weakTurn.lock()) fnd::MainQueue::async(*t);
+    };
+    fnd::MainQueue::async(*turn);
+    ASSERT_TRUE(waitFor([&] { return page->selectedImage != nullptr; }, 120));
+    EXPECT_GT(*turns, 10);
+    runFor(1);
+    settle();
+    const auto uploads = requests(QVMMyHandler::kUploadPath);
+    ASSERT_EQ(uploads.size(), 1u);
+    auto sent = gfx::Image::decode(uploads[0].files.at(0).content);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->pixelWidth(), 640);
+    EXPECT_EQ(sent->pixelHeight(), 640);
+    // The centre square of black and white halves, scaled.
+    EXPECT_LT(sent->pixelAt(100, 320).red(), 0.1);
+    EXPECT_GT(sent->pixelAt(540, 320).red(), 0.9);
+    EXPECT_EQ(requests(QVMMyHandler::kSaveHeadPicPath).size(), 1u);
+    EXPECT_TRUE(messages().empty());
+    // A bitmap of the whole picture would take a gigabyte.
+    EXPECT_LT(peakResidentKB() - peakBefore, 300L * 1024);
+}
+
+TEST_F(AccountDetailsTest, APictureTooLargeToDecodeIsRefusedFromItsHeader) {
+    // A JPEG whose header claims 9000 by 9000 pixels: 81 megapixels.
+    std::string jpeg = thirds()->jpegData(0.9);
+    const auto sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    jpeg[sof + 5] = char(9000 >> 8);
+    jpeg[sof + 6] = char(9000 & 0xFF);
+    jpeg[sof + 7] = char(9000 >> 8);
+    jpeg[sof + 8] = char(9000 & 0xFF);
+    writeFile(fnd::FileManager::join(ui::ImagePickerController::photoLibraryDirectory(), "huge.jpg"), jpeg);
+    auto page = openDetails();
+    choose(QVMAccountInfoViewController::kLibraryTitle);
+    std::shared_ptr<ui::ImageView> photo;
+    for (auto& v : UIDriver::findAll<ui::ImageView>())
+        if (v->image() && v->image()->name() == "huge") photo = v;
+    ASSERT_TRUE(photo);
+    ASSERT_TRUE(UIDriver::tap(photo));
+    runFor(1);
+    settle();
+    EXPECT_EQ(messages(), std::vector<std::string>{"上传失败"});
+    EXPECT_TRUE(requests(QVMMyHandler::kUploadPath).empty());
+    EXPECT_FALSE(stack->presentedViewController());
 }
 
 TEST_F(AccountDetailsTest, AnOverviewWithoutUsableDataKeepsWhatTheOpenerGave) {

@@ -187,6 +187,11 @@ TEST_F(FeedbackTest, TextIsLimitedTo500UnitsWithoutSplittingACharacter) {
         {"a paste into an empty text is cut", "", {0, 0}, repeat("x", 501), true, repeat("x", 500)},
         {"an emoji across the limit goes whole", repeat("意", 499), {499, 0}, emoji, true, repeat("意", 499)},
         {"an emoji inside the limit stays", repeat("意", 498), {498, 0}, emoji, true, repeat("意", 498) + emoji},
+        {"a flag across the limit goes whole", repeat("a", 498), {498, 0}, "🇨🇳", true, repeat("a", 498)},
+        {"a skin tone stays with its hand", repeat("a", 497), {497, 0}, "👍🏽", true, repeat("a", 497)},
+        {"a family goes whole", repeat("a", 495), {495, 0}, "👨‍👩‍👧", true, repeat("a", 495)},
+        {"an accent stays with its letter", repeat("a", 499), {499, 0}, "e\u0301", true, repeat("a", 499)},
+        {"a flag inside the limit stays", repeat("a", 496), {496, 0}, "🇨🇳", true, repeat("a", 496) + "🇨🇳"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -97,8 +97,40 @@ TEST_F(ControlTest, TouchEventsFollowTheFinger) {
 
     events.clear();
     button->setEnabled(false);
-    EXPECT_EQ(TouchSequence::tapView(button), window);
+    EXPECT_EQ(TouchSequence::tapView(button), button);
     EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(button->isHighlighted());
+}
+
+TEST_F(ControlTest, ADisabledControlSwallowsItsTouches) {
+    // A row under the button, with a tap recogniser and touch handlers of its own.
+    struct Row : View {
+        using View::View;
+        int touches = 0;
+        void touchesEnded(const TouchList&, const Event&) override { ++touches; }
+    };
+    auto row = std::make_shared<Row>(Rect(0, 200, 320, 80));
+    window->addSubview(row);
+    int rowTaps = 0, buttonTaps = 0;
+    auto tap = TapGestureRecognizer::create([&](GestureRecognizer&) { ++rowTaps; });
+    row->addGestureRecognizer(tap);
+    auto inRow = Button::create(Rect(200, 20, 100, 40));
+    row->addSubview(inRow);
+    inRow->addTarget(nullptr, "buy", ControlEventTouchUpInside, [&] { ++buttonTaps; });
+
+    EXPECT_EQ(TouchSequence::tapView(inRow), inRow);
+    EXPECT_EQ(buttonTaps, 1);
+    inRow->setEnabled(false);
+    EXPECT_EQ(TouchSequence::tapView(inRow), inRow);
+    EXPECT_EQ(buttonTaps, 1);
+    EXPECT_EQ(rowTaps, 0);
+    EXPECT_EQ(row->touches, 0);
+    // Beside the button the row still takes its taps.
+    EXPECT_EQ(TouchSequence::tap(window, {20, 240}), row);
+    EXPECT_EQ(rowTaps, 1);
+    // A hidden or non-interactive control lets them through, as before.
+    inRow->setUserInteractionEnabled(false);
+    EXPECT_EQ(TouchSequence::tapView(inRow), row);
 }
 
 TEST_F(ControlTest, TapRecognisersYieldToControlsAndAskTheirDelegate) {

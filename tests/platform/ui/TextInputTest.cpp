@@ -198,4 +198,25 @@ TEST_F(TextInputTest, TextViewEditsThroughItsDelegate) {
     EXPECT_FALSE(view->insertText("x"));
 }
 
+TEST_F(TextInputTest, TextViewKeepsTheCaretInSightAndScrollsBySwipe) {
+    auto view = TextView::create(Rect(0, 120, 300, 100));
+    window->addSubview(view);
+    for (int line = 1; line <= 14; ++line) view->insertText("第" + std::to_string(line) + "行意见\n");
+    // Twelve lines overflow the view: the end, where the caret is, shows.
+    EXPECT_GT(view->contentSize().height, 200);
+    EXPECT_TRUE(view->canScrollVertically());
+    EXPECT_DOUBLE_EQ(view->contentOffset().y, view->contentSize().height - view->bounds().height());
+    // A swipe down brings the first lines back; typing goes back to the caret.
+    view->driveDrag({0, 300});
+    view->driveRelease();
+    runFor(2);
+    EXPECT_DOUBLE_EQ(view->contentOffset().y, 0);
+    view->insertText("好");
+    EXPECT_DOUBLE_EQ(view->contentOffset().y, view->contentSize().height - view->bounds().height());
+    // Cut back to one line, the text shows from the top.
+    view->setText("短");
+    EXPECT_DOUBLE_EQ(view->contentOffset().y, 0);
+    EXPECT_FALSE(view->canScrollVertically());
+}
+
 } // namespace

@@ -165,11 +165,14 @@ TEST_F(ViewTreeTest, HitTestingSkipsHiddenTransparentAndInertViews) {
     front->addSubview(outside);
     EXPECT_EQ(root->hitTest({180, 60}, nullptr), back);
 
-    // A disabled control lets touches through to what lies below.
+    // A disabled control still takes the touch (and ignores it): nothing
+    // below it gets it; one that takes no interaction lets it through.
     auto button = Button::create(Rect(0, 0, 40, 40));
     back->addSubview(button);
     EXPECT_EQ(root->hitTest({20, 20}, nullptr), button);
     button->setEnabled(false);
+    EXPECT_EQ(root->hitTest({20, 20}, nullptr), button);
+    button->setUserInteractionEnabled(false);
     EXPECT_EQ(root->hitTest({20, 20}, nullptr), back);
 
     // Transforms are honoured: a view scaled up takes touches over its new area.

@@ -96,6 +96,31 @@ TEST_F(ScrollRefreshTest, OverscrollBouncesBackAndNoBounceClamps) {
     EXPECT_FALSE(scroll->isDragging());
 }
 
+TEST_F(ScrollRefreshTest, ContentThatShrinksBelowTheOffsetComesBackUnlessTheFingerHoldsIt) {
+    scroll->setContentOffset({0, 1600});
+    const int before = recorder->scrolls;
+    scroll->setContentSize({320, 600});
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 200));
+    EXPECT_GT(recorder->scrolls, before);
+    // Shorter than the view: back to the top (within the insets).
+    scroll->setContentInset({20, 0, 0, 0});
+    scroll->setContentSize({320, 100});
+    EXPECT_EQ(scroll->contentOffset(), Point(0, -20));
+    // Growing content or an offset within it stays where it is.
+    scroll->setContentSize({320, 2000});
+    scroll->setContentOffset({0, 300});
+    scroll->setContentSize({320, 1000});
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 300));
+    // While the finger drags, the content follows the finger only.
+    scroll->driveDrag({0, -400});
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 700));
+    scroll->setContentSize({320, 500});
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 700));
+    scroll->driveRelease();
+    runFor(2);
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 100));
+}
+
 TEST_F(ScrollRefreshTest, PagingStopsOnTheNextPageInTheDirectionOfTheFling) {
     scroll->setContentSize({320 * 4, 400});
     scroll->setPagingEnabled(true);

@@ -10,6 +10,7 @@
 #include "core/store/QVMNoticeModel.h"
 #include "platform/graphics/Screen.h"
 #include "platform/testing/HarvestTest.h"
+#include "platform/testing/LayoutFit.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -287,6 +288,29 @@ TEST_F(HomeRowsTest, TheT0BoxIsSmallerOnNarrowScreens) {
         EXPECT_EQ(row->widthConstraint->constant(), c.boxWidth) << c.width;
         EXPECT_NEAR(row->heightConstraint->constant(), c.boxHeight, 1e-6) << c.width;
         EXPECT_NEAR(row->boxView->frame().width(), c.boxWidth, 1e-6) << c.width;
+    }
+}
+
+TEST_F(HomeRowsTest, CardTitlesAndTheT0LineAreWholeOnEveryScreen) {
+    auto m = home();
+    m->queryDic = std::make_shared<const json>(
+        json{{"contractname", "恒岚计·新手专享1期"}, {"period", 30}, {"interestStr", "8"}, {"interestaddStr", "2"}});
+    m->smvDic = std::make_shared<const json>(json{{"assetname", "周汐计·七日盈"}, {"interest", 4.5}, {"period", 7}});
+    for (double width : {320.0, 375.0, 414.0}) {
+        SCOPED_TRACE(width);
+        gfx::Screen::main()->setSize({width, 667}, 2);
+        auto row = cell<QVMRecommendCell>(m);
+        row->layoutIfNeeded();
+        for (const auto& card : {row->leftView, row->rightView}) {
+            card->layoutIfNeeded();
+            // The title spans the card less its margins, beside the tag where it fits.
+            EXPECT_LE(card->titleLabel->frame().maxX(), card->bounds().width() - 10 + 1e-9);
+            EXPECT_GE(card->titleLabel->frame().width(), 59);
+        }
+        EXPECT_EQ(harness::LayoutFit::describe(harness::LayoutFit::check(row)), "");
+        auto t0 = cell<QVMT0Cell>(nullptr);
+        t0->layoutIfNeeded();
+        EXPECT_EQ(harness::LayoutFit::describe(harness::LayoutFit::check(t0)), "");
     }
 }
 

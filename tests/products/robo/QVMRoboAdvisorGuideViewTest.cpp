@@ -154,7 +154,7 @@ TEST_P(GuideLayoutTest, PlacesEverythingByTheScreensProportions) {
     const auto label = guide->titleLabel()->frame();
     EXPECT_NEAR(label.y(), 0, eps);
     EXPECT_NEAR(label.width(), titleBg.width(), eps);
-    EXPECT_NEAR(label.height(), titleBg.height() + 10, eps);
+    EXPECT_NEAR(label.height(), titleBg.height(), eps);  // within its backdrop
 
     const double t = H * 67 / 667 + 20, b = H * 76 / 667 + 70;
     const auto ring1 = guide->imageView1()->frame();

@@ -30,10 +30,11 @@ FundListTest::Form page(int number, FundListTest::Form more = {}) {
 
 TEST_F(FundListTest, TheFirstDisplayAdoptsTheServersSortField) {
     EXPECT_EQ(QVMFundViewController::firstLoadCount(), 0);
-    service().state().delayPath(kListPath, 0.3, 1);
+    service().state().holdPath(kListPath);
     show(false);
     runUntilIdle();
     EXPECT_TRUE(ui::WaitingHUD::isVisible());
+    service().state().releasePath(kListPath);
     settle();
     EXPECT_FALSE(ui::WaitingHUD::isVisible());
     EXPECT_EQ(QVMFundViewController::firstLoadCount(), 1);
@@ -267,13 +268,17 @@ TEST_F(FundListTest, ARowOpensTheArchiveAndBuyingGoesThroughLogin) {
     auto closedCell = cellOf(closed);
     ASSERT_TRUE(closedCell);
     EXPECT_EQ(closedCell->bugButton->titleForState(ui::ControlStateNormal), "暂停申购");
-    // The touch falls through the disabled button to the row, which opens the archive.
-    UIDriver::tap(closedCell->bugButton);
+    // The disabled button takes the touch and ignores it: no row tap under it.
+    const size_t archiveEvents = recordedCount(QVMFundViewController::kArchiveEvent);
+    const std::string closedCode = list->dataArray[size_t(closed)]->fundCode;
+    EXPECT_TRUE(UIDriver::tap(closedCell->bugButton));
     runFor(1);
     settle();
     EXPECT_FALSE(recorded(QVMFundViewController::kBuyEvent));
-    nav->popToRootViewControllerAnimated(false);
-    settle();
+    EXPECT_EQ(recordedCount(QVMFundViewController::kArchiveEvent), archiveEvents);
+    EXPECT_TRUE(requests("/m/archives/fund/" + closedCode).empty());
+    EXPECT_EQ(nav->topViewController(), list);
+    EXPECT_FALSE(table()->indexPathForSelectedRow());
 
     // Logged out: the login screen first.
     ASSERT_GE(open, 0);

@@ -28,10 +28,11 @@ bool loadingStateShows(const std::shared_ptr<QVMQueryViewController>& list, long
 
 TEST_F(QueryListTest, TheFirstShowingLoadsOnceWithTheIndicatorAndEachReturnWithout) {
     EXPECT_EQ(QVMQueryViewController::firstLoadCount(), 0);
-    service().state().delayPath(kListPath, 0.3, 1);
+    service().state().holdPath(kListPath);
     show(false);
     runUntilIdle();
     EXPECT_TRUE(ui::WaitingHUD::isVisible());
+    service().state().releasePath(kListPath);
     settle();
     EXPECT_FALSE(ui::WaitingHUD::isVisible());
     EXPECT_EQ(listRequests(), std::vector<Form>{kFirstPage});
@@ -52,10 +53,11 @@ TEST_F(QueryListTest, TheFirstShowingLoadsOnceWithTheIndicatorAndEachReturnWitho
     tabs->setSelectedIndex(1);
     runFor(1);
     EXPECT_FALSE(list->timer());
-    service().state().delayPath(kListPath, 0.3, 1);
+    service().state().holdPath(kListPath);
     tabs->setSelectedIndex(0);
     runUntilIdle();
     EXPECT_FALSE(ui::WaitingHUD::isVisible());
+    service().state().releasePath(kListPath);
     settle();
     EXPECT_TRUE(list->timer());
     EXPECT_EQ(listRequests(), std::vector<Form>{kFirstPage});

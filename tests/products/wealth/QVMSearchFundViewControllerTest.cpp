@@ -185,14 +185,16 @@ TEST_F(FundSearchTest, CancelClosesWhileARequestIsOutAndLeavesTheBar) {
     // Nothing of the bar covers the search view: no back item, no back button.
     EXPECT_TRUE(search->navigationItem()->leftBarButtonItems().empty());
     EXPECT_TRUE(search->navigationItem()->hidesBackButton());
-    service().state().delayPath(kCode, 0.5, 1);
+    service().state().holdPath(kCode);
     UIDriver::type(field(), "0");
     runFor(0.1);
+    ASSERT_TRUE(waitFor([&] { return service().state().heldCount(kCode) == 1; }));
     ASSERT_TRUE(UIDriver::tapText("取消"));
     runFor(1);
     std::weak_ptr<QVMSearchFundViewController> weak = search;
     auto bar = search->searchView;
     search.reset();
+    service().state().releasePath(kCode);
     settle();
     EXPECT_EQ(nav->topViewController(), nav->viewControllers().front());
     EXPECT_FALSE(bar->superview());

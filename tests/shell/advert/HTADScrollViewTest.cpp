@@ -85,7 +85,7 @@ TEST_F(CarouselTest, PagesWrapAroundThePictures) {
     ASSERT_EQ(carousel->pageControl->numberOfPages(), 3);
     const ui::Rect dots = carousel->pageControl->frame();
     EXPECT_DOUBLE_EQ(dots.midX(), kW / 2);
-    EXPECT_DOUBLE_EQ(dots.maxY(), kH + 5);
+    EXPECT_DOUBLE_EQ(dots.maxY(), kH);  // inside the carousel
 
     // Remote pages load the address without its blanks, over the placeholder.
     EXPECT_EQ(carousel->pages()[1]->imageURL, "http://127.0.0.1:9/banner0.png");

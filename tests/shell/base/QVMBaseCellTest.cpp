@@ -37,7 +37,8 @@ TEST_F(BaseCellTest, CellFromItsFileHasHighlightAndTheOuterLine) {
     EXPECT_EQ(cell->selectionStyle(), ui::TableViewCellSelectionStyle::None);
     auto line = cell->bottomLine();
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->superview(), cell->contentView());
+    // On the cell, so an accessory's narrower content view does not cut it short.
+    EXPECT_EQ(line->superview(), cell);
     EXPECT_EQ(line->frame(), ui::Rect(0, cell->frame().height() - 1, screenWidth(), 1));
     EXPECT_EQ(line->backgroundColor(), ext::colorWithHEX(0xDFDFDF));
     EXPECT_DOUBLE_EQ(line->alpha(), 0.5);
@@ -66,7 +67,7 @@ TEST_F(BaseCellTest, EachLineVariantReplacesTheLast) {
 
     cell->spaceBottomLineConstant(15);
     EXPECT_FALSE(inner->superview());
-    EXPECT_EQ(cell->bottomLine()->frame(), ui::Rect(15, 59, 320, 1));
+    EXPECT_EQ(cell->bottomLine()->frame(), ui::Rect(15, 59, 305, 1));  // ends at the cell's edge
     EXPECT_EQ(cell->bottomLine()->superview(), cell);
 
     cell->spaceBottomLineConstantLeft(15, 5);

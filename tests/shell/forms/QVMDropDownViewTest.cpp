@@ -169,16 +169,25 @@ TEST_F(DropDownViewTest, OpeningAndClosingTheLists) {
     EXPECT_FALSE(dimming->superview());
 }
 
-TEST_F(DropDownViewTest, ListHeightIsItemsTimesRowHeightOnAnyScreen) {
+TEST_F(DropDownViewTest, ListHeightIsItemsTimesRowHeightUpToTheScreensBottom) {
     auto small = ui::View::create(ui::Rect(0, 0, 320, 480));
     window->addSubview(small);
     auto other = QVMDropDownView::initWithFrame(ui::Rect(0, 10, 320, 42));
     small->addSubview(other);
-    menus->items[1] = std::vector<std::string>(20, "项");
+    menus->items[1] = std::vector<std::string>(3, "项");
     other->setDatasource(menus);
     other->toggleMenuAtIndex(1);
-    EXPECT_EQ(other->tableView()->frame(), ui::Rect(0, 52, 320, 20 * 37));
+    EXPECT_EQ(other->tableView()->frame(), ui::Rect(0, 52, 320, 3 * 37));
     EXPECT_EQ(other->tableView()->rowHeight(), 37);
+    other->closeMenuView();
+    // A longer list stops at the bottom of the screen and scrolls.
+    menus->items[1] = std::vector<std::string>(20, "项");
+    other->reloadData();
+    other->toggleMenuAtIndex(1);
+    const double bottom = window->bounds().height();
+    EXPECT_EQ(other->tableView()->frame(), ui::Rect(0, 52, 320, bottom - 52));
+    EXPECT_EQ(other->tableView()->contentSize().height, 20 * 37);
+    EXPECT_TRUE(other->tableView()->canScrollVertically());
 }
 
 TEST_F(DropDownViewTest, PickingRowsShowsTheChoiceAndTellsTheDelegate) {

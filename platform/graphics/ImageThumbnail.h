@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/graphics/Image.h"
+
+namespace gfx {
+
+// Pictures whose whole bitmap would pass this are refused where it would
+// have to be held at once.
+constexpr size_t kMaxDecodedPixels = 64u * 1000 * 1000;
+
+// A picture file whose size comes from its header and whose bitmap is
+// decoded at first use, so showing a picker's list or picking costs its
+// bytes, not its bitmap. Null when it is neither PNG nor JPEG.
+ImagePtr imageFromFileLazily(const std::string& path);
+
+// The centre square of the upright picture scaled to at most `side` pixels
+// a side (scale 1), as a crop editor hands it back. Its pixels are made at
+// first use, on whichever thread asks.
+ImagePtr centreSquareScaled(const ImagePtr& image, int side);
+// The same from a picture file: a non-interlaced PNG is read row by row in
+// bounded memory whatever its size; any other needs its whole bitmap, and
+// one past kMaxDecodedPixels is refused (null) from its header, without
+// decoding it. Null too for a file that is neither PNG nor JPEG.
+ImagePtr centreSquareScaledFromFile(const std::string& path, int side);
+
+} // namespace gfx
