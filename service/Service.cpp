@@ -316,6 +316,7 @@ ServiceReply Service::handle(const ServiceRequest& incoming) {
         state_.logRequest(request);
         PathHook hook = state_.takeHook(request.path);
         if (hook.delay > 0) state_.waitDelay(hook.delay);
+        state_.waitWhileHeld(request.path);
         if (hook.httpStatus)
             return ServiceReply::json({{"status", *hook.httpStatus}, {"path", request.path}}, *hook.httpStatus);
         if (hook.envelopeCode)

@@ -39,6 +39,11 @@ void ServiceState::reset() {
     formTokens_.clear();
     hooks_.clear();
     log_.clear();
+    {
+        std::lock_guard held(delayMutex_);
+        heldPaths_.clear();
+    }
+    delayCV_.notify_all();
     try {
         loadFixtures();
     } catch (const std::exception&) {
@@ -340,6 +345,33 @@ PathHook ServiceState::takeHook(const std::string& path) {
 void ServiceState::waitDelay(double seconds) {
     std::unique_lock l(delayMutex_);
     delayCV_.wait_for(l, std::chrono::duration<double>(seconds), [this] { return stopping_; });
+}
+
+void ServiceState::holdPath(const std::string& path) {
+    std::lock_guard l(delayMutex_);
+    heldPaths_.insert(path);
+}
+
+void ServiceState::releasePath(const std::string& path) {
+    {
+        std::lock_guard l(delayMutex_);
+        heldPaths_.erase(path);
+    }
+    delayCV_.notify_all();
+}
+
+size_t ServiceState::heldCount(const std::string& path) {
+    std::lock_guard l(delayMutex_);
+    auto it = waitingOnHold_.find(path);
+    return it == waitingOnHold_.end() ? 0 : it->second;
+}
+
+void ServiceState::waitWhileHeld(const std::string& path) {
+    std::unique_lock l(delayMutex_);
+    if (!heldPaths_.count(path)) return;
+    ++waitingOnHold_[path];
+    delayCV_.wait(l, [&] { return stopping_ || !heldPaths_.count(path); });
+    --waitingOnHold_[path];
 }
 
 void ServiceState::interruptDelays() {

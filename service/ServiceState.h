@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +145,13 @@ public:
     PathHook takeHook(const std::string& path);
     // Sleeps, waking early when the service stops.
     void waitDelay(double seconds);
+    // Requests to a held path wait (after being logged) until the path is
+    // released or the service stops: a test holds a reply as long as it needs.
+    void holdPath(const std::string& path);
+    void releasePath(const std::string& path);
+    // How many requests to the path are waiting now.
+    size_t heldCount(const std::string& path);
+    void waitWhileHeld(const std::string& path);
     void interruptDelays();
     void allowDelays();
 
@@ -183,6 +191,8 @@ private:
     uint64_t loggedCount_ = 0; // every request ever logged; the newest entry is number loggedCount_
     std::mutex delayMutex_;
     std::condition_variable delayCV_;
+    std::set<std::string> heldPaths_;
+    std::map<std::string, size_t> waitingOnHold_;
     bool stopping_ = false;
 };
 
