@@ -122,15 +122,16 @@ struct QVMNetworkClient::Call {
     // A token or purse refresh: answered as it is, never refreshed itself.
     bool refresh = false;
     // The user's session generation when the request was first sent; a
-    // re-send keeps it.
-    uint64_t session = 0;
+    // re-send keeps it. Static files and the analytics upload carry nothing of
+    // the user and belong to no session.
+    std::optional<uint64_t> session;
+
+    bool isStale() const { return session && *session != QVMUser::sharedUser()->sessionGeneration(); }
 };
 
 namespace {
 
 constexpr const char* kStaleSessionKey = "QVMStaleSession";
-
-uint64_t currentSession() { return QVMUser::sharedUser()->sessionGeneration(); }
 
 // The answer to a request of a session that has ended since it was sent.
 fnd::Error staleSessionError(const std::string& url) {
@@ -146,7 +147,8 @@ bool isStaleSessionError(const std::optional<fnd::Error>& error) {
 } // namespace
 
 std::shared_ptr<const QVMNetworkClient::Call> QVMNetworkClient::makeCall(Call call) {
-    call.session = currentSession();
+    if (call.kind != Kind::Get && call.kind != Kind::Upload)
+        call.session = QVMUser::sharedUser()->sessionGeneration();
     // A request started by a user action (or by the answer to one) keeps that
     // action's cause until it is answered; the analytics upload and the
     // refreshes belong to no action.
@@ -216,7 +218,7 @@ QVMNetworkClient::Task QVMNetworkClient::start(std::shared_ptr<const Call> call)
     // be called back safely; its requests go through the shared client.
     if (weak_from_this().expired()) return sharedClient()->start(std::move(call));
     // A re-send after the session ended: the caller hears a cancellation.
-    if (call->session != currentSession()) {
+    if (call->isStale()) {
         if (call->block) call->block(nullptr, staleSessionError(call->url));
         return nullptr;
     }
@@ -255,7 +257,7 @@ void QVMNetworkClient::finished(const std::shared_ptr<const Call>& call, const s
                                 const Generations& built, const Task& task, const net::HTTPResponse& response,
                                 const std::optional<fnd::Error>& transportError) {
     // Nothing of an ended session reaches its caller as data.
-    if (call->session != currentSession()) {
+    if (call->isStale()) {
         if (call->block) call->block(nullptr, staleSessionError(call->url));
         return;
     }

@@ -32,9 +32,10 @@ using QVMResponseBlock = std::function<void(const nlohmann::json& reply, const s
 // never goes through the -402/-403 rule. Every request is answered once.
 // Requests may be started from any thread; records, refreshes, re-sends and
 // callbacks stay on the main queue.
-// Each request carries the user's session generation of when it was sent: a
-// reply that arrives after a login or logout changed it reaches the caller as
-// a cancellation (no reply), and a refresh of that kind stores nothing.
+// Each API request carries the user's session generation of when it was sent:
+// a reply that arrives after a login or logout changed it reaches the caller
+// as a cancellation (no reply), and a refresh of that kind stores nothing.
+// Static files (GET) and the analytics upload belong to no session.
 class QVMNetworkClient : public std::enable_shared_from_this<QVMNetworkClient> {
 public:
     using Params = nlohmann::json;

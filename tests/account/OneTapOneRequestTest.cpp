@@ -178,7 +178,8 @@ TEST_F(OneTapOneRequestTest, EachSubmitSendsOnceAndGoesOnOnce) {
          [&] {
              logInNewbie();
              auto binding = show(std::make_shared<QVMPhoneAuthenViewController>());
-             typeInto(cellAt<QVMRealNameInPutCell>(binding->tableView, 1)->inputTextField(), "13912345678");
+             // A number no earlier case has bound.
+             typeInto(cellAt<QVMRealNameInPutCell>(binding->tableView, 1)->inputTextField(), "13912340000");
              return formButton(binding->tableView, 2);
          },
          [&] {
@@ -226,6 +227,7 @@ TEST_F(OneTapOneRequestTest, EachSubmitSendsOnceAndGoesOnOnce) {
              show(verify);
              settle();
              cellAt<QVMVerificationCell>(verify->tableView, 1)->verifyField()->setText("123456");
+             clearMessages();
              return formButton(verify->tableView, 2);
          },
          [&] {

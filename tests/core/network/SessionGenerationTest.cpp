@@ -56,6 +56,20 @@ TEST_F(SessionGenerationTest, AReplyOfAnEndedSessionReachesItsCallerAsACancellat
         ASSERT_TRUE(waitAll({out}));
         expectCancelled(*out);
     }
+    // A static file and the analytics upload carry nothing of the user: they
+    // answer across a logout.
+    logIn();
+    service().state().holdPath(kReplyPath);
+    auto file = std::make_shared<Result>();
+    auto upload = std::make_shared<Result>();
+    client()->GET(QVMConfig::apiURL(kReplyPath), kData, collect(file));
+    client()->uploadDot(QVMConfig::apiURL(kReplyPath), "line", collect(upload));
+    waitHeld(kReplyPath, 2);
+    QVMUser::sharedUser()->quitLogin();
+    service().state().releasePath(kReplyPath);
+    ASSERT_TRUE(waitAll({file, upload}));
+    EXPECT_EQ(file->reply.value("data", ""), "secret of the first user");
+    EXPECT_FALSE(upload->error && upload->error->code == fnd::url_error::kCancelled);
     // A request of the session now in force gets its data.
     Result r = post(kReplyPath, kData);
     EXPECT_FALSE(r.error);
