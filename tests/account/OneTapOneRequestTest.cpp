@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "account/password/QVMFindPasswordViewController.h"
 #include "account/password/QVMModifyLoginPasswordViewController.h"
 #include "account/password/QVMPasswordInputCell.h"
+#include "account/password/QVMResetTradePasswordViewController.h"
 #include "account/phone/QVMPhoneAuthenHandler.h"
 #include "account/phone/QVMPhoneAuthenViewController.h"
 #include "account/realname/QVMRealNameAuthenticatingViewController.h"
@@ -159,6 +161,28 @@ TEST_F(OneTapOneRequestTest, EachSubmitSendsOnceAndGoesOnOnce) {
              runFor(2);
              EXPECT_FALSE(root->presentedViewController());
          }},
+        {"registration, set password", QVMLoginHandler::kRegisterPath,
+         [&] {
+             const std::string phone = "13912340001";
+             auto sent = std::make_shared<bool>(false);
+             QVMLoginHandler::getVerifyCode(phone, QVMVerifyPurposeRegister,
+                                            [sent](const nlohmann::json&, const std::optional<fnd::Error>&) {
+                                                *sent = true;
+                                            });
+             EXPECT_TRUE(waitFor([sent] { return *sent; }));
+             auto step = std::make_shared<QVMRegisterStepThreeViewController>();
+             step->phone = phone;
+             step->verifyCode = "123456";
+             step->fromVC = QVMVerifyPurposeRegister;
+             inFlow(step);
+             typeInto(step->passwordField(), "abc123456");
+             return ui::ViewPtr(step->okButton());
+         },
+         [&] {
+             const auto shownNow = messages(flow);
+             EXPECT_EQ(std::count(shownNow.begin(), shownNow.end(), "注册成功"), 1);
+             EXPECT_TRUE(QVMUser::sharedUser()->isLogin());
+         }},
         {"forgotten password, next", QVMPhoneAuthenHandler::kMobileExistPath,
          [&] {
              auto find = std::make_shared<QVMFindPasswordViewController>();
@@ -198,6 +222,20 @@ TEST_F(OneTapOneRequestTest, EachSubmitSendsOnceAndGoesOnOnce) {
              EXPECT_EQ(shown(), std::vector<std::string>{"修改登录密码成功"});
              runFor(1);
              EXPECT_EQ(top(), root);
+         }},
+        {"first trade password", QVMAccountSafeHandler::kSetTradePasswordPath,
+         [&] {
+             logIn();
+             demoUser().tradePasswordMD5.clear();
+             auto screen = show(std::make_shared<QVMResetTradePasswordViewController>());
+             screen->setTradeSuccess = [this] { ++successes; };
+             typeInto(cellAt<QVMPasswordInputCell>(screen->tableView, 1)->inputTextField(), "135790");
+             return formButton(screen->tableView, 2);
+         },
+         [&] {
+             EXPECT_EQ(shown(), std::vector<std::string>{"设置密码成功"});
+             EXPECT_EQ(successes, 1);
+             successes = 0;
          }},
         {"real name", QVMRealNameHandler::kIdentityVerifyPath,
          [&] {
