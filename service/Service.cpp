@@ -316,7 +316,7 @@ ServiceReply Service::handle(const ServiceRequest& incoming) {
         state_.logRequest(request);
         PathHook hook = state_.takeHook(request.path);
         if (hook.delay > 0) state_.waitDelay(hook.delay);
-        if (hook.hold) state_.waitHeld(request.path);
+        state_.waitHeld(request.path, hook.hold);
         if (hook.httpStatus)
             return ServiceReply::json({{"status", *hook.httpStatus}, {"path", request.path}}, *hook.httpStatus);
         if (hook.envelopeCode)

@@ -42,7 +42,10 @@ void ServiceState::reset() {
     {
         std::lock_guard d(delayMutex_);
         releases_.clear();
+        heldPaths_.clear();
+        ++resets_;
     }
+    delayCV_.notify_all();
     try {
         loadFixtures();
     } catch (const std::exception&) {
@@ -314,6 +317,11 @@ void ServiceState::delayPath(const std::string& path, double seconds, int count)
 }
 
 void ServiceState::holdPath(const std::string& path, int count) {
+    if (count < 0) {
+        std::lock_guard l(delayMutex_);
+        heldPaths_.insert(path);
+        return;
+    }
     PathHook h;
     h.hold = true;
     addHook(path, std::move(h), count);
@@ -322,7 +330,12 @@ void ServiceState::holdPath(const std::string& path, int count) {
 void ServiceState::releasePath(const std::string& path, int count) {
     {
         std::lock_guard l(delayMutex_);
-        releases_[path] += count;
+        if (count < 0) {
+            heldPaths_.erase(path);
+            ++releaseRounds_[path];
+        } else {
+            releases_[path] += count;
+        }
     }
     delayCV_.notify_all();
 }
@@ -333,11 +346,16 @@ int ServiceState::heldCount(const std::string& path) const {
     return it == held_.end() ? 0 : it->second;
 }
 
-void ServiceState::waitHeld(const std::string& path) {
+void ServiceState::waitHeld(const std::string& path, bool counted) {
     std::unique_lock l(delayMutex_);
+    if (!counted && !heldPaths_.count(path)) return;
     ++held_[path];
-    delayCV_.wait(l, [&] { return stopping_ || releases_[path] > 0; });
-    if (releases_[path] > 0) --releases_[path];
+    const uint64_t round = releaseRounds_[path];
+    const uint64_t resets = resets_;
+    delayCV_.wait(l, [&] {
+        return stopping_ || resets_ != resets || releaseRounds_[path] != round || releases_[path] > 0;
+    });
+    if (releaseRounds_[path] == round && resets_ == resets && releases_[path] > 0) --releases_[path];
     --held_[path];
 }
 

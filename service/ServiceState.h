@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -142,20 +143,23 @@ public:
     void forceHTTPStatus(const std::string& path, int status, int count = 1);
     void delayPath(const std::string& path, double seconds, int count = -1);
     // The hooks that apply to this request, counted down.
-    // Holds the next `count` requests of the path unanswered until the test
-    // calls releasePath (or the service stops), so a test sees the state in
-    // between without racing the wall clock.
-    void holdPath(const std::string& path, int count = 1);
-    // Lets `count` held requests of the path go on, in arrival order; a
-    // release before the request arrives lets it through when it comes.
-    void releasePath(const std::string& path, int count = 1);
+    // Holds requests of the path unanswered (after logging them) until the
+    // test calls releasePath (or the service resets or stops), so a test sees
+    // the state in between without racing the wall clock: every request of the
+    // path while it is held (count -1), or only the next `count` requests.
+    void holdPath(const std::string& path, int count = -1);
+    // count -1: ends the path's hold and lets every request waiting now go on.
+    // Otherwise lets `count` held requests go on, in arrival order; a release
+    // before the request arrives lets it through when it comes.
+    void releasePath(const std::string& path, int count = -1);
     // Requests of the path waiting in a hold now.
     int heldCount(const std::string& path) const;
     PathHook takeHook(const std::string& path);
     // Sleeps, waking early when the service stops.
     void waitDelay(double seconds);
-    // Waits for a releasePath(path) or the service's stop.
-    void waitHeld(const std::string& path);
+    // Waits while the path is held (or `counted`, the request's own hold
+    // hook) until a releasePath(path), a reset or the service's stop.
+    void waitHeld(const std::string& path, bool counted);
     void interruptDelays();
     void allowDelays();
 
@@ -196,6 +200,9 @@ private:
     mutable std::mutex delayMutex_;
     std::map<std::string, int> held_;                // path -> requests waiting
     std::map<std::string, int> releases_;            // path -> releases not yet used
+    std::set<std::string> heldPaths_;                // held until released
+    std::map<std::string, uint64_t> releaseRounds_;  // path -> releases of everything waiting
+    uint64_t resets_ = 0;
     std::condition_variable delayCV_;
     bool stopping_ = false;
 };

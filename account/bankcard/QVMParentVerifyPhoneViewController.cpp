@@ -96,9 +96,19 @@ void QVMParentVerifyPhoneViewController::addBankCard() {
     auto weak = weakScreen();
     QVMParentOpenAccountHandler::addBankCardWithBankModel(
         *model, code,
-        QVMHandler::replyObjectRequired([weak](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
-            if (auto screen = weak.lock()) screen->bindReply(reply, error);
-        }));
+        QVMHandler::replyObjectRequired(
+            [weak, flow = flow()](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+                auto screen = weak.lock();
+                if (screen && screen->isInFlow()) {
+                    screen->bindReply(reply, error);
+                    return;
+                }
+                // Gone back before the answer: the card is bound all the same,
+                // and the flow ends on the card list as it would have.
+                if (error) return;
+                flow.showHudWithText("绑定银行卡成功");
+                QVMAddBankCardFailViewController::popToCardList(flow.navigationController());
+            }));
 }
 
 void QVMParentVerifyPhoneViewController::bindReply(const nlohmann::json& reply, const std::optional<fnd::Error>& error) {

@@ -138,6 +138,7 @@ void QVMLoginHandler::storeLoginData(const json& data) {
         return it == data.end() ? std::nullopt : fnd::jsonToString(*it);
     };
     auto user = QVMUser::sharedUser();
+    user->beginSession();
     user->setUserId(text("passportId"));
     user->setUserName(text("userName"));
     user->setLoginToken(text("loginToken"));

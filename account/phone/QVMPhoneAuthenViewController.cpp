@@ -31,7 +31,10 @@ void QVMPhoneAuthenViewController::willDisplayCell(ui::TableView&, ui::TableView
 }
 
 void QVMPhoneAuthenViewController::leftButtonClick() {
-    QVMUser::sharedUser()->quitLogin();
+    // Declining the bind ends the session; once a bind went through (its
+    // answer came after the user came back here) the session is complete.
+    auto user = QVMUser::sharedUser();
+    if (user->phone().value_or("").empty()) user->quitLogin();
     dismissViewControllerAnimated(true);
 }
 

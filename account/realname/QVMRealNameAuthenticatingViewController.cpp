@@ -25,6 +25,13 @@ bool isSuccess(const nlohmann::json& reply) {
     return code == reply.end() || fnd::jsonToInteger(*code) == 0;
 }
 
+// Name and ID number as typed: the user is certified.
+void storeIdentity(const std::string& name, const std::string& idNumber) {
+    auto account = QVMAccountInfo::sharedAccount();
+    account->setRealName(name);
+    account->setIdNumber(idNumber);
+}
+
 } // namespace
 
 void QVMRealNameAuthenticatingViewController::viewDidLoad() {
@@ -92,10 +99,20 @@ void QVMRealNameAuthenticatingViewController::submit() {
     }
     std::weak_ptr<QVMRealNameAuthenticatingViewController> weak =
         std::static_pointer_cast<QVMRealNameAuthenticatingViewController>(self());
-    QVMRealNameHandler::autonymWith(
-        name, idNumber, [weak, name, idNumber](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
-            if (auto screen = weak.lock()) screen->identityReply(name, idNumber, reply, error);
-        });
+    QVMRealNameHandler::autonymWith(name, idNumber,
+                                    [weak, flow = flow(), name, idNumber](const nlohmann::json& reply,
+                                                                          const std::optional<fnd::Error>& error) {
+                                        auto screen = weak.lock();
+                                        if (screen && screen->isInFlow()) {
+                                            screen->identityReply(name, idNumber, reply, error);
+                                            return;
+                                        }
+                                        // The form has left: the certification the service
+                                        // made still applies; its callbacks ran on leaving.
+                                        if (error || !isSuccess(reply)) return;
+                                        flow.showHudWithText("实名认证成功");
+                                        storeIdentity(name, idNumber);
+                                    });
     HTObservePointRecoder::recorderStatusWithKey(kSubmitEvent);
 }
 
@@ -111,9 +128,7 @@ void QVMRealNameAuthenticatingViewController::identityReply(const std::string& n
         return;
     }
     showHudWithText("实名认证成功");
-    auto account = QVMAccountInfo::sharedAccount();
-    account->setRealName(name);
-    account->setIdNumber(idNumber);
+    storeIdentity(name, idNumber);
     if (certSuccessBlock) {
         auto success = certSuccessBlock; // the callback may clear itself
         success();

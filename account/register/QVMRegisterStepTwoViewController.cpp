@@ -229,20 +229,25 @@ void QVMRegisterStepTwoViewController::okButtonClick() {
             QVMLoginHandler::modifyByTradePasswordToNewPhone(phone, code, tradePassword, done);
         break;
     }
-    case QVMVerifyPurposeBindPhone:
-        QVMLoginHandler::mobileBind(phone, code, [screen](const json& reply, const std::optional<fnd::Error>& error) {
+    case QVMVerifyPurposeBindPhone: {
+        // The bind closes the flow, which outlives this step when the user
+        // goes back before the answer.
+        const QVMFlow flow = this->flow();
+        QVMLoginHandler::mobileBind(phone, code, [screen, flow](const json& reply,
+                                                                const std::optional<fnd::Error>& error) {
             if (error) {
                 showMessage(*screen, reply);
                 return;
             }
             // Bound only when the service said so.
             if (!reply.is_object()) return;
-            screen->showHudWithText("补全手机号成功");
+            flow.showHudWithText("补全手机号成功");
             QVMUser::sharedUser()->setPhone(screen->phone);
             HTObservePointRecoder::sharedRecoder()->recoderstatusWithKey(std::string(kBindEvent));
-            fnd::MainQueue::after(kCloseDelay, [screen] { screen->dismissViewControllerAnimated(true); });
+            fnd::MainQueue::after(kCloseDelay, [flow] { flow.dismiss(true); });
         });
         break;
+    }
     default:
         QVMLoginHandler::verifyCode(
             phone, code, fromVC, [screen, code](const json& reply, const std::optional<fnd::Error>& error) {

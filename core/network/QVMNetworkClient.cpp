@@ -8,11 +8,13 @@
 #include "Tool/Category/NSMutableDictionary/NSMutableDictionary+Extern.h"
 #include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "core/network/QVMConfig.h"
+#include "core/network/QVMRequestCause.h"
 #include "core/session/QVMUser.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/URLError.h"
 
 using nlohmann::json;
 
@@ -119,7 +121,47 @@ struct QVMNetworkClient::Call {
     QVMResponseBlock block;
     // A token or purse refresh: answered as it is, never refreshed itself.
     bool refresh = false;
+    // The user's session generation when the request was first sent; a
+    // re-send keeps it. Static files and the analytics upload carry nothing of
+    // the user and belong to no session.
+    std::optional<uint64_t> session;
+
+    bool isStale() const { return session && *session != QVMUser::sharedUser()->sessionGeneration(); }
 };
+
+namespace {
+
+constexpr const char* kStaleSessionKey = "QVMStaleSession";
+
+// The answer to a request of a session that has ended since it was sent.
+fnd::Error staleSessionError(const std::string& url) {
+    fnd::Error e = net::urlError(fnd::url_error::kCancelled, url);
+    e.userInfo[kStaleSessionKey] = "1";
+    return e;
+}
+
+bool isStaleSessionError(const std::optional<fnd::Error>& error) {
+    return error && error->userInfo.count(kStaleSessionKey) != 0;
+}
+
+} // namespace
+
+std::shared_ptr<const QVMNetworkClient::Call> QVMNetworkClient::makeCall(Call call) {
+    if (call.kind != Kind::Get && call.kind != Kind::Upload)
+        call.session = QVMUser::sharedUser()->sessionGeneration();
+    // A request started by a user action (or by the answer to one) keeps that
+    // action's cause until it is answered; the analytics upload and the
+    // refreshes belong to no action.
+    const auto& cause = QVMRequestCause::current();
+    if (cause && !call.refresh && call.kind != Kind::Upload) {
+        auto held = std::make_shared<QVMRequestCause::Token>(cause);
+        call.block = [inner = std::move(call.block), held](const json& reply, const std::optional<fnd::Error>& error) {
+            QVMRequestCause::Scope scope(std::exchange(*held, nullptr));
+            if (inner) inner(reply, error);
+        };
+    }
+    return std::make_shared<const Call>(std::move(call));
+}
 
 std::shared_ptr<QVMNetworkClient> QVMNetworkClient::sharedClient() {
     return fnd::shared<QVMNetworkClient>([] {
@@ -152,22 +194,21 @@ void QVMNetworkClient::setAppendHeaders(const std::optional<net::HTTPHeaders>& h
 }
 
 QVMNetworkClient::Task QVMNetworkClient::GET(const std::string& url, const Params& params, QVMResponseBlock block) {
-    return start(std::make_shared<const Call>(Call{Kind::Get, url, params, nullptr, {}, std::move(block)}));
+    return start(makeCall(Call{Kind::Get, url, params, nullptr, {}, std::move(block)}));
 }
 
 QVMNetworkClient::Task QVMNetworkClient::POST(const std::string& url, const Params& params, QVMResponseBlock block) {
-    return start(std::make_shared<const Call>(Call{Kind::Post, url, params, nullptr, {}, std::move(block)}));
+    return start(makeCall(Call{Kind::Post, url, params, nullptr, {}, std::move(block)}));
 }
 
 QVMNetworkClient::Task QVMNetworkClient::POST(const std::string& url, const Params& params,
                                               BodyBlock constructingBody, QVMResponseBlock block) {
-    return start(std::make_shared<const Call>(
-        Call{Kind::Multipart, url, params, std::move(constructingBody), {}, std::move(block)}));
+    return start(makeCall(Call{Kind::Multipart, url, params, std::move(constructingBody), {}, std::move(block)}));
 }
 
 QVMNetworkClient::Task QVMNetworkClient::uploadDot(const std::string& url, const std::string& contentStr,
                                                    QVMResponseBlock block) {
-    return start(std::make_shared<const Call>(Call{Kind::Upload, url, nullptr, nullptr, contentStr, std::move(block)}));
+    return start(makeCall(Call{Kind::Upload, url, nullptr, nullptr, contentStr, std::move(block)}));
 }
 
 // Builds the request on the calling thread (a re-send builds it anew: new
@@ -176,6 +217,11 @@ QVMNetworkClient::Task QVMNetworkClient::start(std::shared_ptr<const Call> call)
     // A client that no shared pointer owns (a handler on the stack) could not
     // be called back safely; its requests go through the shared client.
     if (weak_from_this().expired()) return sharedClient()->start(std::move(call));
+    // A re-send after the session ended: the caller hears a cancellation.
+    if (call->isStale()) {
+        if (call->block) call->block(nullptr, staleSessionError(call->url));
+        return nullptr;
+    }
     // Read before the request reads the user's values, so a refresh that ends
     // meanwhile can only make the request look older than it is.
     const Generations built = generations();
@@ -210,6 +256,11 @@ QVMNetworkClient::Task QVMNetworkClient::start(std::shared_ptr<const Call> call)
 void QVMNetworkClient::finished(const std::shared_ptr<const Call>& call, const std::string& taskURL,
                                 const Generations& built, const Task& task, const net::HTTPResponse& response,
                                 const std::optional<fnd::Error>& transportError) {
+    // Nothing of an ended session reaches its caller as data.
+    if (call->isStale()) {
+        if (call->block) call->block(nullptr, staleSessionError(call->url));
+        return;
+    }
     std::optional<fnd::Error> error = transportError;
     json reply;
     if (!error) reply = responseSerializer_.responseObjectForResponse(response, &error);
@@ -266,7 +317,11 @@ bool QVMNetworkClient::refreshCase(RefreshKind kind, const std::string& taskURL,
         }
     }
     auto resend = [block, retryBlock](const json&, const std::optional<fnd::Error>& error) {
-        if (error) {
+        // A refresh of an ended session: the request is sent again, and is
+        // itself answered as stale if it belongs to that session too.
+        if (isStaleSessionError(error) && retryBlock) {
+            retryBlock();
+        } else if (error) {
             if (block) block(nullptr, error);
         } else if (retryBlock) {
             retryBlock();
@@ -334,7 +389,7 @@ void QVMNetworkClient::sendDueRefresh() {
     auto landed = [weakSelf, kind](const json& reply, const std::optional<fnd::Error>& error) {
         if (auto self = weakSelf.lock()) self->landRefresh(kind, reply, error);
     };
-    start(std::make_shared<const Call>(
+    start(makeCall(
         Call{Kind::Post, QVMConfig::apiURL(kLoginPath), std::move(params), nullptr, {}, std::move(landed), true}));
 }
 

@@ -32,6 +32,10 @@ using QVMResponseBlock = std::function<void(const nlohmann::json& reply, const s
 // never goes through the -402/-403 rule. Every request is answered once.
 // Requests may be started from any thread; records, refreshes, re-sends and
 // callbacks stay on the main queue.
+// Each API request carries the user's session generation of when it was sent:
+// a reply that arrives after a login or logout changed it reaches the caller
+// as a cancellation (no reply), and a refresh of that kind stores nothing.
+// Static files (GET) and the analytics upload belong to no session.
 class QVMNetworkClient : public std::enable_shared_from_this<QVMNetworkClient> {
 public:
     using Params = nlohmann::json;
@@ -127,6 +131,8 @@ private:
         std::vector<QVMResponseBlock> waiters;
     };
 
+    // The call as sent: the session generation and the cause of now.
+    static std::shared_ptr<const Call> makeCall(Call call);
     Task start(std::shared_ptr<const Call> call);
     void finished(const std::shared_ptr<const Call>& call, const std::string& taskURL, const Generations& built,
                   const Task& task, const net::HTTPResponse& response,

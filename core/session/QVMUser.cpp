@@ -259,6 +259,7 @@ void QVMUser::setClearAccountInfoStep(std::function<void()> step) {
 }
 
 void QVMUser::quitLogin() {
+    beginSession();
     std::function<void()> pushLogout, clearAccountInfo;
     {
         std::lock_guard lock(mutex_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -102,7 +104,14 @@ public:
     void setPushLogoutStep(std::function<void()> step);
     void setClearAccountInfoStep(std::function<void()> step);
 
-    // Push logout, account info cleared, "LogOutAndCleanData" (observers still
+    // The session a request is sent under: it changes at every login and at
+    // quitLogin, so a reply to a request of an earlier session can be told.
+    uint64_t sessionGeneration() const { return sessionGeneration_.load(); }
+    // A login is being applied: replies to requests sent before it are stale.
+    void beginSession() { ++sessionGeneration_; }
+
+    // A new session generation first (replies still out are stale), then the
+    // push logout, account info cleared, "LogOutAndCleanData" (observers still
     // see the user), stored session removed, fields cleared, cookies deleted.
     // The device token and the gesture hashes are kept.
     void quitLogin();
@@ -118,4 +127,5 @@ private:
     std::optional<long long> isNeedComplete_;
     std::function<void()> pushLogoutStep_;
     std::function<void()> clearAccountInfoStep_;
+    std::atomic<uint64_t> sessionGeneration_{0};
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/BarButtonItem.h"
 
+#include "platform/ui/ActionGate.h"
+
 namespace ui {
 
 std::shared_ptr<BarButtonItem> BarButtonItem::initWithTitle(const std::string& title, BarButtonItemStyle style,
@@ -43,7 +45,7 @@ bool BarButtonItem::sendAction() {
     if (!enabled_ || !fn_ || (hasTarget_ && target_.expired())) return false;
     auto keep = shared_from_this();
     auto fn = fn_;
-    fn(*this);
+    runThroughActionGate(keep, [&] { fn(*this); });
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/Control.h"
 
+#include "platform/ui/ActionGate.h"
 #include "platform/ui/Touch.h"
 
 namespace ui {
@@ -60,7 +61,12 @@ void Control::sendActionsForControlEvents(ControlEvents events) {
     std::vector<Action> run;
     for (auto& e : actions_)
         if ((events & e.event) && (!e.hasTarget || !e.target.expired())) run.push_back(e.fn);
-    for (auto& fn : run) fn(*this);
+    if (run.empty()) return;
+    auto act = [&] {
+        for (auto& fn : run) fn(*this);
+    };
+    if (events & ControlEventTouchUpInside) runThroughActionGate(keep, act);
+    else act();
 }
 
 void Control::setEnabled(bool on) {

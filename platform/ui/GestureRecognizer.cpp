@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/ui/ActionGate.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -66,10 +67,17 @@ void GestureRecognizer::transition(GestureState state) {
 void GestureRecognizer::sendActions() {
     auto keep = shared_from_this();
     auto list = actions_;
-    for (auto& e : list) {
-        if (e.hasTarget && e.target.expired()) continue;
-        e.fn(*this);
-    }
+    auto run = [&] {
+        for (auto& e : list) {
+            if (e.hasTarget && e.target.expired()) continue;
+            e.fn(*this);
+        }
+    };
+    // A finished tap is a tap action like a control's.
+    if (state_ == GestureState::Ended && dynamic_cast<const TapGestureRecognizer*>(this))
+        runThroughActionGate(keep, run);
+    else
+        run();
 }
 
 std::shared_ptr<TapGestureRecognizer> TapGestureRecognizer::create(Action fn) {

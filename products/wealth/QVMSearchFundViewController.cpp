@@ -108,7 +108,6 @@ void QVMSearchFundViewController::leaveNavigationBar() {
 // --- requests
 
 void QVMSearchFundViewController::getHotSearch() {
-    chooseStateIndex = 0;
     auto weak = weakScreen();
     auto ticket = requests_.issue();
     QVMFinanceHandler::searchDefaultHotSearchWithblock(
@@ -120,7 +119,6 @@ void QVMSearchFundViewController::getHotSearch() {
 }
 
 void QVMSearchFundViewController::searchFundSearch(const std::string& text) {
-    chooseStateIndex = 1;
     auto weak = weakScreen();
     auto ticket = requests_.issue();
     QVMFinanceHandler::searchFundWithKey(
@@ -138,6 +136,8 @@ void QVMSearchFundViewController::doWithHotSearchResponseData(const nlohmann::js
     const nlohmann::json* data = reply.is_object() ? fnd::jsonObject(reply, "data") : nullptr;
     const nlohmann::json* list = data ? fnd::jsonArray(*data, "list") : nullptr;
     auto funds = QVMFundModel::arrayFromJSON(list ? *list : nlohmann::json());
+    // The state goes with the list it describes, so a tap reads what the rows show.
+    chooseStateIndex = 0;
     dataArray.assign(funds.begin(), funds.end());
     tableView->reloadData();
 }
@@ -146,6 +146,7 @@ void QVMSearchFundViewController::doWithSearchFundResponseData(const nlohmann::j
     const nlohmann::json* data = reply.is_object() ? fnd::jsonObject(reply, "data") : nullptr;
     const nlohmann::json* codes = data ? fnd::jsonArray(*data, "CodeData") : nullptr;
     auto hits = QVMSearchFundModel::arrayFromJSON(codes ? *codes : nlohmann::json());
+    chooseStateIndex = 1;
     dataArray.assign(hits.begin(), hits.end());
     tableView->reloadData();
 }

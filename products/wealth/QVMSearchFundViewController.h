@@ -17,8 +17,8 @@ class BaseModel;
 // Fund search: a search bar in the navigation bar over one table that shows
 // either the hot funds under a head row (state 0) or the funds whose code
 // begins with, or whose name holds, the typed text (state 1). Every editing
-// event sends a request; only the reply to the latest one is applied. A row
-// opens the fund's H5 archive page.
+// event sends a request; only the reply to the latest one is applied, and the
+// state changes with the list it fills. A row opens the fund's H5 archive page.
 class QVMSearchFundViewController : public QVMListTableViewController,
                                     public ui::TextFieldDelegate,
                                     public QVMSearchViewTextFieldDelegate {

@@ -133,11 +133,22 @@ void QVMWealthListViewController::refreshData() {
 }
 
 void QVMWealthListViewController::loadMoreData() {
+    // The next page only follows the last page asked for once it shows, and
+    // never while page 1 is on its way (it would replace what came before).
+    if (pageOneOut_ || shownPage_ != currentPage()) {
+        if (auto footer = myTableView()->refreshFooter()) footer->endRefreshing();
+        return;
+    }
     setPages(currentPage() + 1, currentPage());
     refreshMyTableViewList();
 }
 
-void QVMWealthListViewController::cleanPageData() { setPages(1, 0); }
+void QVMWealthListViewController::cleanPageData() {
+    // Page 1 starts over: nothing still out may be applied on the new counters.
+    requests_.invalidate();
+    pageOneOut_ = false;
+    setPages(1, 0);
+}
 
 void QVMWealthListViewController::endRefresh() {
     if (!myTableView_) return;
@@ -152,12 +163,17 @@ void QVMWealthListViewController::refreshCurrentView() {
 
 void QVMWealthListViewController::requestPage(const std::function<void(QVMResponseBlock)>& send) {
     auto weak = weakList();
-    send([weak, ticket = requests_.issue()](const nlohmann::json& reply, const std::optional<fnd::Error>& error) {
+    const bool pageOne = currentPage() <= 1;
+    if (pageOne) pageOneOut_ = true;
+    send([weak, pageOne, ticket = requests_.issue()](const nlohmann::json& reply,
+                                                     const std::optional<fnd::Error>& error) {
         auto list = weak.lock();
         // A later request's reply is the one that counts.
         if (!list || !ticket.isLatest()) return;
+        if (pageOne) list->pageOneOut_ = false;
         list->dismissWait();
         if (error) {
+            list->forgetPageAsked();
             // The controls stop too, or the next pull could not start.
             list->endRefresh();
             list->showLoadingStateView(LoadingStateNetworkError, list->myTableView()->frame(), [weak] {
@@ -177,9 +193,11 @@ void QVMWealthListViewController::applyPageReply(const nlohmann::json& reply,
                                                  const std::function<void(const nlohmann::json&, bool)>& addPage) {
     // A refused page changes nothing, but the pull controls stop so the next pull can start.
     if (fnd::jsonInteger(reply, "retcode") != 0) {
+        forgetPageAsked();
         endRefresh();
         return;
     }
+    shownPage_ = currentPage();
     const nlohmann::json* replyData = reply.is_object() ? fnd::jsonObject(reply, "data") : nullptr;
     data_ = std::make_shared<const nlohmann::json>(replyData ? *replyData : nlohmann::json());
     endRefresh();
@@ -195,9 +213,16 @@ void QVMWealthListViewController::applyPageReply(const nlohmann::json& reply,
     myTableView()->reloadData();
 }
 
+void QVMWealthListViewController::forgetPageAsked() {
+    if (currentPage() > 1 && shownPage_ == currentPage() - 1) setPages(shownPage_, shownPage_ - 1);
+}
+
 void QVMWealthListViewController::reloadForFilters() {
     clearItems();
     cleanPageData();
+    // The empty list has no page to follow until page 1 shows.
+    shownPage_ = 0;
+    myTableView()->setRefreshFooter(nullptr);
     myTableView()->reloadData();
     refreshMyTableViewList();
 }

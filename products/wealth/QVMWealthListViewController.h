@@ -18,10 +18,11 @@
 
 // What the two lists of the wealth tab share: a filter bar of three menus
 // over a grouped table with one item per section, pages loaded on a pull and
-// on a pull past the end (the footer only while more pages follow), the
-// loading states, and a buy led through login and real name. Only the latest
-// request's reply is applied. Each list brings its menus, request, models,
-// cells and analytics events.
+// on a pull past the end (the footer only while more pages follow; a
+// load-more only once the list shows the last page asked for and no page 1
+// is out), the loading states, and a buy led through login and real name.
+// Only the latest request's reply is applied. Each list brings its menus,
+// request, models, cells and analytics events.
 class QVMWealthListViewController : public QVMBaseViewController,
                                     public QVMDropDownViewDataSource,
                                     public QVMDropDownViewDelegate,
@@ -128,10 +129,17 @@ protected:
 private:
     std::weak_ptr<QVMWealthListViewController> weakList();
     void installFooter();
+    // A load-more that got no page: the next pull asks for that page again.
+    void forgetPageAsked();
 
     std::shared_ptr<QVMDropDownView> dropDownView_;
     std::vector<std::vector<TitlePair>> topViewInfoArray_;
     std::shared_ptr<const nlohmann::json> data_;
-    // A reply to any but the latest request is dropped.
+    // A reply to any but the latest request is dropped; a page-1 load drops
+    // every load-more still out.
     QVMLatestRequest requests_;
+    // Page 1 asked for and not answered yet.
+    bool pageOneOut_ = false;
+    // The last page the list shows (0: none).
+    int64_t shownPage_ = 0;
 };

@@ -19,6 +19,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/WaitingHUD.h"
 #include "shell/app/QVMNavigationController.h"
+#include "shell/base/QVMTapGate.h"
 #include "shell/web/QVMBaseWebViewController.h"
 #include "shell/widgets/LoadingStateView.h"
 
@@ -27,6 +28,8 @@ FND_REGISTER_CLASS(QVMBaseViewController);
 namespace {
 constexpr uint32_t kSpacerColor = 0xF2F2F2;
 } // namespace
+
+QVMBaseViewController::QVMBaseViewController() { QVMTapGate::install(); }
 
 std::shared_ptr<LoadingStateView> QVMBaseViewController::loadingStateView() {
     if (!loadingStateView_) loadingStateView_ = LoadingStateView::create();

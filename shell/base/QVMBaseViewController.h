@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/ViewController.h"
+#include "shell/base/QVMFlow.h"
 
 class LoadingStateView;
 namespace ui {
@@ -30,7 +31,8 @@ public:
     static constexpr const char* kGestureLoginNotification = "GestureNormalLoginViewController";
 
     static std::shared_ptr<QVMBaseViewController> create() { return std::make_shared<QVMBaseViewController>(); }
-    QVMBaseViewController() = default;
+    // Installs the tap gate (one request per tap) for every screen.
+    QVMBaseViewController();
 
     // Declared for the share panel; the base screen never uses them.
     ui::ViewPtr shareView;
@@ -67,6 +69,10 @@ public:
     void pushToH5(const std::string& path);
     // Records the content-link event, then pushes the page for the URL unchanged.
     void webViewWithContentUrl(const std::string& url);
+    // The flow this screen runs in now, for success steps that must outlive it.
+    QVMFlow flow() const { return QVMFlow(navigationController()); }
+    // Whether the screen is still on a navigation stack.
+    bool isInFlow() const { return navigationController() != nullptr; }
     // Pushes the screen on this screen's stack, the tab bar hidden under it.
     void pushHidingBottomBar(const ui::ViewControllerPtr& screen);
 
