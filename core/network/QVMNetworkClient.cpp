@@ -24,10 +24,13 @@ namespace {
 constexpr size_t kLogArrayItems = 20;
 constexpr size_t kLogTextUnits = 1024;
 
-json forLog(const json& value) {
+// Values built in code are not depth-checked as parsed replies are: levels
+// past the parse limit are left out rather than walked.
+json forLog(const json& value, size_t depth = 0) {
+    if ((value.is_array() || value.is_object()) && depth >= fnd::kJSONMaxDepth) return "...";
     if (value.is_array()) {
         json out = json::array();
-        for (size_t i = 0; i < value.size() && i < kLogArrayItems; ++i) out.push_back(forLog(value[i]));
+        for (size_t i = 0; i < value.size() && i < kLogArrayItems; ++i) out.push_back(forLog(value[i], depth + 1));
         if (value.size() > kLogArrayItems)
             out.push_back("... " + std::to_string(value.size() - kLogArrayItems) + " more");
         return out;
@@ -40,7 +43,7 @@ json forLog(const json& value) {
     }
     if (!value.is_object()) return value;
     json out = json::object();
-    for (const auto& [k, v] : value.items()) out[k] = forLog(v);
+    for (const auto& [k, v] : value.items()) out[k] = forLog(v, depth + 1);
     return out;
 }
 

@@ -58,6 +58,40 @@ TEST_F(QVMNetworkClientTest, EnvelopeRule) {
     EXPECT_EQ(reply("plain words", "text/plain").reply, json("plain words"));
 }
 
+TEST_F(QVMNetworkClientTest, RepliesNestedPastTheLimitAreFailuresAndLogsStayBounded) {
+    const auto nested = [](size_t depth, const std::string& open, const std::string& leaf, const std::string& close) {
+        std::string s;
+        for (size_t i = 0; i < depth; ++i) s += open;
+        s += leaf;
+        for (size_t i = 0; i < depth; ++i) s += close;
+        return s;
+    };
+    // The 40 KB reply that once overflowed the stack in the success log, and deeper ones.
+    for (const std::string& body : {nested(20000, "[", "", "]"), nested(257, "[", "", "]"),
+                                    "{\"resultCode\":0,\"data\":" + nested(300, "{\"a\":", "1", "}") + "}",
+                                    nested(100000, "{\"a\":", "1", "}")}) {
+        SCOPED_TRACE(body.size());
+        for (const char* type : {"application/json;charset=UTF-8", "application/json;charset=gbk"}) {
+            service().route("POST", "/mapi/test/deep", [body, type](const svc::ServiceRequest&) {
+                return svc::ServiceReply::text(body, type);
+            });
+            Result r = post("/mapi/test/deep");
+            EXPECT_EQ(r.calls, 1);
+            EXPECT_TRUE(r.reply.is_null()) << type;
+            ASSERT_TRUE(r.error.has_value()) << type;
+            EXPECT_EQ(r.error->code, fnd::url_error::kCannotDecodeContentData);
+        }
+    }
+    // At the limit the reply is whole and logged.
+    log_.clear();
+    Result atLimit = reply("{\"resultCode\":0,\"data\":" + nested(255, "[", "7", "]") + "}");
+    EXPECT_FALSE(atLimit.error.has_value());
+    json leaf = atLimit.reply["data"];
+    for (int i = 0; i < 255; ++i) leaf = json(leaf[0]);
+    EXPECT_EQ(leaf, json(7));
+    EXPECT_NE(allLogs().find("7"), std::string::npos);
+}
+
 TEST_F(QVMNetworkClientTest, TransportAndValidationFailuresCarryNoReply) {
     const std::vector<std::tuple<const char*, std::string, std::string, int, long>> cases = {
         {"status 500 with JSON", R"({"retcode":0})", "application/json", 500, -1011},
