@@ -350,6 +350,13 @@ void QVMNetworkClient::landRefresh(RefreshKind kind, const json& reply, const st
     std::vector<QVMResponseBlock> waiters;
     waiters.swap(f.waiters);
     f.running = f.sent = false;
+    // Figures of a session the service refuses to renew would stay on screen
+    // as if current: the user is logged out and sees the login prompt instead.
+    const bool refused = error && error->domain == kResponseErrorDomain && error->code == kSessionRefused;
+    if (refused && QVMUser::sharedUser()->isLogin()) {
+        fnd::logf("session refused on refresh: logged out");
+        QVMUser::sharedUser()->quitLogin();
+    }
     sendDueRefresh();
     for (const auto& waiter : waiters)
         if (waiter) waiter(reply, error);

@@ -3,6 +3,7 @@
 
 #include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/net/MultipartForm.h"
 #include "tests/core/network/ClientFixture.h"
 
@@ -128,6 +129,34 @@ TEST_F(QVMNetworkClientTest, TransportAndValidationFailuresCarryNoReply) {
     EXPECT_EQ(down.error->domain, fnd::url_error::kDomain);
 }
 
+TEST_F(QVMNetworkClientTest, ARefreshTheServiceRefusesEndsTheLogin) {
+    for (long expiry : {QVMNetworkClient::kAccessTokenExpired, QVMNetworkClient::kCookieExpired}) {
+        SCOPED_TRACE(expiry);
+        logIn();
+        QVMUser::sharedUser()->setLoginToken("a login token the service has forgotten");
+        int loggedOut = 0;
+        auto observer = fnd::NotificationCenter::defaultCenter()->addObserver(
+            QVMUser::kLogOutNotification, [&](const fnd::Notification&) { ++loggedOut; });
+        service().state().forceEnvelopeCode(kReplyPath, static_cast<int>(expiry), 1);
+        Result r = post(kReplyPath, {{"body", R"({"retcode":0})"}});
+        ASSERT_TRUE(r.error.has_value());
+        EXPECT_EQ(r.error->code, QVMNetworkClient::kSessionRefused);
+        EXPECT_EQ(loggedOut, 1);
+        EXPECT_FALSE(QVMUser::sharedUser()->isLogin());
+        // Logged out, the next refused refresh logs out nobody.
+        service().state().forceEnvelopeCode(kReplyPath, static_cast<int>(expiry), 1);
+        service().state().forceEnvelopeCode("/app/appLogin", -401, 1);
+        EXPECT_EQ(post(kReplyPath).error->code, QVMNetworkClient::kSessionRefused);
+        EXPECT_EQ(loggedOut, 1);
+    }
+    // Any other failure of a refresh keeps the login.
+    logIn();
+    service().state().forceEnvelopeCode(kReplyPath, -402, 1);
+    service().state().forceHTTPStatus("/app/appLogin", 500, 1);
+    EXPECT_TRUE(post(kReplyPath).error.has_value());
+    EXPECT_TRUE(QVMUser::sharedUser()->isLogin());
+}
+
 TEST_F(QVMNetworkClientTest, AccessTokenRefreshResendsWithTheNewToken) {
     svc::Session s = logIn();
     service().state().forceEnvelopeCode(kReplyPath, -402, 1);
@@ -223,11 +252,11 @@ TEST_F(QVMNetworkClientTest, FailedRefreshKeepsTheLoweredCount) {
 
     // A refused refresh (non-zero code on the login endpoint) also ends the chain with its error.
     service().state().forceEnvelopeCode(kReplyPath, -402, 1);
-    service().state().forceEnvelopeCode("/app/appLogin", -401, 1, "登录已失效");
+    service().state().forceEnvelopeCode("/app/appLogin", 9, 1, "系统繁忙");
     Result refused = post(kReplyPath, {{"body", R"({"retcode":0})"}});
     ASSERT_TRUE(refused.error.has_value());
-    EXPECT_EQ(refused.error->code, -401);
-    EXPECT_EQ(refused.error->description, "登录已失效");
+    EXPECT_EQ(refused.error->code, 9);
+    EXPECT_EQ(refused.error->description, "系统繁忙");
     EXPECT_EQ(client()->accessTokenTaskDict().at(QVMNetworkClient::accessTokenKey(url)).remainCount, 1);
 
     // The next request continues from there: one refresh left, then (nil, nil).
