@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/FuzzTarget.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/ScriptContext.h"
@@ -71,7 +72,7 @@ void run(const uint8_t* data, size_t size) {
                                        : (code & 1 ? ctx.makeValue(number) : ctx.makeString(text));
     // The parameter: text (JSON or not), a value made from JSON, or nothing.
     web::ScriptValue para;
-    const json parsed = json::parse(text, nullptr, false);
+    const json parsed = fnd::parseJSONValue(text);
     switch (kind % 3) {
     case 0: para = ctx.makeString(text); break;
     case 1: para = parsed.is_discarded() ? ctx.undefinedValue() : ctx.makeValue(parsed); break;

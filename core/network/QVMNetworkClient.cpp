@@ -26,10 +26,13 @@ namespace {
 constexpr size_t kLogArrayItems = 20;
 constexpr size_t kLogTextUnits = 1024;
 
-json forLog(const json& value) {
+// Values built in code are not depth-checked as parsed replies are: levels
+// past the parse limit are left out rather than walked.
+json forLog(const json& value, size_t depth = 0) {
+    if ((value.is_array() || value.is_object()) && depth >= fnd::kJSONMaxDepth) return "...";
     if (value.is_array()) {
         json out = json::array();
-        for (size_t i = 0; i < value.size() && i < kLogArrayItems; ++i) out.push_back(forLog(value[i]));
+        for (size_t i = 0; i < value.size() && i < kLogArrayItems; ++i) out.push_back(forLog(value[i], depth + 1));
         if (value.size() > kLogArrayItems)
             out.push_back("... " + std::to_string(value.size() - kLogArrayItems) + " more");
         return out;
@@ -42,7 +45,7 @@ json forLog(const json& value) {
     }
     if (!value.is_object()) return value;
     json out = json::object();
-    for (const auto& [k, v] : value.items()) out[k] = forLog(v);
+    for (const auto& [k, v] : value.items()) out[k] = forLog(v, depth + 1);
     return out;
 }
 
@@ -402,6 +405,13 @@ void QVMNetworkClient::landRefresh(RefreshKind kind, const json& reply, const st
     std::vector<QVMResponseBlock> waiters;
     waiters.swap(f.waiters);
     f.running = f.sent = false;
+    // Figures of a session the service refuses to renew would stay on screen
+    // as if current: the user is logged out and sees the login prompt instead.
+    const bool refused = error && error->domain == kResponseErrorDomain && error->code == kSessionRefused;
+    if (refused && QVMUser::sharedUser()->isLogin()) {
+        fnd::logf("session refused on refresh: logged out");
+        QVMUser::sharedUser()->quitLogin();
+    }
     sendDueRefresh();
     for (const auto& waiter : waiters)
         if (waiter) waiter(reply, error);

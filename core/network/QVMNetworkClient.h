@@ -54,6 +54,9 @@ public:
     static constexpr long kNoResultCode = -1000;
     static constexpr long kAccessTokenExpired = -402;
     static constexpr long kCookieExpired = -403;
+    // The service no longer knows the session (its login token): a refresh
+    // refused so ends the login, as nothing the client holds can renew it.
+    static constexpr long kSessionRefused = -401;
     static constexpr const char* kLoginPath = "/app/appLogin";
 
     static std::shared_ptr<QVMNetworkClient> sharedClient();

@@ -21,10 +21,10 @@ std::optional<std::string> convert(std::string_view bytes, const char* from) {
     return fnd::text::convertCharset(bytes, from, "UTF-8");
 }
 
-// Only an object or an array is JSON here.
+// Only an object or an array is JSON here; one nested too deep is malformed.
 std::optional<json> parseContainer(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    json value = json::parse(text.begin(), text.end(), nullptr, false);
+    json value = fnd::parseJSONValue(text);
     if (value.is_discarded() || !(value.is_object() || value.is_array())) return std::nullopt;
     return value;
 }
@@ -179,6 +179,18 @@ json QVMSONResponseSerializer::responseObjectForResponse(const net::HTTPResponse
         }
     }
 
+    if (!textParsed && !fnd::jsonDepthWithin(text ? std::string_view(*text) : std::string_view(response.body))) {
+        // JSON nested past the limit is malformed, not a text reply.
+        if (error) {
+            fnd::Error e = serializationError(fnd::url_error::kCannotDecodeContentData,
+                                              "The data couldn't be read because it isn't in the correct format.",
+                                              response);
+            e.userInfo[kFailureReasonKey] = "Arrays and objects nested deeper than " +
+                                            std::to_string(fnd::kJSONMaxDepth) + " levels";
+            *error = std::move(e);
+        }
+        return nullptr;
+    }
     if (!text || *text == " ") return lastParse ? std::move(*lastParse) : json(nullptr);
     if (text->empty()) return nullptr;
     if (textParsed) return std::move(*lastParse);

@@ -1,9 +1,12 @@
 #include "core/store/QVMSqliteManager.h"
 
+#include <filesystem>
+
 #include "core/store/QVMNoticeModel.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Registry.h"
+#include "platform/foundation/Text.h"
 
 namespace {
 
@@ -13,6 +16,23 @@ constexpr const char* kInsert = "INSERT INTO AdsTable (adID,title,time,content,r
 constexpr const char* kMarkRead = "update AdsTable set read = '1' where adID = ?";
 constexpr const char* kListAll = "select * from AdsTable order by adID desc";
 constexpr const char* kCountUnread = "select count(*) from AdsTable where read = 0";
+const std::vector<std::string> kColumns = {"ID", "adID", "title", "time", "content", "read", "url"};
+
+// Text columns hold text (valid UTF-8) or nothing; ids are integers. A row
+// written by anything else is not a notice.
+bool isNoticeRow(const fnd::Sqlite::Statement& row) {
+    if (row.isNull("adID") || row.value("adID").type() != fnd::SqlValue::Type::Integer) return false;
+    for (const char* column : {"title", "time", "content", "read", "url"}) {
+        // Asked first: reading the bytes as text turns the column's type to text.
+        if (row.isBlob(column)) return false;
+        const auto type = row.value(column).type();
+        if (type == fnd::SqlValue::Type::Null) continue;
+        if (type == fnd::SqlValue::Type::Real) return false;
+        if (type == fnd::SqlValue::Type::Integer && std::string_view(column) != "read") return false;
+        if (type == fnd::SqlValue::Type::Text && !fnd::text::isValidUtf8(row.text(column))) return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -41,9 +61,41 @@ std::unique_ptr<fnd::Sqlite> QVMSqliteManager::open() {
     return db;
 }
 
+bool QVMSqliteManager::isUsable(fnd::Sqlite& db) {
+    auto check = db.prepare("PRAGMA integrity_check");
+    if (!check || !check->step() || check->text(0) != "ok") return false;
+    auto tables = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    if (!tables) return false;
+    while (tables->step())
+        if (tables->text(0) != kTableName) return false;
+    if (tables->error()) return false;
+    auto info = db.prepare("PRAGMA table_info('AdsTable')");
+    if (!info) return false;
+    std::vector<std::string> columns;
+    while (info->step()) columns.push_back(info->text("name"));
+    return !info->error() && (columns.empty() || columns == kColumns);
+}
+
+std::unique_ptr<fnd::Sqlite> QVMSqliteManager::openChecked() {
+    auto db = open();
+    if (db && isUsable(*db)) return db;
+    db.reset();
+    // Kept beside, not deleted: the notices come again from the service, the
+    // broken file may still tell what broke it.
+    namespace fs = std::filesystem;
+    const std::string path = sqlitePath();
+    std::error_code ec;
+    fs::remove_all(path + ".broken", ec);
+    fs::rename(path, path + ".broken", ec);
+    if (ec) fnd::logf("cannot move the notice store aside: %s", ec.message().c_str());
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(path + suffix, ec);
+    fnd::logf("notice store unusable, made anew");
+    return open();
+}
+
 void QVMSqliteManager::createTables() {
     std::lock_guard lock(mutex_);
-    auto db = open();
+    auto db = openChecked();
     if (!db) return;
     fnd::Error error;
     if (!db->execute(createAdsTable(), {}, &error)) fnd::logf("create table error = %s", error.description.c_str());
@@ -128,6 +180,7 @@ QVMSqliteManager::Notices QVMSqliteManager::searchDataWithQuery(const std::strin
     auto stmt = db->prepare(sql, values);
     if (!stmt) return notices;
     while (stmt->step()) {
+        if (!isNoticeRow(*stmt)) continue;
         auto n = std::make_shared<QVMNoticeModel>();
         if (!stmt->isNull("adID")) n->adId = stmt->integer("adID");
         n->adsTitle = stmt->text("title");

@@ -53,6 +53,11 @@ public:
 private:
     // Opens the database for one operation; null (logged) when it cannot.
     std::unique_ptr<fnd::Sqlite> open();
+    // Opens the store for the first time in this process; one that fails to
+    // open or to pass the checks is moved aside and a new one made.
+    std::unique_ptr<fnd::Sqlite> openChecked();
+    // Whether the store is whole and holds our table (or nothing yet).
+    static bool isUsable(fnd::Sqlite& db);
     static void insertAll(fnd::Sqlite& db, const Notices& notices);
     static bool insert(fnd::Sqlite& db, int64_t adID, const std::string& title, const std::string& time,
                        const std::string& content, const fnd::SqlValue& read, const std::string& url);

@@ -97,10 +97,7 @@ void QVMMineViewController::viewWillAppear(bool animated) {
         navigationView()->setButtonType(0);
         loadUIData();
     } else {
-        setTableHeader(unLoginView());
-        navigationView()->setButtonType(1);
-        setAssetModel(nullptr);
-        tableView()->reloadData();
+        showLoggedOut();
     }
     requestAd();
 }
@@ -120,7 +117,17 @@ void QVMMineViewController::cleanData() {
     endRefresh();
     setAssetModel(nullptr);
     if (loginedView_) loginedView_->reset();
-    if (tableView_) tableView_->reloadData();
+    // A logout while the page shows (a session the service refused to renew)
+    // shows the logged-out page at once, not zeros under the logged-in header.
+    if (isViewLoaded()) showLoggedOut();
+    else if (tableView_) tableView_->reloadData();
+}
+
+void QVMMineViewController::showLoggedOut() {
+    setTableHeader(unLoginView());
+    navigationView()->setButtonType(1);
+    setAssetModel(nullptr);
+    tableView()->reloadData();
 }
 
 // --- views

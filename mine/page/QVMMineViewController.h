@@ -131,6 +131,7 @@ private:
     void setAssetModel(std::shared_ptr<QVMAssetModel> model);
     // At logout: no summary, the logged-in header as new.
     void cleanData();
+    void showLoggedOut();
 
     std::shared_ptr<QVMMineNavigationView> navigationView_;
     std::shared_ptr<ui::TableView> tableView_;

@@ -27,14 +27,45 @@ long long clampToLongLong(double v) {
 
 } // namespace
 
-std::optional<nlohmann::json> parseJSON(std::string_view text) {
-    try {
-        nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-        if (j.is_discarded()) return std::nullopt;
-        return j;
-    } catch (...) {
-        return std::nullopt;
+bool jsonDepthWithin(std::string_view text, size_t maxDepth) {
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"': inString = true; break;
+        case '[':
+        case '{':
+            if (++depth > maxDepth) return false;
+            break;
+        case ']':
+        case '}':
+            if (depth > 0) --depth;
+            break;
+        default: break;
+        }
     }
+    return true;
+}
+
+nlohmann::json parseJSONValue(std::string_view text) {
+    if (!jsonDepthWithin(text)) return nlohmann::json(nlohmann::json::value_t::discarded);
+    try {
+        return nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    } catch (...) {
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    }
+}
+
+std::optional<nlohmann::json> parseJSON(std::string_view text) {
+    nlohmann::json j = parseJSONValue(text);
+    if (j.is_discarded()) return std::nullopt;
+    return j;
 }
 
 nlohmann::json parseJSONObject(std::string_view text) {

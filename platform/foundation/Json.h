@@ -8,8 +8,20 @@
 
 namespace fnd {
 
-// Parsing that never throws: nullopt on bad input.
+// Deepest nesting of arrays and objects that any parse accepts. Deeper text is
+// malformed: whoever writes it could otherwise exhaust the stack of every
+// recursive walk over the value (dump, compare, copy, mapping, logging).
+constexpr size_t kJSONMaxDepth = 256;
+
+// Whether the arrays and objects of JSON text nest at most maxDepth deep
+// (brackets inside strings do not count). Stops at the first level too deep.
+bool jsonDepthWithin(std::string_view text, size_t maxDepth = kJSONMaxDepth);
+
+// Parsing that never throws: nullopt on bad or too deeply nested input.
 std::optional<nlohmann::json> parseJSON(std::string_view text);
+// The same as one value: a discarded value (is_discarded()) on bad or too
+// deeply nested input, as nlohmann's non-throwing parse gives.
+nlohmann::json parseJSONValue(std::string_view text);
 // The parsed object, or an empty object when the text is not a JSON object.
 nlohmann::json parseJSONObject(std::string_view text);
 // Compact (indent < 0) or indented text; invalid UTF-8 is replaced, never thrown.

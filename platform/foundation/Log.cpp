@@ -21,9 +21,25 @@ const std::vector<std::string> kSecretKeys = {
     "captcha",
     "loginToken", "accessToken", "token", "wqz.token", "ZOQLoginToken", "ZOQAccessToken",
     "purse", "purseId", "pursesign", "pursetimestamp",
-    "cardNo", "bankCardNo", "bankCard", "cardNumber", "acctNo", "depositAccount",
     "idNo", "idCard", "idCardNo", "idNumber", "certNo", "identityNo", "realName",
 };
+
+// Keys whose values are shown masked as the screens show them.
+const std::vector<std::string> kPhoneKeys = {"mobile", "mobileno", "newmobileno"};
+const std::vector<std::string> kCardKeys = {"cardNo", "bankCardNo", "bankCard", "cardNumber", "acctNo",
+                                            "depositAccount"};
+
+// 13800138000 -> 138****8000; anything short of a phone number is hidden whole.
+std::string maskPhone(const std::string& v) {
+    if (v.size() < 8) return "***";
+    return v.substr(0, 3) + "****" + v.substr(v.size() - 4);
+}
+
+// A card by its last four.
+std::string maskCard(const std::string& v) {
+    if (v.size() < 8) return "***";
+    return "****" + v.substr(v.size() - 4);
+}
 
 std::string escapeRegex(const std::string& s) {
     static const std::string special = R"(\^$.|?*+()[]{})";
@@ -36,9 +52,9 @@ std::string escapeRegex(const std::string& s) {
 }
 
 // The key and its separator: password=, "loginToken":, \"loginToken\": (escaped JSON), key = (descriptions).
-std::string keyPrefix() {
+std::string keyPrefix(const std::vector<std::string>& keys = kSecretKeys) {
     std::string alt;
-    for (const auto& k : kSecretKeys) alt += (alt.empty() ? "" : "|") + escapeRegex(k);
+    for (const auto& k : keys) alt += (alt.empty() ? "" : "|") + escapeRegex(k);
     return R"re(((?:^|[^A-Za-z0-9_.])(?:)re" + alt + R"re()\\?"?\s*[:=]\s*))re";
 }
 
@@ -62,6 +78,44 @@ const std::vector<Pattern>& keyPatterns() {
     return patterns;
 }
 
+struct MaskPattern {
+    std::regex re;
+    std::string (*mask)(const std::string&);
+};
+
+// The value is group 2, between whatever quotes its form has.
+const std::vector<MaskPattern>& maskPatterns() {
+    static const std::vector<MaskPattern> patterns = [] {
+        const auto flags = std::regex::ECMAScript | std::regex::icase;
+        std::vector<MaskPattern> out;
+        for (auto [keys, mask] : {std::pair{&kPhoneKeys, &maskPhone}, std::pair{&kCardKeys, &maskCard}}) {
+            const std::string prefix = keyPrefix(*keys);
+            out.push_back({std::regex(prefix + R"re(\\"((?:(?!\\").)*)\\")re", flags), mask});
+            out.push_back({std::regex(prefix + R"re("((?:[^"\\]|\\.)*)")re", flags), mask});
+            out.push_back({std::regex(prefix + R"re(([^&,;"'\s}\]\\]+))re", flags), mask});
+        }
+        return out;
+    }();
+    return patterns;
+}
+
+std::string applyMask(const std::string& line, const MaskPattern& p) {
+    std::string out;
+    size_t last = 0;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), p.re); it != std::sregex_iterator(); ++it) {
+        const auto& m = *it;
+        const size_t valueAt = static_cast<size_t>(m.position(2));
+        const std::string value = m.str(2);
+        // Masked values are left as they are (the quoted and bare forms meet the same value).
+        if (value.find("****") != std::string::npos || value == "***") continue;
+        out.append(line, last, valueAt - last);
+        out += p.mask(value);
+        last = valueAt + value.size();
+    }
+    out.append(line, last, std::string::npos);
+    return out;
+}
+
 struct State {
     std::mutex mutex;
     std::set<std::string> secrets;
@@ -81,7 +135,10 @@ namespace {
 bool mayNameSecretKey(const std::string& line) {
     static const std::vector<std::string> lowered = [] {
         std::vector<std::string> keys;
-        for (auto k : kSecretKeys) {
+        std::vector<std::string> all = kSecretKeys;
+        all.insert(all.end(), kPhoneKeys.begin(), kPhoneKeys.end());
+        all.insert(all.end(), kCardKeys.begin(), kCardKeys.end());
+        for (auto k : all) {
             for (auto& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             keys.push_back(k);
         }
@@ -98,8 +155,10 @@ bool mayNameSecretKey(const std::string& line) {
 
 std::string Log::redact(const std::string& line) {
     std::string out = line;
-    if (mayNameSecretKey(line))
+    if (mayNameSecretKey(line)) {
         for (const auto& p : keyPatterns()) out = std::regex_replace(out, p.re, p.replacement);
+        for (const auto& p : maskPatterns()) out = applyMask(out, p);
+    }
     std::set<std::string> secrets;
     {
         std::lock_guard lock(state().mutex);

@@ -257,6 +257,10 @@ bool Sqlite::Statement::isNull(int index) const {
     return !validColumn(index) || sqlite3_column_type(stmt_, index) == SQLITE_NULL;
 }
 
+bool Sqlite::Statement::isBlob(int index) const {
+    return validColumn(index) && sqlite3_column_type(stmt_, index) == SQLITE_BLOB;
+}
+
 int64_t Sqlite::Statement::integer(int index) const {
     return validColumn(index) ? sqlite3_column_int64(stmt_, index) : 0;
 }

@@ -141,12 +141,15 @@ public:
     // Typed getters convert as SQLite does (an integer read as text is its
     // digits). A column that is absent reads as null.
     bool isNull(int index) const;
+    // Stored as bytes rather than text or a number (text() gives them raw).
+    bool isBlob(int index) const;
     int64_t integer(int index) const;
     double real(int index) const;
     std::string text(int index) const;
     SqlValue value(int index) const;
 
     bool isNull(std::string_view name) const { return isNull(columnIndex(name)); }
+    bool isBlob(std::string_view name) const { return isBlob(columnIndex(name)); }
     int64_t integer(std::string_view name) const { return integer(columnIndex(name)); }
     double real(std::string_view name) const { return real(columnIndex(name)); }
     std::string text(std::string_view name) const { return text(columnIndex(name)); }

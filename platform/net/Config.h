@@ -14,6 +14,10 @@ struct Config {
     std::string trustedCAPath;
     // Time-out of a request that sets none, in seconds.
     double defaultTimeout = 20.0;
+    // A kept-alive connection is reused only while it has been idle for less
+    // than this. Servers close idle connections (the stand-in after 5 s, many
+    // others too); one they close while a request is on its way loses it.
+    double reuseIdleSeconds = 4.0;
 
     static Config current();
     static void set(const Config& config);

@@ -1,5 +1,6 @@
 #include "platform/net/CurlEngine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -59,6 +60,17 @@ void* newMulti() {
 // Redirects a transfer may take, whoever follows them.
 constexpr long kMaxRedirects = 16;
 
+std::string originOf(const std::string& url) {
+    const URLParts p = URLParts::parse(url);
+    return p.scheme + "://" + p.host + ":" + std::to_string(p.port);
+}
+
+// Failures of the connection itself, as when the server has closed it.
+bool isConnectionFailure(int code) {
+    return code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING ||
+           code == CURLE_SSL_CONNECT_ERROR;
+}
+
 bool isRedirectStatus(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -76,6 +88,8 @@ struct CurlEngine::Transfer {
     std::vector<std::pair<std::string, std::string>> setCookies;  // value, URL of the response that set it
     FILE* file = nullptr;
     bool writeFailed = false;
+    bool retried = false;      // sent once more after a reused connection failed
+    bool replyStarted = false; // a byte of the reply (status line included) came
     curl_off_t lastUpload = 0;
     SteadyClock::time_point lastActivity = SteadyClock::now();
 
@@ -91,6 +105,7 @@ struct CurlEngine::Transfer {
         auto* t = static_cast<Transfer*>(user);
         size_t n = size * count;
         t->touch();
+        t->replyStarted = true;
         if (t->file) {
             if (std::fwrite(data, 1, n, t->file) != n) {
                 t->writeFailed = true;
@@ -106,6 +121,7 @@ struct CurlEngine::Transfer {
         auto* t = static_cast<Transfer*>(user);
         size_t n = size * count;
         t->touch();
+        t->replyStarted = true;
         std::string line(data, n);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         if (line.rfind("HTTP/", 0) == 0) {
@@ -237,6 +253,14 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
 #endif
     }
 
+    // libcurl counts idle time in whole seconds and reuses while it is not
+    // above the limit; our own record of the origin's last transfer counts finer.
+    const long wholeSeconds = static_cast<long>(t->spec.reuseIdleSeconds);
+    curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, std::max(0L, wholeSeconds - 1));
+    if (auto last = lastDone_.find(originOf(r.url)); last == lastDone_.end() ||
+        std::chrono::duration<double>(SteadyClock::now() - last->second).count() >= t->spec.reuseIdleSeconds)
+        curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+
     if (r.method == "GET") {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else if (r.method == "HEAD") {
@@ -352,6 +376,27 @@ bool CurlEngine::followRedirect(Transfer* t, int code) {
     return true;
 }
 
+bool CurlEngine::retryOnFreshConnection(Transfer* t, int code) {
+    if (!isConnectionFailure(code) || t->retried || t->replyStarted || t->writeFailed) return false;
+    long newConnections = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_NUM_CONNECTS, &newConnections);
+    if (newConnections > 0) return false;
+    // A server closes a kept-alive connection only between requests, so one
+    // that failed on it before any reply was never taken in: sending it again
+    // cannot do the work twice.
+    const uint64_t id = t->id;
+    auto again = std::make_unique<Transfer>();
+    again->id = id;
+    again->firstURL = t->firstURL;
+    again->redirects = t->redirects;
+    again->retried = true;
+    again->spec = std::move(t->spec);
+    lastDone_.erase(originOf(again->spec.request.url));
+    remove(id);
+    start(std::move(again));
+    return true;
+}
+
 void CurlEngine::finish(Transfer* t, int code) {
     HTTPResponse& resp = t->response;
     const std::string& url = t->firstURL.empty() ? t->spec.request.url : t->firstURL;
@@ -418,6 +463,8 @@ void CurlEngine::run() {
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
             if (!t) continue;
             uint64_t id = t->id;
+            lastDone_[originOf(t->spec.request.url)] = SteadyClock::now();
+            if (retryOnFreshConnection(t, msg->data.result)) continue;
             if (followRedirect(t, msg->data.result)) continue;
             finish(t, msg->data.result);
             remove(id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,7 @@ struct TransferSpec {
     std::string trustedCA;                  // extra CA PEM, "" for none
     uint64_t configGeneration = 0;
     double timeout = 20.0;
+    double reuseIdleSeconds = 4.0;          // see Config::reuseIdleSeconds
     std::string bodyFile;                   // write the body here instead of memory
     // A scoped request has met a hop its scope refuses: the scoped fields (and,
     // with "Cookie" scoped, stored cookies) stay off this hop and every later one.
@@ -65,6 +67,9 @@ private:
     // the transfer when the redirect cannot be followed. False when the reply is
     // no redirect to follow.
     bool followRedirect(Transfer* t, int curlCode);
+    // Starts the transfer once more on a new connection when it failed on a
+    // reused one before any reply came. False when it is not sent again.
+    bool retryOnFreshConnection(Transfer* t, int curlCode);
     void remove(uint64_t id);
 
     std::mutex mutex_;
@@ -76,6 +81,9 @@ private:
 
     void* multi_ = nullptr;  // CURLM*, touched on the HTTP thread only
     std::map<uint64_t, std::unique_ptr<Transfer>> active_;
+    // When a transfer to each origin ("scheme://host:port") last ended: after a
+    // longer idle time than a request allows, every kept connection is too old.
+    std::map<std::string, std::chrono::steady_clock::time_point> lastDone_;
     std::thread thread_;
 };
 

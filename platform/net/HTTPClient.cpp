@@ -91,6 +91,7 @@ std::shared_ptr<HTTPTask> HTTPClient::enqueue(HTTPRequest request, std::string b
     if (request.handleCookies) spec.cookies = CookieStore::shared();
     spec.trustedCA = Config::trustedCA();
     spec.configGeneration = Config::generation();
+    spec.reuseIdleSeconds = Config::current().reuseIdleSeconds;
     spec.bodyFile = std::move(bodyFile);
     spec.request = std::move(request);
     CurlEngine::prepareHop(spec);

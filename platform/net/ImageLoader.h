@@ -18,7 +18,8 @@ class HTTPClient;
 class HTTPTask;
 
 // Loads images (as encoded bytes) by URL through a memory cache, a disk cache
-// under Library/Caches and the network. Completions run on the main queue.
+// under Library/Caches and the network. Only bytes that decode as a picture
+// are cached. Completions run on the main queue.
 class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
 public:
     struct Options {

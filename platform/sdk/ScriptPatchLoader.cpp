@@ -1,5 +1,6 @@
 #include "platform/sdk/ScriptPatchLoader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -50,10 +51,29 @@ std::string lastComponent(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// Makes the folder, first removing a file (or anything else not a folder)
+// that stands where it or one of its parents up to `root` goes: installed
+// state is ours to repair, like a script that no longer matches its package.
+void makeFolder(const fs::path& folder, const fs::path& root) {
+    std::error_code ec;
+    const auto inRoot = [&root](const fs::path& p) {
+        auto [end, _] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
+        return end == root.end();
+    };
+    for (fs::path p = folder; !p.empty() && p != p.parent_path() && inRoot(p); p = p.parent_path()) {
+        const auto status = fs::symlink_status(p, ec);
+        if (fs::exists(status) && !fs::is_directory(status)) {
+            fs::remove(p, ec);
+            break;
+        }
+        if (fs::is_directory(status)) break;
+    }
+    fs::create_directories(folder, ec);
+}
+
 // A fresh folder named from `base` with a unique suffix; "" on failure.
 std::string makeUniqueDir(const fs::path& parent, const std::string& base) {
-    std::error_code ec;
-    fs::create_directories(parent, ec);
+    makeFolder(parent, parent);
     std::string tmpl = (parent / (base + "-XXXXXX")).string();
     return mkdtemp(tmpl.data()) ? tmpl : std::string();
 }
@@ -200,7 +220,7 @@ std::optional<fnd::Error> ScriptPatchLoader::installScripts(const std::map<std::
     // not carry stay. Each replaced script is kept aside until all are in, so
     // a failure puts the folder back as it was.
     const fs::path target = scriptDirectory();
-    fs::create_directories(target, ec);
+    makeFolder(target, root);
     std::vector<std::string> installed;
     auto undo = [&] {
         std::error_code ignored;

@@ -76,10 +76,27 @@ std::vector<std::shared_ptr<ui::Window>> windowsFrontFirst() {
     return ws;
 }
 
+// Typed phone and card numbers leave a dump (which ends up in logs and bug
+// reports) masked as the log masks them: 138****8000, ****1234.
+std::string maskedTypedNumber(const std::string& text) {
+    std::string digits;
+    for (char c : text) {
+        if (c == ' ') continue;
+        if (c < '0' || c > '9') return text;
+        digits += c;
+    }
+    if (digits.size() == 11) return digits.substr(0, 3) + "****" + digits.substr(7);
+    if (digits.size() >= 12) return "****" + digits.substr(digits.size() - 4);
+    return text;
+}
+
 void dumpView(const ViewPtr& v, int depth, std::ostringstream& os) {
     if (!drawn(*v) || visibleRect(v).isEmpty()) return;
     os << std::string(static_cast<size_t>(depth) * 2, ' ') << className(*v) << " " << frameText(v->frame());
-    for (auto& t : UIDriver::textsOf(v)) os << " \"" << t << "\"";
+    auto texts = UIDriver::textsOf(v);
+    if (auto f = std::dynamic_pointer_cast<ui::TextField>(v); f && !f->isSecureTextEntry() && !f->text().empty())
+        texts.front() = maskedTypedNumber(texts.front());
+    for (auto& t : texts) os << " \"" << t << "\"";
     if (auto vc = ui::ViewController::controllerOfView(v.get())) os << " [" << vc->debugName() << "]";
     os << "\n";
     for (auto& s : v->subviews()) dumpView(s, depth + 1, os);

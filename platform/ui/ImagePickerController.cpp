@@ -92,7 +92,7 @@ public:
             ++i;
         }
         const int rows = (i + kColumns - 1) / kColumns;
-        scroll->setContentSize(Size(b.width(), kBarBottom + rows * (side + kGap)));
+        scroll->setContentSize(Size{b.width(), kBarBottom + rows * (side + kGap)});
     }
 };
 

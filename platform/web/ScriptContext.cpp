@@ -7,6 +7,7 @@
 #include <JavaScriptCore/JavaScript.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/ScriptStrings.h"
@@ -111,7 +112,7 @@ nlohmann::json ScriptValue::toJSON() const {
     if (!text) return nullptr;
     std::string utf8 = fromJSString(text);
     JSStringRelease(text);
-    auto parsed = nlohmann::json::parse(utf8, nullptr, false);
+    auto parsed = fnd::parseJSONValue(utf8);
     return parsed.is_discarded() ? nlohmann::json() : parsed;
 }
 

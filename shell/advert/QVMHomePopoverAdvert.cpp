@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
@@ -87,8 +88,10 @@ void QVMHomePopoverAdvert::showAdPopoverViewWithFilePath(const std::optional<std
     if (!fileName) return;
     const std::string path = QVMAdvertPopoverHandler::pathForFileName(*fileName);
     if (path.empty()) return;
-    if (adView_) {
-        // One is on screen already: this picture is never shown.
+    // One is on screen already, or the file is no picture (cut short, an
+    // error page): this one is never shown, rather than a dimmed screen
+    // without a picture.
+    if (adView_ || !gfx::Image::fromFile(path)) {
         QVMAdvertPopoverHandler::deleteAdvertWithImagePath(*fileName);
         return;
     }

@@ -86,6 +86,9 @@ void ZOQAirAdView::show() {
     auto keep = self();
     auto picture = adImageView();
     auto close = closeButton();
+    // Until the picture and its close button show, the dimming takes no touch:
+    // a dimmed screen with nothing to close must never hold the tabs.
+    setUserInteractionEnabled(false);
     ui::View::animateWithDuration(
         kShowDuration,
         [this, host, picture, close] {
@@ -94,9 +97,10 @@ void ZOQAirAdView::show() {
             picture->setHidden(true);
             close->setHidden(true);
         },
-        [picture, close](bool) {
+        [keep, picture, close](bool) {
             picture->setHidden(false);
             close->setHidden(false);
+            keep->setUserInteractionEnabled(true);
         });
 }
 

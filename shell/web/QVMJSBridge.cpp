@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "shell/web/BridgeObject.h"
@@ -25,7 +26,7 @@ std::shared_ptr<QVMJSBridge> QVMJSBridge::registJSCallback(web::ScriptContext& c
 
 std::optional<nlohmann::json> QVMJSBridge::jsonObjectParameter(const web::ScriptValue& para) {
     if (para.isEmpty() || para.isUndefined() || para.isNull()) return std::nullopt;
-    nlohmann::json parsed = nlohmann::json::parse(para.toString(), nullptr, false);
+    nlohmann::json parsed = fnd::parseJSONValue(para.toString());
     if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     return parsed;
 }

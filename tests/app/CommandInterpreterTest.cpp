@@ -89,13 +89,13 @@ TEST_F(CommandInterpreterTest, DrivesTheTabsAndChecksWhatItSees) {
     EXPECT_EQ(run("expect-not \"首页\""), Status::Failed);
     EXPECT_EQ(run("expect-request /app/collect"), Status::Ok);
     EXPECT_EQ(run("expect-request /app/collect"), Status::Failed); // the mark moved
-    // The new-install pop-over is on top; its close button, then the coach
-    // mark take the first taps; then the tabs answer.
+    // The new-install pop-over is coming in (dimming, its picture not shown
+    // yet: touches pass) and the coach mark takes the first tap; once shown
+    // whole the pop-over takes taps until it is closed; then the tabs answer.
     EXPECT_EQ(run("tab 1"), Status::Failed);
     EXPECT_EQ(run("wait 1"), Status::Ok);
+    EXPECT_EQ(run("tab 1"), Status::Failed);
     EXPECT_EQ(run("tap-image \"ad_close\""), Status::Ok) << last_;
-    EXPECT_EQ(run("wait 1"), Status::Ok);
-    EXPECT_EQ(run("tab 1"), Status::Failed);
     EXPECT_EQ(run("wait 1"), Status::Ok);
     EXPECT_EQ(run("tab 1"), Status::Ok) << last_;
     EXPECT_EQ(run("expect-screen QVMFinanceComponentViewController"), Status::Ok);

@@ -3,6 +3,7 @@
 
 #include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/net/MultipartForm.h"
 #include "tests/core/network/ClientFixture.h"
 
@@ -58,6 +59,40 @@ TEST_F(QVMNetworkClientTest, EnvelopeRule) {
     EXPECT_EQ(reply("plain words", "text/plain").reply, json("plain words"));
 }
 
+TEST_F(QVMNetworkClientTest, RepliesNestedPastTheLimitAreFailuresAndLogsStayBounded) {
+    const auto nested = [](size_t depth, const std::string& open, const std::string& leaf, const std::string& close) {
+        std::string s;
+        for (size_t i = 0; i < depth; ++i) s += open;
+        s += leaf;
+        for (size_t i = 0; i < depth; ++i) s += close;
+        return s;
+    };
+    // The 40 KB reply that once overflowed the stack in the success log, and deeper ones.
+    for (const std::string& body : {nested(20000, "[", "", "]"), nested(257, "[", "", "]"),
+                                    "{\"resultCode\":0,\"data\":" + nested(300, "{\"a\":", "1", "}") + "}",
+                                    nested(100000, "{\"a\":", "1", "}")}) {
+        SCOPED_TRACE(body.size());
+        for (const char* type : {"application/json;charset=UTF-8", "application/json;charset=gbk"}) {
+            service().route("POST", "/mapi/test/deep", [body, type](const svc::ServiceRequest&) {
+                return svc::ServiceReply::text(body, type);
+            });
+            Result r = post("/mapi/test/deep");
+            EXPECT_EQ(r.calls, 1);
+            EXPECT_TRUE(r.reply.is_null()) << type;
+            ASSERT_TRUE(r.error.has_value()) << type;
+            EXPECT_EQ(r.error->code, fnd::url_error::kCannotDecodeContentData);
+        }
+    }
+    // At the limit the reply is whole and logged.
+    log_.clear();
+    Result atLimit = reply("{\"resultCode\":0,\"data\":" + nested(255, "[", "7", "]") + "}");
+    EXPECT_FALSE(atLimit.error.has_value());
+    json leaf = atLimit.reply["data"];
+    for (int i = 0; i < 255; ++i) leaf = json(leaf[0]);
+    EXPECT_EQ(leaf, json(7));
+    EXPECT_NE(allLogs().find("7"), std::string::npos);
+}
+
 TEST_F(QVMNetworkClientTest, TransportAndValidationFailuresCarryNoReply) {
     const std::vector<std::tuple<const char*, std::string, std::string, int, long>> cases = {
         {"status 500 with JSON", R"({"retcode":0})", "application/json", 500, -1011},
@@ -92,6 +127,34 @@ TEST_F(QVMNetworkClientTest, TransportAndValidationFailuresCarryNoReply) {
     EXPECT_TRUE(down.reply.is_null());
     ASSERT_TRUE(down.error.has_value());
     EXPECT_EQ(down.error->domain, fnd::url_error::kDomain);
+}
+
+TEST_F(QVMNetworkClientTest, ARefreshTheServiceRefusesEndsTheLogin) {
+    for (long expiry : {QVMNetworkClient::kAccessTokenExpired, QVMNetworkClient::kCookieExpired}) {
+        SCOPED_TRACE(expiry);
+        logIn();
+        QVMUser::sharedUser()->setLoginToken("a login token the service has forgotten");
+        int loggedOut = 0;
+        auto observer = fnd::NotificationCenter::defaultCenter()->addObserver(
+            QVMUser::kLogOutNotification, [&](const fnd::Notification&) { ++loggedOut; });
+        service().state().forceEnvelopeCode(kReplyPath, static_cast<int>(expiry), 1);
+        Result r = post(kReplyPath, {{"body", R"({"retcode":0})"}});
+        ASSERT_TRUE(r.error.has_value());
+        EXPECT_EQ(r.error->code, QVMNetworkClient::kSessionRefused);
+        EXPECT_EQ(loggedOut, 1);
+        EXPECT_FALSE(QVMUser::sharedUser()->isLogin());
+        // Logged out, the next refused refresh logs out nobody.
+        service().state().forceEnvelopeCode(kReplyPath, static_cast<int>(expiry), 1);
+        service().state().forceEnvelopeCode("/app/appLogin", -401, 1);
+        EXPECT_EQ(post(kReplyPath).error->code, QVMNetworkClient::kSessionRefused);
+        EXPECT_EQ(loggedOut, 1);
+    }
+    // Any other failure of a refresh keeps the login.
+    logIn();
+    service().state().forceEnvelopeCode(kReplyPath, -402, 1);
+    service().state().forceHTTPStatus("/app/appLogin", 500, 1);
+    EXPECT_TRUE(post(kReplyPath).error.has_value());
+    EXPECT_TRUE(QVMUser::sharedUser()->isLogin());
 }
 
 TEST_F(QVMNetworkClientTest, AccessTokenRefreshResendsWithTheNewToken) {
@@ -193,11 +256,11 @@ TEST_F(QVMNetworkClientTest, FailedRefreshKeepsTheLoweredCount) {
 
     // A refused refresh (non-zero code on the login endpoint) also ends the chain with its error.
     service().state().forceEnvelopeCode(kReplyPath, -402, 1);
-    service().state().forceEnvelopeCode("/app/appLogin", -401, 1, "登录已失效");
+    service().state().forceEnvelopeCode("/app/appLogin", 9, 1, "系统繁忙");
     Result refused = post(kReplyPath, {{"body", R"({"retcode":0})"}});
     ASSERT_TRUE(refused.error.has_value());
-    EXPECT_EQ(refused.error->code, -401);
-    EXPECT_EQ(refused.error->description, "登录已失效");
+    EXPECT_EQ(refused.error->code, 9);
+    EXPECT_EQ(refused.error->description, "系统繁忙");
     EXPECT_EQ(client()->accessTokenTaskDict().at(QVMNetworkClient::accessTokenKey(url)).remainCount, 1);
 
     // The next request continues from there: one refresh left, then (nil, nil).

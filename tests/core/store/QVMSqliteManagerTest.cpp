@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,10 +148,74 @@ TEST_F(QVMSqliteManagerTest, MillisecondsBecomeWholeSeconds) {
     EXPECT_EQ(back["id"], 9);
 }
 
-TEST_F(QVMSqliteManagerTest, AnUnopenableDatabaseGivesEmptyResultsAndStillCompletes) {
-    std::filesystem::create_directories(sandbox() + "/Documents/QVMSqlite.db"); // a folder where the file goes
-    EXPECT_EQ(insert({notice(1)}), 1);
-    EXPECT_TRUE(store()->getLocalAds().empty());
-    EXPECT_FALSE(store()->searchNoReadMessage());
-    store()->readAdsWithModel(*notice(1));
+TEST_F(QVMSqliteManagerTest, AStoreThatFailsToOpenOrToCheckIsMovedAsideAndMadeAnew) {
+    namespace fs = std::filesystem;
+    const std::string path = sandbox() + "/Documents/QVMSqlite.db";
+    const auto withSql = [path](const std::vector<std::string>& statements) {
+        auto db = fnd::Sqlite::open(path);
+        ASSERT_TRUE(db);
+        for (const auto& sql : statements) ASSERT_TRUE(db->execute(sql)) << sql;
+    };
+    const auto writeBytes = [path](const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a folder in its place", [&] { fs::create_directories(path + "/inside"); }},
+        {"random bytes", [&] {
+             std::string bytes(8192, '\0');
+             for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+             writeBytes(bytes);
+         }},
+        {"truncated", [&] {
+             withSql({QVMSqliteManager::createAdsTable()});
+             for (int i = 0; i < 200; ++i)
+                 withSql({"INSERT INTO AdsTable (adID,title) VALUES (" + std::to_string(i) + ",'" +
+                          std::string(100, 'x') + "')"});
+             fs::resize_file(path, fs::file_size(path) / 2 + 100);
+         }},
+        {"a header and nothing else", [&] { writeBytes(std::string("SQLite format 3\0", 16) + std::string(84, '\1')); }},
+        {"another app's tables", [&] { withSql({"CREATE TABLE Accounts (owner TEXT, balance REAL)"}); }},
+        {"our table with other columns", [&] { withSql({"CREATE TABLE AdsTable (adID TEXT, body BLOB)"}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        fs::remove_all(path + ".broken");
+        c.make();
+        QVMSqliteManager manager;
+        manager.insertAdsWithArray({notice(7)}, {});
+        const auto stored = manager.getLocalAds();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0]->adId, 7);
+        EXPECT_TRUE(manager.searchNoReadMessage());
+        EXPECT_TRUE(fs::exists(path + ".broken"));
+        EXPECT_TRUE(fs::is_regular_file(path));
+    }
+    // A sound store is kept as it is.
+    fs::remove_all(path + ".broken");
+    QVMSqliteManager again;
+    EXPECT_EQ(again.getLocalAds().size(), 1u);
+    EXPECT_FALSE(fs::exists(path + ".broken"));
+}
+
+TEST_F(QVMSqliteManagerTest, RowsOfWrongTypesAreSkipped) {
+    EXPECT_EQ(insert({notice(1, "好")}), 1);
+    auto db = fnd::Sqlite::open(sandbox() + "/Documents/QVMSqlite.db");
+    ASSERT_TRUE(db);
+    for (const char* sql : {
+             "INSERT INTO AdsTable (adID,title,read) VALUES (2, x'FF', 0)",              // bytes for a title
+             "INSERT INTO AdsTable (adID,title,read) VALUES (3, CAST(x'FF41' AS TEXT), 0)", // text that is no UTF-8
+             "INSERT INTO AdsTable (adID,title,read) VALUES ('four', 't', 0)",           // an id that is no number
+             "INSERT INTO AdsTable (adID,title,read) VALUES (5.5, 't', 0)",
+             "INSERT INTO AdsTable (adID,title,read) VALUES (NULL, 't', 0)",
+             "INSERT INTO AdsTable (adID,title,read) VALUES (6, 't', x'00')",
+             "INSERT INTO AdsTable (adID,title,read,url) VALUES (8, 't', 1, '#')",         // sound
+         })
+        ASSERT_TRUE(db->execute(sql)) << sql;
+    EXPECT_EQ(ids(), (std::vector<int64_t>{8, 1}));
+    EXPECT_EQ(store()->getLocalAds().back()->adsTitle, "好");
 }

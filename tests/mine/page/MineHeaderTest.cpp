@@ -272,6 +272,25 @@ TEST_F(MineHeaderTest, TheLoggedInHeaderIsFilledOnEveryAppearanceAndClosedOnLeav
     EXPECT_FALSE(arrow(header)->isHidden());
 }
 
+TEST_F(MineHeaderTest, ASessionTheServiceRefusesToRenewShowsTheLoggedOutHeader) {
+    logIn();
+    auto mine = showMine();
+    ASSERT_EQ(mine->tableView()->tableHeaderView(), mine->loginedView());
+    EXPECT_EQ(figures(mine->loginedView())[0], "56,789.12");
+
+    // The access token and the purse have expired and the service no longer
+    // knows the login token: both refreshes are refused with -401.
+    QVMUser::sharedUser()->setLoginToken("a login token the service has forgotten");
+    service().state().forceEnvelopeCode(QVMAssetHandler::kTotalAssetPath, -402, 1);
+    mine->viewWillAppear(false);
+    settle();
+    runUntilIdle();
+    EXPECT_FALSE(QVMUser::sharedUser()->isLogin());
+    EXPECT_EQ(mine->tableView()->tableHeaderView(), mine->unLoginView());
+    EXPECT_FALSE(mine->assetModel());
+    EXPECT_EQ(figures(mine->loginedView()), (std::vector<std::string>{"0.00", "0.00", "0.00", "0.00"}));
+}
+
 TEST_F(MineHeaderTest, AnAnswerOvertakenByALaterRequestOrALogoutIsDropped) {
     logIn();
     auto mine = showMine();

@@ -218,6 +218,36 @@ TEST_F(ModelTest, WritesBackUnderServerKeys) {
     EXPECT_EQ(back->toDictionary(), out);
 }
 
+TEST_F(ModelTest, ParseRefusesNestingDeeperThanTheLimit) {
+    const auto nested = [](size_t depth, const std::string& open, const std::string& close) {
+        std::string s;
+        for (size_t i = 0; i < depth; ++i) s += open;
+        for (size_t i = 0; i < depth; ++i) s += close;
+        return s;
+    };
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {nested(kJSONMaxDepth, "[", "]"), true},
+        {nested(kJSONMaxDepth + 1, "[", "]"), false},
+        {nested(kJSONMaxDepth - 1, "{\"k\":", "}").insert((kJSONMaxDepth - 1) * 5, "1"), true},
+        {nested(kJSONMaxDepth, "{\"k\":", "}").insert(kJSONMaxDepth * 5, "1"), true},
+        {nested(kJSONMaxDepth + 1, "{\"k\":", "}").insert((kJSONMaxDepth + 1) * 5, "1"), false},
+        {nested(20000, "[", "]"), false},
+        {nested(1000000, "[", ""), false},
+        // Brackets inside strings, escaped quotes included, are text.
+        {"[\"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"]", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseJSON(c.text).has_value(), c.accepted) << c.text.substr(0, 40) << " size " << c.text.size();
+        EXPECT_EQ(parseJSONValue(c.text).is_discarded(), !c.accepted);
+    }
+    EXPECT_TRUE(jsonDepthWithin("[[1]]", 2));
+    EXPECT_FALSE(jsonDepthWithin("[[1]]", 1));
+}
+
 TEST_F(ModelTest, ParseAndSerialiseNeverThrow) {
     EXPECT_EQ(parseJSON(R"({"a":[1,2]})"), json::parse(R"({"a":[1,2]})"));
     for (const char* bad : {"", "{", "{\"a\":}", "nul", "[1,]", "{\"a\":1} trailing", "\xff"}) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fstream>
+#include <iterator>
+
+#include "platform/graphics/Image.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/ImageLoader.h"
 #include "tests/platform/net/StandInFixture.h"
@@ -27,17 +32,31 @@ protected:
         EXPECT_TRUE(waitFor([out] { return out->calls > 0; }));
         return *out;
     }
+
+    // A picture served at `path`, counting its requests.
+    std::shared_ptr<std::atomic<int>> servePicture(const std::string& path, std::string* bytes) {
+        std::ifstream in(gfx::Image::resourceRoot() + "/HaveNoneData@2x.png", std::ios::binary);
+        *bytes = std::string(std::istreambuf_iterator<char>(in), {});
+        auto count = std::make_shared<std::atomic<int>>(0);
+        service().route("GET", path, [count, png = *bytes](const svc::ServiceRequest&) {
+            ++*count;
+            return svc::ServiceReply::text(png, "image/png");
+        });
+        return count;
+    }
 };
 
 TEST_F(ImageLoaderTest, ImagesComeFromMemoryThenDiskThenNetwork) {
     auto loader = net::ImageLoader::shared();
-    const std::string path = "/__admin/download?size=5000";
+    const std::string path = "/test/picture.png";
+    std::string png;
+    auto served = servePicture(path, &png);
     Loaded first = load(path);
     ASSERT_FALSE(first.error);
     EXPECT_FALSE(first.fromCache);
-    EXPECT_EQ(first.data.size(), 5000u);
+    EXPECT_EQ(first.data, png);
     EXPECT_EQ(loader->diskCacheCount(), 1u);
-    EXPECT_EQ(loader->diskCacheSize(), 5000u);
+    EXPECT_EQ(loader->diskCacheSize(), png.size());
     EXPECT_EQ(loader->diskCacheDirectory().rfind(sandbox() + "/Library/Caches/", 0), 0u);
 
     Loaded again = load(path);
@@ -47,7 +66,7 @@ TEST_F(ImageLoaderTest, ImagesComeFromMemoryThenDiskThenNetwork) {
     Loaded fromDisk = load(path);
     EXPECT_TRUE(fromDisk.fromCache);
     EXPECT_EQ(fromDisk.data, first.data);
-    EXPECT_EQ(service().state().requestLog("/__admin/download").size(), 0u);  // admin paths are not logged
+    EXPECT_EQ(*served, 1);
 
     bool cleaned = false;
     loader->clearDisk([&] { cleaned = true; });
@@ -63,6 +82,31 @@ TEST_F(ImageLoaderTest, ImagesComeFromMemoryThenDiskThenNetwork) {
     Loaded missing = load("/zoq/static/nothing.png");
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->code, fnd::url_error::kBadServerResponse);
+}
+
+TEST_F(ImageLoaderTest, CachedBytesThatDoNotDecodeAreDroppedAndFetchedAgain) {
+    auto loader = net::ImageLoader::shared();
+    std::string png;
+    auto served = servePicture("/test/banner.png", &png);
+    const std::string address = url("/test/banner.png");
+    for (const std::string& broken : {png.substr(0, png.size() / 2), std::string("<html>gateway</html>"),
+                                      std::string(png.size(), '\0')}) {
+        SCOPED_TRACE(broken.size());
+        loader->storeImage(address, broken);
+        loader->clearMemory(); // as on a later start: only the disk cache holds it
+        const int before = *served;
+        Loaded loaded = load("/test/banner.png");
+        ASSERT_FALSE(loaded.error);
+        EXPECT_FALSE(loaded.fromCache);
+        EXPECT_EQ(loaded.data, png);
+        EXPECT_EQ(*served, before + 1);
+        loader->clearMemory();
+        EXPECT_EQ(loader->cachedImage(address), png); // the good picture replaced it on disk
+    }
+    // Bytes from the network that are no picture are handed on but not kept.
+    Loaded notAPicture = load("/__admin/download?size=5000");
+    EXPECT_EQ(notAPicture.data.size(), 5000u);
+    EXPECT_FALSE(loader->cachedImage(url("/__admin/download?size=5000")));
 }
 
 TEST_F(ImageLoaderTest, CookieHandlingIsOnlyForLoadsThatAskForIt) {

@@ -110,6 +110,23 @@ TEST_F(ScriptPatchLoaderTest, ANewerPackageCopiesItsScriptsOverAndKeepsTheOthers
     EXPECT_EQ(patchedValue(), 22);
 }
 
+TEST_F(ScriptPatchLoaderTest, AVersionFolderOrInstallFolderReplacedByAFileIsRepaired) {
+    served = maker().package(kScripts);
+    const fs::path version = loader->scriptDirectory();
+    const fs::path root = version.parent_path();
+    for (const fs::path& spoiled : {version, root}) {
+        SCOPED_TRACE(spoiled.string());
+        ASSERT_FALSE(update());
+        fs::remove_all(spoiled);
+        std::ofstream(spoiled) << "not a folder";
+        ASSERT_FALSE(update());
+        ASSERT_TRUE(fs::is_directory(version));
+        EXPECT_EQ(readFile((version / "main.js").string()), kScripts[0].second);
+        ASSERT_TRUE(loader->run());
+        EXPECT_GE(patchedValue(), 42);
+    }
+}
+
 TEST_F(ScriptPatchLoaderTest, IncludeRefusesNamesOutsideTheScriptFolder) {
     fs::create_directories(sandbox() + "/Library");
     std::ofstream(sandbox() + "/Library/outside.js") << "escaped = true;";

@@ -202,6 +202,16 @@ TEST_F(UIDriverTest, TextAnswersForTheTerminal) {
     EXPECT_EQ(form->field->text(), "139");
     EXPECT_EQ(UIDriver::run("tap 没有"), "failed: tap 没有\n");
     EXPECT_THAT(UIDriver::run("find 139"), HasSubstr("TextField"));
+    // Typed phone and card numbers are masked in the dump, and still found by text.
+    for (const auto& [typed, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"13800138000", "\"138****8000\""}, {"6222 0202 0000 1234", "\"****1234\""}, {"139", "\"139\""}}) {
+        form->field->setText(typed);
+        const std::string dump = UIDriver::run("dump");
+        EXPECT_THAT(dump, HasSubstr(shown)) << typed;
+        if (typed.size() > 3) EXPECT_THAT(dump, ::testing::Not(HasSubstr(typed)));
+    }
+    form->field->setText("13800138000");
+    EXPECT_THAT(UIDriver::run("find 13800138000"), HasSubstr("TextField"));
     EXPECT_EQ(UIDriver::run("bogus"), "unknown command: bogus\n");
     form->navigationController()->pushViewController(std::make_shared<FormScreen>(), false);
     EXPECT_EQ(UIDriver::run("back"), "ok: back\n");

@@ -175,10 +175,15 @@ TEST_F(PopoverAdvertTest, ShowDimsFirstThenShowsPictureAndButton) {
     EXPECT_EQ(view->backgroundColor(), gfx::Color(0, 0, 0, 0.6));
     EXPECT_TRUE(view->adImageView()->isHidden());
     EXPECT_TRUE(view->closeButton()->isHidden());
+    // While only the dimming shows, touches reach the screen under it.
+    const ui::Point corner(10, 10);
+    auto under = window->hitTest(corner, nullptr);
+    EXPECT_TRUE(under && !under->isDescendantOfView(view.get()));
     runFor(0.26);
     EXPECT_FALSE(view->adImageView()->isHidden());
     EXPECT_FALSE(view->closeButton()->isHidden());
     EXPECT_TRUE(harness::UIDriver::isVisible(view->closeButton()));
+    EXPECT_EQ(window->hitTest(corner, nullptr), view);
 }
 
 TEST_F(PopoverAdvertTest, DismissalsDeleteThePicture) {
@@ -326,6 +331,18 @@ TEST_F(PopoverDecisionTest, APictureTapClosesAndOpensTheLinkUnlessItIsNone) {
     runFor(1);
     EXPECT_FALSE(popover->adView());
     EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(PopoverDecisionTest, AFileThatIsNoPictureShowsNoPopover) {
+    for (const std::string& bytes : {std::string("<html>502</html>"), std::string(),
+                                     gfx::Image::withColor(gfx::Color::redColor())->pngData().substr(0, 40)}) {
+        ASSERT_TRUE(fnd::FileManager::writeFile(Handler::pathForFileName("broken.png"), bytes));
+        popover->showAdPopoverViewWithFilePath("broken.png", "#");
+        runFor(0.3);
+        EXPECT_FALSE(popover->adView());
+        EXPECT_EQ(viewsOnScreen(), 0u);
+        EXPECT_FALSE(fnd::FileManager::fileExists(Handler::pathForFileName("broken.png")));
+    }
 }
 
 TEST_F(PopoverDecisionTest, OnePopoverAtATimeAndEachViewsButtonsActOnIt) {
