@@ -13,6 +13,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/net/Config.h"
 #include "platform/sdk/ScriptPatchLoader.h"
+#include "service/HookJSON.h"
 #include "service/ScriptPackageHost.h"
 #include "service/Service.h"
 
@@ -134,7 +135,8 @@ std::string ServiceHost::admin(const std::vector<std::string>& args) {
             state.setRoboSwitchData(std::nullopt);
             return {};
         }
-        if (nlohmann::json::parse(args[1], nullptr, false).is_discarded()) return "robo-switch wants JSON or none";
+        if (svc::nestsDeeperThan(args[1]) || nlohmann::json::parse(args[1], nullptr, false).is_discarded())
+            return "robo-switch wants JSON or none";
         state.setRoboSwitchData(args[1]);
         return {};
     }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "service/ConnectionTable.h"
 #include "service/ServiceRequest.h"
 #include "service/ServiceState.h"
 
@@ -28,6 +29,7 @@ public:
         int plainPort = 0;
         std::string host = "127.0.0.1";
         std::string resourceDir;   // default: the source tree's resources/service
+        ConnectionLimits limits;
     };
     using Handler = std::function<ServiceReply(const ServiceRequest&)>;
 
@@ -37,7 +39,8 @@ public:
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    // Limits of the listeners: a bigger request body is refused with 413.
+    // Limits of the listeners: a bigger request body, chunked or not, is
+    // refused with 413. Time and connection limits are in Options::limits.
     static constexpr size_t kMaxBodyBytes = 16 * 1024 * 1024;
     static constexpr int kListenBacklog = 128;
 
@@ -83,6 +86,7 @@ private:
     Options options_;
     ServiceState state_;
     std::unique_ptr<TLSIdentity> identity_;
+    std::unique_ptr<ConnectionTable> connections_;
     std::unique_ptr<Listener> main_, plain_;
     int port_ = 0, plainPort_ = 0;
     std::string startError_;
