@@ -9,7 +9,9 @@
 
 #include "core/network/QVMConfig.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/Config.h"
 #include "platform/sdk/ScriptPatchLoader.h"
@@ -23,6 +25,8 @@ namespace {
 
 // The script patch the embedded stand-in serves: it only says it ran.
 const char* kMainScript = "var harvestPatchLoaded = true;\n";
+
+const char* kStandInFolder = "StandIn";
 
 const char* kAdminUsage = "service sms CODE | fail PATH CODE [TIMES] | delay PATH MS | robo-switch JSON|none";
 
@@ -65,9 +69,14 @@ bool ServiceHost::start(const std::string& serviceURL, std::string& error, const
                 });
                 return keys;
             }).share();
-    service_ = std::make_unique<svc::Service>();
+    svc::Service::Options options;
+    // The stand-in's users, cards and sessions live beside the app's files, so a
+    // later run with the same sandbox continues where this one stopped.
+    options.dataDir = fnd::FileManager::join(fnd::Sandbox::home(), kStandInFolder);
+    options.maskLoggedSecrets = true;
+    service_ = std::make_unique<svc::Service>(options);
     if (!service_->start()) {
-        error = "cannot start the embedded stand-in service on loopback";
+        error = "cannot start the embedded stand-in service: " + service_->startError();
         service_.reset();
         return false;
     }

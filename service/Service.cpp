@@ -1,6 +1,7 @@
 #include "service/Service.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -192,6 +193,9 @@ Service::Service(Options options)
       state_(options_.resourceDir.empty() ? defaultResourceDir() : options_.resourceDir),
       connections_(std::make_unique<ConnectionTable>(options_.limits)) {
     registerAllEndpoints(*this);
+    state_.setMasksLog(options_.maskLoggedSecrets);
+    if (!options_.dataDir.empty() && !state_.openStore(options_.dataDir, storeError_))
+        storeError_ = "cannot keep the state in " + options_.dataDir + ": " + storeError_;
 }
 
 Service::~Service() { stop(); }
@@ -201,6 +205,10 @@ std::string Service::defaultResourceDir() { return std::string(HARVEST_SOURCE_DI
 bool Service::start() {
     stop();
     startError_.clear();
+    if (!storeError_.empty()) {
+        startError_ = storeError_;
+        return false;
+    }
     state_.allowDelays();
     auto open = [this](bool tls, int wanted, int& bound) -> std::unique_ptr<Listener> {
         auto l = std::make_unique<Listener>();
@@ -342,7 +350,17 @@ std::string Service::allowedMethods(const std::string& path) const {
     return allow;
 }
 
-ServiceReply Service::handle(const ServiceRequest& incoming) {
+ServiceReply Service::handle(const ServiceRequest& request) {
+    ServiceReply reply = dispatch(request);
+    std::string error;
+    if (!state_.saveChanges(error)) {
+        std::fprintf(stderr, "harvest-service: the state was not saved: %s\n", error.c_str());
+        return ServiceReply::json({{"error", "state not saved"}, {"path", request.path}}, 500);
+    }
+    return reply;
+}
+
+ServiceReply Service::dispatch(const ServiceRequest& incoming) {
     ServiceRequest request = incoming;
     request.time = state_.now();
     bool admin = request.path.rfind("/__admin/", 0) == 0;

@@ -30,6 +30,11 @@ public:
         std::string host = "127.0.0.1";
         std::string resourceDir;   // default: the source tree's resources/service
         ConnectionLimits limits;
+        // Where the state is kept across runs (users, cards, passwords,
+        // sessions, codes); empty: in memory only.
+        std::string dataDir;
+        // The request log keeps secrets masked (as it always shows them over HTTP).
+        bool maskLoggedSecrets = false;
     };
     using Handler = std::function<ServiceReply(const ServiceRequest&)>;
 
@@ -73,12 +78,14 @@ public:
 
     // Runs one request through the hooks, the log and the routes. A known
     // path asked with a method it does not take answers 405 with "Allow".
+    // The state's changes are saved before the reply is made (500 when they cannot be).
     ServiceReply handle(const ServiceRequest& request);
 
     static std::string defaultResourceDir();
 
 private:
     struct Listener;
+    ServiceReply dispatch(const ServiceRequest& request);
     const Handler* findRoute(const std::string& method, const std::string& path) const;
     // The methods routed for a path, sorted ("" when the path is unknown).
     std::string allowedMethods(const std::string& path) const;
@@ -89,7 +96,7 @@ private:
     std::unique_ptr<ConnectionTable> connections_;
     std::unique_ptr<Listener> main_, plain_;
     int port_ = 0, plainPort_ = 0;
-    std::string startError_;
+    std::string startError_, storeError_;
     mutable std::mutex routesMutex_;
     std::map<std::pair<std::string, std::string>, Handler> routes_;
     std::vector<std::pair<std::pair<std::string, std::string>, Handler>> prefixRoutes_;
