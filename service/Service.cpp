@@ -310,6 +310,8 @@ std::string Service::plainBaseURL() const {
     return "http://" + options_.host + ":" + std::to_string(plainPort_);
 }
 
+size_t Service::openConnections() const { return connections_->size(); }
+
 std::string Service::caCertificatePEM() const { return identity_ ? identity_->certificatePEM() : std::string(); }
 
 void Service::route(const std::string& method, const std::string& path, Handler handler) {

@@ -70,6 +70,8 @@ public:
     std::string caCertificatePEM() const;
 
     ServiceState& state() { return state_; }
+    // Connections of both listeners, from accept to close.
+    size_t openConnections() const;
 
     // Endpoint registration: an exact path, or every path under a prefix.
     // Method "*" takes any method.
