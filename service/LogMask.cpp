@@ -10,7 +10,7 @@ namespace svc {
 
 namespace {
 
-enum class Kind { None, Whole, LastFour, Phone };
+enum class Kind { None, Whole, LastFour, Phone, PhoneIfNumber };
 
 std::string lower(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -21,14 +21,19 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 
 Kind kindOf(const std::string& rawName) {
     const std::string name = lower(rawName);
-    if (contains(name, "password") || contains(name, "pwd") || contains(name, "token") || contains(name, "purse") ||
-        contains(name, "code") || name == "captcha" || name == "realname" || name == "signature")
+    static const char* const kCodes[] = {"validcode", "mcode",     "verifycode", "smscode",      "checkcode",
+                                         "vcode",     "mobilecode", "captcha",   "validatecode", "realname"};
+    if (contains(name, "password") || contains(name, "pwd") || contains(name, "token") || contains(name, "purse"))
         return Kind::Whole;
+    for (const char* c : kCodes)
+        if (name == c) return Kind::Whole;
     if (name == "depositaccount" || contains(name, "cardno") || name == "bankcard" || name == "idnumber" ||
         name == "idno" || name == "idcard")
         return Kind::LastFour;
     if (contains(name, "mobile") || name == "phone" || name == "phoneno" || name == "tel")
         return Kind::Phone;
+    // A login ID may be the phone number.
+    if (name == "loginid" || name == "username") return Kind::PhoneIfNumber;
     return Kind::None;
 }
 
@@ -48,6 +53,8 @@ std::string mask(const std::string& name, const std::string& value) {
     case Kind::Whole: return "***";
     case Kind::LastFour: return lastFour(value);
     case Kind::Phone: return phone(value);
+    case Kind::PhoneIfNumber:
+        return value.find_first_not_of("0123456789") == std::string::npos ? phone(value) : value;
     case Kind::None: break;
     }
     return value;
@@ -68,7 +75,7 @@ std::string maskPairs(const std::string& text, char separator) {
                                                                     eq - std::min(eq, nameStart)));
             const std::string value = net::percentDecode(part.substr(eq + 1));
             const std::string masked = mask(name, value);
-            if (masked != value) part = part.substr(0, eq + 1) + net::percentEncode(masked);
+            if (masked != value) part = part.substr(0, eq + 1) + masked;
         }
         out += part;
         if (end == text.size()) break;

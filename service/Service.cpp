@@ -1,6 +1,7 @@
 #include "service/Service.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -282,6 +283,10 @@ bool Service::start() {
         l->connections = connections_.get();
         httplib::Server* server = l->server.get();
         l->thread = std::thread([server] { server->listen_after_bind(); });
+        // stop() does nothing to a server that is not running yet: the
+        // listener could then never be stopped.
+        for (int i = 0; i < 20000 && !server->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         return l;
     };
     port_ = plainPort_ = 0;
