@@ -76,7 +76,7 @@ bool ConnectionStream::handshake() {
     const auto until = after(limits_.requestReadSeconds);
     for (;;) {
         const int rc = SSL_do_handshake(ssl_);
-        if (rc == 1) return true;
+        if (rc == 1) return secured_ = true;
         const int error = SSL_get_error(ssl_, rc);
         if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) return false;
         if (!wait(error == SSL_ERROR_WANT_WRITE, until)) return false;
@@ -219,7 +219,7 @@ void ConnectionStream::refuse(int status, const std::string& reason) {
 }
 
 void ConnectionStream::drain() {
-    if (ssl_) SSL_shutdown(ssl_);
+    if (secured_) SSL_shutdown(ssl_);
     ::shutdown(fd_, SHUT_WR);
     // Closing with unread bytes resets the connection, and the peer may lose the answer.
     const auto until = after(1.0);
@@ -240,7 +240,7 @@ void ConnectionStream::drain() {
 void ConnectionStream::close() {
     if (fd_ < 0) return;
     if (ssl_) {
-        if (!ended_) SSL_shutdown(ssl_);
+        if (secured_ && !ended_) SSL_shutdown(ssl_);
         SSL_free(ssl_);
         ssl_ = nullptr;
     }

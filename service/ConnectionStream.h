@@ -63,6 +63,7 @@ private:
     const size_t maxRequestBytes_;
     Clock::time_point deadline_;
     size_t received_ = 0;
+    bool secured_ = false;    // TLS: the handshake is done
     bool wantWrite_ = false;  // TLS: the last attempt waits for the socket to be writable
     bool ended_ = false;
     char buffer_[16 * 1024];

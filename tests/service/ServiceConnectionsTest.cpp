@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/net/Config.h"
+#include "platform/net/HTTPClient.h"
 #include "platform/testing/HarvestTest.h"
 #include "service/Service.h"
 #include "tests/service/LoopbackSocket.h"
@@ -32,12 +34,13 @@ constexpr const char* kHelloAndClose =
 class ServiceConnectionsTest : public harness::HarvestTest {
 protected:
     void TearDown() override {
+        net::Config::set({});
         service_.reset();
         harness::HarvestTest::TearDown();
     }
-    void start(svc::ConnectionLimits limits = {}) {
+    void start(svc::ConnectionLimits limits = {}, bool https = false) {
         svc::Service::Options o;
-        o.https = false;
+        o.https = https;
         o.plainHTTP = false;
         o.limits = limits;
         service_ = std::make_unique<svc::Service>(o);
@@ -147,6 +150,27 @@ TEST_F(ServiceConnectionsTest, OneClientHoldsNoMoreThanItsShareAndIdleOnesMakeRo
     EXPECT_TRUE(first->closedByPeer());
     ASSERT_TRUE(second->send(kHelloAndClose));
     EXPECT_EQ(LoopbackSocket::status(second->readToEnd()), 200) << "the newer idle one was kept";
+}
+
+TEST_F(ServiceConnectionsTest, ATLSHandshakeThatNeverEndsIsClosedAndOthersAreServed) {
+    svc::ConnectionLimits limits;
+    limits.requestReadSeconds = 0.3;
+    start(limits, true);
+    auto stalled = open("127.0.0.2");
+    ASSERT_TRUE(stalled->send(std::string("\x16\x03\x01", 3)));  // the start of a ClientHello
+    EXPECT_TRUE(stalled->closedByPeer());
+
+    net::Config config;
+    config.trustedCAPEM = service_->caCertificatePEM();
+    net::Config::set(config);
+    net::HTTPRequest request;
+    request.url = service_->baseURL() + "/zoq/static/test/hello.json";
+    auto status = std::make_shared<long>(0);
+    net::HTTPClient::shared()->send(request, [status](const net::HTTPResponse& r, const std::optional<fnd::Error>&) {
+        *status = r.statusCode;
+    });
+    ASSERT_TRUE(waitFor([status] { return *status != 0; }));
+    EXPECT_EQ(*status, 200);
 }
 
 // Sends `total` bytes as a chunked body (1 MiB chunks), stopping early once
