@@ -9,10 +9,13 @@
 
 #include "core/network/QVMConfig.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/Config.h"
 #include "platform/sdk/ScriptPatchLoader.h"
+#include "service/HookJSON.h"
 #include "service/ScriptPackageHost.h"
 #include "service/Service.h"
 
@@ -22,6 +25,8 @@ namespace {
 
 // The script patch the embedded stand-in serves: it only says it ran.
 const char* kMainScript = "var harvestPatchLoaded = true;\n";
+
+const char* kStandInFolder = "StandIn";
 
 const char* kAdminUsage = "service sms CODE | fail PATH CODE [TIMES] | delay PATH MS | robo-switch JSON|none";
 
@@ -64,9 +69,14 @@ bool ServiceHost::start(const std::string& serviceURL, std::string& error, const
                 });
                 return keys;
             }).share();
-    service_ = std::make_unique<svc::Service>();
+    svc::Service::Options options;
+    // The stand-in's users, cards and sessions live beside the app's files, so a
+    // later run with the same sandbox continues where this one stopped.
+    options.dataDir = fnd::FileManager::join(fnd::Sandbox::home(), kStandInFolder);
+    options.maskLoggedSecrets = true;
+    service_ = std::make_unique<svc::Service>(options);
     if (!service_->start()) {
-        error = "cannot start the embedded stand-in service on loopback";
+        error = "cannot start the embedded stand-in service: " + service_->startError();
         service_.reset();
         return false;
     }
@@ -134,7 +144,8 @@ std::string ServiceHost::admin(const std::vector<std::string>& args) {
             state.setRoboSwitchData(std::nullopt);
             return {};
         }
-        if (nlohmann::json::parse(args[1], nullptr, false).is_discarded()) return "robo-switch wants JSON or none";
+        if (svc::nestsDeeperThan(args[1]) || nlohmann::json::parse(args[1], nullptr, false).is_discarded())
+            return "robo-switch wants JSON or none";
         state.setRoboSwitchData(args[1]);
         return {};
     }

@@ -1,11 +1,14 @@
 #include "service/Service.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <type_traits>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -18,6 +21,8 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/net/URLParts.h"
+#include "service/ConnectionStream.h"
+#include "service/ConnectionTable.h"
 #include "service/Envelope.h"
 #include "service/TLSIdentity.h"
 #include "service/endpoints/Endpoints.h"
@@ -26,17 +31,22 @@ namespace svc {
 
 namespace {
 
-constexpr int kServerThreads = 32;
+// Refused connections and those that take the place of idle ones need a
+// thread for a moment beyond the limit.
+constexpr size_t kSpareThreads = 64;
+// Room for the request line, the headers and chunk framing beside a body of the limit.
+constexpr size_t kRequestHeadroomBytes = 1024 * 1024;
 
 // The listener's connections, one thread each while a connection lives;
 // threads start as connections come instead of all at start-up.
 class ConnectionQueue : public httplib::TaskQueue {
 public:
+    explicit ConnectionQueue(size_t threads) : pool_(threads) {}
     void enqueue(std::function<void()> fn) override { pool_.async(std::move(fn)); }
     void shutdown() override { pool_.shutdown(); }
 
 private:
-    fnd::WorkerPool pool_{kServerThreads};
+    fnd::WorkerPool pool_;
 };
 
 void appendQuery(const std::string& text, ServiceRequest::Pairs& out) {
@@ -79,29 +89,48 @@ ServiceRequest toServiceRequest(const httplib::Request& req) {
     return r;
 }
 
-// Ends the server side of open connections on `port`: the server's keep-alive
-// wait does not watch for stop() and would hold each one for its full time-out.
-void shutdownConnections(int port) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        int fd = std::atoi(entry.path().filename().c_str());
-        sockaddr_storage local{};
-        socklen_t len = sizeof local;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) continue;
-        int localPort = -1;
-        if (local.ss_family == AF_INET) localPort = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
-        else if (local.ss_family == AF_INET6) localPort = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
-        if (localPort == port) ::shutdown(fd, SHUT_RDWR);
-    }
-}
-
 // The library keeps its listening socket to itself (and listens with a
 // backlog of 5); this reaches the socket to widen the backlog after the bind.
+// Each connection is served here rather than by the library's own loop, which
+// bounds only each single read: a client sending a header line every few
+// seconds, or an endless chunked body, would hold its thread for ever.
 template <class Base>
 class ListeningServer : public Base {
 public:
-    using Base::Base;
+    template <class... Args>
+    ListeningServer(ConnectionTable& table, const ConnectionLimits& limits, Args&&... args)
+        : Base(std::forward<Args>(args)...), table_(table), limits_(limits) {}
     int listeningSocket() const { return this->svr_sock_; }
+
+private:
+    bool running() const { return this->svr_sock_ != INVALID_SOCKET; }
+
+    bool process_and_close_socket(socket_t sock) override {
+        SSL_CTX* tls = nullptr;
+        if constexpr (std::is_base_of_v<httplib::SSLServer, Base>) tls = this->ssl_context();
+        ConnectionStream stream(sock, tls, limits_, Service::kMaxBodyBytes + kRequestHeadroomBytes);
+        const auto entry = table_.admit(sock, ConnectionStream::peerAddress(sock));
+        if (!entry) {
+            if (!tls) stream.refuse(503, "too many connections");
+            return false;
+        }
+        bool ok = running() && stream.handshake();
+        for (size_t left = this->keep_alive_max_count_; ok && running() && left > 0; --left) {
+            table_.setIdle(*entry, true);
+            if (!stream.waitForRequest(limits_.keepAliveSeconds)) break;
+            table_.setIdle(*entry, false);
+            stream.beginRequest();
+            bool closed = false;
+            ok = this->process_request(stream, left == 1, closed, nullptr);
+            if (closed || stream.ended()) break;
+        }
+        table_.remove(*entry);
+        stream.close();
+        return ok;
+    }
+
+    ConnectionTable& table_;
+    const ConnectionLimits& limits_;
 };
 
 // Address reuse for quick restarts, but never SO_REUSEPORT: a second process
@@ -148,11 +177,12 @@ bool isLoopback(const std::string& address) {
 struct Service::Listener {
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
-    int port = 0;
+    ConnectionTable* connections = nullptr;
 
     ~Listener() {
         if (server) server->stop();
-        if (port > 0) shutdownConnections(port);
+        // The wait for a next request does not watch for stop().
+        if (connections) connections->shutdownAll();
         if (thread.joinable()) thread.join();
     }
 };
@@ -161,8 +191,12 @@ Service::Service() : Service(Options{}) {}
 
 Service::Service(Options options)
     : options_(std::move(options)),
-      state_(options_.resourceDir.empty() ? defaultResourceDir() : options_.resourceDir) {
+      state_(options_.resourceDir.empty() ? defaultResourceDir() : options_.resourceDir),
+      connections_(std::make_unique<ConnectionTable>(options_.limits)) {
     registerAllEndpoints(*this);
+    state_.setMasksLog(options_.maskLoggedSecrets);
+    if (!options_.dataDir.empty() && !state_.openStore(options_.dataDir, storeError_))
+        storeError_ = "cannot keep the state in " + options_.dataDir + ": " + storeError_;
 }
 
 Service::~Service() { stop(); }
@@ -172,6 +206,10 @@ std::string Service::defaultResourceDir() { return std::string(HARVEST_SOURCE_DI
 bool Service::start() {
     stop();
     startError_.clear();
+    if (!storeError_.empty()) {
+        startError_ = storeError_;
+        return false;
+    }
     state_.allowDelays();
     auto open = [this](bool tls, int wanted, int& bound) -> std::unique_ptr<Listener> {
         auto l = std::make_unique<Listener>();
@@ -183,11 +221,11 @@ bool Service::start() {
                 return nullptr;
             }
             auto server = std::make_unique<ListeningServer<httplib::SSLServer>>(
-                static_cast<X509*>(identity_->certificate()), static_cast<EVP_PKEY*>(identity_->privateKey()));
+                *connections_, options_.limits, static_cast<X509*>(identity_->certificate()), static_cast<EVP_PKEY*>(identity_->privateKey()));
             listeningSocket = [s = server.get()] { return s->listeningSocket(); };
             l->server = std::move(server);
         } else {
-            auto server = std::make_unique<ListeningServer<httplib::Server>>();
+            auto server = std::make_unique<ListeningServer<httplib::Server>>(*connections_, options_.limits);
             listeningSocket = [s = server.get()] { return s->listeningSocket(); };
             l->server = std::move(server);
         }
@@ -195,7 +233,7 @@ bool Service::start() {
             startError_ = "cannot set up the " + std::string(tls ? "HTTPS" : "HTTP") + " server";
             return nullptr;
         }
-        l->server->new_task_queue = [] { return new ConnectionQueue; };
+        l->server->new_task_queue = [this] { return new ConnectionQueue(options_.limits.maxConnections + kSpareThreads); };
         l->server->set_tcp_nodelay(true);
         l->server->set_keep_alive_max_count(100000);  // headers and body go out in separate writes
         l->server->set_socket_options(exclusiveSocketOptions);
@@ -208,6 +246,14 @@ bool Service::start() {
             return 413;
         });
         auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+            // A chunked body has no length to refuse it by before it is read.
+            size_t bodyBytes = req.body.size();
+            for (const auto& [name, part] : req.files) bodyBytes += part.content.size();
+            if (bodyBytes > kMaxBodyBytes) {
+                res.status = 413;
+                res.set_content(R"({"status":413,"error":"request body too large"})", "application/json;charset=UTF-8");
+                return;
+            }
             ServiceReply reply = handle(toServiceRequest(req));
             res.status = reply.status;
             for (const auto& [k, v] : reply.headers) res.headers.emplace(k, v);
@@ -234,9 +280,13 @@ bool Service::start() {
         }
         // Listening again on a listening socket only changes its backlog.
         ::listen(listeningSocket(), kListenBacklog);
-        l->port = bound;
+        l->connections = connections_.get();
         httplib::Server* server = l->server.get();
         l->thread = std::thread([server] { server->listen_after_bind(); });
+        // stop() does nothing to a server that is not running yet: the
+        // listener could then never be stopped.
+        for (int i = 0; i < 20000 && !server->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         return l;
     };
     port_ = plainPort_ = 0;
@@ -264,6 +314,8 @@ std::string Service::plainBaseURL() const {
     if (!plain_) return baseURL();
     return "http://" + options_.host + ":" + std::to_string(plainPort_);
 }
+
+size_t Service::openConnections() const { return connections_->size(); }
 
 std::string Service::caCertificatePEM() const { return identity_ ? identity_->certificatePEM() : std::string(); }
 
@@ -305,7 +357,17 @@ std::string Service::allowedMethods(const std::string& path) const {
     return allow;
 }
 
-ServiceReply Service::handle(const ServiceRequest& incoming) {
+ServiceReply Service::handle(const ServiceRequest& request) {
+    ServiceReply reply = dispatch(request);
+    std::string error;
+    if (!state_.saveChanges(error)) {
+        std::fprintf(stderr, "harvest-service: the state was not saved: %s\n", error.c_str());
+        return ServiceReply::json({{"error", "state not saved"}, {"path", request.path}}, 500);
+    }
+    return reply;
+}
+
+ServiceReply Service::dispatch(const ServiceRequest& incoming) {
     ServiceRequest request = incoming;
     request.time = state_.now();
     bool admin = request.path.rfind("/__admin/", 0) == 0;

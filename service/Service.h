@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "service/ConnectionTable.h"
 #include "service/ServiceRequest.h"
 #include "service/ServiceState.h"
 
@@ -28,6 +29,12 @@ public:
         int plainPort = 0;
         std::string host = "127.0.0.1";
         std::string resourceDir;   // default: the source tree's resources/service
+        ConnectionLimits limits;
+        // Where the state is kept across runs (users, cards, passwords,
+        // sessions, codes); empty: in memory only.
+        std::string dataDir;
+        // The request log keeps secrets masked (as it always shows them over HTTP).
+        bool maskLoggedSecrets = false;
     };
     using Handler = std::function<ServiceReply(const ServiceRequest&)>;
 
@@ -37,7 +44,8 @@ public:
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    // Limits of the listeners: a bigger request body is refused with 413.
+    // Limits of the listeners: a bigger request body, chunked or not, is
+    // refused with 413. Time and connection limits are in Options::limits.
     static constexpr size_t kMaxBodyBytes = 16 * 1024 * 1024;
     static constexpr int kListenBacklog = 128;
 
@@ -62,6 +70,8 @@ public:
     std::string caCertificatePEM() const;
 
     ServiceState& state() { return state_; }
+    // Connections of both listeners, from accept to close.
+    size_t openConnections() const;
 
     // Endpoint registration: an exact path, or every path under a prefix.
     // Method "*" takes any method.
@@ -70,12 +80,14 @@ public:
 
     // Runs one request through the hooks, the log and the routes. A known
     // path asked with a method it does not take answers 405 with "Allow".
+    // The state's changes are saved before the reply is made (500 when they cannot be).
     ServiceReply handle(const ServiceRequest& request);
 
     static std::string defaultResourceDir();
 
 private:
     struct Listener;
+    ServiceReply dispatch(const ServiceRequest& request);
     const Handler* findRoute(const std::string& method, const std::string& path) const;
     // The methods routed for a path, sorted ("" when the path is unknown).
     std::string allowedMethods(const std::string& path) const;
@@ -83,9 +95,10 @@ private:
     Options options_;
     ServiceState state_;
     std::unique_ptr<TLSIdentity> identity_;
+    std::unique_ptr<ConnectionTable> connections_;
     std::unique_ptr<Listener> main_, plain_;
     int port_ = 0, plainPort_ = 0;
-    std::string startError_;
+    std::string startError_, storeError_;
     mutable std::mutex routesMutex_;
     std::map<std::pair<std::string, std::string>, Handler> routes_;
     std::vector<std::pair<std::pair<std::string, std::string>, Handler>> prefixRoutes_;

@@ -7,6 +7,7 @@
 
 #include "platform/device/Crypto.h"
 #include "platform/foundation/Clock.h"
+#include "service/LogMask.h"
 #include "service/endpoints/FixtureOverrides.h"
 
 namespace svc {
@@ -429,9 +430,14 @@ void ServiceState::logRequest(const ServiceRequest& request) {
         entry.params.emplace_back(std::move(n), std::move(v));
     }
     auto l = lock();
-    log_.push_back(std::move(entry));
+    log_.push_back(masksLog_ ? maskedForLog(entry) : std::move(entry));
     ++loggedCount_;
     while (log_.size() > kRequestLogCapacity) log_.pop_front();
+}
+
+void ServiceState::setMasksLog(bool masks) {
+    auto l = lock();
+    masksLog_ = masks;
 }
 
 std::vector<ServiceRequest> ServiceState::requestLog(const std::string& path) const {

@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <set>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "service/ServiceRequest.h"
+#include "service/StateStore.h"
 
 namespace svc {
 
@@ -76,6 +78,17 @@ public:
     static constexpr double kPurseLifetime = 3600.0;
 
     explicit ServiceState(std::string resourceDir);
+    ~ServiceState();
+
+    // Keeps users, their cards and passwords, sessions, SMS codes, form tokens
+    // and failed logins in DIR from now on: a saved state there replaces the
+    // fixtures', else the fixtures' is saved. False with the reason when DIR
+    // cannot be used.
+    bool openStore(const std::string& dir, std::string& error);
+    bool hasStore() const { return store_ != nullptr; }
+    // Writes what changed since the last save in one transaction (nothing
+    // without a store); false with the reason when it could not.
+    bool saveChanges(std::string& error);
 
     std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(mutex_); }
     const std::string& resourceDir() const { return resourceDir_; }
@@ -170,6 +183,9 @@ public:
     static constexpr size_t kRequestLogCapacity = 1000;
     static constexpr size_t kLoggedBodyBytes = 64 * 1024;
     void logRequest(const ServiceRequest& request);
+    // Whether the log keeps passwords, codes, tokens, card, ID and phone
+    // numbers masked; tests that check what a client sent read them unmasked.
+    void setMasksLog(bool masks);
     std::vector<ServiceRequest> requestLog(const std::string& path = {}) const;
     // The entries logged after `mark` that are still kept; `mark` moves to the
     // latest (0 starts from the oldest kept). Marks survive the log's rotation.
@@ -181,6 +197,8 @@ public:
 
 private:
     void loadFixtures();
+    StateStore::Tables rows() const;
+    void restore(const StateStore::Tables& tables);
     void addHook(const std::string& path, PathHook hook, int count);
 
     mutable std::recursive_mutex mutex_;
@@ -196,6 +214,7 @@ private:
     std::map<std::string, std::pair<std::string, double>> formTokens_;  // name -> (token, expiry)
     std::map<std::string, std::vector<PathHook>> hooks_;
     std::deque<ServiceRequest> log_;
+    bool masksLog_ = false;
     uint64_t loggedCount_ = 0; // every request ever logged; the newest entry is number loggedCount_
     mutable std::mutex delayMutex_;
     std::map<std::string, int> held_;                // path -> requests waiting
@@ -205,6 +224,7 @@ private:
     uint64_t resets_ = 0;
     std::condition_variable delayCV_;
     bool stopping_ = false;
+    std::unique_ptr<StateStore> store_;
 };
 
 } // namespace svc

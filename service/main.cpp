@@ -19,10 +19,13 @@ void onSignal(int) { gStop = 1; }
 void usage() {
     std::fprintf(stderr,
                  "usage: harvest-service [--port N] [--http] [--plain-port M] [--ca-out FILE] [--resources DIR]\n"
+                 "                       [--data DIR]\n"
                  "  --port N        port of the main listener (default: any free port)\n"
                  "  --http          serve plain HTTP only (default: HTTPS plus a plain listener)\n"
                  "  --plain-port M  port of the plain listener next to HTTPS (captcha host)\n"
-                 "  --ca-out FILE   where to write the CA certificate (default: $TMPDIR/harvest-service-PORT-ca.pem)\n");
+                 "  --ca-out FILE   where to write the CA certificate (default: $TMPDIR/harvest-service-PORT-ca.pem)\n"
+                 "  --data DIR      keep users, cards, passwords, sessions and codes in DIR across runs\n"
+                 "                  (default: in memory, lost at exit)\n");
 }
 
 // 1 to 65535, else 0.
@@ -68,12 +71,14 @@ int main(int argc, char** argv) {
         else if (arg == "--http") options.https = false;
         else if (arg == "--ca-out") caOut = next();
         else if (arg == "--resources") options.resourceDir = next();
+        else if (arg == "--data") options.dataDir = next();
         else {
             usage();
             return arg == "--help" || arg == "-h" ? 0 : 2;
         }
     }
     fnd::Clock::shared().useReal();
+    options.maskLoggedSecrets = true;
     svc::Service service(options);
     if (!service.start()) {
         std::fprintf(stderr, "harvest-service: %s\n", service.startError().c_str());
@@ -85,6 +90,8 @@ int main(int argc, char** argv) {
     std::printf("  push base:         %s\n", service.pushBase().c_str());
     std::printf("  captcha base:      %s\n", service.captchaBase().c_str());
     std::printf("  admin:             %s/__admin/ (loopback only)\n", service.baseURL().c_str());
+    std::printf("  state:             %s\n",
+                options.dataDir.empty() ? "in memory (lost at exit)" : options.dataDir.c_str());
     std::printf("client settings:\n");
     std::printf("  net.apiBase=%s\n  net.staticBase=%s\n  net.pushBase=%s\n  net.captchaBase=%s\n",
                 service.apiBase().c_str(), service.staticBase().c_str(), service.pushBase().c_str(),
@@ -97,7 +104,8 @@ int main(int argc, char** argv) {
         }
         std::ofstream(caOut) << service.caCertificatePEM();
         std::printf("  net.trustedCAPath=%s\n", caOut.c_str());
-        std::printf("try: curl --cacert %s -d loginID=harvest -d password=$(printf abc123456 | md5sum | cut -c1-32) "
+        // The demo user's password stays in the fixture and its README, not in a start-up log.
+        std::printf("try: curl --cacert %s -d loginID=harvest -d password=$(printf %%s \"$PASSWORD\" | md5sum | cut -c1-32) "
                     "%s/app/appLogin\n",
                     caOut.c_str(), service.apiBase().c_str());
     }

@@ -1,6 +1,7 @@
 // Test hooks on a loopback-only path; the in-process API is ServiceState.
 #include <nlohmann/json.hpp>
 
+#include "service/LogMask.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
 
@@ -82,7 +83,7 @@ void registerAdminEndpoints(Service& service) {
     });
     service.route("GET", "/__admin/log", [&state](const ServiceRequest& r) {
         auto list = nlohmann::json::array();
-        for (const auto& entry : state.requestLog(r.param("path"))) list.push_back(entry.toJSON());
+        for (const auto& entry : state.requestLog(r.param("path"))) list.push_back(maskedForLog(entry).toJSON());
         return ServiceReply::json({{"requests", list}});
     });
     service.route("POST", "/__admin/log/clear", [&state](const ServiceRequest&) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "service/Envelope.h"
+#include "service/HookJSON.h"
 #include "service/Service.h"
 #include "service/endpoints/AdvertBoard.h"
 #include "service/endpoints/Endpoints.h"
@@ -97,8 +98,8 @@ void registerAdvertEndpoints(Service& service) {
     // Test hooks: POST parentcode=P list=JSON (an array; "null" drops it), or reset.
     service.route("POST", "/__admin/advert", [board](const ServiceRequest& r) {
         if (r.param("parentcode").empty()) return ServiceReply::json({{"error", "missing parentcode"}}, 400);
-        auto list = nlohmann::json::parse(r.param("list"), nullptr, false);
-        if (list.is_discarded()) return ServiceReply::json({{"error", "list is not JSON"}}, 400);
+        nlohmann::json list;
+        if (auto refused = readHookJSON(r.param("list"), "list", list)) return *refused;
         board->setAdverts(r.param("parentcode"), list);
         return ServiceReply::json({{"ok", true}});
     });

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Json.h"
 #include "service/Envelope.h"
+#include "service/HookJSON.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
 #include "service/endpoints/FixtureOverrides.h"
@@ -101,8 +102,8 @@ void registerHomeProductEndpoints(Service& service) {
         const std::string what = r.param("what");
         if (what != "hotProduct" && what != "fnConfig")
             return ServiceReply::json({{"error", "what is hotProduct or fnConfig"}}, 400);
-        auto value = nlohmann::json::parse(r.param("value"), nullptr, false);
-        if (value.is_discarded()) return ServiceReply::json({{"error", "value is not JSON"}}, 400);
+        nlohmann::json value;
+        if (auto refused = readHookJSON(r.param("value"), "value", value)) return *refused;
         state->set(what, value);
         return ServiceReply::json({{"ok", true}});
     });

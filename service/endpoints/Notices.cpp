@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Json.h"
 #include "service/Envelope.h"
+#include "service/HookJSON.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
 #include "service/endpoints/FixtureOverrides.h"
@@ -91,8 +92,8 @@ void registerNoticeEndpoints(Service& service) {
         const std::string kind = r.param("kind");
         if (kind != "announcements" && kind != "carousel")
             return ServiceReply::json({{"error", "kind is announcements or carousel"}}, 400);
-        auto list = nlohmann::json::parse(r.param("list"), nullptr, false);
-        if (list.is_discarded()) return ServiceReply::json({{"error", "list is not JSON"}}, 400);
+        nlohmann::json list;
+        if (auto refused = readHookJSON(r.param("list"), "list", list)) return *refused;
         lists->set(kind, list);
         return ServiceReply::json({{"ok", true}});
     });

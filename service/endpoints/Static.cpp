@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "service/HookJSON.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
 
@@ -47,7 +48,9 @@ ServiceReply roboSwitch(const ServiceState& state, const fs::path& file) {
     auto reply = nlohmann::json::parse(text, nullptr, false);
     if (!reply.is_object()) reply = nlohmann::json::object();
     reply.erase("data");
-    if (chosen.json) reply["data"] = nlohmann::json::parse(*chosen.json, nullptr, false);
+    // Set in-process, the text was never checked: too deep a value is left out.
+    if (chosen.json && !nestsDeeperThan(*chosen.json))
+        reply["data"] = nlohmann::json::parse(*chosen.json, nullptr, false);
     return ServiceReply::json(reply);
 }
 
@@ -74,8 +77,8 @@ void registerStaticEndpoints(Service& service) {
             state.setRoboSwitchData(std::nullopt);
         } else {
             const std::string data = r.param("data");
-            if (nlohmann::json::parse(data, nullptr, false).is_discarded())
-                return ServiceReply::json({{"error", "data is not JSON"}}, 400);
+            nlohmann::json parsed;
+            if (auto refused = readHookJSON(data, "data", parsed)) return *refused;
             state.setRoboSwitchData(data);
         }
         return ServiceReply::json({{"ok", true}});

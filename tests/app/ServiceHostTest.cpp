@@ -85,6 +85,29 @@ TEST_F(ServiceHostTest, UnreadableCAStopsTheStart) {
     EXPECT_NE(error.find(missing), std::string::npos);
 }
 
+// The embedded stand-in keeps its state in the sandbox: the next run on it continues.
+TEST_F(ServiceHostTest, TheEmbeddedStandInContinuesFromTheSandbox) {
+    {
+        app::ServiceHost first;
+        std::string error;
+        ASSERT_TRUE(first.start("", error)) << error;
+        svc::ServiceRequest wrong;
+        wrong.method = "POST";
+        wrong.path = "/app/appLogin";
+        wrong.params = {{"loginID", "harvest"}, {"password", svc::ServiceState::md5Hex("wrong")}};
+        first.embedded()->handle(wrong);
+        ASSERT_EQ(first.embedded()->state().loginFailures("harvest"), 1);
+        std::string busy;
+        EXPECT_FALSE(app::ServiceHost().start("", busy)) << "one stand-in per sandbox at a time";
+        EXPECT_NE(busy.find("in use"), std::string::npos) << busy;
+    }
+    EXPECT_TRUE(std::ifstream(sandbox() + "/StandIn/state.sqlite").good());
+    app::ServiceHost second;
+    std::string error;
+    ASSERT_TRUE(second.start("", error)) << error;
+    EXPECT_EQ(second.embedded()->state().loginFailures("harvest"), 1);
+}
+
 TEST(HarvestOptions, CAGoesWithAService) {
     std::string error;
     const char* both[] = {"harvest", "--service", "https://127.0.0.1:8443/", "--ca", "/tmp/ca.pem"};

@@ -1,0 +1,56 @@
+// The stand-in's listener under stalled clients: a login's round trip behind
+// 200 connections that never finish their request, beside the same login on
+// an idle stand-in in the same loop (ratio near 1: nobody waits for them).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "platform/foundation/Clock.h"
+#include "service/Service.h"
+#include "tests/service/LoopbackSocket.h"
+
+namespace {
+
+std::unique_ptr<svc::Service> plainStandIn() {
+    fnd::Clock::shared().useReal();
+    svc::Service::Options options;
+    options.https = false;
+    options.plainHTTP = false;
+    options.limits.requestReadSeconds = 600;  // the stalled ones stay for the whole run
+    auto service = std::make_unique<svc::Service>(options);
+    service->start();
+    return service;
+}
+
+bool login(int port) {
+    const std::string form = "loginID=harvest&password=" + svc::ServiceState::md5Hex("abc123456");
+    LoopbackSocket s(port);
+    s.send("POST /app/appLogin HTTP/1.1\r\nHost: stand-in\r\nConnection: close\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(form.size()) + "\r\n\r\n" + form);
+    return LoopbackSocket::status(s.readToEnd()) == 200;
+}
+
+void BM_LoginBehind200StalledConnections(benchmark::State& state) {
+    auto stalledOn = plainStandIn(), idle = plainStandIn();
+    std::vector<std::unique_ptr<LoopbackSocket>> stalled;
+    for (int i = 0; i < 200; ++i) {
+        stalled.push_back(std::make_unique<LoopbackSocket>(stalledOn->port(), "127.0.0." + std::to_string(2 + i % 4)));
+        stalled.back()->send("POST /app/appLogin HTTP/1.1\r\nHost: stand-in\r\n");
+    }
+    double subject = 0, reference = 0, runs = 0;
+    for (auto _ : state) {
+        bool ok = true;
+        subject += bench::secondsOf([&] { ok = login(stalledOn->port()) && ok; });
+        reference += bench::secondsOf([&] { ok = login(idle->port()) && ok; });
+        if (!ok) state.SkipWithError("a login was not answered");
+        ++runs;
+    }
+    bench::reportRatio(state, subject, reference, runs);
+}
+BENCHMARK(BM_LoginBehind200StalledConnections)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+} // namespace

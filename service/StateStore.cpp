@@ -1,0 +1,233 @@
+#include "service/StateStore.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace svc {
+
+namespace {
+
+constexpr const char* kLockName = "lock";
+
+std::string columnList(const StateStore::TableSpec& spec, size_t count, const char* separator,
+                       const char* suffix = "") {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        if (i) out += separator;
+        out += std::string(spec.columns[i].name) + suffix;
+    }
+    return out;
+}
+
+std::string placeholders(size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += i ? ", ?" : "?";
+    return out;
+}
+
+std::string message(const fnd::Error& e) { return e.localizedDescription(); }
+
+} // namespace
+
+const std::vector<StateStore::TableSpec>& StateStore::schema() {
+    static const std::vector<TableSpec> tables = {
+        {"users",
+         {{"user_id", "TEXT"}, {"position", "INTEGER"}, {"user_name", "TEXT"}, {"phone", "TEXT"},
+          {"password_md5", "TEXT"}, {"trade_password_md5", "TEXT"}, {"real_name", "TEXT"}, {"id_number", "TEXT"}},
+         1},
+        {"bank_cards",
+         {{"user_id", "TEXT"}, {"position", "INTEGER"}, {"sname", "TEXT"}, {"channel_id", "INTEGER"},
+          {"channel_no", "TEXT"}, {"card_no", "TEXT"}, {"tail_no", "TEXT"}, {"pay_type", "TEXT"},
+          {"channel_status", "INTEGER"}, {"phone", "TEXT"}},
+         2},
+        {"sessions",
+         {{"position", "INTEGER"}, {"user_id", "TEXT"}, {"login_token", "TEXT"}, {"access_token", "TEXT"},
+          {"purse", "TEXT"}, {"purse_id", "TEXT"}, {"purse_sign", "TEXT"}, {"purse_timestamp", "TEXT"},
+          {"login_expires", "REAL"}, {"access_expires", "REAL"}, {"purse_expires", "REAL"},
+          {"phone_verified", "INTEGER"}},
+         1},
+        {"sms_codes", {{"phone", "TEXT"}, {"code_type", "INTEGER"}, {"code", "TEXT"}, {"expires", "REAL"}}, 2},
+        {"last_sms_codes", {{"phone", "TEXT"}, {"code", "TEXT"}}, 1},
+        {"form_tokens", {{"token", "TEXT"}, {"name", "TEXT"}, {"expires", "REAL"}}, 1},
+        {"login_failures", {{"login_id", "TEXT"}, {"failures", "INTEGER"}}, 1},
+    };
+    return tables;
+}
+
+std::string StateStore::keyOf(const TableSpec& spec, const Row& row) {
+    std::string key;
+    for (size_t i = 0; i < spec.keyColumns && i < row.size(); ++i) {
+        const auto& v = row[i];
+        key += v.type() == fnd::SqlValue::Type::Integer ? std::to_string(v.integer()) : v.text();
+        key += '\x1f';
+    }
+    return key;
+}
+
+std::unique_ptr<StateStore> StateStore::open(const std::string& dir, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) {
+        error = "cannot make the data folder " + dir;
+        return nullptr;
+    }
+    // Passwords' hashes and tokens: for this user only.
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    const std::string lockPath = (fs::path(dir) / kLockName).string();
+    const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd < 0) {
+        error = "cannot open " + lockPath + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lockFd);
+        error = "the data folder " + dir + " is in use by another stand-in";
+        return nullptr;
+    }
+    const std::string path = (fs::path(dir) / kFileName).string();
+    fnd::Error openError;
+    auto db = fnd::Sqlite::open(path, &openError);
+    if (!db) {
+        ::close(lockFd);
+        error = "cannot open " + path + ": " + message(openError);
+        return nullptr;
+    }
+    ::chmod(path.c_str(), 0600);
+    std::unique_ptr<StateStore> store(new StateStore(std::move(db), lockFd));
+    if (!store->prepareSchema(error) || !store->loadAll(error)) {
+        error = path + ": " + error;
+        return nullptr;
+    }
+    return store;
+}
+
+StateStore::~StateStore() {
+    db_.reset();
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+bool StateStore::prepareSchema(std::string& error) {
+    fnd::Error e;
+    // A commit is in the file once it returns: a killed process loses nothing
+    // it answered as done (a power cut may lose the last few).
+    if (!db_->execute("PRAGMA journal_mode=WAL", {}, &e) || !db_->execute("PRAGMA synchronous=NORMAL", {}, &e) ||
+        !db_->execute("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)", {}, &e)) {
+        error = message(e);
+        return false;
+    }
+    std::string version;
+    if (!db_->query("SELECT value FROM meta WHERE key = ?", {"schema"},
+                    [&](const fnd::Sqlite::Statement& row) {
+                        version = row.text(0);
+                        return false;
+                    },
+                    &e)) {
+        error = message(e);
+        return false;
+    }
+    if (!version.empty() && version != std::to_string(kSchemaVersion)) {
+        error = "state of schema " + version + ", this stand-in reads " + std::to_string(kSchemaVersion);
+        return false;
+    }
+    hasState_ = !version.empty();
+    const bool created = db_->transaction(
+        [&] {
+            for (const auto& spec : schema()) {
+                std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + spec.name + " (";
+                for (size_t i = 0; i < spec.columns.size(); ++i)
+                    sql += std::string(i ? ", " : "") + spec.columns[i].name + " " + spec.columns[i].type + " NOT NULL";
+                sql += ", PRIMARY KEY (" + columnList(spec, spec.keyColumns, ", ") + "))";
+                if (!db_->execute(sql, {}, &e)) return false;
+            }
+            return true;
+        },
+        &e);
+    if (!created) error = message(e);
+    return created;
+}
+
+bool StateStore::loadAll(std::string& error) {
+    fnd::Error e;
+    for (const auto& spec : schema()) {
+        Table& table = saved_[spec.name];
+        const std::string sql = "SELECT " + columnList(spec, spec.columns.size(), ", ") + " FROM " + spec.name;
+        const bool ok = db_->query(
+            sql, {},
+            [&](const fnd::Sqlite::Statement& s) {
+                Row row;
+                for (size_t i = 0; i < spec.columns.size(); ++i) {
+                    const std::string type = spec.columns[i].type;
+                    const int index = static_cast<int>(i);
+                    if (type == "INTEGER") row.emplace_back(s.integer(index));
+                    else if (type == "REAL") row.emplace_back(s.real(index));
+                    else row.emplace_back(s.text(index));
+                }
+                table[keyOf(spec, row)] = std::move(row);
+                return true;
+            },
+            &e);
+        if (!ok) {
+            error = message(e);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StateStore::save(const Tables& current, std::string& error) {
+    static const Table kEmpty;
+    bool changed = !hasState_;
+    for (const auto& spec : schema()) {
+        auto c = current.find(spec.name);
+        if ((c == current.end() ? kEmpty : c->second) != saved_[spec.name]) changed = true;
+    }
+    if (!changed) return true;
+    fnd::Error e;
+    const bool ok = db_->transaction(
+        [&] {
+            for (const auto& spec : schema()) {
+                auto c = current.find(spec.name);
+                const Table& now = c == current.end() ? kEmpty : c->second;
+                const Table& before = saved_[spec.name];
+                const std::string insert = std::string("INSERT OR REPLACE INTO ") + spec.name + " (" +
+                                           columnList(spec, spec.columns.size(), ", ") + ") VALUES (" +
+                                           placeholders(spec.columns.size()) + ")";
+                const std::string erase = std::string("DELETE FROM ") + spec.name + " WHERE " +
+                                          columnList(spec, spec.keyColumns, " AND ", " = ?");
+                for (const auto& [key, row] : now) {
+                    auto old = before.find(key);
+                    if (old != before.end() && old->second == row) continue;
+                    if (!db_->execute(insert, row, &e)) return false;
+                }
+                for (const auto& [key, row] : before) {
+                    if (now.count(key)) continue;
+                    if (!db_->execute(erase, Row(row.begin(), row.begin() + static_cast<long>(spec.keyColumns)), &e))
+                        return false;
+                }
+            }
+            if (!hasState_)
+                return db_->execute("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)",
+                                    {"schema", std::to_string(kSchemaVersion)}, &e);
+            return true;
+        },
+        &e);
+    if (!ok) {
+        error = message(e);
+        return false;
+    }
+    hasState_ = true;
+    for (const auto& spec : schema()) {
+        auto c = current.find(spec.name);
+        saved_[spec.name] = c == current.end() ? kEmpty : c->second;
+    }
+    return true;
+}
+
+} // namespace svc
