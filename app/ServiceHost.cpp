@@ -10,6 +10,7 @@
 #include "core/network/QVMConfig.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Settings.h"
@@ -144,7 +145,7 @@ std::string ServiceHost::admin(const std::vector<std::string>& args) {
             state.setRoboSwitchData(std::nullopt);
             return {};
         }
-        if (svc::nestsDeeperThan(args[1]) || nlohmann::json::parse(args[1], nullptr, false).is_discarded())
+        if (fnd::parseJSONValue(args[1]).is_discarded())
             return "robo-switch wants JSON or none";
         state.setRoboSwitchData(args[1]);
         return {};

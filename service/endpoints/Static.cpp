@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Json.h"
 #include "service/HookJSON.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
@@ -49,7 +50,7 @@ ServiceReply roboSwitch(const ServiceState& state, const fs::path& file) {
     if (!reply.is_object()) reply = nlohmann::json::object();
     reply.erase("data");
     // Set in-process, the text was never checked: too deep a value is left out.
-    if (chosen.json && !nestsDeeperThan(*chosen.json))
+    if (chosen.json && fnd::jsonDepthWithin(*chosen.json))
         reply["data"] = nlohmann::json::parse(*chosen.json, nullptr, false);
     return ServiceReply::json(reply);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Json.h"
 #include "service/HookJSON.h"
 #include "tests/service/DispatchFixture.h"
 
@@ -33,7 +34,7 @@ TEST(HookNesting, DepthIsCountedOutsideStringsOnly) {
         {"[[1],[2],[3]]", 2, false},          // siblings do not add up
         {"]]]][[", 1, true},                  // stray closers do not make room
     };
-    for (const auto& c : cases) EXPECT_EQ(svc::nestsDeeperThan(c.text, c.limit), c.deeper) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(!fnd::jsonDepthWithin(c.text, c.limit), c.deeper) << c.text;
 }
 
 // Every admin hook that takes JSON refuses too deep a value, and serves one at the limit.
@@ -56,7 +57,7 @@ TEST_F(HookNestingTest, AdminHooksRefuseJSONDeeperThanTheLimitAndServeItAtTheLim
          {{"parentcode", "app_qdtcgg_new"}}},
     };
     const std::string deepArray = nestedArrays(1000000), deepObject = nestedObjects(100000);
-    const std::string atLimit = nestedArrays(svc::kMaxJSONNesting);
+    const std::string atLimit = nestedArrays(fnd::kJSONMaxDepth);
     for (const auto& h : hooks) {
         SCOPED_TRACE(h.path);
         for (const std::string* deep : {&deepArray, &deepObject, &atLimit}) {
