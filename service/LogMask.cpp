@@ -30,7 +30,7 @@ Kind kindOf(const std::string& rawName) {
     if (name == "depositaccount" || contains(name, "cardno") || name == "bankcard" || name == "idnumber" ||
         name == "idno" || name == "idcard")
         return Kind::LastFour;
-    if (contains(name, "mobile") || name == "phone" || name == "phoneno" || name == "tel")
+    if (contains(name, "mobile") || name == "mobleno" || name == "phone" || name == "phoneno" || name == "tel")
         return Kind::Phone;
     // A login ID may be the phone number.
     if (name == "loginid" || name == "username") return Kind::PhoneIfNumber;

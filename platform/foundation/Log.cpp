@@ -25,7 +25,8 @@ const std::vector<std::string> kSecretKeys = {
 };
 
 // Keys whose values are shown masked as the screens show them.
-const std::vector<std::string> kPhoneKeys = {"mobile", "mobileno", "newmobileno"};
+// "loginID" is what the user typed to log in: most often the phone number.
+const std::vector<std::string> kPhoneKeys = {"mobile", "mobileno", "newmobileno", "mobleno", "loginID"};
 const std::vector<std::string> kCardKeys = {"cardNo", "bankCardNo", "bankCard", "cardNumber", "acctNo",
                                             "depositAccount"};
 

@@ -31,6 +31,7 @@ TEST(RequestLogMask, SecretsAreMaskedByTheirNames) {
         {"idnumber", "110101199003077777", "**************7777"},
         {"mobileno", "13800138000", "138****8000"},
         {"newmobileno", "13900139000", "139****9000"},
+        {"mobleno", "13800138000", "138****8000"},
         {"loginID", "13800138000", "138****8000"},
         {"loginID", "harvest", "harvest"},
         {"codetype", "201", "201"},

@@ -33,6 +33,8 @@ TEST_F(LogTest, RedactsSecretKeysInFormsAndJson) {
         // Phone numbers and cards show as the screens show them.
         {"mobileno=13800138000&newmobileno=13900139000&mobile=137",
          "mobileno=138****8000&newmobileno=139****9000&mobile=***"},
+        {"loginID=13800138000&loginPassword=x", "loginID=138****8000&loginPassword=***"},
+        {"mobleno: 13800138000", "mobleno: 138****8000"},
         {R"({"mobile":"13800138000","mobileNo":13800138000,"bankCardNo":"6222 0202 0000 1234"})",
          R"({"mobile":"138****8000","mobileNo":138****8000,"bankCardNo":"****1234"})"},
         {R"(params:{\"mobileno\":\"13800138000\",\"depositAccount\":\"9902200200112233445\"})",
