@@ -3,18 +3,68 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
+#include "platform/web/EngineView.h"
 #include "platform/web/ScriptContext.h"
 
 namespace web {
 
 namespace {
 bool isCallURL(const std::string& url) { return fnd::text::startsWith(fnd::text::toLowerASCII(url), "tel:"); }
+bool engineChosen = false;
 } // namespace
+
+void WebView::setUsesEngine(bool on) { engineChosen = on; }
+bool WebView::usesEngine() { return engineChosen; }
 
 std::shared_ptr<WebView> WebView::create() {
     std::shared_ptr<WebView> view(new WebView());
     view->attach();
+    if (engineChosen) view->attachEngine();
     return view;
+}
+
+WebView::~WebView() = default;
+
+void WebView::attachEngine() {
+    std::weak_ptr<WebView> weak = weak_from_this();
+    EngineView::Client client;
+    client.decide = [weak](const net::HTTPRequest& request, NavigationType type) {
+        auto self = weak.lock();
+        auto delegate = self ? self->delegate() : nullptr;
+        const bool allow = !delegate || delegate->shouldStartLoadWithRequest(*self, request, type);
+        if (allow && isCallURL(request.url)) {
+            ui::Application::sharedApplication()->openURL(request.url);
+            return false;
+        }
+        return allow;
+    };
+    client.didStart = [weak] {
+        auto self = weak.lock();
+        if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidStartLoad(*self);
+    };
+    client.didFinish = [weak] {
+        auto self = weak.lock();
+        if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidFinishLoad(*self);
+    };
+    client.didFail = [weak](const fnd::Error& error) {
+        auto self = weak.lock();
+        if (auto delegate = self ? self->delegate() : nullptr) delegate->didFailLoadWithError(*self, error);
+    };
+    client.stateChanged = [weak] {
+        auto self = weak.lock();
+        if (!self || !self->engine_) return;
+        self->engineURL_ = self->engine_->url();
+        self->engineTitle_ = self->engine_->title();
+        self->reportProgress(self->engine_->progress());
+    };
+    // Without a display the engine cannot run: the page model stands in.
+    engine_ = EngineView::create(std::move(client));
+}
+
+void WebView::reportProgress(double progress) {
+    if (progress == reportedProgress_) return;
+    reportedProgress_ = progress;
+    if (progressHandler_) progressHandler_(progress);
 }
 
 void WebView::attach() {
@@ -54,11 +104,8 @@ void WebView::attach() {
     };
     client.stateChanged = [weak] {
         auto self = weak.lock();
-        if (!self || !self->page_) return;
-        const double progress = self->page_->estimatedProgress();
-        if (progress == self->reportedProgress_) return;
-        self->reportedProgress_ = progress;
-        if (self->progressHandler_) self->progressHandler_(progress);
+        if (!self || !self->page_ || self->engine_) return;
+        self->reportProgress(self->page_->estimatedProgress());
     };
     client.alert = [](const std::string& message) { fnd::Log::write("[web] alert: " + message); };
     client.confirm = [](const std::string& message) {
@@ -72,13 +119,37 @@ void WebView::attach() {
     page_ = WebPage::create(std::move(client));
 }
 
-void WebView::loadRequest(const net::HTTPRequest& request) { page_->load(request, NavigationType::Other); }
-
-void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
-    page_->loadHTMLString(html, baseURL);
+void WebView::loadRequest(const net::HTTPRequest& request) {
+    if (engine_)
+        engine_->load(request);
+    else
+        page_->load(request, NavigationType::Other);
 }
 
+void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    if (engine_)
+        engine_->loadHTML(html, baseURL);
+    else
+        page_->loadHTMLString(html, baseURL);
+}
+
+void WebView::stopLoading() { engine_ ? engine_->stop() : page_->stopLoading(); }
+void WebView::reload() { engine_ ? engine_->reload() : page_->reload(); }
+bool WebView::canGoBack() const { return engine_ ? engine_->canGoBack() : page_->canGoBack(); }
+bool WebView::canGoForward() const { return engine_ ? engine_->canGoForward() : page_->canGoForward(); }
+void WebView::goBack() { engine_ ? engine_->goBack() : page_->goBack(); }
+void WebView::goForward() { engine_ ? engine_->goForward() : page_->goForward(); }
+bool WebView::isLoading() const { return engine_ ? engine_->isLoading() : page_->isLoading(); }
+const net::HTTPRequest& WebView::request() const { return engine_ ? engine_->request() : page_->request(); }
+const std::string& WebView::currentURL() const { return engine_ ? engineURL_ : page_->url(); }
+const std::string& WebView::title() const { return engine_ ? engineTitle_ : page_->title(); }
+double WebView::estimatedProgress() const { return engine_ ? engine_->progress() : page_->estimatedProgress(); }
+
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+    if (engine_) {
+        auto result = engine_->evaluateNow(script);
+        return result.exception ? std::string() : result.text;
+    }
     auto context = page_->context();
     auto r = context->evaluate(script, currentURL());
     if (!r.ok() || r.value.isUndefined() || r.value.isNull()) return {};

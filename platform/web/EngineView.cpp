@@ -1,0 +1,340 @@
+#include "platform/web/EngineView.h"
+
+#include <utility>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/web/UserAgent.h"
+#include "platform/web/WebEngine.h"
+
+namespace web {
+
+namespace {
+
+constexpr double kDefaultTimeout = 20;
+
+NavigationType navigationType(WebKitNavigationType type) {
+    switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return NavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return NavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return NavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return NavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return NavigationType::FormResubmitted;
+    default: return NavigationType::Other;
+    }
+}
+
+net::HTTPRequest requestFrom(WebKitURIRequest* request) {
+    net::HTTPRequest out;
+    out.url = webkit_uri_request_get_uri(request);
+    if (const char* method = webkit_uri_request_get_http_method(request)) out.method = method;
+    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
+        soup_message_headers_foreach(
+            headers,
+            [](const char* name, const char* value, gpointer data) {
+                static_cast<net::HTTPHeaders*>(data)->add(name, value);
+            },
+            &out.headers);
+    }
+    return out;
+}
+
+// The platform's error for an engine failure.
+fnd::Error errorFrom(const GError* error, const std::string& url) {
+    namespace ue = fnd::url_error;
+    long code = ue::kCannotConnectToHost;
+    std::string domain = ue::kDomain;
+    if (error->domain == WEBKIT_POLICY_ERROR) {
+        domain = kWebKitErrorDomain;
+        code = error->code;
+    } else if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) {
+        code = ue::kCancelled;
+    } else if (error->domain == G_RESOLVER_ERROR) {
+        code = ue::kCannotFindHost;
+    } else if (error->domain == G_TLS_ERROR) {
+        code = ue::kSecureConnectionFailed;
+    } else if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_TIMED_OUT) {
+        code = ue::kTimedOut;
+    } else if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CANCELLED) {
+        code = ue::kCancelled;
+    } else if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CONNECTION_CLOSED) {
+        code = ue::kNetworkConnectionLost;
+    }
+    return fnd::Error(domain, code, error->message ? error->message : "", {{"NSErrorFailingURLStringKey", url}});
+}
+
+} // namespace
+
+// Signal handlers; `self` is the view, disconnected before it goes.
+struct EngineView::Signals {
+    static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer data) {
+        auto* self = static_cast<EngineView*>(data);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+        const net::HTTPRequest request = requestFrom(webkit_navigation_action_get_request(action));
+        const NavigationType kind = navigationType(webkit_navigation_action_get_navigation_type(action));
+        const bool allow = !self->client_.decide || self->client_.decide(request, kind);
+        if (allow) {
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+        webkit_policy_decision_ignore(decision);
+        // The engine reports nothing for a navigation it never started.
+        self->refused_ = true;
+        auto alive = self->alive_;
+        const std::string url = request.url;
+        fnd::MainQueue::async([self, alive, url] {
+            if (!*alive) return;
+            if (self->client_.didFail)
+                self->client_.didFail(fnd::Error(kWebKitErrorDomain, kFrameLoadInterruptedByPolicyChange,
+                                                 "Frame load interrupted", {{"NSErrorFailingURLStringKey", url}}));
+        });
+        return TRUE;
+    }
+
+    static void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        auto* self = static_cast<EngineView*>(data);
+        // The view's cached state first, so the events below read it fresh.
+        if (self->client_.stateChanged) self->client_.stateChanged();
+        switch (event) {
+        case WEBKIT_LOAD_STARTED:
+            self->loadReported_ = false;
+            if (self->client_.didStart) self->client_.didStart();
+            break;
+        case WEBKIT_LOAD_REDIRECTED: break;
+        case WEBKIT_LOAD_COMMITTED:
+            self->committed_ = self->pending_;
+            self->committed_.url = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+            if (self->client_.didCommit) self->client_.didCommit();
+            break;
+        case WEBKIT_LOAD_FINISHED:
+            if (std::exchange(self->skipFinish_, false) || self->loadReported_) break;
+            self->endLoad();
+            if (self->client_.didFinish) self->client_.didFinish();
+            break;
+        }
+        if (self->client_.stateChanged) self->client_.stateChanged();
+    }
+
+    static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, gpointer data) {
+        auto* self = static_cast<EngineView*>(data);
+        // The cancellation that follows a time-out already reported.
+        if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) && uri &&
+            self->timedOutURL_ == uri) {
+            self->timedOutURL_.clear();
+            self->skipFinish_ = true;
+            return TRUE;
+        }
+        if (error->domain == WEBKIT_POLICY_ERROR && error->code == kFrameLoadInterruptedByPolicyChange &&
+            self->refused_)
+            return TRUE; // reported when refused
+        self->failLoad(errorFrom(error, uri ? uri : ""));
+        return TRUE;
+    }
+
+    static gboolean tlsFailed(WebKitWebView*, const char* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer data) {
+        auto* self = static_cast<EngineView*>(data);
+        self->failLoad(fnd::Error(fnd::url_error::kDomain, fnd::url_error::kServerCertificateUntrusted,
+                                  "The certificate for this server is invalid.",
+                                  {{"NSErrorFailingURLStringKey", uri ? uri : ""}}));
+        return TRUE;
+    }
+
+    static void changed(GObject*, GParamSpec*, gpointer data) {
+        auto* self = static_cast<EngineView*>(data);
+        if (self->client_.stateChanged) self->client_.stateChanged();
+    }
+};
+
+std::unique_ptr<EngineView> EngineView::create(Client client, int width, int height) {
+    WebEngine& engine = WebEngine::shared();
+    if (!engine.start()) return nullptr;
+    std::unique_ptr<EngineView> view(new EngineView(std::move(client)));
+    view->view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(engine.context()));
+    WebKitSettings* settings = webkit_web_view_get_settings(view->view_);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    view->window_ = gtk_offscreen_window_new();
+    gtk_container_add(GTK_CONTAINER(view->window_), GTK_WIDGET(view->view_));
+    view->setSize(width, height);
+    gtk_widget_show_all(view->window_);
+    view->cancellable_ = g_cancellable_new();
+
+    auto* self = view.get();
+    g_signal_connect(view->view_, "decide-policy", G_CALLBACK(Signals::decidePolicy), self);
+    g_signal_connect(view->view_, "load-changed", G_CALLBACK(Signals::loadChanged), self);
+    g_signal_connect(view->view_, "load-failed", G_CALLBACK(Signals::loadFailed), self);
+    g_signal_connect(view->view_, "load-failed-with-tls-errors", G_CALLBACK(Signals::tlsFailed), self);
+    g_signal_connect(view->view_, "notify::title", G_CALLBACK(Signals::changed), self);
+    g_signal_connect(view->view_, "notify::estimated-load-progress", G_CALLBACK(Signals::changed), self);
+    g_signal_connect(view->view_, "notify::uri", G_CALLBACK(Signals::changed), self);
+    engine.viewCreated();
+    return view;
+}
+
+EngineView::EngineView(Client client) : client_(std::move(client)) {}
+
+EngineView::~EngineView() {
+    *alive_ = false;
+    if (timeout_) timeout_->invalidate();
+    if (cancellable_) {
+        g_cancellable_cancel(cancellable_);
+        g_object_unref(cancellable_);
+    }
+    if (view_) {
+        g_signal_handlers_disconnect_by_data(view_, this);
+        webkit_web_view_stop_loading(view_);
+    }
+    if (window_) gtk_widget_destroy(window_);
+    WebEngine::shared().viewDestroyed();
+}
+
+void EngineView::setSize(int width, int height) {
+    gtk_window_resize(GTK_WINDOW(window_), width, height);
+    gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+}
+
+void EngineView::load(const net::HTTPRequest& request) {
+    webkit_settings_set_user_agent(webkit_web_view_get_settings(view_), userAgent().c_str());
+    WebKitURIRequest* r = webkit_uri_request_new(request.url.c_str());
+    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(r)) {
+        for (const auto& [name, value] : request.headers.fields()) {
+            // Scoped fields go only where their scope lets them.
+            if (request.scope && request.scope->covers(name) &&
+                !(request.scope->allows && request.scope->allows(request.url)))
+                continue;
+            soup_message_headers_replace(headers, name.c_str(), value.c_str());
+        }
+    }
+    pending_ = request;
+    refused_ = false;
+    loadReported_ = false;
+    webkit_web_view_load_request(view_, r);
+    g_object_unref(r);
+    startTimeout(request.timeout > 0 ? request.timeout : kDefaultTimeout);
+}
+
+void EngineView::loadHTML(const std::string& html, const std::string& baseURL) {
+    webkit_settings_set_user_agent(webkit_web_view_get_settings(view_), userAgent().c_str());
+    pending_ = {};
+    pending_.url = baseURL;
+    refused_ = false;
+    loadReported_ = false;
+    webkit_web_view_load_html(view_, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
+}
+
+void EngineView::startTimeout(double seconds) {
+    if (timeout_) timeout_->invalidate();
+    auto alive = alive_;
+    timeout_ = fnd::MainQueue::after(seconds, [this, alive] {
+        if (!*alive || !isLoading()) return;
+        const std::string url = pending_.url;
+        timedOutURL_ = url;
+        failLoad(fnd::Error(fnd::url_error::kDomain, fnd::url_error::kTimedOut, "The request timed out.",
+                            {{"NSErrorFailingURLStringKey", url}}));
+        webkit_web_view_stop_loading(view_);
+    });
+}
+
+void EngineView::failLoad(const fnd::Error& error) {
+    if (loadReported_) return;
+    loadReported_ = true;
+    endLoad();
+    if (client_.didFail) client_.didFail(error);
+}
+
+void EngineView::endLoad() {
+    if (timeout_) {
+        timeout_->invalidate();
+        timeout_.reset();
+    }
+}
+
+void EngineView::stop() { webkit_web_view_stop_loading(view_); }
+void EngineView::reload() { webkit_web_view_reload(view_); }
+bool EngineView::canGoBack() const { return webkit_web_view_can_go_back(view_); }
+bool EngineView::canGoForward() const { return webkit_web_view_can_go_forward(view_); }
+void EngineView::goBack() { webkit_web_view_go_back(view_); }
+void EngineView::goForward() { webkit_web_view_go_forward(view_); }
+bool EngineView::isLoading() const { return webkit_web_view_is_loading(view_); }
+double EngineView::progress() const { return webkit_web_view_get_estimated_load_progress(view_); }
+
+std::string EngineView::title() const {
+    const char* t = webkit_web_view_get_title(view_);
+    return t ? t : "";
+}
+
+std::string EngineView::url() const {
+    const char* u = webkit_web_view_get_uri(view_);
+    return u ? u : "";
+}
+
+void EngineView::evaluate(const std::string& script, Evaluation completion) {
+    struct Call {
+        Evaluation completion;
+    };
+    auto* call = new Call{std::move(completion)};
+    webkit_web_view_evaluate_javascript(
+        view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, cancellable_,
+        [](GObject* source, GAsyncResult* async, gpointer data) {
+            std::unique_ptr<Call> call(static_cast<Call*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error);
+            Result result;
+            if (error) {
+                const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+                result.exception = error->message ? error->message : "";
+                g_error_free(error);
+                if (!cancelled && call->completion) call->completion(result);
+                return;
+            }
+            if (value && !jsc_value_is_undefined(value)) {
+                if (char* json = jsc_value_to_json(value, 0)) {
+                    result.json = json;
+                    g_free(json);
+                }
+                if (!jsc_value_is_null(value)) {
+                    char* text = jsc_value_to_string(value);
+                    result.text = text ? text : "";
+                    g_free(text);
+                }
+            }
+            if (value) g_object_unref(value);
+            if (call->completion) call->completion(result);
+        },
+        call);
+}
+
+EngineView::Result EngineView::evaluateNow(const std::string& script, double timeout) {
+    struct State {
+        bool done = false;
+        Result result;
+    };
+    auto state = std::make_shared<State>();
+    evaluate(script, [state](const Result& result) {
+        state->done = true;
+        state->result = result;
+    });
+    bool expired = false;
+    GSource* deadline = g_timeout_source_new(static_cast<guint>(timeout * 1000));
+    g_source_set_callback(
+        deadline,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired, nullptr);
+    g_source_attach(deadline, nullptr);
+    while (!state->done && !expired) g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(deadline);
+    g_source_unref(deadline);
+    if (!state->done) state->result.exception = "no answer";
+    return state->result;
+}
+
+} // namespace web

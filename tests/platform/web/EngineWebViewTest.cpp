@@ -1,0 +1,248 @@
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/net/HTTPMessage.h"
+#include "platform/testing/HarvestTest.h"
+#include "platform/web/EngineView.h"
+#include "platform/web/UserAgent.h"
+#include "platform/web/WebEngine.h"
+#include "platform/web/WebView.h"
+#include "service/Service.h"
+
+// The classic web view on the real engine, loading pages of the stand-in
+// over loopback (plain HTTP: the engine's trust store is not the client's).
+class EngineWebViewTest : public harness::HarvestTest {
+protected:
+    struct Seen {
+        std::string path, userAgent, uid;
+    };
+
+    void SetUp() override {
+        HarvestTest::SetUp();
+        web::WebView::setUsesEngine(true);
+        service = std::make_unique<svc::Service>();
+        page("/m/t/one.html",
+             "<html><head><title>第一页</title></head><body><p>一</p>"
+             "<a id='next' href='/m/t/two.html'>下一页</a></body></html>");
+        page("/m/t/two.html", "<html><head><title>第二页</title></head><body>二</body></html>");
+        page("/m/t/framed.html",
+             "<html><head><title>框架</title></head><body><iframe src='/m/t/inner.html'></iframe></body></html>");
+        page("/m/t/inner.html", "<html><body>内</body></html>");
+        page("/m/user/login.do", "<html><head><title>登录</title></head></html>");
+        service->route("GET", "/m/t/held.html", [this](const svc::ServiceRequest& r) {
+            record(r);
+            std::unique_lock lock(mutex);
+            released.wait(lock, [&] { return release; });
+            return svc::ServiceReply::text("<title>迟</title>", "text/html;charset=UTF-8");
+        });
+        ASSERT_TRUE(service->start());
+    }
+    void TearDown() override {
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+        service.reset();
+        web::WebView::setUsesEngine(false);
+        HarvestTest::TearDown();
+    }
+
+    void page(const std::string& path, const std::string& html) {
+        service->route("GET", path, [this, html](const svc::ServiceRequest& r) {
+            record(r);
+            return svc::ServiceReply::text(html, "text/html;charset=UTF-8");
+        });
+    }
+    void record(const svc::ServiceRequest& r) {
+        std::lock_guard lock(mutex);
+        seen.push_back({r.path, r.header("User-Agent"), r.header("uid")});
+    }
+    std::vector<std::string> paths() {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> out;
+        for (const auto& s : seen) out.push_back(s.path);
+        return out;
+    }
+    std::string url(const std::string& path) const { return service->plainBaseURL() + path; }
+
+    std::unique_ptr<svc::Service> service;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::vector<Seen> seen;
+};
+
+namespace {
+
+struct Recorder : web::WebViewDelegate {
+    bool shouldStartLoadWithRequest(web::WebView&, const net::HTTPRequest& request, web::NavigationType type) override {
+        asked.push_back(request.url);
+        types.push_back(type);
+        return request.url.find(refuse.empty() ? "\n" : refuse) == std::string::npos;
+    }
+    void webViewDidStartLoad(web::WebView&) override { events.push_back("start"); }
+    void webViewDidFinishLoad(web::WebView& view) override {
+        events.push_back("finish");
+        // As the page hosts read it: the title property may come after the finish.
+        titles.push_back(view.stringByEvaluatingJavaScriptFromString("document.title"));
+        ++finished;
+    }
+    void didFailLoadWithError(web::WebView&, const fnd::Error& e) override {
+        events.push_back("fail");
+        errors.push_back(e);
+    }
+    std::string refuse;
+    std::vector<std::string> asked;
+    std::vector<web::NavigationType> types;
+    std::vector<std::string> events;
+    std::vector<std::string> titles;
+    std::vector<fnd::Error> errors;
+    int finished = 0;
+};
+
+bool contains(const std::vector<std::string>& list, const std::string& part) {
+    for (const auto& s : list)
+        if (s.find(part) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(EngineWebViewTest, LoadsWithHeaderFieldsAndFollowsRealHistory) {
+    web::setUserAgent("Mozilla/5.0 (iPhone) QVMZoqApp");
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr) << web::WebEngine::shared().error();
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    std::vector<double> progress;
+    view->setProgressHandler([&](double p) { progress.push_back(p); });
+
+    net::HTTPRequest request;
+    request.url = url("/m/t/one.html");
+    request.headers.set("uid", "42");
+    request.timeout = 10;
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    ASSERT_TRUE(rec->errors.empty()) << rec->errors[0].description;
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_EQ(rec->titles[0], "第一页");
+    EXPECT_TRUE(waitFor([&] { return view->title() == "第一页"; }));
+    EXPECT_EQ(view->currentURL(), request.url);
+    EXPECT_EQ(view->request().headers.value("uid"), "42");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+    EXPECT_FALSE(view->canGoBack());
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].uid, "42");
+        EXPECT_EQ(seen[0].userAgent, "Mozilla/5.0 (iPhone) QVMZoqApp");
+    }
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.querySelector('p').textContent"), "一");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("null"), "");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("throw new Error('x')"), "");
+
+    // A tap on a link is a navigation the delegate decides, then real history.
+    view->stringByEvaluatingJavaScriptFromString("document.getElementById('next').click()");
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 || !rec->errors.empty(); }));
+    EXPECT_EQ(rec->titles.back(), "第二页");
+    EXPECT_EQ(rec->asked.back(), url("/m/t/two.html"));
+    EXPECT_EQ(rec->types.back(), web::NavigationType::LinkClicked);
+    // A link does not carry the first page's header fields.
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seen.back().path, "/m/t/two.html");
+        EXPECT_EQ(seen.back().uid, "");
+    }
+    ASSERT_TRUE(view->canGoBack());
+    view->goBack();
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 3 || !rec->errors.empty(); }));
+    EXPECT_EQ(view->currentURL(), url("/m/t/one.html"));
+    EXPECT_EQ(rec->titles.back(), "第一页");
+    EXPECT_FALSE(view->canGoBack());
+    EXPECT_TRUE(view->canGoForward());
+    EXPECT_EQ(rec->types.back(), web::NavigationType::BackForward);
+}
+
+TEST_F(EngineWebViewTest, RefusedNavigationFailsWithFrameLoadInterrupted) {
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    auto rec = std::make_shared<Recorder>();
+    rec->refuse = "/m/user/login.do";
+    view->setDelegate(rec);
+
+    net::HTTPRequest request;
+    request.url = url("/m/user/login.do");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return !rec->errors.empty() || rec->finished > 0; }));
+    ASSERT_EQ(rec->errors.size(), 1u);
+    EXPECT_EQ(rec->errors[0].domain, web::kWebKitErrorDomain);
+    EXPECT_EQ(rec->errors[0].code, web::kFrameLoadInterruptedByPolicyChange);
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"fail"}));
+    EXPECT_FALSE(contains(paths(), "/m/user/login.do"));
+
+    // Navigations of sub-frames are decided too.
+    rec->refuse = "inner.html";
+    request.url = url("/m/t/framed.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished > 0; }));
+    EXPECT_TRUE(contains(rec->asked, "/m/t/inner.html"));
+    EXPECT_FALSE(contains(paths(), "/m/t/inner.html"));
+    EXPECT_EQ(rec->titles.back(), "框架");
+}
+
+TEST_F(EngineWebViewTest, TimeOutAndTransportFailure) {
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+
+    // The reply is held; ten seconds of the app's clock end the load.
+    net::HTTPRequest request;
+    request.url = url("/m/t/held.html");
+    request.timeout = 10;
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/held.html"); }));
+    runFor(9.9);
+    EXPECT_TRUE(rec->errors.empty());
+    runFor(0.2);
+    ASSERT_EQ(rec->errors.size(), 1u);
+    EXPECT_EQ(rec->errors[0].domain, fnd::url_error::kDomain);
+    EXPECT_EQ(rec->errors[0].code, fnd::url_error::kTimedOut);
+    EXPECT_EQ(rec->finished, 0);
+
+    // Nothing listens on a stopped service's port.
+    const std::string gone = url("/m/t/one.html");
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    service.reset();
+    request.url = gone;
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->errors.size() == 2; }));
+    EXPECT_EQ(rec->errors[1].domain, fnd::url_error::kDomain);
+    EXPECT_EQ(rec->errors[1].code, fnd::url_error::kCannotConnectToHost);
+    EXPECT_EQ(rec->finished, 0);
+}
+
+TEST_F(EngineWebViewTest, ManyViewsComeAndGoInOneProcess) {
+    for (int i = 0; i < 4; ++i) {
+        auto view = web::WebView::create();
+        ASSERT_NE(view->engineView(), nullptr);
+        auto rec = std::make_shared<Recorder>();
+        view->setDelegate(rec);
+        net::HTTPRequest request;
+        request.url = url("/m/t/two.html");
+        view->loadRequest(request);
+        ASSERT_TRUE(waitFor([&] { return rec->finished == 1; })) << i;
+        EXPECT_EQ(rec->titles[0], "第二页");
+    }
+    EXPECT_EQ(web::WebEngine::shared().viewCount(), 0u);
+}
