@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/Config.h"
 #include "platform/web/UserAgent.h"
 #include "platform/web/WebEngine.h"
 
@@ -66,6 +67,28 @@ fnd::Error errorFrom(const GError* error, const std::string& url) {
     return fnd::Error(domain, code, error->message ? error->message : "", {{"NSErrorFailingURLStringKey", url}});
 }
 
+// The host of `uri` when `certificate` chains to the configured authority and
+// names that host (and allows it for the host from now on).
+bool trustedByConfiguredCA(GTlsCertificate* certificate, const char* uri) {
+    const std::string pem = net::Config::trustedCA();
+    if (pem.empty() || !certificate) return false;
+    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    if (!parsed) return false;
+    const std::string host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+    const int port = g_uri_get_port(parsed);
+    g_uri_unref(parsed);
+    if (host.empty()) return false;
+    GTlsCertificate* ca = g_tls_certificate_new_from_pem(pem.c_str(), -1, nullptr);
+    if (!ca) return false;
+    GSocketConnectable* identity = g_network_address_new(host.c_str(), static_cast<guint16>(port > 0 ? port : 443));
+    const GTlsCertificateFlags flags = g_tls_certificate_verify(certificate, identity, ca);
+    g_object_unref(identity);
+    g_object_unref(ca);
+    if (flags != 0) return false;
+    webkit_web_context_allow_tls_certificate_for_host(WebEngine::shared().context(), certificate, host.c_str());
+    return true;
+}
+
 } // namespace
 
 // Signal handlers; `self` is the view, disconnected before it goes.
@@ -104,6 +127,7 @@ struct EngineView::Signals {
         switch (event) {
         case WEBKIT_LOAD_STARTED:
             self->loadReported_ = false;
+            self->skipFinish_ = false;
             if (self->client_.didStart) self->client_.didStart();
             break;
         case WEBKIT_LOAD_REDIRECTED: break;
@@ -137,8 +161,23 @@ struct EngineView::Signals {
         return TRUE;
     }
 
-    static gboolean tlsFailed(WebKitWebView*, const char* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer data) {
+    static gboolean tlsFailed(WebKitWebView*, const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags,
+                              gpointer data) {
         auto* self = static_cast<EngineView*>(data);
+        // The engine trusts the system's authorities; the client also trusts
+        // its configured one. A certificate that one issued for this host is
+        // allowed for the host, and the load goes again.
+        if (uri && trustedByConfiguredCA(certificate, uri) && !self->retriedTLS_) {
+            self->retriedTLS_ = true;
+            self->skipFinish_ = true;
+            net::HTTPRequest again = self->pending_;
+            if (again.url.empty()) again.url = uri;
+            auto alive = self->alive_;
+            fnd::MainQueue::async([self, alive, again] {
+                if (*alive) self->loadAgain(again);
+            });
+            return TRUE;
+        }
         self->failLoad(fnd::Error(fnd::url_error::kDomain, fnd::url_error::kServerCertificateUntrusted,
                                   "The certificate for this server is invalid.",
                                   {{"NSErrorFailingURLStringKey", uri ? uri : ""}}));
@@ -200,6 +239,11 @@ void EngineView::setSize(int width, int height) {
 }
 
 void EngineView::load(const net::HTTPRequest& request) {
+    retriedTLS_ = false;
+    loadAgain(request);
+}
+
+void EngineView::loadAgain(const net::HTTPRequest& request) {
     webkit_settings_set_user_agent(webkit_web_view_get_settings(view_), userAgent().c_str());
     WebKitURIRequest* r = webkit_uri_request_new(request.url.c_str());
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(r)) {

@@ -77,6 +77,7 @@ public:
 private:
     struct Signals;
     explicit EngineView(Client client);
+    void loadAgain(const net::HTTPRequest& request);
     void failLoad(const fnd::Error& error);
     void endLoad();
     void startTimeout(double seconds);
@@ -92,6 +93,7 @@ private:
     bool refused_ = false;
     std::string timedOutURL_;
     bool skipFinish_ = false;
+    bool retriedTLS_ = false;
     net::HTTPRequest pending_;
     net::HTTPRequest committed_;
     std::shared_ptr<fnd::Timer> timeout_;

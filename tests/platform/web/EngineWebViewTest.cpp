@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/Config.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/web/EngineView.h"
@@ -245,4 +246,41 @@ TEST_F(EngineWebViewTest, ManyViewsComeAndGoInOneProcess) {
         EXPECT_EQ(rec->titles[0], "第二页");
     }
     EXPECT_EQ(web::WebEngine::shared().viewCount(), 0u);
+}
+
+TEST_F(EngineWebViewTest, TrustsTheConfiguredAuthorityOnly) {
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    net::HTTPRequest request;
+    request.url = service->baseURL() + "/m/t/one.html";
+    ASSERT_EQ(request.url.rfind("https://", 0), 0u);
+
+    // Not configured: the stand-in's certificate is foreign to the engine too.
+    net::Config::set({});
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return !rec->errors.empty() || rec->finished > 0; }));
+    ASSERT_EQ(rec->errors.size(), 1u);
+    EXPECT_EQ(rec->errors[0].code, fnd::url_error::kServerCertificateUntrusted);
+    EXPECT_EQ(rec->finished, 0);
+
+    // Another stand-in's authority does not vouch for this one.
+    svc::Service other;
+    ASSERT_TRUE(other.start());
+    net::Config config;
+    config.trustedCAPEM = other.caCertificatePEM();
+    net::Config::set(config);
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->errors.size() == 2 || rec->finished > 0; }));
+    ASSERT_EQ(rec->errors.size(), 2u);
+    EXPECT_EQ(rec->errors[1].code, fnd::url_error::kServerCertificateUntrusted);
+
+    config.trustedCAPEM = service->caCertificatePEM();
+    net::Config::set(config);
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || rec->errors.size() == 3; }));
+    EXPECT_EQ(rec->errors.size(), 2u);
+    EXPECT_EQ(rec->titles.back(), "第一页");
+    net::Config::set({});
 }
