@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Config.h"
 #include "platform/web/UserAgent.h"
+#include "platform/web/extension/SessionScope.h"
 #include "platform/web/WebEngine.h"
 
 namespace web {
@@ -67,8 +68,16 @@ fnd::Error errorFrom(const GError* error, const std::string& url) {
     return fnd::Error(domain, code, error->message ? error->message : "", {{"NSErrorFailingURLStringKey", url}});
 }
 
-// The host of `uri` when `certificate` chains to the configured authority and
-// names that host (and allows it for the host from now on).
+std::string hostOf(const char* uri) {
+    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    if (!parsed) return {};
+    std::string host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+    g_uri_unref(parsed);
+    return host;
+}
+
+// Whether `certificate` chains to the configured authority and names the host
+// of `uri`; if so it is allowed for that host from now on.
 bool trustedByConfiguredCA(GTlsCertificate* certificate, const char* uri) {
     const std::string pem = net::Config::trustedCA();
     if (pem.empty() || !certificate) return false;
@@ -167,8 +176,7 @@ struct EngineView::Signals {
         // The engine trusts the system's authorities; the client also trusts
         // its configured one. A certificate that one issued for this host is
         // allowed for the host, and the load goes again.
-        if (uri && trustedByConfiguredCA(certificate, uri) && !self->retriedTLS_) {
-            self->retriedTLS_ = true;
+        if (uri && self->tlsRetried_.insert(hostOf(uri)).second && trustedByConfiguredCA(certificate, uri)) {
             self->skipFinish_ = true;
             net::HTTPRequest again = self->pending_;
             if (again.url.empty()) again.url = uri;
@@ -239,7 +247,7 @@ void EngineView::setSize(int width, int height) {
 }
 
 void EngineView::load(const net::HTTPRequest& request) {
-    retriedTLS_ = false;
+    tlsRetried_.clear();
     loadAgain(request);
 }
 
@@ -247,12 +255,17 @@ void EngineView::loadAgain(const net::HTTPRequest& request) {
     webkit_settings_set_user_agent(webkit_web_view_get_settings(view_), userAgent().c_str());
     WebKitURIRequest* r = webkit_uri_request_new(request.url.c_str());
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(r)) {
+        const bool scopeAllows = request.scope && request.scope->allows && request.scope->allows(request.url);
         for (const auto& [name, value] : request.headers.fields()) {
             // Scoped fields go only where their scope lets them.
-            if (request.scope && request.scope->covers(name) &&
-                !(request.scope->allows && request.scope->allows(request.url)))
-                continue;
+            if (request.scope && request.scope->covers(name) && !scopeAllows) continue;
             soup_message_headers_replace(headers, name.c_str(), value.c_str());
+        }
+        // Later hops (redirects, sub-resources) keep them on this origin only:
+        // the web process strips them from a request anywhere else.
+        if (scopeAllows && !request.scope->fields.empty()) {
+            extension::SessionScope scope{extension::SessionScope::originOf(request.url), request.scope->fields};
+            soup_message_headers_replace(headers, extension::SessionScope::kField, scope.format().c_str());
         }
     }
     pending_ = request;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/foundation/Error.h"
@@ -93,7 +94,8 @@ private:
     bool refused_ = false;
     std::string timedOutURL_;
     bool skipFinish_ = false;
-    bool retriedTLS_ = false;
+    // Hosts whose certificate this load already checked.
+    std::set<std::string> tlsRetried_;
     net::HTTPRequest pending_;
     net::HTTPRequest committed_;
     std::shared_ptr<fnd::Timer> timeout_;

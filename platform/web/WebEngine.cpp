@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -40,6 +42,16 @@ void waitFor(double seconds) {
     g_main_context_iteration(nullptr, TRUE);
     g_source_destroy(timeout);
     g_source_unref(timeout);
+}
+
+// Next to the program (web-extensions/), unless the environment names a folder.
+std::string extensionsDirectory() {
+    if (const char* dir = std::getenv("HARVEST_WEB_EXTENSIONS_DIR"); dir && *dir) return dir;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return {};
+    std::string path(exe, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/')) + "/web-extensions";
 }
 
 bool hasDisplay() {
@@ -104,6 +116,11 @@ bool WebEngine::start() {
     context_ = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    const std::string extensions = extensionsDirectory();
+    if (g_file_test((extensions + "/harvest-web-extension.so").c_str(), G_FILE_TEST_EXISTS))
+        webkit_web_context_set_web_extensions_directory(context_, extensions.c_str());
+    else
+        fnd::Log::write("[web] no web extension in " + extensions + ": session fields are not kept off other origins");
 
     auto loop = std::make_shared<fnd::RunLoop::ExternalLoop>();
     loop->dispatch = dispatchPending;

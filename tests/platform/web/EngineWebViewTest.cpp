@@ -19,7 +19,7 @@
 class EngineWebViewTest : public harness::HarvestTest {
 protected:
     struct Seen {
-        std::string path, userAgent, uid;
+        std::string path, userAgent, uid, marker;
     };
 
     void SetUp() override {
@@ -61,7 +61,7 @@ protected:
     }
     void record(const svc::ServiceRequest& r) {
         std::lock_guard lock(mutex);
-        seen.push_back({r.path, r.header("User-Agent"), r.header("uid")});
+        seen.push_back({r.path, r.header("User-Agent"), r.header("uid"), r.header("X-Harvest-Session-Scope")});
     }
     std::vector<std::string> paths() {
         std::lock_guard lock(mutex);
@@ -282,5 +282,81 @@ TEST_F(EngineWebViewTest, TrustsTheConfiguredAuthorityOnly) {
     ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || rec->errors.size() == 3; }));
     EXPECT_EQ(rec->errors.size(), 2u);
     EXPECT_EQ(rec->titles.back(), "第一页");
+    net::Config::set({});
+}
+
+TEST_F(EngineWebViewTest, SessionFieldsStayOnTheirOriginOnEveryHop) {
+    net::Config config;
+    config.trustedCAPEM = service->caCertificatePEM();
+    net::Config::set(config);
+    const std::string api = service->baseURL();
+    // The same server under another name: another origin.
+    const std::string other = "https://localhost:" + std::to_string(service->port());
+    // A page of the API origin that pulls a picture and a frame from the
+    // second origin, reached by a redirect from the API origin.
+    page("/m/t/mixed.html", "<html><head><title>混合</title></head><body><img src='" + other +
+                                "/m/t/pixel.png'><iframe src='" + other + "/m/t/inner.html'></iframe>"
+                                "<img src='/m/t/pixel-api.png'></body></html>");
+    page("/m/t/pixel.png", "");
+    page("/m/t/pixel-api.png", "");
+    service->route("GET", "/m/t/away.do", [this, other](const svc::ServiceRequest& r) {
+        record(r);
+        auto reply = svc::ServiceReply::text("", "text/plain", 302);
+        reply.headers.push_back({"Location", other + "/m/t/one.html"});
+        return reply;
+    });
+    service->route("GET", "/m/t/home.do", [this, api](const svc::ServiceRequest& r) {
+        record(r);
+        auto reply = svc::ServiceReply::text("", "text/plain", 302);
+        reply.headers.push_back({"Location", api + "/m/t/mixed.html"});
+        return reply;
+    });
+
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    auto scope = std::make_shared<net::HeaderScope>();
+    scope->fields = {"uid"};
+    scope->allows = [api](const std::string& url) { return url.rfind(api + "/", 0) == 0; };
+    auto load = [&](const std::string& path) {
+        net::HTTPRequest request;
+        request.url = api + path;
+        request.headers.set("uid", "42");
+        request.headers.set("Accept-Language", "zh-CN");
+        request.scope = scope;
+        const int before = rec->finished;
+        view->loadRequest(request);
+        return waitFor([&] { return rec->finished > before || !rec->errors.empty(); });
+    };
+    auto seenAt = [&](const std::string& path) {
+        std::lock_guard lock(mutex);
+        for (const auto& s : seen)
+            if (s.path == path) return s;
+        return Seen{};
+    };
+
+    // A redirect to the other origin drops the field.
+    ASSERT_TRUE(load("/m/t/away.do"));
+    ASSERT_TRUE(rec->errors.empty()) << rec->errors[0].description;
+    EXPECT_EQ(seenAt("/m/t/away.do").uid, "42");
+    EXPECT_EQ(seenAt("/m/t/one.html").path, "/m/t/one.html");
+    EXPECT_EQ(seenAt("/m/t/one.html").uid, "");
+    EXPECT_EQ(seenAt("/m/t/one.html").marker, "");
+    EXPECT_EQ(view->currentURL(), other + "/m/t/one.html");
+
+    // Same origin on every hop of the page: the field goes along; never to
+    // the other origin's picture and frame; the marker never leaves the engine.
+    ASSERT_TRUE(load("/m/t/home.do"));
+    ASSERT_TRUE(rec->errors.empty()) << rec->errors[0].description;
+    ASSERT_TRUE(waitFor([&] { return !seenAt("/m/t/pixel.png").path.empty() &&
+                                     !seenAt("/m/t/inner.html").path.empty() &&
+                                     !seenAt("/m/t/pixel-api.png").path.empty(); }));
+    EXPECT_EQ(seenAt("/m/t/home.do").uid, "42");
+    EXPECT_EQ(seenAt("/m/t/mixed.html").uid, "42");
+    EXPECT_EQ(seenAt("/m/t/pixel.png").uid, "");
+    EXPECT_EQ(seenAt("/m/t/inner.html").uid, "");
+    for (const auto& path : {"/m/t/home.do", "/m/t/mixed.html", "/m/t/pixel.png", "/m/t/pixel-api.png"})
+        EXPECT_EQ(seenAt(path).marker, "") << path;
     net::Config::set({});
 }
