@@ -367,6 +367,33 @@ void EngineView::evaluate(const std::string& script, Evaluation completion) {
         call);
 }
 
+void EngineView::snapshot(const std::string& path, std::function<void(bool)> completion) {
+    struct Call {
+        std::string path;
+        std::function<void(bool)> completion;
+    };
+    auto* call = new Call{path, std::move(completion)};
+    webkit_web_view_get_snapshot(
+        view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable_,
+        [](GObject* source, GAsyncResult* async, gpointer data) {
+            std::unique_ptr<Call> call(static_cast<Call*>(data));
+            GError* error = nullptr;
+            cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), async, &error);
+            if (error) {
+                const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+                g_error_free(error);
+                if (!cancelled && call->completion) call->completion(false);
+                return;
+            }
+            bool ok = surface != nullptr;
+            if (surface && !call->path.empty())
+                ok = cairo_surface_write_to_png(surface, call->path.c_str()) == CAIRO_STATUS_SUCCESS;
+            if (surface) cairo_surface_destroy(surface);
+            if (call->completion) call->completion(ok);
+        },
+        call);
+}
+
 EngineView::Result EngineView::evaluateNow(const std::string& script, double timeout) {
     struct State {
         bool done = false;

@@ -72,6 +72,10 @@ public:
     // exception or the time running out gives an exception result.
     Result evaluateNow(const std::string& script, double timeout = 5);
 
+    // The visible page's pixels, written as PNG to `path` when one is given;
+    // the completion (main thread) says whether there were pixels.
+    void snapshot(const std::string& path, std::function<void(bool)> completion);
+
     void setSize(int width, int height);
     _WebKitWebView* webView() const { return view_; }
 

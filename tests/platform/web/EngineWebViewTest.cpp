@@ -1,10 +1,14 @@
 #include <condition_variable>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Bundle.h"
+#include "platform/graphics/Image.h"
 #include "platform/net/Config.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/testing/HarvestTest.h"
@@ -359,4 +363,33 @@ TEST_F(EngineWebViewTest, SessionFieldsStayOnTheirOriginOnEveryHop) {
     for (const auto& path : {"/m/t/home.do", "/m/t/mixed.html", "/m/t/pixel.png", "/m/t/pixel-api.png"})
         EXPECT_EQ(seenAt(path).marker, "") << path;
     net::Config::set({});
+}
+
+TEST_F(EngineWebViewTest, AgreementPageShowsItsTextInPixels) {
+    std::ifstream in(fnd::Bundle::mainBundle()->pathForResource("registerAgreement", "html"));
+    std::stringstream html;
+    html << in.rdbuf();
+    ASSERT_FALSE(html.str().empty());
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    view->loadHTMLString(html.str(), "about:blank");
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1; }));
+    const std::string text = view->stringByEvaluatingJavaScriptFromString("document.body.innerText");
+    EXPECT_NE(text.find("一、账户"), std::string::npos) << text;
+
+    const std::string png = sandbox() + "/agreement.png";
+    std::optional<bool> shot;
+    view->engineView()->snapshot(png, [&](bool ok) { shot = ok; });
+    ASSERT_TRUE(waitFor([&] { return shot.has_value(); }));
+    ASSERT_TRUE(*shot);
+    auto image = gfx::Image::fromFile(png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 375);
+    // Dark text on the page's light ground.
+    size_t dark = 0;
+    for (uint32_t p : image->pixels())
+        if (((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80) ++dark;
+    EXPECT_GT(dark, 1000u);
 }
