@@ -1,6 +1,8 @@
 #include "platform/web/EngineView.h"
 
+#include <set>
 #include <utility>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -98,6 +100,50 @@ bool trustedByConfiguredCA(GTlsCertificate* certificate, const char* uri) {
     return true;
 }
 
+// The configured authority's own certificate, allowed for each name it
+// carries and vouches for: the client's stand-in serves that very
+// certificate, so its pages load without a failed first attempt.
+void allowConfiguredCertificate() {
+    static std::string done;
+    const std::string pem = net::Config::trustedCA();
+    if (pem.empty() || pem == done) return;
+    done = pem;
+    GTlsCertificate* ca = g_tls_certificate_new_from_pem(pem.c_str(), -1, nullptr);
+    if (!ca) return;
+    std::vector<std::string> names;
+    GPtrArray* dns = nullptr;
+    GPtrArray* ips = nullptr;
+    g_object_get(ca, "dns-names", &dns, "ip-addresses", &ips, nullptr);
+    if (dns)
+        for (guint i = 0; i < dns->len; ++i) {
+            gsize size = 0;
+            const auto* data = static_cast<const char*>(g_bytes_get_data(static_cast<GBytes*>(g_ptr_array_index(dns, i)), &size));
+            names.emplace_back(data, size);
+        }
+    if (ips)
+        for (guint i = 0; i < ips->len; ++i) {
+            char* text = g_inet_address_to_string(G_INET_ADDRESS(g_ptr_array_index(ips, i)));
+            names.emplace_back(text);
+            g_free(text);
+        }
+    for (const auto& name : names) {
+        GSocketConnectable* identity = g_network_address_new(name.c_str(), 443);
+        if (g_tls_certificate_verify(ca, identity, ca) == 0)
+            webkit_web_context_allow_tls_certificate_for_host(WebEngine::shared().context(), ca, name.c_str());
+        g_object_unref(identity);
+    }
+    if (dns) g_ptr_array_unref(dns);
+    if (ips) g_ptr_array_unref(ips);
+    g_object_unref(ca);
+}
+
+// Hosts whose certificate was refused: the engine then cancels later loads
+// there instead of reporting the certificate again.
+std::set<std::string>& refusedHosts() {
+    static std::set<std::string> hosts;
+    return hosts;
+}
+
 } // namespace
 
 // Signal handlers; `self` is the view, disconnected before it goes.
@@ -135,6 +181,9 @@ struct EngineView::Signals {
         if (self->client_.stateChanged) self->client_.stateChanged();
         switch (event) {
         case WEBKIT_LOAD_STARTED:
+            self->awaitingStart_ = false;
+            self->untrusted_ = false;
+            self->stopRequested_ = false;
             self->loadReported_ = false;
             self->skipFinish_ = false;
             if (self->client_.didStart) self->client_.didStart();
@@ -146,7 +195,7 @@ struct EngineView::Signals {
             if (self->client_.didCommit) self->client_.didCommit();
             break;
         case WEBKIT_LOAD_FINISHED:
-            if (std::exchange(self->skipFinish_, false) || self->loadReported_) break;
+            if (self->awaitingStart_ || std::exchange(self->skipFinish_, false) || self->loadReported_) break;
             self->endLoad();
             if (self->client_.didFinish) self->client_.didFinish();
             break;
@@ -156,10 +205,23 @@ struct EngineView::Signals {
 
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, gpointer data) {
         auto* self = static_cast<EngineView*>(data);
-        // The cancellation that follows a time-out already reported.
-        if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) && uri &&
-            self->timedOutURL_ == uri) {
-            self->timedOutURL_.clear();
+        // The end of a load this view replaced: not the new one's.
+        if (self->awaitingStart_) return TRUE;
+        if (std::exchange(self->untrusted_, false) ||
+            (uri && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && !self->stopRequested_ &&
+             refusedHosts().count(hostOf(uri)))) {
+            if (uri) refusedHosts().insert(hostOf(uri));
+            self->failLoad(fnd::Error(fnd::url_error::kDomain, fnd::url_error::kServerCertificateUntrusted,
+                                      "The certificate for this server is invalid.",
+                                      {{"NSErrorFailingURLStringKey", uri ? uri : ""}}));
+            return TRUE;
+        }
+        // A cancellation is reported only when stopLoading asked for it: the
+        // engine also cancels loads it replaced or that ended otherwise (a
+        // time-out, a certificate check), which are not the page's failures.
+        const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                               g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        if (cancelled && !self->stopRequested_) {
             self->skipFinish_ = true;
             return TRUE;
         }
@@ -186,9 +248,18 @@ struct EngineView::Signals {
             });
             return TRUE;
         }
-        self->failLoad(fnd::Error(fnd::url_error::kDomain, fnd::url_error::kServerCertificateUntrusted,
-                                  "The certificate for this server is invalid.",
-                                  {{"NSErrorFailingURLStringKey", uri ? uri : ""}}));
+        // The engine ends the load itself (load-failed), reported as untrusted.
+        self->untrusted_ = true;
+        return FALSE;
+    }
+
+    static gboolean messageReceived(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+        auto* self = static_cast<EngineView*>(data);
+        GVariant* params = webkit_user_message_get_parameters(message);
+        if (g_strcmp0(webkit_user_message_get_name(message), "call") != 0 || !params ||
+            !g_variant_is_of_type(params, G_VARIANT_TYPE_STRING))
+            return FALSE;
+        if (self->client_.scriptCall) self->client_.scriptCall(g_variant_get_string(params, nullptr));
         return TRUE;
     }
 
@@ -217,6 +288,7 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
     g_signal_connect(view->view_, "load-changed", G_CALLBACK(Signals::loadChanged), self);
     g_signal_connect(view->view_, "load-failed", G_CALLBACK(Signals::loadFailed), self);
     g_signal_connect(view->view_, "load-failed-with-tls-errors", G_CALLBACK(Signals::tlsFailed), self);
+    g_signal_connect(view->view_, "user-message-received", G_CALLBACK(Signals::messageReceived), self);
     g_signal_connect(view->view_, "notify::title", G_CALLBACK(Signals::changed), self);
     g_signal_connect(view->view_, "notify::estimated-load-progress", G_CALLBACK(Signals::changed), self);
     g_signal_connect(view->view_, "notify::uri", G_CALLBACK(Signals::changed), self);
@@ -252,6 +324,7 @@ void EngineView::load(const net::HTTPRequest& request) {
 }
 
 void EngineView::loadAgain(const net::HTTPRequest& request) {
+    allowConfiguredCertificate();
     webkit_settings_set_user_agent(webkit_web_view_get_settings(view_), userAgent().c_str());
     WebKitURIRequest* r = webkit_uri_request_new(request.url.c_str());
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(r)) {
@@ -271,6 +344,7 @@ void EngineView::loadAgain(const net::HTTPRequest& request) {
     pending_ = request;
     refused_ = false;
     loadReported_ = false;
+    awaitingStart_ = true;
     webkit_web_view_load_request(view_, r);
     g_object_unref(r);
     startTimeout(request.timeout > 0 ? request.timeout : kDefaultTimeout);
@@ -282,6 +356,7 @@ void EngineView::loadHTML(const std::string& html, const std::string& baseURL) {
     pending_.url = baseURL;
     refused_ = false;
     loadReported_ = false;
+    awaitingStart_ = true;
     webkit_web_view_load_html(view_, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
 }
 
@@ -291,7 +366,6 @@ void EngineView::startTimeout(double seconds) {
     timeout_ = fnd::MainQueue::after(seconds, [this, alive] {
         if (!*alive || !isLoading()) return;
         const std::string url = pending_.url;
-        timedOutURL_ = url;
         failLoad(fnd::Error(fnd::url_error::kDomain, fnd::url_error::kTimedOut, "The request timed out.",
                             {{"NSErrorFailingURLStringKey", url}}));
         webkit_web_view_stop_loading(view_);
@@ -312,12 +386,27 @@ void EngineView::endLoad() {
     }
 }
 
-void EngineView::stop() { webkit_web_view_stop_loading(view_); }
-void EngineView::reload() { webkit_web_view_reload(view_); }
+void EngineView::stop() {
+    stopRequested_ = true;
+    webkit_web_view_stop_loading(view_);
+}
+void EngineView::reload() {
+    awaitingStart_ = true;
+    webkit_web_view_reload(view_);
+}
 bool EngineView::canGoBack() const { return webkit_web_view_can_go_back(view_); }
 bool EngineView::canGoForward() const { return webkit_web_view_can_go_forward(view_); }
-void EngineView::goBack() { webkit_web_view_go_back(view_); }
-void EngineView::goForward() { webkit_web_view_go_forward(view_); }
+void EngineView::goBack() {
+    if (!canGoBack()) return;
+    awaitingStart_ = true;
+    webkit_web_view_go_back(view_);
+}
+
+void EngineView::goForward() {
+    if (!canGoForward()) return;
+    awaitingStart_ = true;
+    webkit_web_view_go_forward(view_);
+}
 bool EngineView::isLoading() const { return webkit_web_view_is_loading(view_); }
 double EngineView::progress() const { return webkit_web_view_get_estimated_load_progress(view_); }
 
@@ -365,6 +454,62 @@ void EngineView::evaluate(const std::string& script, Evaluation completion) {
             if (call->completion) call->completion(result);
         },
         call);
+}
+
+void EngineView::expose(const std::string& spec) {
+    webkit_web_view_send_message_to_page(view_, webkit_user_message_new("expose", g_variant_new_string(spec.c_str())),
+                                         nullptr, nullptr, nullptr);
+}
+
+std::optional<std::string> EngineView::callBack(const std::string& request, double timeout) {
+    struct State {
+        bool done = false;
+        std::optional<std::string> reply;
+    };
+    auto* state = new State();
+    // The reply may come after the wait gave up: it then frees the state.
+    struct Pending {
+        std::shared_ptr<bool> waiting = std::make_shared<bool>(true);
+        State* state;
+    };
+    auto* pending = new Pending{std::make_shared<bool>(true), state};
+    auto waiting = pending->waiting;
+    webkit_web_view_send_message_to_page(
+        view_, webkit_user_message_new("callback", g_variant_new_string(request.c_str())), cancellable_,
+        [](GObject* source, GAsyncResult* async, gpointer data) {
+            std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+            WebKitUserMessage* reply =
+                webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), async, nullptr);
+            if (*pending->waiting) {
+                pending->state->done = true;
+                GVariant* params = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+                if (params && g_variant_is_of_type(params, G_VARIANT_TYPE_STRING))
+                    pending->state->reply = g_variant_get_string(params, nullptr);
+            } else {
+                delete pending->state;
+            }
+            if (reply) g_object_unref(reply);
+        },
+        pending);
+    bool expired = false;
+    GSource* deadline = g_timeout_source_new(static_cast<guint>(timeout * 1000));
+    g_source_set_callback(
+        deadline,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired, nullptr);
+    g_source_attach(deadline, nullptr);
+    while (!state->done && !expired) g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(deadline);
+    g_source_unref(deadline);
+    std::optional<std::string> out = state->reply;
+    if (state->done)
+        delete state;
+    else
+        *waiting = false;
+    return out;
 }
 
 void EngineView::snapshot(const std::string& path, std::function<void(bool)> completion) {

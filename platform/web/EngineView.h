@@ -36,6 +36,9 @@ public:
         std::function<void(const fnd::Error&)> didFail;
         // Title, address, loading or progress changed.
         std::function<void()> stateChanged;
+        // A page called a method of an exposed object: {"object", "method",
+        // "args"}, a function among the args as {"$callback": id}.
+        std::function<void(const std::string& json)> scriptCall;
     };
     struct Result {
         std::optional<std::string> json; // none for undefined
@@ -72,6 +75,14 @@ public:
     // exception or the time running out gives an exception result.
     Result evaluateNow(const std::string& script, double timeout = 5);
 
+    // Puts an object into the main frame and its frames of `origin` (JSON:
+    // {"object", "methods", "constants", "origin", "ready"}); calls of its
+    // methods reach Client::scriptCall.
+    void expose(const std::string& spec);
+    // Calls a function a page handed over ({"id", "args"}); waits up to
+    // `timeout` real seconds for {"result"} or {"exception"} or {"missing"}.
+    std::optional<std::string> callBack(const std::string& request, double timeout);
+
     // The visible page's pixels, written as PNG to `path` when one is given;
     // the completion (main thread) says whether there were pixels.
     void snapshot(const std::string& path, std::function<void(bool)> completion);
@@ -96,7 +107,11 @@ private:
     // the time-out (the engine's own cancellation then stays unreported).
     bool loadReported_ = false;
     bool refused_ = false;
-    std::string timedOutURL_;
+    bool stopRequested_ = false;
+    bool untrusted_ = false;
+    // A load was asked for and has not started: events until then are the
+    // replaced load's.
+    bool awaitingStart_ = false;
     bool skipFinish_ = false;
     // Hosts whose certificate this load already checked.
     std::set<std::string> tlsRetried_;

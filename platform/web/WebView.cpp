@@ -1,10 +1,13 @@
 #include "platform/web/WebView.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/web/EngineView.h"
 #include "platform/web/ScriptContext.h"
+#include "platform/web/extension/SessionScope.h"
 
 namespace web {
 
@@ -42,6 +45,10 @@ void WebView::attachEngine() {
         auto self = weak.lock();
         if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidStartLoad(*self);
     };
+    client.didCommit = [weak] {
+        // A new document: what the host put in the last one's context goes with it.
+        if (auto self = weak.lock()) self->engineContext_ = ScriptContext::create();
+    };
     client.didFinish = [weak] {
         auto self = weak.lock();
         if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidFinishLoad(*self);
@@ -49,6 +56,9 @@ void WebView::attachEngine() {
     client.didFail = [weak](const fnd::Error& error) {
         auto self = weak.lock();
         if (auto delegate = self ? self->delegate() : nullptr) delegate->didFailLoadWithError(*self, error);
+    };
+    client.scriptCall = [weak](const std::string& json) {
+        if (auto self = weak.lock()) self->receiveScriptCall(json);
     };
     client.stateChanged = [weak] {
         auto self = weak.lock();
@@ -59,6 +69,61 @@ void WebView::attachEngine() {
     };
     // Without a display the engine cannot run: the page model stands in.
     engine_ = EngineView::create(std::move(client));
+}
+
+std::shared_ptr<ScriptContext> WebView::javaScriptContext() const {
+    if (!engine_) return page_->context();
+    if (!engineContext_) const_cast<WebView*>(this)->engineContext_ = ScriptContext::create();
+    return engineContext_;
+}
+
+void WebView::exposeScriptObject(const std::string& name, const std::vector<std::string>& methods,
+                                 const nlohmann::json& constants, const std::string& pageURL,
+                                 const std::string& readyScript) {
+    if (!engine_) {
+        // The page model runs the page in javaScriptContext() itself.
+        if (auto context = page_->context(); context && !readyScript.empty()) context->evaluate(readyScript);
+        return;
+    }
+    nlohmann::json spec = {{"object", name}, {"methods", methods}, {"constants", constants},
+                           {"origin", extension::SessionScope::originOf(pageURL)}, {"ready", readyScript}};
+    engine_->expose(spec.dump());
+}
+
+void WebView::receiveScriptCall(const std::string& json) {
+    const nlohmann::json call = nlohmann::json::parse(json, nullptr, false);
+    if (!call.is_object() || !engineContext_) return;
+    auto context = engineContext_;
+    const ScriptValue fn = context->global(call.value("object", "")).property(call.value("method", ""));
+    if (!fn.isFunction()) return;
+    std::weak_ptr<WebView> weak = weak_from_this();
+    std::vector<ScriptValue> args;
+    for (const auto& arg : call.value("args", nlohmann::json::array())) {
+        if (arg.is_object() && arg.contains("$callback") && arg.size() == 1) {
+            const auto id = arg["$callback"];
+            // The page's function: called in the page, answered within a second.
+            args.push_back(context->makeFunction([weak, id](ScriptCall& c) -> nlohmann::json {
+                auto self = weak.lock();
+                if (!self || !self->engine_) return nullptr;
+                nlohmann::json list = nlohmann::json::array();
+                for (size_t i = 0; i < c.count(); ++i) list.push_back(c.json(i));
+                auto reply = self->engine_->callBack(nlohmann::json{{"id", id}, {"args", list}}.dump(), 1.0);
+                if (!reply) {
+                    c.throwError("no answer from the page");
+                    return nullptr;
+                }
+                const nlohmann::json answer = nlohmann::json::parse(*reply, nullptr, false);
+                if (!answer.is_object() || !answer.contains("result")) {
+                    c.throwError(answer.is_object() ? answer.value("exception", "not a function") : "no answer");
+                    return nullptr;
+                }
+                return answer["result"];
+            }));
+        } else {
+            args.push_back(context->makeValue(arg));
+        }
+    }
+    fn.call(args);
 }
 
 void WebView::reportProgress(double progress) {

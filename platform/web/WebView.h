@@ -3,6 +3,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/foundation/Error.h"
 #include "platform/net/HTTPMessage.h"
@@ -63,7 +66,18 @@ public:
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
     // The current page's script context (the platform's key path
     // "documentView.webView.mainFrame.javaScriptContext"); a new one per page.
-    std::shared_ptr<ScriptContext> javaScriptContext() const { return page_->context(); }
+    // On the engine, a stand-in context of this process for the page: objects
+    // the host puts there and exposes (exposeScriptObject) are what the
+    // page's calls reach; functions the page hands over arrive as functions
+    // that call back into the page (waiting up to 1 s for the answer).
+    std::shared_ptr<ScriptContext> javaScriptContext() const;
+    // Makes the object `name` of javaScriptContext() reachable from the page's
+    // main frame and its frames of the same origin, while that origin is
+    // `pageURL`'s: `methods` forward their calls, `constants` answer at once;
+    // then `readyScript` runs in each of those frames.
+    void exposeScriptObject(const std::string& name, const std::vector<std::string>& methods,
+                            const nlohmann::json& constants, const std::string& pageURL,
+                            const std::string& readyScript);
 
     // The current page's request and address.
     const net::HTTPRequest& request() const;
@@ -82,6 +96,7 @@ private:
     void attach();
     void attachEngine();
     void reportProgress(double progress);
+    void receiveScriptCall(const std::string& json);
 
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<WebPage> page_;
@@ -89,6 +104,7 @@ private:
     // The engine's state as last reported.
     std::string engineURL_;
     std::string engineTitle_;
+    std::shared_ptr<ScriptContext> engineContext_;
     std::function<void(double)> progressHandler_;
     double reportedProgress_ = 0;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <sstream>
@@ -7,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/Config.h"
+#include "platform/web/ScriptContext.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/web/EngineView.h"
@@ -284,7 +288,7 @@ TEST_F(EngineWebViewTest, TrustsTheConfiguredAuthorityOnly) {
     net::Config::set(config);
     view->loadRequest(request);
     ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || rec->errors.size() == 3; }));
-    EXPECT_EQ(rec->errors.size(), 2u);
+    ASSERT_EQ(rec->errors.size(), 2u) << rec->errors.back().code << " " << rec->errors.back().description;
     EXPECT_EQ(rec->titles.back(), "第一页");
     net::Config::set({});
 }
@@ -392,4 +396,96 @@ TEST_F(EngineWebViewTest, AgreementPageShowsItsTextInPixels) {
     for (uint32_t p : image->pixels())
         if (((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80) ++dark;
     EXPECT_GT(dark, 1000u);
+}
+
+TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
+    net::Config config;
+    config.trustedCAPEM = service->caCertificatePEM();
+    net::Config::set(config);
+    const std::string api = service->baseURL();
+    const std::string other = "https://localhost:" + std::to_string(service->port());
+    page("/m/t/bridge.html",
+         "<html><head><title>桥</title><script>"
+         "var early = typeof QVMZoqApp;"
+         "document.addEventListener('Ready', function() {"
+         "  window.iosAnswer = QVMZoqApp.ios();"
+         "  QVMZoqApp.jsCallNative(208, '', function(arg) { window.asked = arg; return arg === 'default'; });"
+         "  QVMZoqApp.jsCallNative(210, '标题');"
+         "  QVMZoqApp.jsCallNative(204, {title: 'x'}, 'not a function');"
+         "});</script></head><body>"
+         "<iframe src='/m/t/framebridge.html'></iframe><iframe src='" + other + "/m/t/inner.html'></iframe>"
+         "</body></html>");
+    page("/m/t/framebridge.html",
+         "<html><body><script>document.addEventListener('Ready', function() {"
+         " QVMZoqApp.jsCallNative(209, 'frame'); });</script></body></html>");
+
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    // The other origin's certificate is known once a page of it was shown,
+    // so its frame below really loads.
+    net::HTTPRequest request;
+    request.url = other + "/m/t/two.html";
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    request.url = api + "/m/t/bridge.html";
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 || !rec->errors.empty(); }));
+    ASSERT_TRUE(rec->errors.empty()) << rec->errors[0].description;
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("early"), "undefined");
+
+    struct Call {
+        int type;
+        web::ScriptValue para, callback;
+    };
+    std::vector<Call> calls;
+    auto context = view->javaScriptContext();
+    ASSERT_TRUE(context);
+    context->setGlobal("QVMZoqApp", context->makeObject());
+    context->addFunction("QVMZoqApp", "jsCallNative", [&](web::ScriptCall& call) -> nlohmann::json {
+        calls.push_back({call.arg(0).toInt32(), call.arg(1), call.arg(2)});
+        return nullptr;
+    });
+    view->exposeScriptObject("QVMZoqApp", {"jsCallNative"}, {{"ios", 1}}, view->currentURL(),
+                             "document.dispatchEvent(new Event('Ready'));");
+    ASSERT_TRUE(waitFor([&] { return calls.size() == 4; }));
+    std::vector<int> types;
+    for (const auto& c : calls) types.push_back(c.type);
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<int>{204, 208, 209, 210}));
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("String(iosAnswer)"), "1");
+    for (const auto& c : calls) {
+        if (c.type == 210) {
+            EXPECT_EQ(c.para.toString(), "标题");
+        }
+        if (c.type == 209) {
+            EXPECT_EQ(c.para.toString(), "frame");
+        }
+        if (c.type == 204) {
+            EXPECT_EQ(c.para.toJSON()["title"], "x");
+            EXPECT_FALSE(c.callback.isFunction());
+        }
+        if (c.type != 208) continue;
+        // The page's function, called through the engine, answers the host.
+        ASSERT_TRUE(c.callback.isFunction());
+        auto yes = c.callback.callWithJSON(nlohmann::json::array({"default"}));
+        ASSERT_TRUE(yes.ok());
+        EXPECT_TRUE(yes.value.toBoolean());
+        EXPECT_FALSE(c.callback.callWithJSON(nlohmann::json::array({"other"})).value.toBoolean());
+        EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("asked"), "other");
+    }
+    // The frame of the other origin got nothing (its page did load).
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(
+                  "(function() { try { return typeof frames[1].QVMZoqApp; } catch (e) { return 'closed'; } })()"),
+              "closed");
+    EXPECT_TRUE(waitFor([&] { return !paths().empty() && paths().back() == "/m/t/inner.html"; }) ||
+                std::count(paths().begin(), paths().end(), "/m/t/inner.html") > 0);
+
+    // The next document drops the page's functions: a call finds nothing.
+    Call kept = *std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.type == 208; });
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 3; }));
+    EXPECT_FALSE(kept.callback.callWithJSON(nlohmann::json::array({"default"})).ok());
+    net::Config::set({});
 }
