@@ -479,8 +479,7 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(
                   "(function() { try { return typeof frames[1].QVMZoqApp; } catch (e) { return 'closed'; } })()"),
               "closed");
-    EXPECT_TRUE(waitFor([&] { return !paths().empty() && paths().back() == "/m/t/inner.html"; }) ||
-                std::count(paths().begin(), paths().end(), "/m/t/inner.html") > 0);
+    EXPECT_TRUE(waitFor([&] { return contains(paths(), "/m/t/inner.html"); }));
 
     // The next document drops the page's functions: a call finds nothing.
     Call kept = *std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.type == 208; });
