@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Config.h"
+#include "platform/net/CookieStore.h"
 #include "platform/web/UserAgent.h"
 #include "platform/web/extension/SessionScope.h"
 #include "platform/web/WebEngine.h"
@@ -135,6 +136,11 @@ void allowConfiguredCertificate() {
     if (dns) g_ptr_array_unref(dns);
     if (ips) g_ptr_array_unref(ips);
     g_object_unref(ca);
+}
+
+WebKitCookieManager* cookieManager() {
+    return webkit_website_data_manager_get_cookie_manager(
+        webkit_web_context_get_website_data_manager(WebEngine::shared().context()));
 }
 
 // Hosts whose certificate was refused: the engine then cancels later loads
@@ -292,6 +298,13 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
     g_signal_connect(view->view_, "notify::title", G_CALLBACK(Signals::changed), self);
     g_signal_connect(view->view_, "notify::estimated-load-progress", G_CALLBACK(Signals::changed), self);
     g_signal_connect(view->view_, "notify::uri", G_CALLBACK(Signals::changed), self);
+    // What pages set is the client's too, as soon as the engine has it.
+    static const bool watching = [] {
+        g_signal_connect(cookieManager(), "changed", G_CALLBACK(+[](WebKitCookieManager*, gpointer) { pullCookies(); }),
+                         nullptr);
+        return true;
+    }();
+    (void)watching;
     engine.viewCreated();
     return view;
 }
@@ -345,9 +358,75 @@ void EngineView::loadAgain(const net::HTTPRequest& request) {
     refused_ = false;
     loadReported_ = false;
     awaitingStart_ = true;
-    webkit_web_view_load_request(view_, r);
-    g_object_unref(r);
     startTimeout(request.timeout > 0 ? request.timeout : kDefaultTimeout);
+    // The page starts from the client's cookies: one store, as on the phone.
+    auto alive = alive_;
+    pushCookies([this, alive, r] {
+        if (*alive) webkit_web_view_load_request(view_, r);
+        g_object_unref(r);
+    });
+}
+
+void EngineView::pushCookies(std::function<void()> then) {
+    GList* list = nullptr;
+    for (const auto& c : net::CookieStore::shared()->cookies()) {
+        SoupCookie* cookie = soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(), -1);
+        soup_cookie_set_secure(cookie, c.secure);
+        soup_cookie_set_http_only(cookie, c.httpOnly);
+        if (!c.isSessionOnly()) {
+            GDateTime* expires = g_date_time_new_from_unix_utc(static_cast<gint64>(c.expires));
+            soup_cookie_set_expires(cookie, expires);
+            g_date_time_unref(expires);
+        }
+        list = g_list_prepend(list, cookie);
+    }
+    list = g_list_reverse(list);
+    auto* done = new std::function<void()>(std::move(then));
+    if (!list) {
+        // Nothing to replace them with: the engine's are cleared.
+        webkit_website_data_manager_clear(
+            webkit_web_context_get_website_data_manager(WebEngine::shared().context()), WEBKIT_WEBSITE_DATA_COOKIES, 0,
+            nullptr,
+            [](GObject* source, GAsyncResult* async, gpointer data) {
+                std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+                webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), async, nullptr);
+                (*done)();
+            },
+            done);
+        return;
+    }
+    webkit_cookie_manager_replace_cookies(
+        cookieManager(), list, nullptr,
+        [](GObject* source, GAsyncResult* async, gpointer data) {
+            std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+            webkit_cookie_manager_replace_cookies_finish(WEBKIT_COOKIE_MANAGER(source), async, nullptr);
+            (*done)();
+        },
+        done);
+    g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+}
+
+void EngineView::pullCookies() {
+    webkit_cookie_manager_get_all_cookies(
+        cookieManager(), nullptr,
+        [](GObject* source, GAsyncResult* async, gpointer) {
+            GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), async, nullptr);
+            auto store = net::CookieStore::shared();
+            for (GList* item = list; item; item = item->next) {
+                auto* cookie = static_cast<SoupCookie*>(item->data);
+                net::Cookie c;
+                c.name = soup_cookie_get_name(cookie);
+                c.value = soup_cookie_get_value(cookie);
+                c.domain = soup_cookie_get_domain(cookie) ? soup_cookie_get_domain(cookie) : "";
+                c.path = soup_cookie_get_path(cookie) ? soup_cookie_get_path(cookie) : "/";
+                c.secure = soup_cookie_get_secure(cookie);
+                c.httpOnly = soup_cookie_get_http_only(cookie);
+                if (GDateTime* expires = soup_cookie_get_expires(cookie)) c.expires = g_date_time_to_unix(expires);
+                store->setCookie(c);
+            }
+            g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+        },
+        nullptr);
 }
 
 void EngineView::loadHTML(const std::string& html, const std::string& baseURL) {

@@ -94,6 +94,10 @@ private:
     struct Signals;
     explicit EngineView(Client client);
     void loadAgain(const net::HTTPRequest& request);
+    // The engine's cookies become the client's store's, then `then` runs.
+    void pushCookies(std::function<void()> then);
+    // The engine's cookies into the client's store.
+    static void pullCookies();
     void failLoad(const fnd::Error& error);
     void endLoad();
     void startTimeout(double seconds);

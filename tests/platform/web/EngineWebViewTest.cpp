@@ -13,6 +13,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/Config.h"
+#include "platform/net/CookieStore.h"
 #include "platform/web/ScriptContext.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/testing/HarvestTest.h"
@@ -27,7 +28,7 @@
 class EngineWebViewTest : public harness::HarvestTest {
 protected:
     struct Seen {
-        std::string path, userAgent, uid, marker;
+        std::string path, userAgent, uid, marker, cookie;
     };
 
     void SetUp() override {
@@ -69,7 +70,8 @@ protected:
     }
     void record(const svc::ServiceRequest& r) {
         std::lock_guard lock(mutex);
-        seen.push_back({r.path, r.header("User-Agent"), r.header("uid"), r.header("X-Harvest-Session-Scope")});
+        seen.push_back({r.path, r.header("User-Agent"), r.header("uid"), r.header("X-Harvest-Session-Scope"),
+                        r.header("Cookie")});
     }
     std::vector<std::string> paths() {
         std::lock_guard lock(mutex);
@@ -487,4 +489,54 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
     ASSERT_TRUE(waitFor([&] { return rec->finished == 3; }));
     EXPECT_FALSE(kept.callback.callWithJSON(nlohmann::json::array({"default"})).ok());
     net::Config::set({});
+}
+
+TEST_F(EngineWebViewTest, PagesAndTheClientShareOneCookieStore) {
+    service->route("GET", "/m/t/cookies.html", [this](const svc::ServiceRequest& r) {
+        record(r);
+        auto reply = svc::ServiceReply::text("<html><head><title>饼</title><script>document.cookie = 'fromjs=1; path=/';"
+                                             "</script></head></html>",
+                                             "text/html;charset=UTF-8");
+        reply.headers.push_back({"Set-Cookie", "h5session=abc; Path=/; HttpOnly"});
+        return reply;
+    });
+    auto store = net::CookieStore::shared();
+    store->deleteAllCookies();
+    net::Cookie purse;
+    purse.name = "PURSE";
+    purse.value = "p1";
+    purse.domain = "127.0.0.1";
+    store->setCookie(purse);
+
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    net::HTTPRequest request;
+    request.url = url("/m/t/cookies.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : store->cookies()) out.push_back(c.name + "=" + c.value);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // The client's cookie reached the page's request; the page's reach the client.
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seen.back().cookie, "PURSE=p1");
+    }
+    EXPECT_TRUE(waitFor([&] { return names() == std::vector<std::string>{"PURSE=p1", "fromjs=1", "h5session=abc"}; }))
+        << testing::PrintToString(names());
+
+    // Emptying the client's store empties the page's for its next load.
+    store->deleteAllCookies();
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 || !rec->errors.empty(); }));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seen.back().cookie, "");
+    }
+    store->deleteAllCookies();
 }
