@@ -162,10 +162,36 @@ void BM_WebPageFirstPaintAfterTap(benchmark::State& state) {
     }
     bench::reportRatio(state, subject, reference, runs);
     state.counters["load_ms"] = runs > 0 ? loads / runs * 1e3 : 0;
-    // With no view left, the engine's page processes end.
-    fnd::RunLoop::main().runUntil([] { return engineProcesses() <= 1; }, 5);
+    // With no view left, the engine's page processes end (after the spare's time).
+    fnd::RunLoop::main().runUntil([] { return engineProcesses() <= 1; }, web::WebEngine::kSpareSeconds + 5);
     state.counters["processes_left"] = engineProcesses();
 }
 BENCHMARK(BM_WebPageFirstPaintAfterTap)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The same with another page already on screen (a page opened from a page):
+// the new view shares its page process.
+void BM_WebPageFromAPageToPixels(benchmark::State& state) {
+    std::shared_ptr<web::WebView> below;
+    openAndPaint(below);
+    auto client = net::HTTPClient::create();
+    double subject = 0, reference = 0, runs = 0;
+    for (auto _ : state) {
+        std::shared_ptr<web::WebView> view;
+        subject += openAndPaint(view);
+        view.reset();
+        reference += bench::secondsOf([&] {
+            bool done = false;
+            net::HTTPRequest request;
+            request.url = stage().url;
+            auto task = client->send(request, [&](const net::HTTPResponse&, const std::optional<fnd::Error>&) {
+                done = true;
+            });
+            fnd::RunLoop::main().runUntil([&] { return done; }, 10);
+        });
+        ++runs;
+    }
+    bench::reportRatio(state, subject, reference, runs);
+}
+BENCHMARK(BM_WebPageFromAPageToPixels)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -279,7 +279,9 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
     WebEngine& engine = WebEngine::shared();
     if (!engine.start()) return nullptr;
     std::unique_ptr<EngineView> view(new EngineView(std::move(client)));
-    view->view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(engine.context()));
+    _WebKitWebView* relative = engine.anyView();
+    view->view_ = WEBKIT_WEB_VIEW(relative ? webkit_web_view_new_with_related_view(relative)
+                                           : webkit_web_view_new_with_context(engine.context()));
     WebKitSettings* settings = webkit_web_view_get_settings(view->view_);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -305,7 +307,7 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
         return true;
     }();
     (void)watching;
-    engine.viewCreated();
+    engine.viewCreated(view->view_);
     return view;
 }
 
@@ -322,8 +324,8 @@ EngineView::~EngineView() {
         g_signal_handlers_disconnect_by_data(view_, this);
         webkit_web_view_stop_loading(view_);
     }
+    if (view_) WebEngine::shared().viewDestroying(view_);
     if (window_) gtk_widget_destroy(window_);
-    WebEngine::shared().viewDestroyed();
 }
 
 void EngineView::setSize(int width, int height) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 
@@ -131,6 +132,33 @@ bool WebEngine::start() {
     started_ = true;
     startSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     return true;
+}
+
+void WebEngine::viewCreated(_WebKitWebView* view) {
+    views_.push_back(view);
+    // The new view shares the spare's process now.
+    dropSpare();
+}
+
+_WebKitWebView* WebEngine::anyView() const { return views_.empty() ? spare_ : views_.back(); }
+
+void WebEngine::viewDestroying(_WebKitWebView* view) {
+    std::erase(views_, view);
+    if (!views_.empty() || spare_) return;
+    spare_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(view));
+    g_object_ref_sink(spare_);
+    const uint64_t generation = ++spareGeneration_;
+    fnd::MainQueue::after(kSpareSeconds, [this, generation] {
+        if (generation == spareGeneration_) dropSpare();
+    });
+}
+
+void WebEngine::dropSpare() {
+    if (!spare_) return;
+    ++spareGeneration_;
+    gtk_widget_destroy(GTK_WIDGET(spare_));
+    g_object_unref(spare_);
+    spare_ = nullptr;
 }
 
 } // namespace web

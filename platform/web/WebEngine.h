@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct _WebKitWebContext;
+struct _WebKitWebView;
 
 namespace web {
 
@@ -32,10 +35,19 @@ public:
 
     _WebKitWebContext* context() const { return context_; }
 
-    // Live engine-backed views.
-    void viewCreated() { ++views_; }
-    void viewDestroyed() { if (views_ > 0) --views_; }
-    size_t viewCount() const { return views_; }
+    // Live engine-backed views. A new view shares the page process of a live
+    // one: no process to start when a page opens from another.
+    void viewCreated(_WebKitWebView* view);
+    // Before the view goes. The last one leaves its page process to a hidden
+    // spare for kSpareSeconds, so a page opened soon after starts at once;
+    // then the process ends.
+    void viewDestroying(_WebKitWebView* view);
+    size_t viewCount() const { return views_.size(); }
+    // A live view (or the spare) whose page process a new view can share.
+    _WebKitWebView* anyView() const;
+    bool hasSpare() const { return spare_ != nullptr; }
+
+    static constexpr double kSpareSeconds = 5;
 
 private:
     WebEngine();
@@ -47,7 +59,11 @@ private:
     double startSeconds_ = 0;
     _WebKitWebContext* context_ = nullptr;
     std::unique_ptr<VirtualDisplay> display_;
-    size_t views_ = 0;
+    void dropSpare();
+
+    std::vector<_WebKitWebView*> views_;
+    _WebKitWebView* spare_ = nullptr;
+    uint64_t spareGeneration_ = 0;
 };
 
 } // namespace web

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <memory>
@@ -115,6 +118,21 @@ struct Recorder : web::WebViewDelegate {
     std::vector<fnd::Error> errors;
     int finished = 0;
 };
+
+// Page processes of the engine, children of this process.
+int pageProcesses() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.find("(WebKitWebProces") == std::string::npos) continue;
+        const auto close = line.rfind(')');
+        char state = 0;
+        long ppid = 0;
+        if (sscanf(line.c_str() + close + 2, "%c %ld", &state, &ppid) == 2 && ppid == getpid() && state != 'Z') ++count;
+    }
+    return count;
+}
 
 bool contains(const std::vector<std::string>& list, const std::string& part) {
     for (const auto& s : list)
@@ -254,8 +272,14 @@ TEST_F(EngineWebViewTest, ManyViewsComeAndGoInOneProcess) {
         view->loadRequest(request);
         ASSERT_TRUE(waitFor([&] { return rec->finished == 1; })) << i;
         EXPECT_EQ(rec->titles[0], "第二页");
+        EXPECT_EQ(pageProcesses(), 1) << "views share one page process";
     }
     EXPECT_EQ(web::WebEngine::shared().viewCount(), 0u);
+    // The last view's process waits a little for the next page, then ends.
+    EXPECT_TRUE(web::WebEngine::shared().hasSpare());
+    runFor(web::WebEngine::kSpareSeconds + 0.1);
+    EXPECT_FALSE(web::WebEngine::shared().hasSpare());
+    EXPECT_TRUE(waitFor([] { return pageProcesses() == 0; }));
 }
 
 TEST_F(EngineWebViewTest, TrustsTheConfiguredAuthorityOnly) {
