@@ -3,9 +3,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/URLParts.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/web/EngineView.h"
 #include "platform/web/WebView.h"
+#include "shell/share/UMShare.h"
+#include "shell/web/QVMJSBridge.h"
 #include "shell/widgets/LoadingStateView.h"
 #include "tests/shell/web/WebHostFixture.h"
 
@@ -53,8 +57,11 @@ TEST_F(EngineHostTest, ServicePagesGetTheBridgeOthersDoNot) {
     EXPECT_TRUE(waitFor([&] { return host->navigationItem()->title() == "标题"; }));
     ASSERT_TRUE(go(host, "/m/demo/command.do?type=207"));
     EXPECT_TRUE(waitFor([&] { return host->canBackApp; }));
+    ASSERT_TRUE(go(host, "/m/demo/command.do?type=209"));
+    EXPECT_TRUE(waitFor([&] { return host->navigationItem()->leftBarButtonItems().empty(); }));
     ASSERT_TRUE(go(host, "/m/demo/next.do"));
     EXPECT_FALSE(host->canBackApp) << "reset by the next page";
+    EXPECT_FALSE(host->navigationItem()->leftBarButtonItems().empty()) << "back items again";
 
     // A page of another origin opens without the bridge.
     auto other = open(foreign("/m/demo/index.do"));
@@ -88,4 +95,26 @@ TEST_F(EngineHostTest, LoginPageIsInterceptedWithoutAnErrorView) {
     runFor(1);
     EXPECT_NE(host->webView()->currentURL().find("/m/demo/index.do"), std::string::npos);
     EXPECT_FALSE(host->loadingStateView()->superview()) << "no network-error state";
+}
+
+TEST_F(EngineHostTest, ExitAndShareCommandsFromRealPages) {
+    std::vector<json> exits;
+    auto observer = fnd::NotificationCenter::defaultCenter()->addObserver(
+        QVMJSBridge::kExitToNativeNotification, [&](const fnd::Notification& n) { exits.push_back(n.info()); });
+    open(api("/m/demo/index.do"));
+    push(api("/m/demo/command.do?type=205&arg=" + net::percentEncode(R"({"target":"fintech"})")));
+    ASSERT_TRUE(waitFor([&] { return stack().size() == 1; })) << "every H5 page popped";
+    EXPECT_TRUE(exits.empty());
+    runFor(0.1);
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_EQ(exits[0]["target"], "fintech");
+
+    // 211: the share item calls the page's function through the engine;
+    // 212: the outcome reaches the page's other function.
+    auto host = open(api("/m/demo/share.do"));
+    ASSERT_TRUE(waitFor([&] { return host->navigationItem()->rightBarButtonItem() != nullptr; }));
+    ASSERT_TRUE(host->navigationItem()->rightBarButtonItem()->sendAction());
+    EXPECT_EQ(inPage(host, "shareTaps"), json({"default"}));
+    UMShare::sharedUMObject()->sharedFailed();
+    EXPECT_TRUE(waitFor([&] { return inPage(host, "shareResults") == json({1}); })) << inPage(host, "shareResults");
 }
