@@ -39,6 +39,12 @@ struct Stage {
     }
 };
 
+// Chosen before any other case runs a script: see WebEngine::prepareBeforeScripts.
+const bool engineChosen = [] {
+    web::WebView::setUsesEngine(true);
+    return true;
+}();
+
 Stage& stage() {
     static Stage* s = new Stage();
     return *s;

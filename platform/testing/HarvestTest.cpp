@@ -7,10 +7,13 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/web/WebEngine.h"
 
 namespace harness {
 
 void HarvestTest::SetUp() {
+    // Any test may open a page in the real engine after others ran scripts.
+    web::WebEngine::prepareNow();
     setenv("TZ", "Asia/Shanghai", 1);
     tzset();
     std::string tmpl = (std::filesystem::temp_directory_path() / "harvest-test-XXXXXX").string();

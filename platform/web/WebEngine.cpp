@@ -1,6 +1,7 @@
 #include "platform/web/WebEngine.h"
 
 #include <chrono>
+#include <dlfcn.h>
 #include <cmath>
 #include <cstdlib>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/VirtualDisplay.h"
+#include "platform/web/WebView.h"
 
 namespace web {
 
@@ -70,12 +72,21 @@ WebEngine& WebEngine::shared() {
     return *engine;
 }
 
-void WebEngine::prepareBeforeScripts() {
+void WebEngine::prepareNow() {
     static const bool prepared = [] {
         g_type_class_unref(g_type_class_ref(webkit_web_context_get_type()));
         return true;
     }();
     (void)prepared;
+}
+
+void WebEngine::prepareBeforeScripts() {
+    bool loaded = false;
+    if (void* library = dlopen("libwebkit2gtk-4.1.so.0", RTLD_LAZY | RTLD_NOLOAD)) {
+        loaded = true;
+        dlclose(library);
+    }
+    if (loaded || WebView::usesEngine()) prepareNow();
 }
 
 WebEngine::WebEngine() = default;

@@ -23,8 +23,12 @@ public:
 
     // The engine's threads and main loop must be set up before the script
     // engine (the same library) first runs on its own, or the engine's loads
-    // never reach the main loop later. Cheap: no display, no process.
+    // never reach the main loop later. No display, no process, but loading the
+    // engine's library costs ~80 ms: the script engine calls this on its first
+    // use and it acts only when the library is loaded already or the process
+    // chose the engine (prepareNow: unconditionally, for tests and that choice).
     static void prepareBeforeScripts();
+    static void prepareNow();
 
     // Idempotent; false (reason in error()) when the engine cannot run here.
     bool start();

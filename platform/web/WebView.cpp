@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/web/EngineView.h"
 #include "platform/web/ScriptContext.h"
+#include "platform/web/WebEngine.h"
 #include "platform/web/extension/SessionScope.h"
 
 namespace web {
@@ -16,7 +17,10 @@ bool isCallURL(const std::string& url) { return fnd::text::startsWith(fnd::text:
 bool engineChosen = false;
 } // namespace
 
-void WebView::setUsesEngine(bool on) { engineChosen = on; }
+void WebView::setUsesEngine(bool on) {
+    engineChosen = on;
+    if (on) WebEngine::prepareNow();
+}
 bool WebView::usesEngine() { return engineChosen; }
 
 std::shared_ptr<WebView> WebView::create() {
