@@ -15,6 +15,9 @@ pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pangofc fontconfig c
 pkg_check_modules(QRZBAR REQUIRED IMPORTED_TARGET libqrencode zbar)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The web engine shares the script engine above (same 4.1 series).
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+pkg_check_modules(WEBEXT REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
 
 find_library(MINIZIP_LIBRARY minizip REQUIRED)
 
@@ -35,14 +38,15 @@ if(HARVEST_LAZY_LIBS)
   if(NOT _curl_file)
     get_target_property(_curl_file CURL::libcurl IMPORTED_LOCATION_RELEASE)
   endif()
-  set(_lazy_files ${JSC_LINK_LIBRARIES} ${PANGO_LINK_LIBRARIES} ${_curl_file} ${QRZBAR_LINK_LIBRARIES})
-  set(_lazy_targets PkgConfig::JSC PkgConfig::PANGO CURL::libcurl PkgConfig::QRZBAR)
+  set(_lazy_files ${JSC_LINK_LIBRARIES} ${PANGO_LINK_LIBRARIES} ${_curl_file} ${QRZBAR_LINK_LIBRARIES}
+                  ${WEBKIT_LINK_LIBRARIES})
+  set(_lazy_targets PkgConfig::JSC PkgConfig::PANGO CURL::libcurl PkgConfig::QRZBAR PkgConfig::WEBKIT)
   if(HARVEST_SANITIZE OR HARVEST_FUZZ)
     # LeakSanitizer (GCC 12) crashes scanning the dynamic TLS of a library
     # loaded after start, which the script engine has: link it as usual.
-    list(REMOVE_ITEM _lazy_files ${JSC_LINK_LIBRARIES})
-    list(REMOVE_ITEM _lazy_targets PkgConfig::JSC)
-    list(APPEND HARVEST_THIRD_PARTY PkgConfig::JSC)
+    list(REMOVE_ITEM _lazy_files ${JSC_LINK_LIBRARIES} ${WEBKIT_LINK_LIBRARIES})
+    list(REMOVE_ITEM _lazy_targets PkgConfig::JSC PkgConfig::WEBKIT)
+    list(APPEND HARVEST_THIRD_PARTY PkgConfig::JSC PkgConfig::WEBKIT)
   endif()
   list(REMOVE_DUPLICATES _lazy_files)
   harvest_lazy_stubs(HARVEST_LAZY_STUBS ${_lazy_files})
@@ -54,5 +58,5 @@ if(HARVEST_LAZY_LIBS)
   endforeach()
   list(APPEND HARVEST_THIRD_PARTY harvest_lazy_headers ${CMAKE_DL_LIBS})
 else()
-  list(APPEND HARVEST_THIRD_PARTY CURL::libcurl PkgConfig::JSC PkgConfig::PANGO PkgConfig::QRZBAR)
+  list(APPEND HARVEST_THIRD_PARTY CURL::libcurl PkgConfig::JSC PkgConfig::PANGO PkgConfig::QRZBAR PkgConfig::WEBKIT)
 endif()

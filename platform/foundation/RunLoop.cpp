@@ -11,6 +11,8 @@ namespace fnd {
 namespace {
 constexpr size_t kMaxCallbacksPerDrain = 10'000'000;
 constexpr double kMinInterval = 0.0001;
+// Rounds of the external loop per drain: its sources may stay ready forever.
+constexpr int kMaxExternalRounds = 64;
 
 double realNow() {
     using namespace std::chrono;
@@ -26,18 +28,28 @@ RunLoop& RunLoop::main() {
 void RunLoop::post(std::function<void()> task) {
     if (!task) return;
     bool wake;
+    std::shared_ptr<const ExternalLoop> external;
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
         wake = sleepers_ > 0;
+        external = external_;
     }
     if (wake) cv_.notify_all();
+    if (external) external->wake();
+}
+
+void RunLoop::setExternalLoop(std::shared_ptr<const ExternalLoop> loop) {
+    std::lock_guard lock(mutex_);
+    external_ = std::move(loop);
 }
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, RunLoopMode mode) {
     if (!timer || !timer->valid_) return;
+    std::shared_ptr<const ExternalLoop> external;
     {
         std::lock_guard lock(mutex_);
+        external = external_;
         auto it = std::find_if(timers_.begin(), timers_.end(),
                                [&](const Entry& e) { return e.timer == timer; });
         if (it != timers_.end()) {
@@ -48,6 +60,7 @@ void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, RunLoopMode mode) {
         }
     }
     cv_.notify_all();
+    if (external) external->wake();
 }
 
 void RunLoop::removeTimer(const Timer* timer) {
@@ -110,8 +123,19 @@ bool RunLoop::fireOneDueTimer(double now) {
 
 size_t RunLoop::runUntilIdle() {
     size_t count = 0;
+    int externalRounds = 0;
     while (count < kMaxCallbacksPerDrain) {
         if (runOneTask() || fireOneDueTimer(Clock::shared().now())) {
+            ++count;
+            continue;
+        }
+        std::shared_ptr<const ExternalLoop> external;
+        {
+            std::lock_guard lock(mutex_);
+            external = external_;
+        }
+        if (external && externalRounds < kMaxExternalRounds && external->dispatch()) {
+            ++externalRounds;
             ++count;
             continue;
         }
@@ -134,6 +158,12 @@ void RunLoop::wakeWait(double realSeconds, const std::function<bool()>& ready) {
     std::unique_lock lock(mutex_);
     if (!tasks_.empty() || stop_) return;
     if (realSeconds <= 0) return;
+    if (auto external = external_) {
+        // A post() after this check wakes the external wait, which keeps the wake-up.
+        lock.unlock();
+        external->wait(realSeconds);
+        return;
+    }
     ++sleepers_;
     cv_.wait_for(lock, std::chrono::duration<double>(realSeconds), [&] {
         return !tasks_.empty() || stop_ || (ready && ready());
@@ -204,11 +234,14 @@ void RunLoop::run() {
 }
 
 void RunLoop::stop() {
+    std::shared_ptr<const ExternalLoop> external;
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
+        external = external_;
     }
     cv_.notify_all();
+    if (external) external->wake();
 }
 
 void RunLoop::reset() {

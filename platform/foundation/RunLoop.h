@@ -48,6 +48,17 @@ public:
     // Drops every task and timer (test isolation).
     void reset();
 
+    // Another event loop on this thread (the web engine's), driven from this
+    // one: `dispatch` runs what it has ready without blocking and says whether
+    // it ran anything; `wait` blocks up to the given real seconds or until
+    // `wake` (callable from any thread) or an event of its own. Kept by reset().
+    struct ExternalLoop {
+        std::function<bool()> dispatch;
+        std::function<void(double)> wait;
+        std::function<void()> wake;
+    };
+    void setExternalLoop(std::shared_ptr<const ExternalLoop> loop);
+
     size_t pendingTaskCount() const;
     size_t timerCount() const;
     // Fire date of the earliest scheduled timer that may fire in the current mode, or -1.
@@ -73,6 +84,7 @@ private:
     uint64_t seq_ = 0;
     RunLoopMode mode_ = RunLoopMode::Default;
     bool stop_ = false;
+    std::shared_ptr<const ExternalLoop> external_;
 };
 
 // A timer on the main run loop. Repeating timers that fall behind skip the

@@ -11,6 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/ScriptStrings.h"
+#include "platform/web/WebEngine.h"
 
 // Exported by the engine, declared in its private headers only.
 extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
@@ -31,7 +32,7 @@ std::unordered_map<JSGlobalContextRef, ScriptContext*>& contexts() {
 // cheap in a group, and tearing the engine down under UBSan trips its vptr
 // check on code built without RTTI. Main thread only, like every context.
 JSContextGroupRef sharedGroup() {
-    static JSContextGroupRef group = JSContextGroupCreate();
+    static JSContextGroupRef group = (WebEngine::prepareBeforeScripts(), JSContextGroupCreate());
     return group;
 }
 

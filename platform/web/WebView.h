@@ -3,6 +3,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/foundation/Error.h"
 #include "platform/net/HTTPMessage.h"
@@ -10,6 +13,7 @@
 
 namespace web {
 
+class EngineView;
 class ResourceLoader;
 class ScriptContext;
 class WebView;
@@ -35,6 +39,14 @@ public:
 class WebView : public std::enable_shared_from_this<WebView> {
 public:
     static std::shared_ptr<WebView> create();
+    ~WebView();
+
+    // Views made while this is on show their pages in the real engine
+    // (WebEngine) instead of the headless page model. Process-wide.
+    static void setUsesEngine(bool on);
+    static bool usesEngine();
+    // Null for a view on the headless page model.
+    EngineView* engineView() const { return engine_.get(); }
 
     // Held weakly, as the platform's unretained delegate.
     void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -42,27 +54,38 @@ public:
 
     void loadRequest(const net::HTTPRequest& request);
     void loadHTMLString(const std::string& html, const std::string& baseURL);
-    void stopLoading() { page_->stopLoading(); }
-    void reload() { page_->reload(); }
-    bool canGoBack() const { return page_->canGoBack(); }
-    bool canGoForward() const { return page_->canGoForward(); }
-    void goBack() { page_->goBack(); }
-    void goForward() { page_->goForward(); }
-    bool isLoading() const { return page_->isLoading(); }
+    void stopLoading();
+    void reload();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    void goBack();
+    void goForward();
+    bool isLoading() const;
 
     // The result as text; "" when the script throws or gives undefined/null.
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
     // The current page's script context (the platform's key path
     // "documentView.webView.mainFrame.javaScriptContext"); a new one per page.
-    std::shared_ptr<ScriptContext> javaScriptContext() const { return page_->context(); }
+    // On the engine, a stand-in context of this process for the page: objects
+    // the host puts there and exposes (exposeScriptObject) are what the
+    // page's calls reach; functions the page hands over arrive as functions
+    // that call back into the page (waiting up to 1 s for the answer).
+    std::shared_ptr<ScriptContext> javaScriptContext() const;
+    // Makes the object `name` of javaScriptContext() reachable from the page's
+    // main frame and its frames of the same origin, while that origin is
+    // `pageURL`'s: `methods` forward their calls, `constants` answer at once;
+    // then `readyScript` runs in each of those frames.
+    void exposeScriptObject(const std::string& name, const std::vector<std::string>& methods,
+                            const nlohmann::json& constants, const std::string& pageURL,
+                            const std::string& readyScript);
 
     // The current page's request and address.
-    const net::HTTPRequest& request() const { return page_->request(); }
-    const std::string& currentURL() const { return page_->url(); }
-    const std::string& title() const { return page_->title(); }
+    const net::HTTPRequest& request() const;
+    const std::string& currentURL() const;
+    const std::string& title() const;
 
     // Estimated progress of the current load, 0…1, reported on every change.
-    double estimatedProgress() const { return page_->estimatedProgress(); }
+    double estimatedProgress() const;
     void setProgressHandler(std::function<void(double)> handler) { progressHandler_ = std::move(handler); }
 
     void setLoader(std::shared_ptr<ResourceLoader> loader) { page_->setLoader(std::move(loader)); }
@@ -71,9 +94,17 @@ public:
 private:
     WebView() = default;
     void attach();
+    void attachEngine();
+    void reportProgress(double progress);
+    void receiveScriptCall(const std::string& json);
 
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<WebPage> page_;
+    std::unique_ptr<EngineView> engine_;
+    // The engine's state as last reported.
+    std::string engineURL_;
+    std::string engineTitle_;
+    std::shared_ptr<ScriptContext> engineContext_;
     std::function<void(double)> progressHandler_;
     double reportedProgress_ = 0;
 };

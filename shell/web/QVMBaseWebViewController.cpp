@@ -178,7 +178,8 @@ void QVMBaseWebViewController::webViewDidFinishLoad(web::WebView& web) {
     // The bridge only for the service's own pages.
     if (context_ && QVMHostCheck::isServiceURL(web.currentURL())) {
         QVMJSBridge::registJSCallback(*context_, std::weak_ptr<QVMJSBridgeDelegate>(webSelf()));
-        context_->evaluate(kBridgeReadyScript);
+        web.exposeScriptObject(QVMJSBridge::kObjectName, {"jsCallNative"}, {{"ios", 1}}, web.currentURL(),
+                               kBridgeReadyScript);
     }
     const std::string title = web.stringByEvaluatingJavaScriptFromString("document.title");
     navigationItem()->setTitle(title);

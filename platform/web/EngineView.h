@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/foundation/Error.h"
+#include "platform/net/HTTPMessage.h"
+#include "platform/web/WebPage.h"
+
+namespace fnd {
+class Timer;
+}
+struct _WebKitWebView;
+struct _GtkWidget;
+struct _GCancellable;
+
+namespace web {
+
+// One page of the real engine, off screen: loads with the request's header
+// fields and time-out, asks its client before every navigation of every
+// frame, and reports start, commit, finish and failure (main frame) on the
+// main thread. Made by create(), which starts the engine on first use.
+class EngineView {
+public:
+    struct Client {
+        // Asked synchronously for every navigation; false refuses it and the
+        // load fails with kFrameLoadInterruptedByPolicyChange.
+        std::function<bool(const net::HTTPRequest&, NavigationType)> decide;
+        std::function<void()> didStart;
+        std::function<void()> didCommit;
+        std::function<void()> didFinish;
+        std::function<void(const fnd::Error&)> didFail;
+        // Title, address, loading or progress changed.
+        std::function<void()> stateChanged;
+        // A page called a method of an exposed object: {"object", "method",
+        // "args"}, a function among the args as {"$callback": id}.
+        std::function<void(const std::string& json)> scriptCall;
+    };
+    struct Result {
+        std::optional<std::string> json; // none for undefined
+        std::string text;                // String(value); "" for undefined and null
+        std::optional<std::string> exception;
+    };
+    using Evaluation = std::function<void(const Result&)>;
+
+    // nullptr when the engine cannot start here (logged).
+    static std::unique_ptr<EngineView> create(Client client, int width = 375, int height = 667);
+    ~EngineView();
+    EngineView(const EngineView&) = delete;
+    EngineView& operator=(const EngineView&) = delete;
+
+    void load(const net::HTTPRequest& request);
+    void loadHTML(const std::string& html, const std::string& baseURL);
+    void stop();
+    void reload();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    void goBack();
+    void goForward();
+
+    bool isLoading() const;
+    double progress() const;
+    std::string title() const;
+    std::string url() const;
+    // The main frame's last committed request.
+    const net::HTTPRequest& request() const { return committed_; }
+
+    // Runs in the page's main frame; the completion comes on the main thread.
+    void evaluate(const std::string& script, Evaluation completion);
+    // Waits (the engine's events only) up to `timeout` real seconds; an
+    // exception or the time running out gives an exception result.
+    Result evaluateNow(const std::string& script, double timeout = 5);
+
+    // Puts an object into the main frame and its frames of `origin` (JSON:
+    // {"object", "methods", "constants", "origin", "ready"}); calls of its
+    // methods reach Client::scriptCall.
+    void expose(const std::string& spec);
+    // Calls a function a page handed over ({"id", "args"}); waits up to
+    // `timeout` real seconds for {"result"} or {"exception"} or {"missing"}.
+    std::optional<std::string> callBack(const std::string& request, double timeout);
+
+    // The visible page's pixels, written as PNG to `path` when one is given;
+    // the completion (main thread) says whether there were pixels.
+    void snapshot(const std::string& path, std::function<void(bool)> completion);
+
+    void setSize(int width, int height);
+    _WebKitWebView* webView() const { return view_; }
+
+private:
+    struct Signals;
+    explicit EngineView(Client client);
+    void loadAgain(const net::HTTPRequest& request);
+    // The engine's cookies become the client's store's, then `then` runs.
+    void pushCookies(std::function<void()> then);
+    // The engine's cookies into the client's store.
+    static void pullCookies();
+    void failLoad(const fnd::Error& error);
+    void endLoad();
+    void startTimeout(double seconds);
+
+    Client client_;
+    _GtkWidget* window_ = nullptr;
+    _WebKitWebView* view_ = nullptr;
+    _GCancellable* cancellable_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The main frame's load in progress: already reported failed, or stopped by
+    // the time-out (the engine's own cancellation then stays unreported).
+    bool loadReported_ = false;
+    bool refused_ = false;
+    bool stopRequested_ = false;
+    bool untrusted_ = false;
+    // A load was asked for and has not started: events until then are the
+    // replaced load's.
+    bool awaitingStart_ = false;
+    bool skipFinish_ = false;
+    // Hosts whose certificate this load already checked.
+    std::set<std::string> tlsRetried_;
+    net::HTTPRequest pending_;
+    net::HTTPRequest committed_;
+    std::shared_ptr<fnd::Timer> timeout_;
+};
+
+} // namespace web

@@ -1,0 +1,175 @@
+#include "platform/web/WebEngine.h"
+
+#include <chrono>
+#include <dlfcn.h>
+#include <cmath>
+#include <cstdlib>
+#include <algorithm>
+#include <string>
+#include <unistd.h>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/web/VirtualDisplay.h"
+#include "platform/web/WebView.h"
+
+namespace web {
+
+namespace {
+
+// Runs what the engine's main context has ready, a bounded number of sources.
+bool dispatchPending() {
+    bool ran = false;
+    for (int i = 0; i < 32 && g_main_context_pending(nullptr); ++i) {
+        g_main_context_iteration(nullptr, FALSE);
+        ran = true;
+    }
+    return ran;
+}
+
+gboolean timeoutFired(gpointer flag) {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+}
+
+// Blocks in the engine's poll until one of its sources, a wake-up or the time.
+void waitFor(double seconds) {
+    bool fired = false;
+    const guint ms = static_cast<guint>(std::ceil(std::max(seconds, 0.001) * 1000));
+    GSource* timeout = g_timeout_source_new(ms);
+    g_source_set_callback(timeout, timeoutFired, &fired, nullptr);
+    g_source_attach(timeout, nullptr);
+    g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(timeout);
+    g_source_unref(timeout);
+}
+
+// Next to the program (web-extensions/), unless the environment names a folder.
+std::string extensionsDirectory() {
+    if (const char* dir = std::getenv("HARVEST_WEB_EXTENSIONS_DIR"); dir && *dir) return dir;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return {};
+    std::string path(exe, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/')) + "/web-extensions";
+}
+
+bool hasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+} // namespace
+
+WebEngine& WebEngine::shared() {
+    // Lives to the end of the process: the toolkit cannot be shut down and
+    // started again.
+    static WebEngine* engine = new WebEngine();
+    return *engine;
+}
+
+void WebEngine::prepareNow() {
+    static const bool prepared = [] {
+        g_type_class_unref(g_type_class_ref(webkit_web_context_get_type()));
+        return true;
+    }();
+    (void)prepared;
+}
+
+void WebEngine::prepareBeforeScripts() {
+    bool loaded = false;
+    if (void* library = dlopen("libwebkit2gtk-4.1.so.0", RTLD_LAZY | RTLD_NOLOAD)) {
+        loaded = true;
+        dlclose(library);
+    }
+    if (loaded || WebView::usesEngine()) prepareNow();
+}
+
+WebEngine::WebEngine() = default;
+WebEngine::~WebEngine() = default;
+
+bool WebEngine::start() {
+    if (started_) return true;
+    if (failed_) return false;
+    const auto begin = std::chrono::steady_clock::now();
+    if (!hasDisplay()) {
+        display_ = std::make_unique<VirtualDisplay>();
+        if (!display_->start()) {
+            error_ = display_->error();
+            failed_ = true;
+            fnd::Log::write("[web] no display for the web engine: " + error_);
+            return false;
+        }
+        setenv("DISPLAY", display_->name().c_str(), 1);
+        // The server ends with the process; ours is the only client that needs it.
+        std::atexit([] {
+            if (auto& d = shared().display_) d->stop();
+        });
+    }
+    setenv("GDK_BACKEND", "x11", 0);
+    // No accessibility bus: nothing reads it, and looking for it costs start-up time.
+    setenv("NO_AT_BRIDGE", "1", 0);
+    // Software drawing: a virtual display has no GPU, and pixels must be the
+    // same on every machine.
+    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    if (!gtk_init_check(nullptr, nullptr)) {
+        error_ = "the toolkit cannot open the display";
+        failed_ = true;
+        fnd::Log::write("[web] " + error_);
+        return false;
+    }
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+    context_ = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    const std::string extensions = extensionsDirectory();
+    if (g_file_test((extensions + "/harvest-web-extension.so").c_str(), G_FILE_TEST_EXISTS))
+        webkit_web_context_set_web_extensions_directory(context_, extensions.c_str());
+    else
+        fnd::Log::write("[web] no web extension in " + extensions + ": session fields are not kept off other origins");
+
+    auto loop = std::make_shared<fnd::RunLoop::ExternalLoop>();
+    loop->dispatch = dispatchPending;
+    loop->wait = waitFor;
+    loop->wake = [] { g_main_context_wakeup(nullptr); };
+    fnd::RunLoop::main().setExternalLoop(std::move(loop));
+
+    started_ = true;
+    startSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return true;
+}
+
+void WebEngine::viewCreated(_WebKitWebView* view) {
+    views_.push_back(view);
+    // The new view shares the spare's process now.
+    dropSpare();
+}
+
+_WebKitWebView* WebEngine::anyView() const { return views_.empty() ? spare_ : views_.back(); }
+
+void WebEngine::viewDestroying(_WebKitWebView* view) {
+    std::erase(views_, view);
+    if (!views_.empty() || spare_) return;
+    spare_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(view));
+    g_object_ref_sink(spare_);
+    const uint64_t generation = ++spareGeneration_;
+    fnd::MainQueue::after(kSpareSeconds, [this, generation] {
+        if (generation == spareGeneration_) dropSpare();
+    });
+}
+
+void WebEngine::dropSpare() {
+    if (!spare_) return;
+    ++spareGeneration_;
+    gtk_widget_destroy(GTK_WIDGET(spare_));
+    g_object_unref(spare_);
+    spare_ = nullptr;
+}
+
+} // namespace web

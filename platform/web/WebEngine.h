@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct _WebKitWebContext;
+struct _WebKitWebView;
+
+namespace web {
+
+class VirtualDisplay;
+
+// The process's web engine (WebKitGTK): started by the first engine-backed
+// web view, never before, so a launch that shows no page pays nothing. Its
+// main context is driven from the main run loop. With no display set it
+// brings up a private virtual one. Main thread only.
+class WebEngine {
+public:
+    static WebEngine& shared();
+
+    // The engine's threads and main loop must be set up before the script
+    // engine (the same library) first runs on its own, or the engine's loads
+    // never reach the main loop later. No display, no process, but loading the
+    // engine's library costs ~80 ms: the script engine calls this on its first
+    // use and it acts only when the library is loaded already or the process
+    // chose the engine (prepareNow: unconditionally, for tests and that choice).
+    static void prepareBeforeScripts();
+    static void prepareNow();
+
+    // Idempotent; false (reason in error()) when the engine cannot run here.
+    bool start();
+    bool running() const { return started_; }
+    const std::string& error() const { return error_; }
+    // Real seconds the first start() took (display, toolkit, engine context).
+    double startSeconds() const { return startSeconds_; }
+
+    _WebKitWebContext* context() const { return context_; }
+
+    // Live engine-backed views. A new view shares the page process of a live
+    // one: no process to start when a page opens from another.
+    void viewCreated(_WebKitWebView* view);
+    // Before the view goes. The last one leaves its page process to a hidden
+    // spare for kSpareSeconds, so a page opened soon after starts at once;
+    // then the process ends.
+    void viewDestroying(_WebKitWebView* view);
+    size_t viewCount() const { return views_.size(); }
+    // A live view (or the spare) whose page process a new view can share.
+    _WebKitWebView* anyView() const;
+    bool hasSpare() const { return spare_ != nullptr; }
+
+    static constexpr double kSpareSeconds = 5;
+
+private:
+    WebEngine();
+    ~WebEngine();
+
+    bool started_ = false;
+    bool failed_ = false;
+    std::string error_;
+    double startSeconds_ = 0;
+    _WebKitWebContext* context_ = nullptr;
+    std::unique_ptr<VirtualDisplay> display_;
+    void dropSpare();
+
+    std::vector<_WebKitWebView*> views_;
+    _WebKitWebView* spare_ = nullptr;
+    uint64_t spareGeneration_ = 0;
+};
+
+} // namespace web

@@ -1,0 +1,222 @@
+// Loaded by the engine's web processes (never linked into the client): keeps
+// a page's session fields on the origin its first request was allowed to
+// reach, on every later hop (redirects and sub-resources); puts the objects
+// the client exposes into the frames of the origin it names, forwarding their
+// calls to the client and calling back the functions a page handed over.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <webkit2/webkit-web-extension.h>
+
+#include "platform/web/extension/SessionScope.h"
+
+namespace {
+
+using web::extension::SessionScope;
+
+void freeScope(gpointer data) { delete static_cast<SessionScope*>(data); }
+
+gboolean sendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+    if (!headers) return FALSE;
+    const char* uri = webkit_uri_request_get_uri(request);
+    // A page request of the client names its scope in a field of its own,
+    // which never leaves the engine.
+    if (const char* marker = soup_message_headers_get_one(headers, SessionScope::kField)) {
+        auto* scope = new SessionScope(SessionScope::parse(marker));
+        soup_message_headers_remove(headers, SessionScope::kField);
+        g_object_set_data_full(G_OBJECT(page), SessionScope::kField, scope, freeScope);
+    }
+    auto* scope = static_cast<SessionScope*>(g_object_get_data(G_OBJECT(page), SessionScope::kField));
+    if (!scope || !uri || scope->allows(uri)) return FALSE;
+    for (const auto& field : scope->fields) soup_message_headers_remove(headers, field.c_str());
+    return FALSE;
+}
+
+// --- exposed objects
+
+constexpr const char* kStateKey = "harvest-exposed";
+
+// What the client exposed on the page's current document, and the functions
+// that document handed over (kept until the next document).
+struct PageState {
+    std::map<uint64_t, JSCValue*> callbacks;
+    uint64_t nextCallback = 1;
+    ~PageState() { clear(); }
+    void clear() {
+        for (auto& [id, fn] : callbacks) g_object_unref(fn);
+        callbacks.clear();
+    }
+};
+
+PageState& stateOf(WebKitWebPage* page) {
+    auto* state = static_cast<PageState*>(g_object_get_data(G_OBJECT(page), kStateKey));
+    if (!state) {
+        state = new PageState();
+        g_object_set_data_full(G_OBJECT(page), kStateKey, state, [](gpointer p) { delete static_cast<PageState*>(p); });
+    }
+    return *state;
+}
+
+struct Method {
+    WebKitWebPage* page;
+    std::string object;
+    std::string name;
+    std::string constant; // JSON; empty: the call goes to the client
+};
+
+std::string jsonOf(JSCValue* value) {
+    if (!value || jsc_value_is_undefined(value)) return "null";
+    char* text = jsc_value_to_json(value, 0);
+    std::string out = text ? text : "null";
+    g_free(text);
+    return out;
+}
+
+JSCValue* callMethod(GPtrArray* args, Method* method) {
+    JSCContext* context = jsc_context_get_current();
+    if (!method->constant.empty()) return jsc_value_new_from_json(context, method->constant.c_str());
+    PageState& state = stateOf(method->page);
+    std::string list;
+    for (guint i = 0; i < args->len; ++i) {
+        auto* arg = static_cast<JSCValue*>(g_ptr_array_index(args, i));
+        if (i) list += ",";
+        if (jsc_value_is_function(arg)) {
+            const uint64_t id = state.nextCallback++;
+            state.callbacks[id] = JSC_VALUE(g_object_ref(arg));
+            list += "{\"$callback\":" + std::to_string(id) + "}";
+        } else {
+            list += jsonOf(arg);
+        }
+    }
+    const std::string message = "{\"object\":" + nlohmann::json(method->object).dump() +
+                                ",\"method\":" + nlohmann::json(method->name).dump() + ",\"args\":[" + list + "]}";
+    webkit_web_page_send_message_to_view(method->page,
+                                         webkit_user_message_new("call", g_variant_new_string(message.c_str())),
+                                         nullptr, nullptr, nullptr);
+    return jsc_value_new_undefined(context);
+}
+
+// The object into the main frame when its document is of the named origin,
+// then into every frame below it that is of the same origin; the ready script
+// runs in each.
+void expose(WebKitWebPage* page, const nlohmann::json& spec) {
+    // The frame interface is the only way to a frame's script context here.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    WebKitFrame* main = webkit_web_page_get_main_frame(page);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    const char* uri = main ? webkit_frame_get_uri(main) : nullptr;
+    const std::string origin = spec.value("origin", "");
+    if (!uri || origin.empty() || SessionScope::originOf(uri) != origin) return;
+    const std::string name = spec.value("object", "");
+    if (name.empty()) return;
+    JSCContext* context = webkit_frame_get_js_context(main);
+    JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
+    auto add = [&](const std::string& method, const std::string& constant) {
+        auto* data = new Method{page, name, method, constant};
+        JSCValue* fn = jsc_value_new_function_variadic(context, method.c_str(), G_CALLBACK(callMethod), data,
+                                                       [](gpointer p) { delete static_cast<Method*>(p); },
+                                                       JSC_TYPE_VALUE);
+        jsc_value_object_set_property(object, method.c_str(), fn);
+        g_object_unref(fn);
+    };
+    const nlohmann::json methods = spec.value("methods", nlohmann::json::array());
+    const nlohmann::json constants = spec.value("constants", nlohmann::json::object());
+    for (const auto& method : methods)
+        if (method.is_string()) add(method.get<std::string>(), "");
+    for (const auto& [method, value] : constants.items()) add(method, value.dump());
+    jsc_context_set_value(context, name.c_str(), object);
+    const std::string ready = spec.value("ready", "");
+    // Only frames whose document is of the origin (an error page is not;
+    // another origin's refuses to be read at all).
+    JSCValue* walk = jsc_context_evaluate(
+        context,
+        "(function(name, o, ready, origin) {"
+        " function originOf(w) { var u = new URL(w.location.href);"
+        "  return u.protocol + '//' + u.hostname.toLowerCase() + ':' + (u.port || (u.protocol === 'https:' ? '443' : '80')); }"
+        " (function walk(w) { for (var i = 0; i < w.frames.length; i++) { var f = w.frames[i];"
+        "  try { if (originOf(f) !== origin) continue; f[name] = o; if (ready) f.eval(ready); } catch (e) { continue; }"
+        "  walk(f); } })(window); })",
+        -1);
+    JSCValue* nameValue = jsc_value_new_string(context, name.c_str());
+    JSCValue* readyValue = jsc_value_new_string(context, ready.c_str());
+    JSCValue* originValue = jsc_value_new_string(context, origin.c_str());
+    JSCValue* params[] = {nameValue, object, readyValue, originValue};
+    if (JSCValue* r = jsc_value_function_callv(walk, 4, params)) g_object_unref(r);
+    g_object_unref(originValue);
+    jsc_context_clear_exception(context);
+    if (!ready.empty()) {
+        if (JSCValue* r = jsc_context_evaluate(context, ready.c_str(), -1)) g_object_unref(r);
+        jsc_context_clear_exception(context);
+    }
+    g_object_unref(readyValue);
+    g_object_unref(nameValue);
+    g_object_unref(walk);
+    g_object_unref(object);
+    g_object_unref(context);
+}
+
+// Calls a function the page handed over; replies with its result or exception.
+void callBack(WebKitWebPage* page, WebKitUserMessage* message, const nlohmann::json& request) {
+    nlohmann::json reply = nlohmann::json::object();
+    PageState& state = stateOf(page);
+    auto it = state.callbacks.find(request.value("id", uint64_t{0}));
+    if (it == state.callbacks.end()) {
+        reply["missing"] = true;
+    } else {
+        JSCValue* fn = it->second;
+        JSCContext* context = jsc_value_get_context(fn);
+        std::vector<JSCValue*> params;
+        const nlohmann::json args = request.value("args", nlohmann::json::array());
+        for (const auto& arg : args)
+            params.push_back(jsc_value_new_from_json(context, arg.dump().c_str()));
+        JSCValue* result = jsc_value_function_callv(fn, static_cast<guint>(params.size()), params.data());
+        if (JSCException* exception = jsc_context_get_exception(context)) {
+            reply["exception"] = jsc_exception_get_message(exception) ? jsc_exception_get_message(exception) : "";
+            jsc_context_clear_exception(context);
+        } else {
+            reply["result"] = nlohmann::json::parse(jsonOf(result), nullptr, false);
+        }
+        if (result) g_object_unref(result);
+        for (auto* p : params) g_object_unref(p);
+    }
+    webkit_user_message_send_reply(message, webkit_user_message_new("result", g_variant_new_string(reply.dump().c_str())));
+}
+
+gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+    const std::string name = webkit_user_message_get_name(message);
+    GVariant* params = webkit_user_message_get_parameters(message);
+    if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE_STRING)) return FALSE;
+    const nlohmann::json body = nlohmann::json::parse(g_variant_get_string(params, nullptr), nullptr, false);
+    if (!body.is_object()) return FALSE;
+    if (name == "expose") {
+        expose(page, body);
+        return TRUE;
+    }
+    if (name == "callback") {
+        callBack(page, message, body);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// A new document in the main frame drops what the last one handed over.
+void windowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+    if (webkit_frame_is_main_frame(frame)) stateOf(page).clear();
+}
+
+void pageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+    g_signal_connect(page, "send-request", G_CALLBACK(sendRequest), nullptr);
+    g_signal_connect(page, "user-message-received", G_CALLBACK(messageReceived), nullptr);
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+    g_signal_connect(extension, "page-created", G_CALLBACK(pageCreated), nullptr);
+    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(windowObjectCleared),
+                     nullptr);
+}

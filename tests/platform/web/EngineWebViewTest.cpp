@@ -1,0 +1,566 @@
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+#include <fstream>
+#include <sstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/graphics/Image.h"
+#include "platform/net/Config.h"
+#include "platform/net/CookieStore.h"
+#include "platform/web/ScriptContext.h"
+#include "platform/net/HTTPMessage.h"
+#include "platform/testing/HarvestTest.h"
+#include "platform/web/EngineView.h"
+#include "platform/web/UserAgent.h"
+#include "platform/web/WebEngine.h"
+#include "platform/web/WebView.h"
+#include "service/Service.h"
+
+// The classic web view on the real engine, loading pages of the stand-in
+// over loopback (plain HTTP: the engine's trust store is not the client's).
+class EngineWebViewTest : public harness::HarvestTest {
+protected:
+    struct Seen {
+        std::string path, userAgent, uid, marker, cookie;
+    };
+
+    void SetUp() override {
+        HarvestTest::SetUp();
+        web::WebView::setUsesEngine(true);
+        service = std::make_unique<svc::Service>();
+        page("/m/t/one.html",
+             "<html><head><title>第一页</title></head><body><p>一</p>"
+             "<a id='next' href='/m/t/two.html'>下一页</a></body></html>");
+        page("/m/t/two.html", "<html><head><title>第二页</title></head><body>二</body></html>");
+        page("/m/t/framed.html",
+             "<html><head><title>框架</title></head><body><iframe src='/m/t/inner.html'></iframe></body></html>");
+        page("/m/t/inner.html", "<html><body>内</body></html>");
+        page("/m/user/login.do", "<html><head><title>登录</title></head></html>");
+        service->route("GET", "/m/t/held.html", [this](const svc::ServiceRequest& r) {
+            record(r);
+            std::unique_lock lock(mutex);
+            released.wait(lock, [&] { return release; });
+            return svc::ServiceReply::text("<title>迟</title>", "text/html;charset=UTF-8");
+        });
+        ASSERT_TRUE(service->start());
+    }
+    void TearDown() override {
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+        service.reset();
+        web::WebView::setUsesEngine(false);
+        HarvestTest::TearDown();
+    }
+
+    void page(const std::string& path, const std::string& html) {
+        service->route("GET", path, [this, html](const svc::ServiceRequest& r) {
+            record(r);
+            return svc::ServiceReply::text(html, "text/html;charset=UTF-8");
+        });
+    }
+    void record(const svc::ServiceRequest& r) {
+        std::lock_guard lock(mutex);
+        seen.push_back({r.path, r.header("User-Agent"), r.header("uid"), r.header("X-Harvest-Session-Scope"),
+                        r.header("Cookie")});
+    }
+    std::vector<std::string> paths() {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> out;
+        for (const auto& s : seen) out.push_back(s.path);
+        return out;
+    }
+    std::string url(const std::string& path) const { return service->plainBaseURL() + path; }
+
+    std::unique_ptr<svc::Service> service;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::vector<Seen> seen;
+};
+
+namespace {
+
+struct Recorder : web::WebViewDelegate {
+    bool shouldStartLoadWithRequest(web::WebView&, const net::HTTPRequest& request, web::NavigationType type) override {
+        asked.push_back(request.url);
+        types.push_back(type);
+        return request.url.find(refuse.empty() ? "\n" : refuse) == std::string::npos;
+    }
+    void webViewDidStartLoad(web::WebView&) override { events.push_back("start"); }
+    void webViewDidFinishLoad(web::WebView& view) override {
+        events.push_back("finish");
+        // As the page hosts read it: the title property may come after the finish.
+        titles.push_back(view.stringByEvaluatingJavaScriptFromString("document.title"));
+        ++finished;
+    }
+    void didFailLoadWithError(web::WebView&, const fnd::Error& e) override {
+        events.push_back("fail");
+        errors.push_back(e);
+    }
+    std::string refuse;
+    std::vector<std::string> asked;
+    std::vector<web::NavigationType> types;
+    std::vector<std::string> events;
+    std::vector<std::string> titles;
+    std::vector<fnd::Error> errors;
+    int finished = 0;
+};
+
+// Page processes of the engine, children of this process.
+int pageProcesses() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.find("(WebKitWebProces") == std::string::npos) continue;
+        const auto close = line.rfind(')');
+        char state = 0;
+        long ppid = 0;
+        if (sscanf(line.c_str() + close + 2, "%c %ld", &state, &ppid) == 2 && ppid == getpid() && state != 'Z') ++count;
+    }
+    return count;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& part) {
+    for (const auto& s : list)
+        if (s.find(part) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(EngineWebViewTest, LoadsWithHeaderFieldsAndFollowsRealHistory) {
+    web::setUserAgent("Mozilla/5.0 (iPhone) QVMZoqApp");
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr) << web::WebEngine::shared().error();
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    std::vector<double> progress;
+    view->setProgressHandler([&](double p) { progress.push_back(p); });
+
+    net::HTTPRequest request;
+    request.url = url("/m/t/one.html");
+    request.headers.set("uid", "42");
+    request.timeout = 10;
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    ASSERT_TRUE(rec->errors.empty()) << rec->errors[0].description;
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_EQ(rec->titles[0], "第一页");
+    EXPECT_TRUE(waitFor([&] { return view->title() == "第一页"; }));
+    EXPECT_EQ(view->currentURL(), request.url);
+    EXPECT_EQ(view->request().headers.value("uid"), "42");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+    EXPECT_FALSE(view->canGoBack());
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].uid, "42");
+        EXPECT_EQ(seen[0].userAgent, "Mozilla/5.0 (iPhone) QVMZoqApp");
+    }
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.querySelector('p').textContent"), "一");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("null"), "");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("throw new Error('x')"), "");
+
+    // A tap on a link is a navigation the delegate decides, then real history.
+    view->stringByEvaluatingJavaScriptFromString("document.getElementById('next').click()");
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 || !rec->errors.empty(); }));
+    EXPECT_EQ(rec->titles.back(), "第二页");
+    EXPECT_EQ(rec->asked.back(), url("/m/t/two.html"));
+    EXPECT_EQ(rec->types.back(), web::NavigationType::LinkClicked);
+    // A link does not carry the first page's header fields.
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seen.back().path, "/m/t/two.html");
+        EXPECT_EQ(seen.back().uid, "");
+    }
+    ASSERT_TRUE(view->canGoBack());
+    view->goBack();
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 3 || !rec->errors.empty(); }));
+    EXPECT_EQ(view->currentURL(), url("/m/t/one.html"));
+    EXPECT_EQ(rec->titles.back(), "第一页");
+    EXPECT_FALSE(view->canGoBack());
+    EXPECT_TRUE(view->canGoForward());
+    EXPECT_EQ(rec->types.back(), web::NavigationType::BackForward);
+}
+
+TEST_F(EngineWebViewTest, RefusedNavigationFailsWithFrameLoadInterrupted) {
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    auto rec = std::make_shared<Recorder>();
+    rec->refuse = "/m/user/login.do";
+    view->setDelegate(rec);
+
+    net::HTTPRequest request;
+    request.url = url("/m/user/login.do");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return !rec->errors.empty() || rec->finished > 0; }));
+    ASSERT_EQ(rec->errors.size(), 1u);
+    EXPECT_EQ(rec->errors[0].domain, web::kWebKitErrorDomain);
+    EXPECT_EQ(rec->errors[0].code, web::kFrameLoadInterruptedByPolicyChange);
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"fail"}));
+    EXPECT_FALSE(contains(paths(), "/m/user/login.do"));
+
+    // Navigations of sub-frames are decided too.
+    rec->refuse = "inner.html";
+    request.url = url("/m/t/framed.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished > 0; }));
+    EXPECT_TRUE(contains(rec->asked, "/m/t/inner.html"));
+    EXPECT_FALSE(contains(paths(), "/m/t/inner.html"));
+    EXPECT_EQ(rec->titles.back(), "框架");
+}
+
+TEST_F(EngineWebViewTest, TimeOutAndTransportFailure) {
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+
+    // The reply is held; ten seconds of the app's clock end the load.
+    net::HTTPRequest request;
+    request.url = url("/m/t/held.html");
+    request.timeout = 10;
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/held.html"); }));
+    runFor(9.9);
+    EXPECT_TRUE(rec->errors.empty());
+    runFor(0.2);
+    ASSERT_EQ(rec->errors.size(), 1u);
+    EXPECT_EQ(rec->errors[0].domain, fnd::url_error::kDomain);
+    EXPECT_EQ(rec->errors[0].code, fnd::url_error::kTimedOut);
+    EXPECT_EQ(rec->finished, 0);
+
+    // Nothing listens on a stopped service's port.
+    const std::string gone = url("/m/t/one.html");
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    service.reset();
+    request.url = gone;
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->errors.size() == 2; }));
+    EXPECT_EQ(rec->errors[1].domain, fnd::url_error::kDomain);
+    EXPECT_EQ(rec->errors[1].code, fnd::url_error::kCannotConnectToHost);
+    EXPECT_EQ(rec->finished, 0);
+}
+
+TEST_F(EngineWebViewTest, ManyViewsComeAndGoInOneProcess) {
+    for (int i = 0; i < 4; ++i) {
+        auto view = web::WebView::create();
+        ASSERT_NE(view->engineView(), nullptr);
+        auto rec = std::make_shared<Recorder>();
+        view->setDelegate(rec);
+        net::HTTPRequest request;
+        request.url = url("/m/t/two.html");
+        view->loadRequest(request);
+        ASSERT_TRUE(waitFor([&] { return rec->finished == 1; })) << i;
+        EXPECT_EQ(rec->titles[0], "第二页");
+        EXPECT_EQ(pageProcesses(), 1) << "views share one page process";
+    }
+    EXPECT_EQ(web::WebEngine::shared().viewCount(), 0u);
+    // The last view's process waits a little for the next page, then ends.
+    EXPECT_TRUE(web::WebEngine::shared().hasSpare());
+    runFor(web::WebEngine::kSpareSeconds + 0.1);
+    EXPECT_FALSE(web::WebEngine::shared().hasSpare());
+    EXPECT_TRUE(waitFor([] { return pageProcesses() == 0; }));
+}
+
+TEST_F(EngineWebViewTest, TrustsTheConfiguredAuthorityOnly) {
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    net::HTTPRequest request;
+    request.url = service->baseURL() + "/m/t/one.html";
+    ASSERT_EQ(request.url.rfind("https://", 0), 0u);
+
+    // Not configured: the stand-in's certificate is foreign to the engine too.
+    net::Config::set({});
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return !rec->errors.empty() || rec->finished > 0; }));
+    ASSERT_EQ(rec->errors.size(), 1u);
+    EXPECT_EQ(rec->errors[0].code, fnd::url_error::kServerCertificateUntrusted);
+    EXPECT_EQ(rec->finished, 0);
+
+    // Another stand-in's authority does not vouch for this one.
+    svc::Service other;
+    ASSERT_TRUE(other.start());
+    net::Config config;
+    config.trustedCAPEM = other.caCertificatePEM();
+    net::Config::set(config);
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->errors.size() == 2 || rec->finished > 0; }));
+    ASSERT_EQ(rec->errors.size(), 2u);
+    EXPECT_EQ(rec->errors[1].code, fnd::url_error::kServerCertificateUntrusted);
+
+    config.trustedCAPEM = service->caCertificatePEM();
+    net::Config::set(config);
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || rec->errors.size() == 3; }));
+    ASSERT_EQ(rec->errors.size(), 2u) << rec->errors.back().code << " " << rec->errors.back().description;
+    EXPECT_EQ(rec->titles.back(), "第一页");
+    net::Config::set({});
+}
+
+TEST_F(EngineWebViewTest, SessionFieldsStayOnTheirOriginOnEveryHop) {
+    net::Config config;
+    config.trustedCAPEM = service->caCertificatePEM();
+    net::Config::set(config);
+    const std::string api = service->baseURL();
+    // The same server under another name: another origin.
+    const std::string other = "https://localhost:" + std::to_string(service->port());
+    // A page of the API origin that pulls a picture and a frame from the
+    // second origin, reached by a redirect from the API origin.
+    page("/m/t/mixed.html", "<html><head><title>混合</title></head><body><img src='" + other +
+                                "/m/t/pixel.png'><iframe src='" + other + "/m/t/inner.html'></iframe>"
+                                "<img src='/m/t/pixel-api.png'></body></html>");
+    page("/m/t/pixel.png", "");
+    page("/m/t/pixel-api.png", "");
+    service->route("GET", "/m/t/away.do", [this, other](const svc::ServiceRequest& r) {
+        record(r);
+        auto reply = svc::ServiceReply::text("", "text/plain", 302);
+        reply.headers.push_back({"Location", other + "/m/t/one.html"});
+        return reply;
+    });
+    service->route("GET", "/m/t/home.do", [this, api](const svc::ServiceRequest& r) {
+        record(r);
+        auto reply = svc::ServiceReply::text("", "text/plain", 302);
+        reply.headers.push_back({"Location", api + "/m/t/mixed.html"});
+        return reply;
+    });
+
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    auto scope = std::make_shared<net::HeaderScope>();
+    scope->fields = {"uid"};
+    scope->allows = [api](const std::string& url) { return url.rfind(api + "/", 0) == 0; };
+    auto load = [&](const std::string& path) {
+        net::HTTPRequest request;
+        request.url = api + path;
+        request.headers.set("uid", "42");
+        request.headers.set("Accept-Language", "zh-CN");
+        request.scope = scope;
+        const int before = rec->finished;
+        view->loadRequest(request);
+        return waitFor([&] { return rec->finished > before || !rec->errors.empty(); });
+    };
+    auto seenAt = [&](const std::string& path) {
+        std::lock_guard lock(mutex);
+        for (const auto& s : seen)
+            if (s.path == path) return s;
+        return Seen{};
+    };
+
+    // A redirect to the other origin drops the field.
+    ASSERT_TRUE(load("/m/t/away.do"));
+    ASSERT_TRUE(rec->errors.empty()) << rec->errors[0].description;
+    EXPECT_EQ(seenAt("/m/t/away.do").uid, "42");
+    EXPECT_EQ(seenAt("/m/t/one.html").path, "/m/t/one.html");
+    EXPECT_EQ(seenAt("/m/t/one.html").uid, "");
+    EXPECT_EQ(seenAt("/m/t/one.html").marker, "");
+    EXPECT_EQ(view->currentURL(), other + "/m/t/one.html");
+
+    // Same origin on every hop of the page: the field goes along; never to
+    // the other origin's picture and frame; the marker never leaves the engine.
+    ASSERT_TRUE(load("/m/t/home.do"));
+    ASSERT_TRUE(rec->errors.empty()) << rec->errors[0].description;
+    ASSERT_TRUE(waitFor([&] { return !seenAt("/m/t/pixel.png").path.empty() &&
+                                     !seenAt("/m/t/inner.html").path.empty() &&
+                                     !seenAt("/m/t/pixel-api.png").path.empty(); }));
+    EXPECT_EQ(seenAt("/m/t/home.do").uid, "42");
+    EXPECT_EQ(seenAt("/m/t/mixed.html").uid, "42");
+    EXPECT_EQ(seenAt("/m/t/pixel.png").uid, "");
+    EXPECT_EQ(seenAt("/m/t/inner.html").uid, "");
+    for (const auto& path : {"/m/t/home.do", "/m/t/mixed.html", "/m/t/pixel.png", "/m/t/pixel-api.png"})
+        EXPECT_EQ(seenAt(path).marker, "") << path;
+    net::Config::set({});
+}
+
+TEST_F(EngineWebViewTest, AgreementPageShowsItsTextInPixels) {
+    std::ifstream in(fnd::Bundle::mainBundle()->pathForResource("registerAgreement", "html"));
+    std::stringstream html;
+    html << in.rdbuf();
+    ASSERT_FALSE(html.str().empty());
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    view->loadHTMLString(html.str(), "about:blank");
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1; }));
+    const std::string text = view->stringByEvaluatingJavaScriptFromString("document.body.innerText");
+    EXPECT_NE(text.find("一、账户"), std::string::npos) << text;
+
+    const std::string png = sandbox() + "/agreement.png";
+    std::optional<bool> shot;
+    view->engineView()->snapshot(png, [&](bool ok) { shot = ok; });
+    ASSERT_TRUE(waitFor([&] { return shot.has_value(); }));
+    ASSERT_TRUE(*shot);
+    auto image = gfx::Image::fromFile(png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 375);
+    // Dark text on the page's light ground.
+    size_t dark = 0;
+    for (uint32_t p : image->pixels())
+        if (((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80) ++dark;
+    EXPECT_GT(dark, 1000u);
+}
+
+TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
+    net::Config config;
+    config.trustedCAPEM = service->caCertificatePEM();
+    net::Config::set(config);
+    const std::string api = service->baseURL();
+    const std::string other = "https://localhost:" + std::to_string(service->port());
+    page("/m/t/bridge.html",
+         "<html><head><title>桥</title><script>"
+         "var early = typeof QVMZoqApp;"
+         "document.addEventListener('Ready', function() {"
+         "  window.iosAnswer = QVMZoqApp.ios();"
+         "  QVMZoqApp.jsCallNative(208, '', function(arg) { window.asked = arg; return arg === 'default'; });"
+         "  QVMZoqApp.jsCallNative(210, '标题');"
+         "  QVMZoqApp.jsCallNative(204, {title: 'x'}, 'not a function');"
+         "});</script></head><body>"
+         "<iframe src='/m/t/framebridge.html'></iframe><iframe src='" + other + "/m/t/inner.html'></iframe>"
+         "</body></html>");
+    page("/m/t/framebridge.html",
+         "<html><body><script>document.addEventListener('Ready', function() {"
+         " QVMZoqApp.jsCallNative(209, 'frame'); });</script></body></html>");
+
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    // The other origin's certificate is known once a page of it was shown,
+    // so its frame below really loads.
+    net::HTTPRequest request;
+    request.url = other + "/m/t/two.html";
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    request.url = api + "/m/t/bridge.html";
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 || !rec->errors.empty(); }));
+    ASSERT_TRUE(rec->errors.empty()) << rec->errors[0].description;
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("early"), "undefined");
+
+    struct Call {
+        int type;
+        web::ScriptValue para, callback;
+    };
+    std::vector<Call> calls;
+    auto context = view->javaScriptContext();
+    ASSERT_TRUE(context);
+    context->setGlobal("QVMZoqApp", context->makeObject());
+    context->addFunction("QVMZoqApp", "jsCallNative", [&](web::ScriptCall& call) -> nlohmann::json {
+        calls.push_back({call.arg(0).toInt32(), call.arg(1), call.arg(2)});
+        return nullptr;
+    });
+    view->exposeScriptObject("QVMZoqApp", {"jsCallNative"}, {{"ios", 1}}, view->currentURL(),
+                             "document.dispatchEvent(new Event('Ready'));");
+    ASSERT_TRUE(waitFor([&] { return calls.size() == 4; }));
+    std::vector<int> types;
+    for (const auto& c : calls) types.push_back(c.type);
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<int>{204, 208, 209, 210}));
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("String(iosAnswer)"), "1");
+    for (const auto& c : calls) {
+        if (c.type == 210) {
+            EXPECT_EQ(c.para.toString(), "标题");
+        }
+        if (c.type == 209) {
+            EXPECT_EQ(c.para.toString(), "frame");
+        }
+        if (c.type == 204) {
+            EXPECT_EQ(c.para.toJSON()["title"], "x");
+            EXPECT_FALSE(c.callback.isFunction());
+        }
+        if (c.type != 208) continue;
+        // The page's function, called through the engine, answers the host.
+        ASSERT_TRUE(c.callback.isFunction());
+        auto yes = c.callback.callWithJSON(nlohmann::json::array({"default"}));
+        ASSERT_TRUE(yes.ok());
+        EXPECT_TRUE(yes.value.toBoolean());
+        EXPECT_FALSE(c.callback.callWithJSON(nlohmann::json::array({"other"})).value.toBoolean());
+        EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("asked"), "other");
+    }
+    // The frame of the other origin got nothing (its page did load).
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(
+                  "(function() { try { return typeof frames[1].QVMZoqApp; } catch (e) { return 'closed'; } })()"),
+              "closed");
+    EXPECT_TRUE(waitFor([&] { return contains(paths(), "/m/t/inner.html"); }));
+
+    // The next document drops the page's functions: a call finds nothing.
+    Call kept = *std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.type == 208; });
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 3; }));
+    EXPECT_FALSE(kept.callback.callWithJSON(nlohmann::json::array({"default"})).ok());
+    net::Config::set({});
+}
+
+TEST_F(EngineWebViewTest, PagesAndTheClientShareOneCookieStore) {
+    service->route("GET", "/m/t/cookies.html", [this](const svc::ServiceRequest& r) {
+        record(r);
+        auto reply = svc::ServiceReply::text("<html><head><title>饼</title><script>document.cookie = 'fromjs=1; path=/';"
+                                             "</script></head></html>",
+                                             "text/html;charset=UTF-8");
+        reply.headers.push_back({"Set-Cookie", "h5session=abc; Path=/; HttpOnly"});
+        return reply;
+    });
+    auto store = net::CookieStore::shared();
+    store->deleteAllCookies();
+    net::Cookie purse;
+    purse.name = "PURSE";
+    purse.value = "p1";
+    purse.domain = "127.0.0.1";
+    store->setCookie(purse);
+
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    net::HTTPRequest request;
+    request.url = url("/m/t/cookies.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : store->cookies()) out.push_back(c.name + "=" + c.value);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // The client's cookie reached the page's request; the page's reach the client.
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seen.back().cookie, "PURSE=p1");
+    }
+    EXPECT_TRUE(waitFor([&] { return names() == std::vector<std::string>{"PURSE=p1", "fromjs=1", "h5session=abc"}; }))
+        << testing::PrintToString(names());
+
+    // Emptying the client's store empties the page's for its next load.
+    store->deleteAllCookies();
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 || !rec->errors.empty(); }));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seen.back().cookie, "");
+    }
+    store->deleteAllCookies();
+}
