@@ -217,11 +217,12 @@ void QVMRegisterStepTwoViewController::okButtonClick() {
     switch (fromVC) {
     case QVMVerifyPurposeChangePhoneNew:
     case QVMVerifyPurposeChangePhoneByTradePassword: {
-        auto done = [screen](const json& reply, const std::optional<fnd::Error>& error) {
+        const QVMFlow flow = this->flow();
+        auto done = [screen, flow](const json& reply, const std::optional<fnd::Error>& error) {
             // An end with neither reply nor error is no success either.
             if (error && !reply.is_null()) showMessage(*screen, reply);
             else if (error || !reply.is_object()) screen->showHudWithText("修改手机号失败");
-            else if (fnd::jsonInteger(reply, "retcode") == 0) screen->phoneChanged();
+            else if (fnd::jsonInteger(reply, "retcode") == 0) screen->phoneChanged(flow);
         };
         if (fromVC == QVMVerifyPurposeChangePhoneNew)
             QVMLoginHandler::modifyOldPhoneToNewPhone(phone, code, done);
@@ -270,11 +271,10 @@ void QVMRegisterStepTwoViewController::okButtonClick() {
     }
 }
 
-void QVMRegisterStepTwoViewController::phoneChanged() {
-    showHudWithText("修改手机号成功");
+void QVMRegisterStepTwoViewController::phoneChanged(const QVMFlow& flow) {
+    flow.showHudWithText("修改手机号成功");
     QVMUser::sharedUser()->setPhone(phone);
-    auto screen = strongSelf();
-    fnd::MainQueue::after(kCloseDelay, [screen] { screen->backToAccountInfoViewController(); });
+    fnd::MainQueue::after(kCloseDelay, [flow] { backToAccountInfoViewController(flow); });
 }
 
 void QVMRegisterStepTwoViewController::nextStep(const std::string& code) {
@@ -285,7 +285,7 @@ void QVMRegisterStepTwoViewController::nextStep(const std::string& code) {
     if (auto nav = navigationController()) nav->pushViewController(next, true);
 }
 
-void QVMRegisterStepTwoViewController::backToAccountInfoViewController() {
+void QVMRegisterStepTwoViewController::backToAccountInfoViewController(const QVMFlow& flow) {
     if (const fnd::ClassInfo* details = fnd::ClassInfo::fromString(kAccountInfoScreen))
-        popToTopMost(navigationController(), *details);
+        popToTopMost(flow.navigationController(), *details);
 }

@@ -79,8 +79,10 @@ private:
     const std::shared_ptr<fnd::Timer>& timer();
     void actionFromNib();
     void nextStep(const std::string& code);
-    void phoneChanged();
-    void backToAccountInfoViewController();
+    // The change went through: said and closed on the flow of the tap, which
+    // outlives this step when the user goes back before the answer.
+    void phoneChanged(const QVMFlow& flow);
+    static void backToAccountInfoViewController(const QVMFlow& flow);
 
     std::shared_ptr<fnd::Timer> timer_;
     long timeCount_ = 0;

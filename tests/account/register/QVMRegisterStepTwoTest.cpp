@@ -8,6 +8,7 @@
 #include "account/phone/QVMPhoneAbountViewController.h"
 #include "account/register/QVMRegisterStepThreeViewController.h"
 #include "account/register/QVMRegisterStepTwoViewController.h"
+#include "mine/personal/QVMAccountInfoViewController.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -273,6 +274,35 @@ TEST_F(SMSStepTest, ChangingThePhoneReportsEveryOutcome) {
         runFor(1.5);
         EXPECT_EQ(nav->topViewController(), step);
     }
+}
+
+TEST_F(SMSStepTest, AChangeAnsweredAfterGoingBackStillReturnsToTheAccountDetails) {
+    logInAs("20160001", "13800138000");
+    service().state().sessionByAccessToken(QVMUser::sharedUser()->accessToken().value_or(""))->phoneVerified = true;
+    auto details = std::make_shared<QVMAccountInfoViewController>();
+    nav = QVMNavigationController::create(details);
+    root->presentViewController(nav, false);
+    auto middle = std::make_shared<ui::ViewController>();
+    nav->pushViewController(middle, false);
+    step = std::make_shared<QVMRegisterStepTwoViewController>();
+    step->fromVC = QVMVerifyPurposeChangePhoneNew;
+    step->phone = kNewPhone;
+    nav->pushViewController(step, false);
+    settle();
+    service().state().holdPath("/mapi/user/modifyMobile");
+    ASSERT_TRUE(UIDriver::type(step->validateLabel(), "123456"));
+    ASSERT_TRUE(UIDriver::tap(step->okButton()));
+    ASSERT_TRUE(waitFor([&] { return service().state().heldCount("/mapi/user/modifyMobile") == 1; }));
+    nav->popViewControllerAnimated(false);
+    step.reset();
+    runFor(1);
+
+    service().state().releasePath("/mapi/user/modifyMobile");
+    settle();
+    EXPECT_EQ(shown(), std::vector<std::string>{"修改手机号成功"});
+    EXPECT_EQ(QVMUser::sharedUser()->phone(), kNewPhone);
+    runFor(1.5);
+    EXPECT_EQ(nav->topViewController(), details);
 }
 
 TEST_F(SMSStepTest, AChangeAnsweredWithoutAReplyIsNoSuccess) {
