@@ -120,8 +120,12 @@ private:
             buffer.erase(0, end + 4 + length);
             const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
                                       std::to_string(body.size()) + "\r\n\r\n" + body;
-            if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size())) break;
+            // Counted before it leaves: the client may read the counters as soon as it has the reply.
             ++answered;
+            if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size())) {
+                --answered;
+                break;
+            }
         }
         ::close(fd);
     }
