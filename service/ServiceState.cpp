@@ -341,10 +341,10 @@ void ServiceState::releasePath(const std::string& path, int count) {
     delayCV_.notify_all();
 }
 
-int ServiceState::heldCount(const std::string& path) const {
+size_t ServiceState::heldCount(const std::string& path) const {
     std::lock_guard l(delayMutex_);
     auto it = held_.find(path);
-    return it == held_.end() ? 0 : it->second;
+    return it == held_.end() ? 0 : static_cast<size_t>(it->second);
 }
 
 void ServiceState::waitHeld(const std::string& path, bool counted) {

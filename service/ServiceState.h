@@ -166,7 +166,7 @@ public:
     // before the request arrives lets it through when it comes.
     void releasePath(const std::string& path, int count = -1);
     // Requests of the path waiting in a hold now.
-    int heldCount(const std::string& path) const;
+    size_t heldCount(const std::string& path) const;
     PathHook takeHook(const std::string& path);
     // Sleeps, waking early when the service stops.
     void waitDelay(double seconds);

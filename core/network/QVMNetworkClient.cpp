@@ -197,21 +197,23 @@ void QVMNetworkClient::setAppendHeaders(const std::optional<net::HTTPHeaders>& h
 }
 
 QVMNetworkClient::Task QVMNetworkClient::GET(const std::string& url, const Params& params, QVMResponseBlock block) {
-    return start(makeCall(Call{Kind::Get, url, params, nullptr, {}, std::move(block)}));
+    return start(makeCall(Call{Kind::Get, url, params, nullptr, {}, std::move(block), false, std::nullopt}));
 }
 
 QVMNetworkClient::Task QVMNetworkClient::POST(const std::string& url, const Params& params, QVMResponseBlock block) {
-    return start(makeCall(Call{Kind::Post, url, params, nullptr, {}, std::move(block)}));
+    return start(makeCall(Call{Kind::Post, url, params, nullptr, {}, std::move(block), false, std::nullopt}));
 }
 
 QVMNetworkClient::Task QVMNetworkClient::POST(const std::string& url, const Params& params,
                                               BodyBlock constructingBody, QVMResponseBlock block) {
-    return start(makeCall(Call{Kind::Multipart, url, params, std::move(constructingBody), {}, std::move(block)}));
+    return start(makeCall(
+        Call{Kind::Multipart, url, params, std::move(constructingBody), {}, std::move(block), false, std::nullopt}));
 }
 
 QVMNetworkClient::Task QVMNetworkClient::uploadDot(const std::string& url, const std::string& contentStr,
                                                    QVMResponseBlock block) {
-    return start(makeCall(Call{Kind::Upload, url, nullptr, nullptr, contentStr, std::move(block)}));
+    return start(
+        makeCall(Call{Kind::Upload, url, nullptr, nullptr, contentStr, std::move(block), false, std::nullopt}));
 }
 
 // Builds the request on the calling thread (a re-send builds it anew: new
@@ -393,7 +395,8 @@ void QVMNetworkClient::sendDueRefresh() {
         if (auto self = weakSelf.lock()) self->landRefresh(kind, reply, error);
     };
     start(makeCall(
-        Call{Kind::Post, QVMConfig::apiURL(kLoginPath), std::move(params), nullptr, {}, std::move(landed), true}));
+        Call{Kind::Post, QVMConfig::apiURL(kLoginPath), std::move(params), nullptr, {}, std::move(landed), true,
+             std::nullopt}));
 }
 
 void QVMNetworkClient::landRefresh(RefreshKind kind, const json& reply, const std::optional<fnd::Error>& error) {

@@ -45,7 +45,9 @@ protected:
         for (auto [row, text] : {std::pair{1, name}, std::pair{2, id}}) {
             auto field = cellAt<QVMRealNameInPutCell>(form, row)->inputTextField();
             field->setText("");
-            if (!text.empty()) ASSERT_TRUE(harness::UIDriver::type(field, text));
+            if (!text.empty()) {
+                ASSERT_TRUE(harness::UIDriver::type(field, text));
+            }
         }
     }
     void submit(const std::shared_ptr<QVMRealNameAuthenticatingViewController>& form) {

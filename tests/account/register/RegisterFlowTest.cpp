@@ -159,8 +159,9 @@ TEST_F(RegisterFlowTest, BothStepOneScreensCheckTheNumberThenAsk) {
             if (c.arrange) c.arrange();
             if (!c.phone.empty()) enter(field, c.phone);
             ASSERT_TRUE(harness::UIDriver::tap(next));
-            if (registration && !c.phone.empty() && c.phone.size() == 11 && c.phone[1] != '2')
+            if (registration && !c.phone.empty() && c.phone.size() == 11 && c.phone[1] != '2') {
                 EXPECT_TRUE(ui::WaitingHUD::isVisible());
+            }
             settle();
             runFor(1);
             EXPECT_FALSE(ui::WaitingHUD::isVisible());
@@ -174,7 +175,9 @@ TEST_F(RegisterFlowTest, BothStepOneScreensCheckTheNumberThenAsk) {
             } else {
                 EXPECT_EQ(flowTop(), screen);
             }
-            if (registration) EXPECT_EQ(recordedCount(QVMRegisterViewController::kNextEvent), goesOn ? 1u : 0u);
+            if (registration) {
+                EXPECT_EQ(recordedCount(QVMRegisterViewController::kNextEvent), goesOn ? 1u : 0u);
+            }
             flow->popToRootViewControllerAnimated(false);
             runFor(1);
         }
@@ -251,7 +254,9 @@ TEST_F(RegisterFlowTest, PasswordRulesAndTheRequestOfEachPurpose) {
             // A refusal keeps each request apart from the next.
             if (c.message.empty()) service().state().forceEnvelopeCode(path, 2099, 1, "测试拒绝");
             step->passwordField()->setText("");
-            if (!c.password.empty()) ASSERT_TRUE(harness::UIDriver::type(step->passwordField(), c.password));
+            if (!c.password.empty()) {
+                ASSERT_TRUE(harness::UIDriver::type(step->passwordField(), c.password));
+            }
             tapAndSettle(step->okButton());
             const auto sent = requests(path);
             if (!c.message.empty()) {

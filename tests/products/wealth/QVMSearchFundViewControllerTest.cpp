@@ -251,7 +251,9 @@ TEST_F(SearchCellTest, TheKeyIsMarkedAtItsFirstOccurrence) {
                 at = run.range.location;
             }
         EXPECT_EQ(marked, c.marked) << c.name;
-        if (!c.marked.empty()) EXPECT_EQ(at, c.at) << c.name;
+        if (!c.marked.empty()) {
+            EXPECT_EQ(at, c.at) << c.name;
+        }
     }
     // Without a key the label stays as it was; a fund of the other kind is not taken for a hit.
     cell->key.reset();

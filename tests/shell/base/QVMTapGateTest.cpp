@@ -93,7 +93,9 @@ TEST_F(TapGateTest, ATapWithARequestOutTakesNoFurtherTapOfItsControl) {
         tap();
         EXPECT_EQ(taps, 1);
         // (A bar shows its item through a control of its own, which is the one held.)
-        if (!c.barItem) EXPECT_TRUE(QVMTapGate::isWaiting(button));
+        if (!c.barItem) {
+            EXPECT_TRUE(QVMTapGate::isWaiting(button));
+        }
         service().state().releasePath(kPath);
         settle();
         EXPECT_EQ(answers, 1);
