@@ -119,8 +119,12 @@ void QVMMineViewController::cleanData() {
     if (loginedView_) loginedView_->reset();
     // A logout while the page shows (a session the service refused to renew)
     // shows the logged-out page at once, not zeros under the logged-in header.
-    if (isViewLoaded()) showLoggedOut();
-    else if (tableView_) tableView_->reloadData();
+    if (isViewLoaded()) {
+        showNavigationLeftButton(false);
+        showLoggedOut();
+    } else if (tableView_) {
+        tableView_->reloadData();
+    }
 }
 
 void QVMMineViewController::showLoggedOut() {
@@ -279,8 +283,9 @@ void QVMMineViewController::requestAd() {
 
 // --- bar and header
 
-void QVMMineViewController::showNavigationLeftButton() {
-    const bool login = QVMUser::sharedUser()->isLogin();
+void QVMMineViewController::showNavigationLeftButton() { showNavigationLeftButton(QVMUser::sharedUser()->isLogin()); }
+
+void QVMMineViewController::showNavigationLeftButton(bool login) {
     std::weak_ptr<QVMMineViewController> weak = std::static_pointer_cast<QVMMineViewController>(self());
     navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::initWithImage(
         gfx::Image::named(login ? kPersonalIcon : kPlatformIcon), ui::BarButtonItemStyle::Plain, self(),

@@ -91,6 +91,9 @@ public:
 
     // The left bar item for the login state, set on every appearance.
     void showNavigationLeftButton();
+    // The item for the given login state (a logout is announced before the
+    // user's fields are gone).
+    void showNavigationLeftButton(bool login);
     void didPressedLeftButton();
     // Opens the pending-amount strip, or closes it when the arrow is selected.
     void didPressedArrowButton(const std::shared_ptr<ui::Button>& arrow);

@@ -15,10 +15,12 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "tests/mine/MineScreenFixture.h"
 
@@ -289,6 +291,10 @@ TEST_F(MineHeaderTest, ASessionTheServiceRefusesToRenewShowsTheLoggedOutHeader) 
     EXPECT_EQ(mine->tableView()->tableHeaderView(), mine->unLoginView());
     EXPECT_FALSE(mine->assetModel());
     EXPECT_EQ(figures(mine->loginedView()), (std::vector<std::string>{"0.00", "0.00", "0.00", "0.00"}));
+    // The bar's left item is the logged-out one too.
+    auto left = mine->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(left && left->image());
+    EXPECT_EQ(left->image()->name(), QVMMineViewController::kPlatformIcon);
 }
 
 TEST_F(MineHeaderTest, AnAnswerOvertakenByALaterRequestOrALogoutIsDropped) {
