@@ -24,7 +24,7 @@ endfunction()
 # folder: the project's code is linked (and stored) once.
 # HARVEST_TEST_FILES_PER_SHARD sets the split (one shard for every that many
 # test files).
-set(HARVEST_TEST_FILES_PER_SHARD 4 CACHE STRING "Test files per ctest shard of the test program")
+set(HARVEST_TEST_FILES_PER_SHARD 8 CACHE STRING "Test files per ctest shard of the test program")
 function(harvest_tests root)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
   set(tname harvest_tests)
