@@ -31,31 +31,10 @@ using harness::UIDriver;
 // it comes, is applied all the same and its flow ends as it would have.
 class FinishedActionTest : public AccountSafetyTest {
 protected:
-    void TearDown() override {
-        if (held_) service().state().releasePath(held_);
-        AccountSafetyTest::TearDown();
-    }
-    void hold(const char* path) {
-        held_ = path;
-        service().state().holdPath(path);
-    }
-    void waitHeld() { ASSERT_TRUE(waitFor([&] { return service().state().heldCount(held_) == 1; })); }
     void release() {
-        service().state().releasePath(held_);
-        held_ = nullptr;
+        releaseHeld();
         settle();
     }
-    static void typeInto(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
-        field->setText("");
-        ASSERT_TRUE(UIDriver::type(field, text));
-    }
-    static ui::ViewPtr formButton(const std::shared_ptr<ui::TableView>& table, int row) {
-        auto cell = cellAt<QVMButtonCell>(table, row);
-        return cell ? cell->authenButton() : nullptr;
-    }
-
-private:
-    const char* held_ = nullptr;
 };
 
 TEST_F(FinishedActionTest, APhoneBoundAfterGoingBackClosesTheLoginFlow) {
@@ -129,16 +108,7 @@ TEST_F(FinishedActionTest, ACardBoundAfterGoingBackEndsOnTheListThatShowsIt) {
     settle();
     const size_t cards = list->bankList.size();
     {
-        auto model = std::make_shared<QVMCardInputModel>();
-        model->bankModel = QVMBankModel::fromJSON({{"sname", "黄河银行"}, {"channelid", 9013}, {"channelno", "HHB"}});
-        model->cardNumber = "9901701234567890";
-        model->phone = "13800138000";
-        model->deposityCity = "上海市";
-        auto verify = std::make_shared<QVMParentVerifyPhoneViewController>();
-        verify->model = model;
-        show(verify);
-        settle();
-        cellAt<QVMVerificationCell>(verify->tableView, 1)->verifyField()->setText("123456");
+        auto verify = showCardVerification();
         hold(QVMParentOpenAccountHandler::kAddBankPath);
         ASSERT_TRUE(UIDriver::tap(formButton(verify->tableView, 2)));
         waitHeld();

@@ -51,11 +51,6 @@ protected:
         std::function<void()> check;
     };
 
-    void TearDown() override {
-        if (held_) service().state().releasePath(held_);
-        AccountSafetyTest::TearDown();
-    }
-
     // Presents the screen in a flow of its own.
     template <class Screen>
     std::shared_ptr<Screen> inFlow(std::shared_ptr<Screen> screen) {
@@ -79,29 +74,19 @@ protected:
         EXPECT_TRUE(UIDriver::type(step->validateLabel(), "123456"));
         return step;
     }
-    static void typeInto(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
-        field->setText("");
-        ASSERT_TRUE(UIDriver::type(field, text));
-    }
-    static ui::ViewPtr formButton(const std::shared_ptr<ui::TableView>& table, int row) {
-        auto cell = cellAt<QVMButtonCell>(table, row);
-        return cell ? cell->authenButton() : nullptr;
-    }
 
     void run(const Case& c) {
         SCOPED_TRACE(c.name);
         const ui::ViewPtr control = c.arrange();
         ASSERT_TRUE(control);
         const size_t before = requests(c.path).size();
-        held_ = c.path;
-        service().state().holdPath(c.path);
+        hold(c.path);
         ASSERT_TRUE(UIDriver::tap(control));
-        ASSERT_TRUE(waitFor([&] { return service().state().heldCount(c.path) == 1; }));
+        waitHeld();
         runUntilIdle();
         UIDriver::tap(control);  // a mask may take it; the rule holds either way
         runUntilIdle();
-        service().state().releasePath(c.path);
-        held_ = nullptr;
+        releaseHeld();
         settle();
         EXPECT_EQ(requests(c.path).size(), before + 1);
         c.check();
@@ -118,9 +103,6 @@ protected:
     std::shared_ptr<QVMMyBankCardListViewController> cardList;
     int successes = 0;
     size_t codesSent = 0;
-
-private:
-    const char* held_ = nullptr;
 };
 
 TEST_F(OneTapOneRequestTest, EachSubmitSendsOnceAndGoesOnOnce) {
@@ -255,16 +237,7 @@ TEST_F(OneTapOneRequestTest, EachSubmitSendsOnceAndGoesOnOnce) {
              logIn();
              cardList = show(std::make_shared<QVMMyBankCardListViewController>());
              settle();
-             auto model = std::make_shared<QVMCardInputModel>();
-             model->bankModel = QVMBankModel::fromJSON({{"sname", "黄河银行"}, {"channelid", 9013}, {"channelno", "HHB"}});
-             model->cardNumber = "9901701234567890";
-             model->phone = "13800138000";
-             model->deposityCity = "上海市";
-             auto verify = std::make_shared<QVMParentVerifyPhoneViewController>();
-             verify->model = model;
-             show(verify);
-             settle();
-             cellAt<QVMVerificationCell>(verify->tableView, 1)->verifyField()->setText("123456");
+             auto verify = showCardVerification();
              clearMessages();
              return formButton(verify->tableView, 2);
          },

@@ -24,31 +24,14 @@ using harness::UIDriver;
 // user's login): nothing of the first user is written or shown.
 class StaleAccountReplyTest : public AccountSafetyTest {
 protected:
-    void TearDown() override {
-        if (held_) service().state().releasePath(held_);
-        AccountSafetyTest::TearDown();
-    }
-    void hold(const char* path) {
-        held_ = path;
-        service().state().holdPath(path);
-    }
-    void waitHeld() { ASSERT_TRUE(waitFor([&] { return service().state().heldCount(held_) == 1; })); }
     // The logout, maybe a new user, then the held reply.
     void logOutThenRelease(bool anotherLogin) {
         QVMUser::sharedUser()->quitLogin();
         if (anotherLogin) logInNewbie();
-        service().state().releasePath(held_);
-        held_ = nullptr;
+        releaseHeld();
         settle();
         runFor(1);
     }
-    static void typeInto(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
-        field->setText("");
-        ASSERT_TRUE(UIDriver::type(field, text));
-    }
-
-private:
-    const char* held_ = nullptr;
 };
 
 TEST_F(StaleAccountReplyTest, ALoginAnsweredAfterALogoutLogsNobodyIn) {

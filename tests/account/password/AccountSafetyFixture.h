@@ -6,18 +6,60 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/bankcard/QVMBankModel.h"
+#include "account/bankcard/QVMCardInputModel.h"
+#include "account/bankcard/QVMParentVerifyPhoneViewController.h"
 #include "core/session/QVMAccountInfo.h"
 #include "core/session/QVMMyHandler.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "shell/base/KKTableViewDataSource.h"
 #include "shell/widgets/QVMButtonCell.h"
+#include "shell/widgets/QVMVerificationCell.h"
 #include "tests/account/AccountFixture.h"
 
 // The password and phone screens on the window's stack, against the stand-in.
 class AccountSafetyTest : public AccountScreenTest {
 protected:
+    void TearDown() override {
+        if (held_) service().state().releasePath(held_);
+        AccountScreenTest::TearDown();
+    }
+    // The stand-in keeps the path's replies until releaseHeld().
+    void hold(const char* path) {
+        held_ = path;
+        service().state().holdPath(path);
+    }
+    // Until the held path has a request waiting.
+    void waitHeld() { ASSERT_TRUE(waitFor([&] { return service().state().heldCount(held_) == 1; })); }
+    void releaseHeld() {
+        service().state().releasePath(held_);
+        held_ = nullptr;
+    }
+    static void typeInto(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
+        field->setText("");
+        ASSERT_TRUE(harness::UIDriver::type(field, text));
+    }
+    static ui::ViewPtr formButton(const std::shared_ptr<ui::TableView>& table, int row) {
+        auto cell = cellAt<QVMButtonCell>(table, row);
+        return cell ? cell->authenButton() : nullptr;
+    }
+    // The card form's last step for a card of 黄河银行, its code typed.
+    std::shared_ptr<QVMParentVerifyPhoneViewController> showCardVerification() {
+        auto model = std::make_shared<QVMCardInputModel>();
+        model->bankModel = QVMBankModel::fromJSON({{"sname", "黄河银行"}, {"channelid", 9013}, {"channelno", "HHB"}});
+        model->cardNumber = "9901701234567890";
+        model->phone = "13800138000";
+        model->deposityCity = "上海市";
+        auto verify = std::make_shared<QVMParentVerifyPhoneViewController>();
+        verify->model = model;
+        show(verify);
+        settle();
+        cellAt<QVMVerificationCell>(verify->tableView, 1)->verifyField()->setText("123456");
+        return verify;
+    }
     // The row's cell as its class (null when it is another or not shown).
     template <class Cell>
     static std::shared_ptr<Cell> cellAt(const std::shared_ptr<ui::TableView>& table, int row, int section = 0) {
@@ -71,4 +113,7 @@ protected:
     }
     svc::User& demoUser() { return *service().state().userById("20160001"); }
     svc::User& newbieUser() { return *service().state().userById("20160002"); }
+
+private:
+    const char* held_ = nullptr;
 };

@@ -208,7 +208,9 @@ TEST_F(UIDriverTest, TextAnswersForTheTerminal) {
         form->field->setText(typed);
         const std::string dump = UIDriver::run("dump");
         EXPECT_THAT(dump, HasSubstr(shown)) << typed;
-        if (typed.size() > 3) EXPECT_THAT(dump, ::testing::Not(HasSubstr(typed)));
+        if (typed.size() > 3) {
+            EXPECT_THAT(dump, ::testing::Not(HasSubstr(typed)));
+        }
     }
     form->field->setText("13800138000");
     EXPECT_THAT(UIDriver::run("find 13800138000"), HasSubstr("TextField"));

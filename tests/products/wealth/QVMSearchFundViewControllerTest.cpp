@@ -73,6 +73,23 @@ protected:
         runFor(0.1);
         settle();
     }
+    void type(const std::string& text) {
+        ASSERT_TRUE(UIDriver::type(field(), text));
+        runFor(0.1);
+        settle();
+    }
+    void clear() {
+        while (!field()->text().empty()) field()->deleteBackward();
+        runFor(0.1);
+        settle();
+    }
+    // Taps the row that shows the text.
+    void tapRow(const std::string& text) {
+        EXPECT_TRUE(UIDriver::tapText(text)) << text;
+        runFor(1);
+        settle();
+        EXPECT_TRUE(std::dynamic_pointer_cast<QVMBaseWebViewController>(nav->topViewController()));
+    }
 
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::NavigationController> nav;
@@ -263,6 +280,41 @@ TEST_F(SearchCellTest, TheKeyIsMarkedAtItsFirstOccurrence) {
     cell->key = "0";
     cell->configWithModel(std::make_shared<QVMFundModel>());
     EXPECT_EQ(cell->searchDefaultLabel->text(), "000004  恒岚");
+}
+
+// A failed request never changes what a row opens: the rows and the tap read
+// the list the last applied reply filled.
+TEST_F(FundSearchTest, AFailedCodeSearchLeavesTheHotRowsOpeningTheirOwnFunds) {
+    open();
+    service().state().forceHTTPStatus(kCode, 500);
+    type("0");
+    ASSERT_EQ(requests(kCode).size(), 1u);
+    EXPECT_EQ(search->chooseStateIndex, 0);
+    tapRow("禾丰成长股票D");
+    EXPECT_EQ(requests("/m/archives/fund/000004").size(), 1u);
+    EXPECT_EQ(requests("/m/archives/fund/000007").size(), 0u);
+}
+
+TEST_F(FundSearchTest, AFailedHotListLeavesTheHitsOpeningTheirOwnFunds) {
+    open();
+    type("货币");
+    ASSERT_EQ(search->chooseStateIndex, 1);
+    ASSERT_FALSE(search->dataArray.empty());
+    auto hit = std::dynamic_pointer_cast<QVMSearchFundModel>(search->dataArray.front());
+    ASSERT_TRUE(hit);
+    const size_t hotAsked = requests(kHot).size();
+    service().state().forceHTTPStatus(kHot, 500);
+    clear();
+    ASSERT_EQ(requests(kHot).size(), hotAsked + 1);
+    // The hits still show, and the tap reads them.
+    EXPECT_EQ(search->chooseStateIndex, 1);
+    auto cell = std::dynamic_pointer_cast<QVMSearchDefaultCell>(search->tableView->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(UIDriver::tap(cell));
+    runFor(1);
+    settle();
+    auto log = requests("/m/archives/fund/" + hit->code);
+    EXPECT_EQ(log.size(), 1u) << hit->code;
 }
 
 } // namespace
