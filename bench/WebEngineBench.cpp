@@ -138,6 +138,19 @@ void BM_WebEngineFirstStart(benchmark::State& state) {
 }
 BENCHMARK(BM_WebEngineFirstStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The reference: the same page fetched by the HTTP stack alone.
+double bareFetchSeconds(net::HTTPClient& client) {
+    return bench::secondsOf([&] {
+        bool done = false;
+        net::HTTPRequest request;
+        request.url = stage().url;
+        auto task = client.send(request, [&](const net::HTTPResponse&, const std::optional<fnd::Error>&) {
+            done = true;
+        });
+        fnd::RunLoop::main().runUntil([&] { return done; }, 10);
+    });
+}
+
 // A page shown after a tap with the engine running, to its pixels, against
 // the same page fetched by the HTTP client alone.
 void BM_WebPageFirstPaintAfterTap(benchmark::State& state) {
@@ -155,15 +168,7 @@ void BM_WebPageFirstPaintAfterTap(benchmark::State& state) {
         state.counters["self_mb"] = memory.first;
         state.counters["engine_mb"] = memory.second;
         view.reset();
-        reference += bench::secondsOf([&] {
-            bool done = false;
-            net::HTTPRequest request;
-            request.url = stage().url;
-            auto task = client->send(request, [&](const net::HTTPResponse&, const std::optional<fnd::Error>&) {
-                done = true;
-            });
-            fnd::RunLoop::main().runUntil([&] { return done; }, 10);
-        });
+        reference += bareFetchSeconds(*client);
         ++runs;
     }
     bench::reportRatio(state, subject, reference, runs);
@@ -185,15 +190,7 @@ void BM_WebPageFromAPageToPixels(benchmark::State& state) {
         std::shared_ptr<web::WebView> view;
         subject += openAndPaint(view);
         view.reset();
-        reference += bench::secondsOf([&] {
-            bool done = false;
-            net::HTTPRequest request;
-            request.url = stage().url;
-            auto task = client->send(request, [&](const net::HTTPResponse&, const std::optional<fnd::Error>&) {
-                done = true;
-            });
-            fnd::RunLoop::main().runUntil([&] { return done; }, 10);
-        });
+        reference += bareFetchSeconds(*client);
         ++runs;
     }
     bench::reportRatio(state, subject, reference, runs);

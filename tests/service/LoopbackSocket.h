@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <functional>
 #include <string>
 
 #include <arpa/inet.h>
@@ -54,18 +55,22 @@ public:
     }
     // Everything until the peer closes (or the safety net).
     std::string readToEnd(int safetyMs = 20000) {
-        std::string out;
-        char buffer[16384];
-        while (readable(safetyMs)) {
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            out.append(buffer, static_cast<size_t>(n));
-        }
-        return out;
+        return readUntil([](const std::string&) { return false; }, safetyMs);
     }
     // One reply with a Content-Length body (the connection may stay open).
     std::string readReply(int safetyMs = 20000) {
+        return readUntil(
+            [](const std::string& out) {
+                const auto end = out.find("\r\n\r\n");
+                if (end == std::string::npos) return false;
+                const auto at = out.find("Content-Length: ");
+                const size_t length = at == std::string::npos ? 0 : std::stoul(out.substr(at + 16));
+                return out.size() >= end + 4 + length;
+            },
+            safetyMs);
+    }
+    // What arrives until `complete` holds for it, the peer closes or the safety net.
+    std::string readUntil(const std::function<bool(const std::string&)>& complete, int safetyMs) {
         std::string out;
         char buffer[16384];
         while (readable(safetyMs)) {
@@ -73,11 +78,7 @@ public:
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             out.append(buffer, static_cast<size_t>(n));
-            const auto end = out.find("\r\n\r\n");
-            if (end == std::string::npos) continue;
-            const auto at = out.find("Content-Length: ");
-            const size_t length = at == std::string::npos ? 0 : std::stoul(out.substr(at + 16));
-            if (out.size() >= end + 4 + length) break;
+            if (complete(out)) break;
         }
         return out;
     }
