@@ -30,18 +30,6 @@ const std::vector<std::string> kPhoneKeys = {"mobile", "mobileno", "newmobileno"
 const std::vector<std::string> kCardKeys = {"cardNo", "bankCardNo", "bankCard", "cardNumber", "acctNo",
                                             "depositAccount"};
 
-// 13800138000 -> 138****8000; anything short of a phone number is hidden whole.
-std::string maskPhone(const std::string& v) {
-    if (v.size() < 8) return "***";
-    return v.substr(0, 3) + "****" + v.substr(v.size() - 4);
-}
-
-// A card by its last four.
-std::string maskCard(const std::string& v) {
-    if (v.size() < 8) return "***";
-    return "****" + v.substr(v.size() - 4);
-}
-
 std::string escapeRegex(const std::string& s) {
     static const std::string special = R"(\^$.|?*+()[]{})";
     std::string out;
@@ -89,7 +77,7 @@ const std::vector<MaskPattern>& maskPatterns() {
     static const std::vector<MaskPattern> patterns = [] {
         const auto flags = std::regex::ECMAScript | std::regex::icase;
         std::vector<MaskPattern> out;
-        for (auto [keys, mask] : {std::pair{&kPhoneKeys, &maskPhone}, std::pair{&kCardKeys, &maskCard}}) {
+        for (auto [keys, mask] : {std::pair{&kPhoneKeys, &Log::maskPhone}, std::pair{&kCardKeys, &Log::maskCard}}) {
             const std::string prefix = keyPrefix(*keys);
             out.push_back({std::regex(prefix + R"re(\\"((?:(?!\\").)*)\\")re", flags), mask});
             out.push_back({std::regex(prefix + R"re("((?:[^"\\]|\\.)*)")re", flags), mask});
@@ -153,6 +141,16 @@ bool mayNameSecretKey(const std::string& line) {
 }
 
 } // namespace
+
+std::string Log::maskPhone(const std::string& v) {
+    if (v.size() < 8) return "***";
+    return v.substr(0, 3) + "****" + v.substr(v.size() - 4);
+}
+
+std::string Log::maskCard(const std::string& v) {
+    if (v.size() < 8) return "***";
+    return "****" + v.substr(v.size() - 4);
+}
 
 std::string Log::redact(const std::string& line) {
     std::string out = line;

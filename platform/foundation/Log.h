@@ -12,6 +12,10 @@ public:
     // Masks the values of secret keys ("password=..", "\"loginToken\":\"..\"")
     // and every registered secret value.
     static std::string redact(const std::string& line);
+    // How a phone number (138****8000) and a card number (****1234) show in a
+    // log; anything shorter than eight characters is hidden whole.
+    static std::string maskPhone(const std::string& value);
+    static std::string maskCard(const std::string& value);
     // Runtime secrets (tokens, codes) masked wherever they appear.
     static void addSecret(const std::string& value);
     static void removeSecret(const std::string& value);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
@@ -85,8 +86,8 @@ std::string maskedTypedNumber(const std::string& text) {
         if (c < '0' || c > '9') return text;
         digits += c;
     }
-    if (digits.size() == 11) return digits.substr(0, 3) + "****" + digits.substr(7);
-    if (digits.size() >= 12) return "****" + digits.substr(digits.size() - 4);
+    if (digits.size() == 11) return fnd::Log::maskPhone(digits);
+    if (digits.size() >= 12) return fnd::Log::maskCard(digits);
     return text;
 }
 
