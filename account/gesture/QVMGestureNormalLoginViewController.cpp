@@ -115,17 +115,12 @@ void QVMGestureNormalLoginViewController::didFinishedWithPath(HVWLockView& pad, 
     inputCount = QVMGestureAttempts::respond(
         path, inputCount, *this, *textLabel(), [this] { correctAction(); }, [&pad] { pad.resetDrawView(); },
         [weak] {
-            auto screen = weak.lock();
-            if (!screen) return;
-            screen->view()->setUserInteractionEnabled(false);
-            screen->dismissViewControllerAnimated(true);
+            if (auto screen = weak.lock()) screen->dismissViewControllerAnimated(true);
         });
 }
 
 void QVMGestureNormalLoginViewController::correctAction() {
     auto screen = std::static_pointer_cast<QVMGestureNormalLoginViewController>(self());
-    // The pad takes no stroke on the way out: one would count as a failure.
-    view()->setUserInteractionEnabled(false);
     dismissViewControllerAnimated(true, [screen] {
         if (auto block = screen->correctGestureBlock) block();
     });

@@ -245,15 +245,12 @@ void ImagePickerController::pickPhoto(const std::string& path, const gfx::ImageP
 }
 
 void ImagePickerController::finishPicking(const ImagePickerMediaInfo& info) {
-    // On its way out the picker takes no second pick, as on the phone.
-    if (isBeingDismissed()) return;
     auto self = std::static_pointer_cast<ImagePickerController>(this->self());
     auto d = delegate();
     if (!d || !d->didFinishPickingMediaWithInfo(*self, info)) dismissViewControllerAnimated(true);
 }
 
 void ImagePickerController::cancel() {
-    if (isBeingDismissed()) return;
     auto self = std::static_pointer_cast<ImagePickerController>(this->self());
     auto d = delegate();
     if (!d || !d->imagePickerControllerDidCancel(*self)) dismissViewControllerAnimated(true);

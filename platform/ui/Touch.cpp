@@ -4,6 +4,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 namespace ui {
 
@@ -56,7 +57,7 @@ TouchSequence::~TouchSequence() {
 }
 
 bool TouchSequence::begin(Point inRoot) {
-    if (!root_ || touch_) return false;
+    if (!root_ || touch_ || ViewController::isDismissingAny()) return false;
     Event probe(now());
     auto hit = root_->hitTest(inRoot, &probe);
     if (!hit) return false;

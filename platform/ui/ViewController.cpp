@@ -1,6 +1,8 @@
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -14,11 +16,29 @@
 
 namespace ui {
 
+namespace {
+// The screens of animated dismissals under way; a dismissal a reset dropped
+// counts no longer once its screens are gone.
+std::vector<std::weak_ptr<ViewController>>& leaving() {
+    static std::vector<std::weak_ptr<ViewController>> screens;
+    return screens;
+}
+} // namespace
+
 void afterTransition(bool animated, double duration, std::function<void()> done) {
     if (animated && duration > 0)
         fnd::MainQueue::after(duration, std::move(done));
     else
         done();
+}
+
+bool ViewController::isDismissingAny() {
+    auto& all = leaving();
+    std::erase_if(all, [](const std::weak_ptr<ViewController>& w) {
+        auto c = w.lock();
+        return !c || !c->isBeingDismissed();
+    });
+    return !all.empty();
 }
 
 ViewController::ViewController() = default;
@@ -274,6 +294,10 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
         c->presented_ = nullptr;
         c->beingDismissed_ = true;
     }
+    // While screens leave, the app takes no touches, as on the phone: a tap or
+    // a stroke would act on a screen already on its way out.
+    if (animated)
+        for (auto& c : chain) leaving().push_back(c);
     auto presenterWindow = first->coveredWindow_.lock();
     if (presenterWindow && first->isViewLoaded()) {
         presenterWindow->insertSubviewBelowSubview(presenter->view(), first->view());

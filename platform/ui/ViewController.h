@@ -104,6 +104,8 @@ public:
     ViewControllerPtr presentingViewController() const;
     bool isBeingPresented() const { return beingPresented_; }
     bool isBeingDismissed() const { return beingDismissed_; }
+    // Whether an animated dismissal is running anywhere (touches wait for it).
+    static bool isDismissingAny();
 
     // Appearance forwarding (containers and transitions call them).
     void beginAppearanceTransition(bool appearing, bool animated);

@@ -117,6 +117,23 @@ TEST_F(ControllerTest, PresentFullScreenCoversThePresenterAndDismissBringsItBack
     EXPECT_EQ(m->view()->superview(), nullptr);
 }
 
+TEST_F(ControllerTest, NoTouchLandsWhileAPresentedScreenLeaves) {
+    auto a = vc("A"), m = vc("M");
+    show(a);
+    auto button = Button::create(Rect(0, 0, 100, 100));
+    int taps = 0;
+    button->addTarget(nullptr, "", ControlEventTouchUpInside, [&taps] { ++taps; });
+    a->view()->addSubview(button);
+    ASSERT_TRUE(a->presentViewController(m, false));
+    m->dismissViewControllerAnimated(true);
+    // Neither the leaving screen nor the one it uncovers takes the touch.
+    EXPECT_FALSE(TouchSequence::tap(window, Point(50, 50)));
+    EXPECT_EQ(taps, 0);
+    runFor(kModalTransitionDuration);
+    EXPECT_TRUE(TouchSequence::tap(window, Point(50, 50)));
+    EXPECT_EQ(taps, 1);
+}
+
 TEST_F(ControllerTest, SecondPresentationIsRefusedWithALogLine) {
     std::vector<std::string> lines;
     fnd::Log::setSink([&](const std::string& l) { lines.push_back(l); });
