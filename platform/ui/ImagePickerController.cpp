@@ -223,23 +223,21 @@ Rect centreSquare(const gfx::Image& picture) {
 } // namespace
 
 void ImagePickerController::pickImage(const gfx::ImagePtr& original) {
+    pick(original, [&] { return gfx::centreSquareScaled(original, kEditedSide); });
+}
+
+void ImagePickerController::pickPhoto(const std::string& path, const gfx::ImagePtr& photo) {
+    // From the file: a photo is read for its square alone, not decoded whole.
+    pick(photo, [&] { return gfx::centreSquareScaledFromFile(path, kEditedSide); });
+}
+
+void ImagePickerController::pick(const gfx::ImagePtr& original, const std::function<gfx::ImagePtr()>& edited) {
     if (!original) return;
     ImagePickerMediaInfo info;
     info.originalImage = original;
     if (allowsEditing_) {
         info.cropRect = centreSquare(*original);
-        info.editedImage = gfx::centreSquareScaled(original, kEditedSide);
-    }
-    finishPicking(info);
-}
-
-void ImagePickerController::pickPhoto(const std::string& path, const gfx::ImagePtr& photo) {
-    if (!photo) return;
-    ImagePickerMediaInfo info;
-    info.originalImage = photo;
-    if (allowsEditing_) {
-        info.cropRect = centreSquare(*photo);
-        info.editedImage = gfx::centreSquareScaledFromFile(path, kEditedSide);
+        info.editedImage = edited();
     }
     finishPicking(info);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,8 @@ public:
 
 private:
     ViewControllerPtr makeSourceScreen();
+    // The pick with, when editing is allowed, its crop made by `edited`.
+    void pick(const gfx::ImagePtr& original, const std::function<gfx::ImagePtr()>& edited);
     void finishPicking(const ImagePickerMediaInfo& info);
 
     ImagePickerControllerSourceType source_ = ImagePickerControllerSourceType::PhotoLibrary;
