@@ -94,27 +94,23 @@ private:
                 ++closedUnread;
                 break;
             }
-            size_t end;
-            while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+            // More bytes of the request, or the connection is over.
+            auto more = [&] {
                 char chunk[4096];
                 const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-                if (n <= 0) {
-                    ::close(fd);
-                    return;
-                }
-                buffer.append(chunk, static_cast<size_t>(n));
-            }
+                if (n > 0) buffer.append(chunk, static_cast<size_t>(n));
+                return n > 0;
+            };
+            size_t end;
+            bool whole = true;
+            while (whole && (end = buffer.find("\r\n\r\n")) == std::string::npos) whole = more();
             size_t length = 0;
             if (auto at = buffer.find("Content-Length: "); at != std::string::npos && at < end)
                 length = std::stoul(buffer.substr(at + 16));
-            while (buffer.size() < end + 4 + length) {
-                char chunk[4096];
-                const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-                if (n <= 0) {
-                    ::close(fd);
-                    return;
-                }
-                buffer.append(chunk, static_cast<size_t>(n));
+            while (whole && buffer.size() < end + 4 + length) whole = more();
+            if (!whole) {
+                ::close(fd);
+                return;
             }
             const std::string body = buffer.substr(end + 4, length);
             buffer.erase(0, end + 4 + length);
