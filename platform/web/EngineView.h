@@ -9,7 +9,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/net/HTTPMessage.h"
-#include "platform/web/WebPage.h"
+#include "platform/web/WebTypes.h"
 
 namespace fnd {
 class Timer;

@@ -11,16 +11,11 @@
 #include "platform/net/HTTPMessage.h"
 #include "platform/web/HTMLDocument.h"
 #include "platform/web/ResourceLoader.h"
+#include "platform/web/WebTypes.h"
 
 namespace web {
 
 class ScriptContext;
-
-enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
-
-inline constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
-// A load refused by the view's policy ("Frame load interrupted").
-inline constexpr long kFrameLoadInterruptedByPolicyChange = 102;
 
 // The engine under both web views: one main frame with its loads, history and
 // script context. A load: decide → start → fetch (the request's header fields,
