@@ -168,6 +168,168 @@ std::set<std::string>& refusedHosts() {
     return hosts;
 }
 
+// Settings and page content of its own: views related for their page process
+// would otherwise share them, and the WebKit-like view sets both.
+WebKitWebView* newWebView(WebKitWebView* relative, WebKitWebContext* context) {
+    WebKitSettings* settings = webkit_settings_new();
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    auto* view = WEBKIT_WEB_VIEW(relative ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relative, "settings",
+                                                         settings, "user-content-manager", content, nullptr)
+                                          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
+                                                         settings, "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    g_object_unref(settings);
+    return view;
+}
+
+net::HTTPResponse responseFrom(WebKitURIResponse* response) {
+    net::HTTPResponse out;
+    out.url = out.finalURL = webkit_uri_response_get_uri(response) ? webkit_uri_response_get_uri(response) : "";
+    out.statusCode = webkit_uri_response_get_status_code(response);
+    if (SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response)) {
+        soup_message_headers_foreach(
+            headers,
+            [](const char* name, const char* value, gpointer data) {
+                static_cast<net::HTTPHeaders*>(data)->add(name, value);
+            },
+            &out.headers);
+        if (const char* type = soup_message_headers_get_one(headers, "Content-Type")) out.setContentType(type);
+    }
+    if (out.mimeType.empty() && webkit_uri_response_get_mime_type(response))
+        out.mimeType = webkit_uri_response_get_mime_type(response);
+    return out;
+}
+
+// A policy decision the client answers later; unanswered, it is ignored.
+struct PendingDecision {
+    WebKitPolicyDecision* decision;
+    bool answered = false;
+    explicit PendingDecision(WebKitPolicyDecision* d) : decision(WEBKIT_POLICY_DECISION(g_object_ref(d))) {}
+    ~PendingDecision() {
+        if (!answered) webkit_policy_decision_ignore(decision);
+        g_object_unref(decision);
+    }
+    void answer(bool allow) {
+        if (std::exchange(answered, true)) return;
+        if (allow)
+            webkit_policy_decision_use(decision);
+        else
+            webkit_policy_decision_ignore(decision);
+    }
+    static std::function<void(bool)> answerFor(WebKitPolicyDecision* d) {
+        auto pending = std::make_shared<PendingDecision>(d);
+        return [pending](bool allow) { pending->answer(allow); };
+    }
+};
+
+// A script panel the client answers later; unanswered, it closes with the
+// defaults (confirm false, prompt null). The engine must not see it closed
+// while it is still announcing it, so it closes in a later turn, and only
+// while its view lives.
+struct PendingDialog {
+    WebKitScriptDialog* dialog;
+    std::shared_ptr<bool> alive;
+    bool answered = false;
+    PendingDialog(WebKitScriptDialog* d, std::shared_ptr<bool> viewAlive)
+        : dialog(webkit_script_dialog_ref(d)), alive(std::move(viewAlive)) {}
+    ~PendingDialog() {
+        answer({});
+        webkit_script_dialog_unref(dialog);
+    }
+    void answer(const EngineView::Client::DialogAnswer& a) {
+        if (std::exchange(answered, true)) return;
+        const auto type = webkit_script_dialog_get_dialog_type(dialog);
+        if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, a.confirmed);
+        if (type == WEBKIT_SCRIPT_DIALOG_PROMPT && a.text) webkit_script_dialog_prompt_set_text(dialog, a.text->c_str());
+        fnd::MainQueue::async([d = webkit_script_dialog_ref(dialog), alive = alive] {
+            if (*alive) webkit_script_dialog_close(d);
+            webkit_script_dialog_unref(d);
+        });
+    }
+};
+
+// The cookies of a page request's own "Cookie" field. The engine's cookie
+// handling replaces that field with its store's cookies, so they go into its
+// store for the request's host, until the load commits; they never become the
+// client's.
+std::vector<net::Cookie>& requestCookies() {
+    static std::vector<net::Cookie> cookies;
+    return cookies;
+}
+// Theirs: cookies ignore ports, so a redirect to another origin drops them first.
+std::string& requestCookiesOrigin() {
+    static std::string origin;
+    return origin;
+}
+
+bool isRequestCookie(const net::Cookie& c) {
+    for (const auto& r : requestCookies())
+        if (r.name == c.name && r.value == c.value && r.domain == c.domain) return true;
+    return false;
+}
+
+GList* withRequestCookies(GList* list, const net::HTTPRequest& request) {
+    requestCookies().clear();
+    const std::string field = request.headers.value("Cookie");
+    const bool allowed = !request.scope || !request.scope->covers("Cookie") ||
+                         (request.scope->allows && request.scope->allows(request.url));
+    const std::string host = hostOf(request.url.c_str());
+    if (field.empty() || !allowed || host.empty()) return list;
+    requestCookiesOrigin() = extension::SessionScope::originOf(request.url);
+    size_t start = 0;
+    while (start < field.size()) {
+        size_t end = field.find(';', start);
+        if (end == std::string::npos) end = field.size();
+        std::string pair = field.substr(start, end - start);
+        start = end + 1;
+        pair.erase(0, pair.find_first_not_of(' '));
+        const size_t eq = pair.find('=');
+        if (eq == std::string::npos || eq == 0) continue;
+        net::Cookie c;
+        c.name = pair.substr(0, eq);
+        c.value = pair.substr(eq + 1);
+        c.domain = host;
+        c.path = "/";
+        requestCookies().push_back(c);
+        list = g_list_append(list, soup_cookie_new(c.name.c_str(), c.value.c_str(), host.c_str(), "/", -1));
+    }
+    return list;
+}
+
+// Out of the engine's store; `then` runs once the store has let them go.
+void dropRequestCookies(std::function<void()> then = nullptr) {
+    struct Countdown {
+        size_t left;
+        std::function<void()> then;
+    };
+    if (requestCookies().empty()) {
+        if (then) then();
+        return;
+    }
+    auto* countdown = new Countdown{requestCookies().size(), std::move(then)};
+    for (const auto& c : requestCookies()) {
+        SoupCookie* cookie = soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(), -1);
+        webkit_cookie_manager_delete_cookie(
+            cookieManager(), cookie, nullptr,
+            [](GObject* source, GAsyncResult* async, gpointer data) {
+                webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(source), async, nullptr);
+                auto* c = static_cast<Countdown*>(data);
+                if (--c->left > 0) return;
+                if (c->then) c->then();
+                delete c;
+            },
+            countdown);
+        soup_cookie_free(cookie);
+    }
+}
+
+// A message handler's connection: the view may be gone when the signal comes.
+struct MessageHook {
+    EngineView* view;
+    std::shared_ptr<bool> alive;
+    std::string name;
+};
+
 } // namespace
 
 // Signal handlers; `self` is the view, disconnected before it goes.
@@ -175,7 +337,8 @@ struct EngineView::Signals {
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer data) {
         auto* self = static_cast<EngineView*>(data);
-        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        // Left to decideLaterPolicy (below) when the client answers later.
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE || self->client_.decideLater) return FALSE;
         auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
         const net::HTTPRequest request = requestFrom(webkit_navigation_action_get_request(action));
@@ -291,6 +454,89 @@ struct EngineView::Signals {
         auto* self = static_cast<EngineView*>(data);
         if (self->client_.stateChanged) self->client_.stateChanged();
     }
+
+    // --- hooks of the WebKit-like view; each passes on when its hook is unset
+
+    static void connectPageHooks(EngineView* self) {
+        g_signal_connect(self->view_, "decide-policy", G_CALLBACK(decideLaterPolicy), self);
+        g_signal_connect(self->view_, "load-changed", G_CALLBACK(loadEvent), self);
+        g_signal_connect(self->view_, "script-dialog", G_CALLBACK(scriptDialog), self);
+    }
+
+    static gboolean decideLaterPolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                      gpointer data) {
+        auto* self = static_cast<EngineView*>(data);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            if (!self->client_.decideResponse) return FALSE;
+            auto* r = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            net::HTTPResponse response = responseFrom(webkit_response_policy_decision_get_response(r));
+            if (WebKitURIRequest* request = webkit_response_policy_decision_get_request(r))
+                response.url = webkit_uri_request_get_uri(request);
+            self->client_.decideResponse(response, webkit_response_policy_decision_is_main_frame_main_resource(r),
+                                         PendingDecision::answerFor(decision));
+            return TRUE;
+        }
+        if (!self->client_.decideLater) return FALSE;
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        net::HTTPRequest request = requestFrom(webkit_navigation_action_get_request(action));
+        const NavigationType kind = navigationType(webkit_navigation_action_get_navigation_type(action));
+        auto answer = PendingDecision::answerFor(decision);
+        if (webkit_navigation_action_is_redirect(action) && !requestCookies().empty() &&
+            extension::SessionScope::originOf(request.url) != requestCookiesOrigin()) {
+            // The redirected request waits for this answer: the cookies go first.
+            auto alive = self->alive_;
+            dropRequestCookies([self, alive, request, kind, answer] {
+                if (*alive) self->client_.decideLater(request, kind, answer);
+            });
+            return TRUE;
+        }
+        self->client_.decideLater(request, kind, answer);
+        return TRUE;
+    }
+
+    static void loadEvent(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        auto* self = static_cast<EngineView*>(data);
+        if (event == WEBKIT_LOAD_COMMITTED) dropRequestCookies();
+        if (event == WEBKIT_LOAD_REDIRECTED && !self->awaitingStart_ && self->client_.didRedirect)
+            self->client_.didRedirect();
+    }
+
+    static gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+        auto* self = static_cast<EngineView*>(data);
+        if (!self->client_.scriptDialog) return FALSE;
+        Client::Dialog d;
+        switch (webkit_script_dialog_get_dialog_type(dialog)) {
+        case WEBKIT_SCRIPT_DIALOG_ALERT: d.kind = Client::Dialog::Kind::Alert; break;
+        case WEBKIT_SCRIPT_DIALOG_CONFIRM: d.kind = Client::Dialog::Kind::Confirm; break;
+        case WEBKIT_SCRIPT_DIALOG_PROMPT:
+            d.kind = Client::Dialog::Kind::Prompt;
+            if (const char* text = webkit_script_dialog_prompt_get_default_text(dialog)) d.defaultText = text;
+            break;
+        default:
+            // Leaving a page never asks.
+            webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+            return TRUE;
+        }
+        if (const char* message = webkit_script_dialog_get_message(dialog)) d.message = message;
+        auto pending = std::make_shared<PendingDialog>(dialog, self->alive_);
+        self->client_.scriptDialog(d, [pending](const Client::DialogAnswer& a) { pending->answer(a); });
+        return TRUE;
+    }
+
+    static void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+        auto* hook = static_cast<MessageHook*>(data);
+        if (!*hook->alive || !hook->view->client_.scriptMessage) return;
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        std::string json = "null";
+        if (value && !jsc_value_is_undefined(value)) {
+            if (char* text = jsc_value_to_json(value, 0)) {
+                json = text;
+                g_free(text);
+            }
+        }
+        hook->view->client_.scriptMessage(hook->name, json);
+    }
 };
 
 std::unique_ptr<EngineView> EngineView::create(Client client, int width, int height) {
@@ -298,8 +544,7 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
     if (!engine.start()) return nullptr;
     std::unique_ptr<EngineView> view(new EngineView(std::move(client)));
     _WebKitWebView* relative = engine.anyView();
-    view->view_ = WEBKIT_WEB_VIEW(relative ? webkit_web_view_new_with_related_view(relative)
-                                           : webkit_web_view_new_with_context(engine.context()));
+    view->view_ = newWebView(relative, engine.context());
     WebKitSettings* settings = webkit_web_view_get_settings(view->view_);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -318,6 +563,7 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
     g_signal_connect(view->view_, "notify::title", G_CALLBACK(Signals::changed), self);
     g_signal_connect(view->view_, "notify::estimated-load-progress", G_CALLBACK(Signals::changed), self);
     g_signal_connect(view->view_, "notify::uri", G_CALLBACK(Signals::changed), self);
+    Signals::connectPageHooks(self);
     // What pages set is the client's too, as soon as the engine has it.
     static const bool watching = [] {
         g_signal_connect(cookieManager(), "changed", G_CALLBACK(+[](WebKitCookieManager*, gpointer) { pullCookies(); }),
@@ -401,6 +647,7 @@ void EngineView::pushCookies(std::function<void()> then) {
         list = g_list_prepend(list, cookie);
     }
     list = g_list_reverse(list);
+    list = withRequestCookies(list, pending_);
     auto* done = new std::function<void()>(std::move(then));
     if (!list) {
         // Nothing to replace them with: the engine's are cleared.
@@ -441,6 +688,7 @@ void EngineView::pullCookies() {
                 c.path = soup_cookie_get_path(cookie) ? soup_cookie_get_path(cookie) : "/";
                 c.secure = soup_cookie_get_secure(cookie);
                 c.httpOnly = soup_cookie_get_http_only(cookie);
+                if (isRequestCookie(c)) continue;
                 if (GDateTime* expires = soup_cookie_get_expires(cookie)) c.expires = g_date_time_to_unix(expires);
                 store->setCookie(c);
             }
@@ -639,6 +887,56 @@ EngineView::Result EngineView::evaluateNow(const std::string& script, double tim
     iterateUntil([&] { return state->done; }, timeout);
     if (!state->done) state->result.exception = "no answer";
     return state->result;
+}
+
+// --- page set-up of the WebKit-like view
+
+void EngineView::setPreferences(const Preferences& preferences) {
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_minimum_font_size(settings, static_cast<guint32>(preferences.minimumFontSize));
+    // Scripts the client evaluates still run with the page's own off.
+    webkit_settings_set_enable_javascript(settings, TRUE);
+    webkit_settings_set_enable_javascript_markup(settings, preferences.javaScriptEnabled);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings,
+                                                                  preferences.javaScriptCanOpenWindowsAutomatically);
+}
+
+bool EngineView::addMessageHandler(const std::string& name) {
+    if (name.empty() || messageHandlers_.count(name)) return false;
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+    // Connected before the name exists, so no message goes unheard.
+    const gulong id = g_signal_connect_data(
+        content, ("script-message-received::" + name).c_str(), G_CALLBACK(Signals::scriptMessage),
+        new MessageHook{this, alive_, name}, [](gpointer p, GClosure*) { delete static_cast<MessageHook*>(p); },
+        GConnectFlags(0));
+    if (!webkit_user_content_manager_register_script_message_handler(content, name.c_str())) {
+        g_signal_handler_disconnect(content, id);
+        return false;
+    }
+    messageHandlers_[name] = id;
+    return true;
+}
+
+void EngineView::removeMessageHandler(const std::string& name) {
+    auto it = messageHandlers_.find(name);
+    if (it == messageHandlers_.end()) return;
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+    webkit_user_content_manager_unregister_script_message_handler(content, name.c_str());
+    g_signal_handler_disconnect(content, it->second);
+    messageHandlers_.erase(it);
+}
+
+void EngineView::setUserScripts(const std::vector<UserScript>& scripts) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+    webkit_user_content_manager_remove_all_scripts(content);
+    for (const auto& s : scripts) {
+        WebKitUserScript* script = webkit_user_script_new(
+            s.source.c_str(), s.mainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            s.atDocumentStart ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
+            nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
 }
 
 } // namespace web

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Error.h"
 #include "platform/net/HTTPMessage.h"
@@ -39,6 +41,33 @@ public:
         // A page called a method of an exposed object: {"object", "method",
         // "args"}, a function among the args as {"$callback": id}.
         std::function<void(const std::string& json)> scriptCall;
+
+        // --- Hooks of the WebKit-like view (all optional) ---
+        struct Dialog {
+            enum class Kind { Alert, Confirm, Prompt } kind = Kind::Alert;
+            std::string message;
+            std::string defaultText; // a prompt's
+        };
+        struct DialogAnswer {
+            bool confirmed = false;          // a confirm's
+            std::optional<std::string> text; // a prompt's; none gives null
+        };
+        // Asked instead of `decide` when set, for every navigation of every
+        // frame; the navigation waits for the answer. A refusal is reported to
+        // nobody; an answer never given refuses.
+        std::function<void(const net::HTTPRequest&, NavigationType, std::function<void(bool)> answer)> decideLater;
+        // The response to a frame's document; false cancels it (a main frame's
+        // load then fails with kFrameLoadInterruptedByPolicyChange).
+        std::function<void(const net::HTTPResponse&, bool mainFrame, std::function<void(bool)> answer)> decideResponse;
+        // The main frame's provisional load was redirected by its server.
+        std::function<void()> didRedirect;
+        // A script panel (alert, confirm, prompt): the page waits until the
+        // answer is given; dropping the answer unanswered gives the defaults.
+        std::function<void(const Dialog&, std::function<void(const DialogAnswer&)> answer)> scriptDialog;
+        // window.webkit.messageHandlers.NAME.postMessage(body) for a name given
+        // to addMessageHandler: the name and the body as JSON ("null" when it
+        // has none).
+        std::function<void(const std::string& name, const std::string& json)> scriptMessage;
     };
     struct Result {
         std::optional<std::string> json; // none for undefined
@@ -90,6 +119,25 @@ public:
     void setSize(int width, int height);
     _WebKitWebView* webView() const { return view_; }
 
+    // --- Page set-up of the WebKit-like view (each view has its own) ---
+    struct Preferences {
+        double minimumFontSize = 0;
+        bool javaScriptEnabled = true; // off: the page's own scripts do not run
+        bool javaScriptCanOpenWindowsAutomatically = false;
+    };
+    struct UserScript {
+        std::string source;
+        bool atDocumentStart = false;
+        bool mainFrameOnly = true;
+    };
+    void setPreferences(const Preferences& preferences);
+    // Offers window.webkit.messageHandlers.NAME to the pages (the open one
+    // too); false when the name is taken.
+    bool addMessageHandler(const std::string& name);
+    void removeMessageHandler(const std::string& name);
+    // Run by the engine in each new document (not the one on show).
+    void setUserScripts(const std::vector<UserScript>& scripts);
+
 private:
     struct Signals;
     explicit EngineView(Client client);
@@ -122,6 +170,9 @@ private:
     net::HTTPRequest pending_;
     net::HTTPRequest committed_;
     std::shared_ptr<fnd::Timer> timeout_;
+
+    // Message handler names and their signal connections.
+    std::map<std::string, unsigned long> messageHandlers_;
 };
 
 } // namespace web

@@ -40,6 +40,17 @@ std::vector<std::string> WKUserContentController::handlerNames() const {
     return names;
 }
 
+void WKUserContentController::addUserScript(WKUserScript script) {
+    userScripts_.push_back(std::move(script));
+    notify();
+}
+
+void WKUserContentController::removeAllUserScripts() {
+    if (userScripts_.empty()) return;
+    userScripts_.clear();
+    notify();
+}
+
 void WKUserContentController::addChangeListener(std::weak_ptr<void> owner, std::function<void()> listener) {
     listeners_.emplace_back(std::move(owner), std::move(listener));
 }

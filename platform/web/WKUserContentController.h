@@ -56,11 +56,12 @@ public:
     std::shared_ptr<WKScriptMessageHandler> handlerForName(const std::string& name) const;
     std::vector<std::string> handlerNames() const;
 
-    void addUserScript(WKUserScript script) { userScripts_.push_back(std::move(script)); }
-    void removeAllUserScripts() { userScripts_.clear(); }
+    // Run by the web views in each new document (not in the one on show).
+    void addUserScript(WKUserScript script);
+    void removeAllUserScripts();
     const std::vector<WKUserScript>& userScripts() const { return userScripts_; }
 
-    // Web views hear of handler changes so open pages see them at once.
+    // Web views hear of changes; open pages see new handlers at once.
     void addChangeListener(std::weak_ptr<void> owner, std::function<void()> listener);
 
 private:

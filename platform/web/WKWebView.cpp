@@ -4,29 +4,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/web/ScriptContext.h"
+#include "platform/web/EngineView.h"
+#include "platform/web/WebURL.h"
 
 namespace web {
 
 namespace {
 
-// How long a script panel may wait for its answer before the page goes on
-// with the default (seconds of the main clock).
-constexpr double kPanelWait = 600;
-
-constexpr const char* kInstallHandlers = R"JS(
-(function (names, post) {
-  var handlers = {};
-  names.forEach(function (name) {
-    handlers[name] = { postMessage: function (body) { post(name, body); } };
-  });
-  if (typeof window.webkit !== 'object' || window.webkit === null)
-    Object.defineProperty(window, 'webkit', { value: {}, writable: true, configurable: true, enumerable: false });
-  window.webkit.messageHandlers = handlers;
-})
-)JS";
+fnd::Error noEngine() {
+    return fnd::Error(kWKErrorDomain, kWKErrorUnknown, "The web engine cannot run here");
+}
 
 } // namespace
 
@@ -48,141 +36,121 @@ WKWebView::~WKWebView() = default;
 
 void WKWebView::attach() {
     std::weak_ptr<WKWebView> weak = weak_from_this();
-    WebPage::Client client;
-    client.decideRequest = [weak](const net::HTTPRequest& request, NavigationType type, WebPage::Decision decide) {
+    // Each hook runs from the engine's events on the main thread; the view
+    // stays alive through a delegate call that drops the last other owner.
+    const auto navigationDelegate = [weak]() -> std::pair<std::shared_ptr<WKWebView>, std::shared_ptr<WKNavigationDelegate>> {
         auto self = weak.lock();
-        if (!self) return;
-        self->navigationId_++;
-        self->navigationURL_ = request.url;
-        auto delegate = self->navigationDelegate_.lock();
+        return {self, self ? self->navigationDelegate_.lock() : nullptr};
+    };
+    EngineView::Client client;
+    client.decideLater = [navigationDelegate](const net::HTTPRequest& request, NavigationType type,
+                                              std::function<void(bool)> answer) {
+        auto [self, delegate] = navigationDelegate();
         if (!delegate) {
-            decide(true);
+            answer(true);
             return;
         }
         WKNavigationAction action{request, type, {true, request.url}};
         delegate->decidePolicyForNavigationAction(
-            *self, action, [decide](WKNavigationActionPolicy p) { decide(p == WKNavigationActionPolicy::Allow); });
+            *self, action, [answer](WKNavigationActionPolicy p) { answer(p == WKNavigationActionPolicy::Allow); });
     };
-    client.decideResponse = [weak](const net::HTTPResponse& response, WebPage::Decision decide) {
-        auto self = weak.lock();
-        auto delegate = self ? self->navigationDelegate_.lock() : nullptr;
+    client.decideResponse = [navigationDelegate](const net::HTTPResponse& response, bool mainFrame,
+                                                 std::function<void(bool)> answer) {
+        auto [self, delegate] = navigationDelegate();
         if (!delegate) {
-            decide(true);
+            answer(true);
             return;
         }
-        if (!response.finalURL.empty() && response.finalURL != response.url)
-            delegate->didReceiveServerRedirectForProvisionalNavigation(*self, self->navigation());
         delegate->decidePolicyForNavigationResponse(
-            *self, WKNavigationResponse{response, true},
-            [decide](WKNavigationResponsePolicy p) { decide(p == WKNavigationResponsePolicy::Allow); });
+            *self, WKNavigationResponse{response, mainFrame},
+            [answer](WKNavigationResponsePolicy p) { answer(p == WKNavigationResponsePolicy::Allow); });
     };
-    const auto notify = [weak](void (WKNavigationDelegate::*method)(WKWebView&, const WKNavigation&)) {
-        return [weak, method] {
-            auto self = weak.lock();
-            if (auto delegate = self ? self->navigationDelegate_.lock() : nullptr)
-                ((*delegate).*method)(*self, self->navigation());
-        };
-    };
-    client.didStart = notify(&WKNavigationDelegate::didStartProvisionalNavigation);
-    client.didCommit = notify(&WKNavigationDelegate::didCommitNavigation);
-    client.didFinish = notify(&WKNavigationDelegate::didFinishNavigation);
-    client.didFail = [weak](const fnd::Error& error, bool provisional) {
-        auto self = weak.lock();
-        auto delegate = self ? self->navigationDelegate_.lock() : nullptr;
-        if (!delegate) return;
-        if (provisional)
-            delegate->didFailProvisionalNavigation(*self, self->navigation(), error);
-        else
-            delegate->didFailNavigation(*self, self->navigation(), error);
-    };
-    client.didCreateContext = [weak](ScriptContext& context) {
+    client.didStart = [weak, navigationDelegate] {
         if (auto self = weak.lock()) {
-            self->installMessageHandlers(context);
-            self->runUserScripts(context, WKUserScriptInjectionTime::AtDocumentStart);
+            self->navigationId_++;
+            self->committed_ = false;
         }
+        auto [self, delegate] = navigationDelegate();
+        if (delegate) delegate->didStartProvisionalNavigation(*self, self->navigation());
     };
-    client.didRunScripts = [weak](ScriptContext& context) {
-        if (auto self = weak.lock()) self->runUserScripts(context, WKUserScriptInjectionTime::AtDocumentEnd);
+    client.didRedirect = [navigationDelegate] {
+        auto [self, delegate] = navigationDelegate();
+        if (delegate) delegate->didReceiveServerRedirectForProvisionalNavigation(*self, self->navigation());
+    };
+    client.didCommit = [weak, navigationDelegate] {
+        if (auto self = weak.lock()) self->committed_ = true;
+        auto [self, delegate] = navigationDelegate();
+        if (delegate) delegate->didCommitNavigation(*self, self->navigation());
+    };
+    client.didFinish = [navigationDelegate] {
+        auto [self, delegate] = navigationDelegate();
+        if (delegate) delegate->didFinishNavigation(*self, self->navigation());
+    };
+    client.didFail = [navigationDelegate](const fnd::Error& error) {
+        auto [self, delegate] = navigationDelegate();
+        if (!delegate) return;
+        if (self->committed_)
+            delegate->didFailNavigation(*self, self->navigation(), error);
+        else
+            delegate->didFailProvisionalNavigation(*self, self->navigation(), error);
     };
     client.stateChanged = [weak] {
         if (auto self = weak.lock()) self->stateChanged();
     };
-    client.alert = [weak](const std::string& message) {
+    client.scriptDialog = [weak](const EngineView::Client::Dialog& dialog,
+                                 std::function<void(const EngineView::Client::DialogAnswer&)> answer) {
+        using Kind = EngineView::Client::Dialog::Kind;
+        using Answer = EngineView::Client::DialogAnswer;
         auto self = weak.lock();
         auto delegate = self ? self->uiDelegate_.lock() : nullptr;
-        if (!delegate) return;
-        const WKFrameInfo frame{true, self->URL()};
-        self->runPanel<bool>(
-            [&](std::function<void(bool)> done) {
-                delegate->runJavaScriptAlertPanelWithMessage(*self, message, frame, [done] { done(true); });
-            },
-            true);
-    };
-    client.confirm = [weak](const std::string& message) {
-        auto self = weak.lock();
-        auto delegate = self ? self->uiDelegate_.lock() : nullptr;
-        if (!delegate) return false;
-        const WKFrameInfo frame{true, self->URL()};
-        return self->runPanel<bool>(
-            [&](std::function<void(bool)> done) {
-                delegate->runJavaScriptConfirmPanelWithMessage(*self, message, frame, done);
-            },
-            false);
-    };
-    client.prompt = [weak](const std::string& message, const std::string& defaultText) -> std::optional<std::string> {
-        auto self = weak.lock();
-        auto delegate = self ? self->uiDelegate_.lock() : nullptr;
-        if (!delegate) return std::nullopt;
-        const WKFrameInfo frame{true, self->URL()};
-        return self->runPanel<std::optional<std::string>>(
-            [&](std::function<void(std::optional<std::string>)> done) {
-                delegate->runJavaScriptTextInputPanelWithPrompt(*self, message, defaultText, frame, done);
-            },
-            std::nullopt);
-    };
-    page_ = WebPage::create(std::move(client));
-    page_->setScriptsEnabled(configuration_.preferences.javaScriptEnabled);
-    installMessageHandlers(*page_->context());
-
-    configuration_.userContentController->addChangeListener(weak_from_this(), [weak] {
-        auto self = weak.lock();
-        if (self) self->installMessageHandlers(*self->page_->context());
-    });
-}
-
-template <class T>
-T WKWebView::runPanel(const std::function<void(std::function<void(T)>)>& present, T fallback) {
-    auto answer = std::make_shared<std::optional<T>>();
-    present([answer](T value) {
-        if (!*answer) *answer = std::move(value);
-    });
-    if (!*answer) {
-        // The page waits as under a modal panel; the loop keeps serving the app.
-        auto& loop = fnd::RunLoop::main();
-        auto& clock = fnd::Clock::shared();
-        const double end = clock.now() + kPanelWait;
-        while (!*answer && clock.now() < end) {
-            if (clock.isVirtual()) {
-                // Straight to the next timer, so the answer comes exactly when it is due.
-                const double next = loop.nextFireDate();
-                const double step = next < 0 ? 0.05 : std::min(std::max(next - clock.now(), 1e-3), end - clock.now());
-                loop.runFor(step);
-            } else
-                loop.runUntil([&] { return answer->has_value(); }, end - clock.now());
+        if (!delegate) {
+            answer({});
+            return;
         }
-    }
-    return *answer ? **answer : fallback;
+        const WKFrameInfo frame{true, self->URL()};
+        switch (dialog.kind) {
+        case Kind::Alert:
+            delegate->runJavaScriptAlertPanelWithMessage(*self, dialog.message, frame, [answer] { answer({}); });
+            break;
+        case Kind::Confirm:
+            delegate->runJavaScriptConfirmPanelWithMessage(*self, dialog.message, frame,
+                                                           [answer](bool ok) { answer(Answer{ok, std::nullopt}); });
+            break;
+        case Kind::Prompt:
+            delegate->runJavaScriptTextInputPanelWithPrompt(
+                *self, dialog.message, dialog.defaultText, frame,
+                [answer](std::optional<std::string> text) { answer(Answer{text.has_value(), std::move(text)}); });
+            break;
+        }
+    };
+    client.scriptMessage = [weak](const std::string& name, const std::string& body) {
+        if (auto self = weak.lock()) self->post(name, nlohmann::json::parse(body, nullptr, false));
+    };
+    engine_ = EngineView::create(std::move(client));
+    if (!engine_) return;
+    const WKPreferences& p = configuration_.preferences;
+    engine_->setPreferences({p.minimumFontSize, p.javaScriptEnabled, p.javaScriptCanOpenWindowsAutomatically});
+    syncContent();
+    configuration_.userContentController->addChangeListener(weak_from_this(), [weak] {
+        if (auto self = weak.lock()) self->syncContent();
+    });
 }
 
-void WKWebView::installMessageHandlers(ScriptContext& context) {
-    std::weak_ptr<WKWebView> weak = weak_from_this();
-    ScriptValue post = context.makeFunction([weak](ScriptCall& call) -> nlohmann::json {
-        if (auto self = weak.lock()) self->post(call.string(0), call.json(1));
-        return nullptr;
-    });
-    auto install = context.evaluate(kInstallHandlers, "harvest-webkit");
-    if (install.ok())
-        install.value.call({context.makeValue(configuration_.userContentController->handlerNames()), post});
+// The engine offers the pages the controller's handler names and runs its
+// user scripts.
+void WKWebView::syncContent() {
+    if (!engine_) return;
+    const auto& controller = *configuration_.userContentController;
+    const std::vector<std::string> names = controller.handlerNames();
+    for (const auto& name : offered_)
+        if (std::find(names.begin(), names.end(), name) == names.end()) engine_->removeMessageHandler(name);
+    for (const auto& name : names)
+        if (std::find(offered_.begin(), offered_.end(), name) == offered_.end()) engine_->addMessageHandler(name);
+    offered_ = names;
+    std::vector<EngineView::UserScript> scripts;
+    for (const auto& s : controller.userScripts())
+        scripts.push_back({s.source, s.injectionTime == WKUserScriptInjectionTime::AtDocumentStart, s.forMainFrameOnly});
+    engine_->setUserScripts(scripts);
 }
 
 void WKWebView::post(const std::string& name, const nlohmann::json& body) {
@@ -193,39 +161,70 @@ void WKWebView::post(const std::string& name, const nlohmann::json& body) {
         if (!self) return;
         auto controller = self->configuration_.userContentController;
         if (auto handler = controller->handlerForName(name))
-            handler->didReceiveScriptMessage(*controller, WKScriptMessage(name, body, weak));
+            handler->didReceiveScriptMessage(*controller, WKScriptMessage(name, body.is_discarded() ? nullptr : body, weak));
     });
 }
 
-void WKWebView::runUserScripts(ScriptContext& context, WKUserScriptInjectionTime time) {
-    const auto scripts = configuration_.userContentController->userScripts();
-    for (const auto& script : scripts) {
-        if (script.injectionTime != time) continue;
-        auto r = context.evaluate(script.source, "user-script");
-        if (!r.ok()) context.reportUncaught(*r.error);
+void WKWebView::loadRequest(const net::HTTPRequest& request) {
+    if (!isLoadableURL(request.url)) return;
+    if (engine_) {
+        engine_->load(request);
+        return;
     }
+    std::weak_ptr<WKWebView> weak = weak_from_this();
+    fnd::MainQueue::async([weak] {
+        auto self = weak.lock();
+        if (auto delegate = self ? self->navigationDelegate_.lock() : nullptr)
+            delegate->didFailProvisionalNavigation(*self, self->navigation(), noEngine());
+    });
+}
+
+void WKWebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    if (engine_) engine_->loadHTML(html, baseURL);
+}
+
+void WKWebView::stopLoading() {
+    if (engine_) engine_->stop();
+}
+
+void WKWebView::reload() {
+    if (engine_) engine_->reload();
+}
+
+bool WKWebView::canGoBack() const { return engine_ && engine_->canGoBack(); }
+bool WKWebView::canGoForward() const { return engine_ && engine_->canGoForward(); }
+
+void WKWebView::goBack() {
+    if (engine_) engine_->goBack();
+}
+
+void WKWebView::goForward() {
+    if (engine_) engine_->goForward();
+}
+
+void WKWebView::setFrameSize(int width, int height) {
+    if (engine_) engine_->setSize(width, height);
 }
 
 void WKWebView::evaluateJavaScript(const std::string& script, EvaluationCompletion completion) {
-    std::weak_ptr<WKWebView> weak = weak_from_this();
-    fnd::MainQueue::async([weak, script, completion = std::move(completion)] {
-        auto self = weak.lock();
-        if (!self) return;
-        auto context = self->page_->context();
-        auto r = context->evaluate(script, self->URL());
+    if (!engine_) {
+        if (completion) fnd::MainQueue::async([completion] { completion(nullptr, noEngine()); });
+        return;
+    }
+    engine_->evaluate(script, [completion = std::move(completion)](const EngineView::Result& r) {
         if (!completion) return;
-        if (!r.ok()) {
-            fnd::Error error(kWKErrorDomain, kWKErrorJavaScriptExceptionOccurred, "A JavaScript exception occurred",
-                             {{"WKJavaScriptExceptionMessage", r.error->description}});
-            for (const char* key : {"line", "sourceURL"})
-                if (auto it = r.error->userInfo.find(key); it != r.error->userInfo.end()) error.userInfo[key] = it->second;
-            completion(nullptr, error);
-        } else if (r.value.isFunction()) {
+        if (!r.exception) {
+            completion(r.json ? nlohmann::json::parse(*r.json, nullptr, false) : nlohmann::json(), std::nullopt);
+            return;
+        }
+        // The engine names a value it cannot hand over (a function, a symbol).
+        if (r.exception->find("nsupported") != std::string::npos) {
             completion(nullptr, fnd::Error(kWKErrorDomain, kWKErrorJavaScriptResultTypeIsUnsupported,
                                            "JavaScript execution returned a result of an unsupported type"));
-        } else {
-            completion(r.value.toJSON(), std::nullopt);
+            return;
         }
+        completion(nullptr, fnd::Error(kWKErrorDomain, kWKErrorJavaScriptExceptionOccurred,
+                                       "A JavaScript exception occurred", {{"WKJavaScriptExceptionMessage", *r.exception}}));
     });
 }
 
@@ -240,13 +239,14 @@ void WKWebView::removeObserver(uint64_t id) {
 }
 
 void WKWebView::stateChanged() {
-    Snapshot now{page_->isLoading(), page_->title(), page_->estimatedProgress(), page_->url()};
+    if (!engine_) return;
+    State now{engine_->isLoading(), engine_->title(), engine_->progress(), engine_->url()};
     std::vector<std::string> changed;
-    if (now.loading != snapshot_.loading) changed.push_back("loading");
-    if (now.title != snapshot_.title) changed.push_back("title");
-    if (now.progress != snapshot_.progress) changed.push_back("estimatedProgress");
-    if (now.url != snapshot_.url) changed.push_back("URL");
-    snapshot_ = now;
+    if (now.loading != state_.loading) changed.push_back("loading");
+    if (now.title != state_.title) changed.push_back("title");
+    if (now.progress != state_.progress) changed.push_back("estimatedProgress");
+    if (now.url != state_.url) changed.push_back("URL");
+    state_ = now;
     auto keep = shared_from_this();
     for (const auto& key : changed) {
         const auto observers = observers_; // a handler may stop observing

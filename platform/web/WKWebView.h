@@ -12,15 +12,15 @@
 #include "platform/foundation/Error.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/web/WKUserContentController.h"
-#include "platform/web/WebPage.h"
+#include "platform/web/WebTypes.h"
 
 namespace web {
 
-class ResourceLoader;
-class ScriptContext;
+class EngineView;
 class WKWebView;
 
 inline constexpr const char* kWKErrorDomain = "WKErrorDomain";
+inline constexpr long kWKErrorUnknown = 1;
 inline constexpr long kWKErrorJavaScriptExceptionOccurred = 4;
 inline constexpr long kWKErrorJavaScriptResultTypeIsUnsupported = 5;
 
@@ -36,6 +36,7 @@ struct WKWebViewConfiguration {
 };
 
 struct WKFrameInfo {
+    // The engine does not say which frame a navigation is for: true then.
     bool mainFrame = true;
     std::string url;
 };
@@ -82,9 +83,10 @@ public:
     virtual void didFailNavigation(WKWebView&, const WKNavigation&, const fnd::Error&) {}
 };
 
-// Script panels. The page waits (the main loop keeps running, as under a modal
-// panel) until the completion is called; the defaults answer at once as the
-// platform does without a UI delegate: confirm false, prompt null.
+// Script panels. The page waits until the completion is called (the app goes
+// on meanwhile); a completion dropped uncalled answers as the defaults do.
+// The defaults answer at once as the platform does without a UI delegate:
+// confirm false, prompt null.
 class WKUIDelegate {
 public:
     virtual ~WKUIDelegate() = default;
@@ -116,9 +118,10 @@ private:
     uint64_t id_;
 };
 
-// The WebKit-like web view, headless: the same page engine as the classic
-// view, with script message handlers, user scripts, navigation and UI
-// delegates, asynchronous evaluation and observable state.
+// The WebKit-like web view on the real engine (EngineView): script message
+// handlers and user scripts of its configuration, navigation and UI
+// delegates, asynchronous evaluation, observable state. Every delegate call
+// and completion comes on the main thread.
 class WKWebView : public std::enable_shared_from_this<WKWebView> {
 public:
     using EvaluationCompletion = std::function<void(const nlohmann::json& result, const std::optional<fnd::Error>&)>;
@@ -131,29 +134,32 @@ public:
     void setNavigationDelegate(std::weak_ptr<WKNavigationDelegate> d) { navigationDelegate_ = std::move(d); }
     void setUIDelegate(std::weak_ptr<WKUIDelegate> d) { uiDelegate_ = std::move(d); }
 
-    void loadRequest(const net::HTTPRequest& request) { page_->load(request, NavigationType::Other); }
-    void loadHTMLString(const std::string& html, const std::string& baseURL) { page_->loadHTMLString(html, baseURL); }
-    void stopLoading() { page_->stopLoading(); }
-    void reload() { page_->reload(); }
-    bool canGoBack() const { return page_->canGoBack(); }
-    bool canGoForward() const { return page_->canGoForward(); }
-    void goBack() { page_->goBack(); }
-    void goForward() { page_->goForward(); }
+    // A request whose URL the platform would not make (an HTML text, "")
+    // loads nothing and tells nobody.
+    void loadRequest(const net::HTTPRequest& request);
+    void loadHTMLString(const std::string& html, const std::string& baseURL);
+    void stopLoading();
+    void reload();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    void goBack();
+    void goForward();
 
     // Observable ("loading", "title", "estimatedProgress", "URL").
-    bool isLoading() const { return page_->isLoading(); }
-    const std::string& title() const { return page_->title(); }
-    double estimatedProgress() const { return page_->estimatedProgress(); }
-    const std::string& URL() const { return page_->url(); }
-    // The handler runs after each change of keyPath, on the main queue.
+    bool isLoading() const { return state_.loading; }
+    const std::string& title() const { return state_.title; }
+    double estimatedProgress() const { return state_.progress; }
+    const std::string& URL() const { return state_.url; }
+    // The handler runs after each change of keyPath.
     [[nodiscard]] std::shared_ptr<WKObservation> observe(const std::string& keyPath, std::function<void()> handler);
 
     // Runs in a later turn; the completion gets the result as JSON (undefined
     // gives null) or an error in kWKErrorDomain.
     void evaluateJavaScript(const std::string& script, EvaluationCompletion completion);
 
-    std::shared_ptr<ScriptContext> javaScriptContext() const { return page_->context(); }
-    void setLoader(std::shared_ptr<ResourceLoader> loader) { page_->setLoader(std::move(loader)); }
+    // The page in the engine; null when the engine cannot run here.
+    EngineView* engineView() const { return engine_.get(); }
+    void setFrameSize(int width, int height);
 
 private:
     friend class WKObservation;
@@ -162,7 +168,7 @@ private:
         std::string keyPath;
         std::function<void()> handler;
     };
-    struct Snapshot {
+    struct State {
         bool loading = false;
         std::string title;
         double progress = 0;
@@ -171,24 +177,24 @@ private:
 
     explicit WKWebView(WKWebViewConfiguration configuration);
     void attach();
-    void installMessageHandlers(ScriptContext& context);
-    void runUserScripts(ScriptContext& context, WKUserScriptInjectionTime time);
+    void syncContent();
     void post(const std::string& name, const nlohmann::json& body);
     void stateChanged();
     void removeObserver(uint64_t id);
-    WKNavigation navigation() const { return {navigationId_, navigationURL_}; }
-    template <class T>
-    T runPanel(const std::function<void(std::function<void(T)>)>& present, T fallback);
+    WKNavigation navigation() const { return {navigationId_, state_.url}; }
 
     WKWebViewConfiguration configuration_;
     std::weak_ptr<WKNavigationDelegate> navigationDelegate_;
     std::weak_ptr<WKUIDelegate> uiDelegate_;
-    std::shared_ptr<WebPage> page_;
+    std::unique_ptr<EngineView> engine_;
     std::vector<Observer> observers_;
     uint64_t nextObserverId_ = 1;
-    Snapshot snapshot_;
+    State state_;
     uint64_t navigationId_ = 0;
-    std::string navigationURL_;
+    // The current navigation has committed: a failure now is not provisional.
+    bool committed_ = false;
+    // Handler names the engine offers the pages.
+    std::vector<std::string> offered_;
 };
 
 } // namespace web

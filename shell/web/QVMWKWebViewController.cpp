@@ -76,6 +76,7 @@ net::HTTPRequest QVMWKWebViewController::pageRequest() const {
 
 std::shared_ptr<QVMWebPageView> QVMWKWebViewController::addPageView(const ui::Rect& frame) {
     auto page = QVMWebPageView::create(frame);
+    if (webView) webView->setFrameSize(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
     view()->addSubview(page);
     return page;
 }
