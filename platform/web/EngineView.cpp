@@ -256,7 +256,8 @@ std::vector<net::Cookie>& requestCookies() {
     static std::vector<net::Cookie> cookies;
     return cookies;
 }
-// Theirs: cookies ignore ports, so a redirect to another origin drops them first.
+// The origin they are for: cookies ignore ports, so a redirect to another
+// origin drops them before it is followed.
 std::string& requestCookiesOrigin() {
     static std::string origin;
     return origin;
@@ -515,7 +516,7 @@ struct EngineView::Signals {
             break;
         default:
             // Leaving a page never asks.
-            webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+            std::make_shared<PendingDialog>(dialog, self->alive_)->answer({true, std::nullopt});
             return TRUE;
         }
         if (const char* message = webkit_script_dialog_get_message(dialog)) d.message = message;

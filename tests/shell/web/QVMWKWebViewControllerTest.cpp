@@ -3,12 +3,14 @@
 #include <vector>
 
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Image.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/URLParts.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/TextField.h"
+#include "platform/web/EngineView.h"
 #include "platform/web/UserAgent.h"
 #include "shell/web/QVMHTMLViewController.h"
 #include "shell/web/QVMWKWebViewController.h"
@@ -230,6 +232,21 @@ TEST_F(WKHostTest, AgreementPageRendersTheResourceWithOrWithoutAUser) {
         }();
         ASSERT_TRUE(text.is_string());
         EXPECT_NE(text.get<std::string>().find("一、账户"), std::string::npos);
+        // Laid out and drawn: dark text on the page's light ground, in the
+        // web view's size.
+        const std::string png = sandbox() + "/agreement.png";
+        std::optional<bool> shot;
+        page->webView->engineView()->snapshot(png, [&](bool ok) { shot = ok; });
+        ASSERT_TRUE(waitFor([&] { return shot.has_value(); }));
+        ASSERT_TRUE(*shot);
+        auto image = gfx::Image::fromFile(png);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), 375);
+        EXPECT_EQ(image->pixelHeight(), 667 - 64);
+        size_t dark = 0;
+        for (uint32_t p : image->pixels())
+            if (((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80) ++dark;
+        EXPECT_GT(dark, 1000u);
         EXPECT_TRUE(service().state().requestLog().empty()) << "nothing goes to the network";
         nav->popViewControllerAnimated(false);
         runFor(1);
