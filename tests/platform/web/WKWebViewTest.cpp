@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,8 +30,9 @@ struct Navigation : WKNavigationDelegate {
     void decidePolicyForNavigationAction(WKWebView&, const WKNavigationAction& action,
                                          std::function<void(WKNavigationActionPolicy)> decide) override {
         events.push_back("action " + action.request.url);
-        const auto policy = action.request.url.find("blocked") == std::string::npos ? WKNavigationActionPolicy::Allow
-                                                                                     : WKNavigationActionPolicy::Cancel;
+        // Refused: an address with the raw parameter "blocked" (not one that carries it encoded).
+        const auto policy = action.request.url.find("&blocked") == std::string::npos ? WKNavigationActionPolicy::Allow
+                                                                                      : WKNavigationActionPolicy::Cancel;
         if (hold)
             held.push_back([decide, policy] { decide(policy); });
         else
@@ -208,6 +210,13 @@ TEST_F(WKWebViewTest, RefusalsAndFailuresKeepThePageOnShow) {
     EXPECT_EQ(nav->take(), (std::vector<std::string>{"action " + blocked, "action " + home, "start", "response 200",
                                                      "commit", "finish"}));
     EXPECT_FALSE(reached("blocked"));
+    // A frame's navigation is decided too; refused, the page still finishes.
+    const std::string framed = page("<title>框</title><iframe src='" + blocked + "&frame'></iframe>");
+    ASSERT_TRUE(load(framed));
+    const auto events = nav->take();
+    EXPECT_NE(std::find(events.begin(), events.end(), "action " + blocked + "&frame"), events.end());
+    EXPECT_FALSE(reached("frame"));
+    ASSERT_TRUE(load(home));
 
     // A refused response, and a server that is not there: provisional failures with their codes.
     const std::string gone = [&] {
