@@ -109,11 +109,15 @@ protected:
         nav = std::make_shared<Navigation>();
         view->setNavigationDelegate(nav);
     }
+    void TearDown() override {
+        view.reset();
+        StandInTest::TearDown();
+    }
 
     std::vector<svc::ServiceRequest> requests(const std::string& path) { return service().state().requestLog(path); }
     // A page of the stand-in made to order.
-    std::string page(const std::string& html, const std::string& base = {}) const {
-        return (base.empty() ? service_->baseURL() : base) + "/__test/reply?contentType=" +
+    std::string page(const std::string& html) const {
+        return service_->baseURL() + "/__test/reply?contentType=" +
                net::percentEncode("text/html;charset=UTF-8") + "&body=" + net::percentEncode(html);
     }
     void open(const std::string& url) {
