@@ -34,7 +34,7 @@ TEST_F(H5PagesTest, EveryPageUnderMHasAChineseTitleAndADetailPageItsProductsName
         {"/m/smv/product_detail.do", "", "周汐计·七日盈"},
         {"/m/archives/fund/000012", "", "远川成长股票L"},
         {"/m/archives/fund/999999", "", "基金档案"},
-        {"/m/tpk/pay/contract_pay.do", "x", "确认购买"},
+        {"/m/tpk/pay/contract_pay.do", "x", "产品购买"},
         {"/m/fund/t0fund.do", "", "T+0优选基金"},
         {"/m/a<b>&\"c'.do", "", "禾澜通"},
         {"/m/user/login.do", "", "登录"},  // pages of their own keep them

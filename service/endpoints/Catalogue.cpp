@@ -1,0 +1,95 @@
+#include "service/endpoints/Catalogue.h"
+
+#include "platform/foundation/Json.h"
+#include "service/Ledger.h"
+#include "service/endpoints/FixtureOverrides.h"
+#include "service/endpoints/H5Kit.h"
+
+namespace svc {
+
+std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
+    auto c = std::make_shared<Catalogue>();
+    c->trading_ = readFixtureFile(dir + "/trading.json");
+    const long long newcomerQuota = c->setting("newcomerQuota", 0);
+    const nlohmann::json products = readFixtureFile(dir + "/products.json");
+    if (const auto* list = fnd::jsonArray(products, "tpk")) {
+        for (const auto& p : *list) {
+            if (!p.is_object()) continue;
+            TermProduct t;
+            t.id = fnd::jsonString(p, "id");
+            t.name = fnd::jsonString(p, "contractname");
+            t.interest = fnd::jsonString(p, "interest");
+            t.interadd = fnd::jsonString(p, "interadd");
+            t.lsbq = fnd::jsonString(p, "lsbq");
+            t.period = static_cast<long>(fnd::jsonDouble(p, "period"));
+            t.status = static_cast<int>(fnd::jsonDouble(p, "status"));
+            t.repayment = static_cast<int>(fnd::jsonDouble(p, "repaymentmethod", 1));
+            t.newcomersOnly = fnd::jsonDouble(p, "isBuy") == 1 && fnd::jsonDouble(p, "contracttype") == 1;
+            t.fixtureQuotaCents = centsOfText(fnd::jsonString(p, "surplusMoney")).value_or(0);
+            c->products_[t.id] = t;
+        }
+    }
+    const nlohmann::json home = readFixtureFile(dir + "/home.json");
+    if (home.contains("newdate") && home["newdate"].is_object()) {
+        const auto& n = home["newdate"];
+        TermProduct t;
+        t.id = fnd::jsonString(n, "encryptId");
+        t.name = fnd::jsonString(n, "contractname");
+        t.interest = fnd::jsonString(n, "interestStr");
+        t.interadd = fnd::jsonString(n, "interestaddStr");
+        t.lsbq = "新手专享";
+        t.period = static_cast<long>(fnd::jsonDouble(n, "period"));
+        t.newcomersOnly = true;
+        t.fixtureQuotaCents = newcomerQuota;
+        if (!t.id.empty()) c->products_[t.id] = t;
+    }
+    if (home.contains("smvdate") && home["smvdate"].is_object()) c->sevenDay_ = home["smvdate"];
+    const nlohmann::json funds = readFixtureFile(dir + "/funds.json");
+    if (const auto* list = fnd::jsonArray(funds, "funds"))
+        for (const auto& f : *list)
+            if (f.is_object()) c->funds_[fnd::jsonString(f, "fundcode")] = f;
+    c->notices_ = readFixtureFile(dir + "/notices.json");
+    const nlohmann::json accounts = readFixtureFile(dir + "/accounts.json");
+    c->assets_ = accounts.contains("assets") && accounts["assets"].is_object() ? accounts["assets"] : nlohmann::json::object();
+    return c;
+}
+
+const TermProduct* Catalogue::product(const std::string& id) const {
+    auto it = products_.find(id);
+    return it == products_.end() ? nullptr : &it->second;
+}
+
+const nlohmann::json* Catalogue::fund(const std::string& code) const {
+    auto it = funds_.find(code);
+    return it == funds_.end() ? nullptr : &it->second;
+}
+
+long long Catalogue::setting(const char* key, long long fallbackCents) const {
+    return centsOfText(fnd::jsonString(trading_, key)).value_or(fallbackCents);
+}
+
+long long Catalogue::figure(const Ledger& ledger, const std::string& userId, const std::string& key) const {
+    long long cents = 0;
+    auto entry = assets_.find(userId);
+    if (entry != assets_.end() && entry->is_object() && entry->contains(key) && (*entry)[key].is_number())
+        cents = centsOf((*entry)[key].get<double>());
+    return cents + ledger.figureChange(userId, key);
+}
+
+long long Catalogue::remaining(const Ledger& ledger, const TermProduct& product) {
+    return ledger.soldQuota(product.id).value_or(product.fixtureQuotaCents);
+}
+
+void Catalogue::applySales(const Ledger& ledger, nlohmann::json& item) {
+    if (!item.is_object()) return;
+    const auto sold = ledger.soldQuota(fnd::jsonString(item, "id"));
+    if (!sold) return;
+    item["surplusMoney"] = plainYuan(*sold);
+    if (*sold <= 0 && fnd::jsonInteger(item, "status") == 0) item["status"] = 1;
+}
+
+bool Catalogue::onSale(const Ledger& ledger, const TermProduct& product) {
+    return product.status == 0 && remaining(ledger, product) > 0;
+}
+
+} // namespace svc
