@@ -1,5 +1,7 @@
 #include "service/endpoints/Catalogue.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/Json.h"
 #include "service/Ledger.h"
 #include "service/endpoints/FixtureOverrides.h"
@@ -7,9 +9,16 @@
 
 namespace svc {
 
+struct Catalogue::Fixtures {
+    std::map<std::string, nlohmann::json> funds;
+    nlohmann::json trading, notices, sevenDay, assets;
+};
+
 std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
     auto c = std::make_shared<Catalogue>();
-    c->trading_ = readFixtureFile(dir + "/trading.json");
+    auto f = std::make_shared<Fixtures>();
+    c->fixtures_ = f;
+    f->trading = readFixtureFile(dir + "/trading.json");
     const long long newcomerQuota = c->setting("newcomerQuota", 0);
     const nlohmann::json products = readFixtureFile(dir + "/products.json");
     if (const auto* list = fnd::jsonArray(products, "tpk")) {
@@ -43,14 +52,14 @@ std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
         t.fixtureQuotaCents = newcomerQuota;
         if (!t.id.empty()) c->products_[t.id] = t;
     }
-    if (home.contains("smvdate") && home["smvdate"].is_object()) c->sevenDay_ = home["smvdate"];
+    if (home.contains("smvdate") && home["smvdate"].is_object()) f->sevenDay = home["smvdate"];
     const nlohmann::json funds = readFixtureFile(dir + "/funds.json");
     if (const auto* list = fnd::jsonArray(funds, "funds"))
-        for (const auto& f : *list)
-            if (f.is_object()) c->funds_[fnd::jsonString(f, "fundcode")] = f;
-    c->notices_ = readFixtureFile(dir + "/notices.json");
+        for (const auto& fund : *list)
+            if (fund.is_object()) f->funds[fnd::jsonString(fund, "fundcode")] = fund;
+    f->notices = readFixtureFile(dir + "/notices.json");
     const nlohmann::json accounts = readFixtureFile(dir + "/accounts.json");
-    c->assets_ = accounts.contains("assets") && accounts["assets"].is_object() ? accounts["assets"] : nlohmann::json::object();
+    f->assets = accounts.contains("assets") && accounts["assets"].is_object() ? accounts["assets"] : nlohmann::json::object();
     return c;
 }
 
@@ -60,18 +69,22 @@ const TermProduct* Catalogue::product(const std::string& id) const {
 }
 
 const nlohmann::json* Catalogue::fund(const std::string& code) const {
-    auto it = funds_.find(code);
-    return it == funds_.end() ? nullptr : &it->second;
+    auto it = fixtures_->funds.find(code);
+    return it == fixtures_->funds.end() ? nullptr : &it->second;
 }
 
+const nlohmann::json& Catalogue::trading() const { return fixtures_->trading; }
+const nlohmann::json& Catalogue::notices() const { return fixtures_->notices; }
+const nlohmann::json& Catalogue::sevenDay() const { return fixtures_->sevenDay; }
+
 long long Catalogue::setting(const char* key, long long fallbackCents) const {
-    return centsOfText(fnd::jsonString(trading_, key)).value_or(fallbackCents);
+    return centsOfText(fnd::jsonString(fixtures_->trading, key)).value_or(fallbackCents);
 }
 
 long long Catalogue::figure(const Ledger& ledger, const std::string& userId, const std::string& key) const {
     long long cents = 0;
-    auto entry = assets_.find(userId);
-    if (entry != assets_.end() && entry->is_object() && entry->contains(key) && (*entry)[key].is_number())
+    auto entry = fixtures_->assets.find(userId);
+    if (entry != fixtures_->assets.end() && entry->is_object() && entry->contains(key) && (*entry)[key].is_number())
         cents = centsOf((*entry)[key].get<double>());
     return cents + ledger.figureChange(userId, key);
 }

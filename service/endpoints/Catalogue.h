@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace svc {
 
@@ -29,9 +29,9 @@ public:
 
     const TermProduct* product(const std::string& id) const;
     const nlohmann::json* fund(const std::string& code) const;
-    const nlohmann::json& trading() const { return trading_; }
-    const nlohmann::json& notices() const { return notices_; }
-    const nlohmann::json& sevenDay() const { return sevenDay_; }
+    const nlohmann::json& trading() const;
+    const nlohmann::json& notices() const;
+    const nlohmann::json& sevenDay() const;
     long long setting(const char* key, long long fallbackCents) const;
     // A user's asset figure in cents: the fixture's ("assets" of accounts.json) and what the pages moved.
     long long figure(const Ledger& ledger, const std::string& userId, const std::string& key) const;
@@ -48,9 +48,9 @@ public:
     static bool onSale(const Ledger& ledger, const TermProduct& product);
 
 private:
+    struct Fixtures;
     std::map<std::string, TermProduct> products_;
-    std::map<std::string, nlohmann::json> funds_;
-    nlohmann::json trading_, notices_, sevenDay_, assets_;
+    std::shared_ptr<const Fixtures> fixtures_;
 };
 
 } // namespace svc
