@@ -29,12 +29,6 @@ std::string queryValue(const std::string& text) {
     return out;
 }
 
-std::string percent(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f%%", value);
-    return text;
-}
-
 std::string row(const std::string& name, const std::string& value) {
     return "<div class=\"row\"><span>" + escapeHTML(name) + "</span><span>" + escapeHTML(value) + "</span></div>";
 }
@@ -55,21 +49,15 @@ std::string statusText(int status) {
     }
 }
 
-std::string note(const std::string& heading, const std::string& text) {
-    return "<div class=\"note\"><h2>" + escapeHTML(heading) + "</h2><p>" + escapeHTML(text) + "</p></div>";
-}
-
 ServiceReply termDetail(Service& service, const Catalogue& catalogue, const ServiceRequest& r) {
     ServiceState& state = service.state();
     auto lock = state.lock();
     const TermProduct* p = catalogue.product(r.param("encryptId"));
-    if (!p) return h5Document("产品详情", note("产品不存在", "该产品不存在或已下架。"));
+    if (!p) return h5Document("产品详情", noteHTML("产品不存在", "该产品不存在或已下架。"));
     const Ledger& ledger = state.ledger();
     const bool onSale = Catalogue::onSale(ledger, *p);
-    std::string rate = escapeHTML(p->interest) + "%";
-    if (!p->interadd.empty() && p->interadd != "0" && p->interadd != "0.00") rate += "<small>+" + escapeHTML(p->interadd) + "%</small>";
     std::string body =
-        "<div class=\"card\"><h1>" + escapeHTML(p->name) + "</h1><div class=\"rate\">" + rate +
+        "<div class=\"card\"><h1>" + escapeHTML(p->name) + "</h1><div class=\"rate\">" + rateHTML(p->interest, p->interadd) +
         "</div><div class=\"muted\">预期年化收益率</div><div class=\"facts\"><div>投资期限<b>" + std::to_string(p->period) +
         "天</b></div><div>剩余额度<b id=\"quota\">" + money(Catalogue::remaining(ledger, *p)) +
         "元</b></div><div>起购金额<b>1,000元</b></div></div></div><div class=\"card\"><h2>产品信息</h2>" +
@@ -88,23 +76,23 @@ ServiceReply termDetail(Service& service, const Catalogue& catalogue, const Serv
 
 ServiceReply fundArchive(const Catalogue& catalogue, const std::string& code) {
     const nlohmann::json* f = catalogue.fund(code);
-    if (!f) return h5Document("基金档案", note("基金不存在", "没有找到这只基金。"));
+    if (!f) return h5Document("基金档案", noteHTML("基金不存在", "没有找到这只基金。"));
     const std::string name = fnd::jsonString(*f, "fundname");
     const bool moneyFund = fnd::jsonString(*f, "fundtype") == "2";
     const bool canBuy = fnd::jsonDouble(*f, "canbuy") == 1;
     std::string body = "<div class=\"card\"><h1>" + escapeHTML(name) + "</h1><div class=\"muted\">" + escapeHTML(code) +
                        " · " + escapeHTML(fnd::jsonString(*f, "fundtypedesc")) + "</div><div class=\"rate\">" +
-                       percent(fnd::jsonDouble(*f, moneyFund ? "day7profitrate" : "yearrate1")) +
+                       percentText(fnd::jsonDouble(*f, moneyFund ? "day7profitrate" : "yearrate1")) +
                        "</div><div class=\"muted\">" + (moneyFund ? "七日年化收益率" : "近一年收益率") +
                        "</div></div><div class=\"card\"><h2>业绩表现</h2>" +
-                       row("近一周", percent(fnd::jsonDouble(*f, "weekrate1"))) +
-                       row("近一月", percent(fnd::jsonDouble(*f, "monthrate1"))) +
-                       row("近三月", percent(fnd::jsonDouble(*f, "quartzrate1"))) +
-                       row("近一年", percent(fnd::jsonDouble(*f, "yearrate1"))) +
-                       row("今年以来", percent(fnd::jsonDouble(*f, "thisyearrate"))) +
+                       row("近一周", percentText(fnd::jsonDouble(*f, "weekrate1"))) +
+                       row("近一月", percentText(fnd::jsonDouble(*f, "monthrate1"))) +
+                       row("近三月", percentText(fnd::jsonDouble(*f, "quartzrate1"))) +
+                       row("近一年", percentText(fnd::jsonDouble(*f, "yearrate1"))) +
+                       row("今年以来", percentText(fnd::jsonDouble(*f, "thisyearrate"))) +
                        "</div><div class=\"card\"><h2>交易规则</h2>" + row("起购金额", "10元") +
-                       row("申购费率", percent(fnd::jsonDouble(*f, "chargerate") * 100)) +
-                       row("原费率", percent(fnd::jsonDouble(*f, "benchmarkrates") * 100)) +
+                       row("申购费率", percentText(fnd::jsonDouble(*f, "chargerate") * 100)) +
+                       row("原费率", percentText(fnd::jsonDouble(*f, "benchmarkrates") * 100)) +
                        "</div><div class=\"actions\">";
     if (canBuy)
         body += "<a class=\"primary\" href=\"/m/fjq/pay/fund_pay.do?fundcode=" + queryValue(code) +
@@ -147,7 +135,7 @@ ServiceReply noticeDetail(const Catalogue& catalogue, const ServiceRequest& r) {
                                                       "</h1><p class=\"muted\">" + dateOf(fnd::jsonDouble(n, "begintime")) +
                                                       "</p><p>" + escapeHTML(fnd::jsonString(n, "content")) + "</p></div>");
                 }
-    return h5Document("公告详情", note("公告不存在", "这条公告不存在或已撤下。"));
+    return h5Document("公告详情", noteHTML("公告不存在", "这条公告不存在或已撤下。"));
 }
 
 // The share item and the page's own button share the invitation.

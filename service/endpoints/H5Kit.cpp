@@ -202,6 +202,22 @@ ServiceReply withViewerCookie(ServiceReply reply, const PageViewer& viewer) {
     return reply;
 }
 
+std::string percentText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f%%", value);
+    return text;
+}
+
+std::string rateHTML(const std::string& interest, const std::string& added) {
+    std::string rate = escapeHTML(interest) + "%";
+    if (!added.empty() && added != "0" && added != "0.00") rate += "<small>+" + escapeHTML(added) + "%</small>";
+    return rate;
+}
+
+std::string noteHTML(const std::string& heading, const std::string& text) {
+    return "<div class=\"note\"><h2>" + escapeHTML(heading) + "</h2><p>" + escapeHTML(text) + "</p></div>";
+}
+
 std::string loginNote() {
     return "<div class=\"note\"><h2>请先登录</h2><p>登录后才能继续操作。</p>"
            "<div class=\"actions\"><a class=\"primary\" href=\"/m/user/login.do\">去登录</a></div></div>";

@@ -57,7 +57,13 @@ PageViewer pageViewer(Service& service, const ServiceRequest& request, bool from
 // The reply with the viewer's new cookie, when one was opened.
 ServiceReply withViewerCookie(ServiceReply reply, const PageViewer& viewer);
 
+// 7.2 -> "7.20%".
+std::string percentText(double value);
+// A rate as the product cards show it: "7.20%", with the added rate small ("+1.5%").
+std::string rateHTML(const std::string& interest, const std::string& added);
+
 // The notes a page shows instead of its form.
+std::string noteHTML(const std::string& heading, const std::string& text);
 std::string loginNote();
 std::string certificationNote();
 

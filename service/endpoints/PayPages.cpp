@@ -29,18 +29,10 @@ std::string riskText(const std::string& risk) {
     return "未评级";
 }
 
-std::string percent(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f%%", value);
-    return text;
-}
-
 MoneyFormText buyText(const std::string& note) { return {"购买金额", note, "支付方式（快捷支付）", "确认购买"}; }
 
 std::string termCard(const Ledger& ledger, const TermProduct& p) {
-    std::string rate = escapeHTML(p.interest) + "%";
-    if (!p.interadd.empty() && p.interadd != "0" && p.interadd != "0.00") rate += "<small>+" + escapeHTML(p.interadd) + "%</small>";
-    return "<div class=\"card\"><h1>" + escapeHTML(p.name) + "</h1><div class=\"rate\">" + rate +
+    return "<div class=\"card\"><h1>" + escapeHTML(p.name) + "</h1><div class=\"rate\">" + rateHTML(p.interest, p.interadd) +
            "</div><div class=\"muted\">预期年化收益率</div><div class=\"facts\"><div>投资期限<b>" +
            std::to_string(p.period) + "天</b></div><div>剩余额度<b id=\"quota\">" +
            money(Catalogue::remaining(ledger, p)) + "元</b></div><div>起购金额<b>1,000元</b></div></div></div>";
@@ -48,18 +40,14 @@ std::string termCard(const Ledger& ledger, const TermProduct& p) {
 
 std::string fundCard(const nlohmann::json& f) {
     const bool money = fnd::jsonString(f, "fundtype") == "2";
-    const std::string yield = money ? percent(fnd::jsonDouble(f, "day7profitrate")) : percent(fnd::jsonDouble(f, "yearrate1"));
+    const std::string yield = money ? percentText(fnd::jsonDouble(f, "day7profitrate")) : percentText(fnd::jsonDouble(f, "yearrate1"));
     return "<div class=\"card\"><h1>" + escapeHTML(fnd::jsonString(f, "fundname")) + "</h1><div class=\"muted\">" +
            escapeHTML(fnd::jsonString(f, "fundcode")) + " · " + escapeHTML(fnd::jsonString(f, "fundtypedesc")) + " · " +
            riskText(fnd::jsonString(f, "risktype")) + "</div><div class=\"rate\">" + yield +
            "</div><div class=\"muted\">" + (money ? "七日年化收益率" : "近一年收益率") +
-           "</div><div class=\"facts\"><div>申购费率<b>" + percent(fnd::jsonDouble(f, "chargerate") * 100) +
-           "</b></div><div>原费率<b>" + percent(fnd::jsonDouble(f, "benchmarkrates") * 100) +
+           "</div><div class=\"facts\"><div>申购费率<b>" + percentText(fnd::jsonDouble(f, "chargerate") * 100) +
+           "</b></div><div>原费率<b>" + percentText(fnd::jsonDouble(f, "benchmarkrates") * 100) +
            "</b></div><div>起购金额<b>10元</b></div></div></div>";
-}
-
-std::string note(const std::string& heading, const std::string& text) {
-    return "<div class=\"note\"><h2>" + escapeHTML(heading) + "</h2><p>" + escapeHTML(text) + "</p></div>";
 }
 
 // Whether the user may buy a product for new users: no fixed-term holding yet.
@@ -106,11 +94,11 @@ ServiceReply termPayPage(Service& service, const Catalogue& catalogue, const Ser
     const PageViewer viewer = pageViewer(service, r, true);
     const TermProduct* p = catalogue.product(r.param("encryptId"));
     std::string body;
-    if (!p) body = note("产品不存在", "该产品不存在或已下架。");
+    if (!p) body = noteHTML("产品不存在", "该产品不存在或已下架。");
     else if (!viewer.user) body = termCard(state.ledger(), *p) + loginNote();
     else if (!viewer.user->isCertified()) body = termCard(state.ledger(), *p) + certificationNote();
     else if (auto refused = termRefusal(catalogue, state.ledger(), *viewer.user, p, 0))
-        body = termCard(state.ledger(), *p) + note("暂不可购买", *refused);
+        body = termCard(state.ledger(), *p) + noteHTML("暂不可购买", *refused);
     else
         body = termCard(state.ledger(), *p) +
                moneyFormHTML(*viewer.user, issuePageToken(state, viewer, "tpk", p->id), "/m/tpk/pay/submit.do",
@@ -124,10 +112,10 @@ ServiceReply fundPayPage(Service& service, const Catalogue& catalogue, const Ser
     const PageViewer viewer = pageViewer(service, r, true);
     const nlohmann::json* f = catalogue.fund(r.param("fundcode"));
     std::string body;
-    if (!f) body = note("基金不存在", "没有找到这只基金。");
+    if (!f) body = noteHTML("基金不存在", "没有找到这只基金。");
     else if (!viewer.user) body = fundCard(*f) + loginNote();
     else if (!viewer.user->isCertified()) body = fundCard(*f) + certificationNote();
-    else if (auto refused = fundRefusal(catalogue, f, 0)) body = fundCard(*f) + note("暂不可购买", *refused);
+    else if (auto refused = fundRefusal(catalogue, f, 0)) body = fundCard(*f) + noteHTML("暂不可购买", *refused);
     else
         body = fundCard(*f) + moneyFormHTML(*viewer.user,
                                             issuePageToken(state, viewer, "fund", fnd::jsonString(*f, "fundcode")),
@@ -143,7 +131,7 @@ ServiceReply resultPage(Service& service, const ServiceRequest& r, const std::st
     const Order* order = state.ledger().order(r.param("orderNo"));
     if (!viewer.user) return withViewerCookie(h5Document("购买结果", loginNote()), viewer);
     if (!order || order->userId != viewer.user->userId)
-        return withViewerCookie(h5Document("购买结果", note("订单不存在", "没有找到这笔订单。")), viewer);
+        return withViewerCookie(h5Document("购买结果", noteHTML("订单不存在", "没有找到这笔订单。")), viewer);
     const std::string body =
         "<div class=\"done card\"><div class=\"mark\">✓</div><h1>购买成功</h1><p class=\"muted\">已通过快捷支付完成付款</p></div>"
         "<div class=\"card\"><div class=\"row\"><span>产品</span><span>" + escapeHTML(order->productName) +

@@ -76,7 +76,7 @@ ServiceReply moveResultPage(Service& service, const Catalogue& catalogue, const 
     const Order* order = state.ledger().order(r.param("orderNo"));
     if (!order || order->userId != viewer.user->userId || order->kind != move.form)
         return withViewerCookie(
-            h5Document(move.title, "<div class=\"note\"><h2>订单不存在</h2><p>没有找到这笔订单。</p></div>"), viewer);
+            h5Document(move.title, noteHTML("订单不存在", "没有找到这笔订单。")), viewer);
     const std::string body =
         "<div class=\"done card\"><div class=\"mark\">✓</div><h1>" + std::string(move.done) +
         "</h1></div><div class=\"card\"><div class=\"row\"><span>" + move.text.amount + "</span><span id=\"moved\">" +
