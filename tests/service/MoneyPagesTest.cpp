@@ -140,6 +140,23 @@ TEST_F(MoneyPagesTest, TwoSubmitsOfOnePageViewAtOnceBuyOnce) {
     EXPECT_EQ(listed(kTermId)["surplusMoney"], "118000.00");
 }
 
+TEST_F(MoneyPagesTest, AnOldPageViewAnOldPageSessionAndAnEndedLoginBuyNothing) {
+    const auto fields = login();
+    const std::string old = open(kTermPay, fields).token();
+    runFor(31 * 60);  // a page view lives 30 minutes
+    Reply late = submit(kTermSubmit, old, "1000");
+    EXPECT_EQ(late.code(), 3003);
+    EXPECT_EQ(late.message(), "页面已过期，请返回后重新进入");
+    runFor(30 * 60);  // the page's cookie lives an hour
+    EXPECT_EQ(submit(kTermSubmit, old, "1000").code(), -401);
+    // The page session ends with its login.
+    const std::string token = open(kTermPay, login()).token();
+    state().expireLoginTokens("20160001");
+    EXPECT_EQ(submit(kTermSubmit, token, "1000").code(), -401);
+    EXPECT_TRUE(send("GET", kTermPay).shows("请先登录"));
+    EXPECT_EQ(listed(kTermId)["surplusMoney"], "120000.00");
+}
+
 TEST_F(MoneyPagesTest, SellingTheWholeQuotaSellsTheProductOut) {
     const auto fields = login();
     const char* pay = "/m/tpk/pay/contract_pay.do?encryptId=UVZNdHBrMDAy";  // 56,800 left
