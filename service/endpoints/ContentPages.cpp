@@ -52,8 +52,10 @@ std::string statusText(int status) {
 ServiceReply termDetail(Service& service, const Catalogue& catalogue, const ServiceRequest& r) {
     ServiceState& state = service.state();
     auto lock = state.lock();
+    // Its link to the pay page carries no session fields: the page's cookie does.
+    const PageViewer viewer = pageViewer(service, r, true);
     const TermProduct* p = catalogue.product(r.param("encryptId"));
-    if (!p) return h5Document("产品详情", noteHTML("产品不存在", "该产品不存在或已下架。"));
+    if (!p) return withViewerCookie(h5Document("产品详情", noteHTML("产品不存在", "该产品不存在或已下架。")), viewer);
     const Ledger& ledger = state.ledger();
     const bool onSale = Catalogue::onSale(ledger, *p);
     std::string body =
@@ -71,12 +73,14 @@ ServiceReply termDetail(Service& service, const Catalogue& catalogue, const Serv
         body += "<button class=\"primary\" type=\"button\" disabled>" +
                 std::string(p->status == 0 ? "已售罄" : statusText(p->status)) + "</button>";
     body += "</div>";
-    return h5Document(p->name.empty() ? "产品详情" : p->name, body);
+    return withViewerCookie(h5Document(p->name.empty() ? "产品详情" : p->name, body), viewer);
 }
 
-ServiceReply fundArchive(const Catalogue& catalogue, const std::string& code) {
+ServiceReply fundArchive(Service& service, const Catalogue& catalogue, const ServiceRequest& r, const std::string& code) {
+    auto lock = service.state().lock();
+    const PageViewer viewer = pageViewer(service, r, true);
     const nlohmann::json* f = catalogue.fund(code);
-    if (!f) return h5Document("基金档案", noteHTML("基金不存在", "没有找到这只基金。"));
+    if (!f) return withViewerCookie(h5Document("基金档案", noteHTML("基金不存在", "没有找到这只基金。")), viewer);
     const std::string name = fnd::jsonString(*f, "fundname");
     const bool moneyFund = fnd::jsonString(*f, "fundtype") == "2";
     const bool canBuy = fnd::jsonDouble(*f, "canbuy") == 1;
@@ -100,7 +104,7 @@ ServiceReply fundArchive(const Catalogue& catalogue, const std::string& code) {
     else
         body += "<button class=\"primary\" type=\"button\" disabled>暂停申购</button>";
     body += "</div>";
-    return h5Document(name.empty() ? "基金档案" : name, body);
+    return withViewerCookie(h5Document(name.empty() ? "基金档案" : name, body), viewer);
 }
 
 ServiceReply sevenDay(const Catalogue& catalogue) {
@@ -199,8 +203,8 @@ void registerContentPageEndpoints(Service& service) {
     Service* s = &service;
     service.route("GET", "/m/tpk/contract/detail.do",
                   [s, catalogue](const ServiceRequest& r) { return termDetail(*s, *catalogue, r); });
-    service.routePrefix("GET", "/m/archives/fund/", [catalogue](const ServiceRequest& r) {
-        return fundArchive(*catalogue, r.path.substr(std::string("/m/archives/fund/").size()));
+    service.routePrefix("GET", "/m/archives/fund/", [s, catalogue](const ServiceRequest& r) {
+        return fundArchive(*s, *catalogue, r, r.path.substr(std::string("/m/archives/fund/").size()));
     });
     service.route("GET", "/m/smv/product_detail.do", [catalogue](const ServiceRequest&) { return sevenDay(*catalogue); });
     service.route("GET", "/m/notice/detail.do", [catalogue](const ServiceRequest& r) { return noticeDetail(*catalogue, r); });

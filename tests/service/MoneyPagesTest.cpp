@@ -140,6 +140,20 @@ TEST_F(MoneyPagesTest, TwoSubmitsOfOnePageViewAtOnceBuyOnce) {
     EXPECT_EQ(listed(kTermId)["surplusMoney"], "118000.00");
 }
 
+TEST_F(MoneyPagesTest, ALinkFromADetailPageReachesThePayPageUnderTheDetailPagesCookie) {
+    const auto fields = login();
+    Reply detail = open("/m/tpk/contract/detail.do?encryptId=Q1ZN%2BdHBr%2FMDAx%3D", fields);
+    EXPECT_EQ(detail.headers.value("Set-Cookie").rfind("H5SESSION=", 0), 0u);
+    // The link carries no session fields.
+    Reply pay = send("GET", kTermPay);
+    EXPECT_FALSE(pay.token().empty()) << pay.body;
+    EXPECT_TRUE(pay.headers.value("Set-Cookie").empty());
+    // The same from a fund's page.
+    net::CookieStore::shared()->deleteAllCookies();
+    open("/m/archives/fund/000006", login());
+    EXPECT_FALSE(send("GET", "/m/fjq/pay/fund_pay.do?fundcode=000006&__fundBuyBackUrl__=app_licai_fund").token().empty());
+}
+
 TEST_F(MoneyPagesTest, AnOldPageViewAnOldPageSessionAndAnEndedLoginBuyNothing) {
     const auto fields = login();
     const std::string old = open(kTermPay, fields).token();
