@@ -42,6 +42,24 @@ protected:
         web::WebView::setUsesEngine(false);
         HarvestTest::TearDown();
     }
+    // Loads a page of the stand-in as the host does: with the session's header fields.
+    std::shared_ptr<Loads> load(const std::string& path) {
+        view = web::WebView::create();
+        EXPECT_NE(view->engineView(), nullptr) << web::WebEngine::shared().error();
+        auto loads = std::make_shared<Loads>();
+        if (!view->engineView()) return loads;
+        view->setDelegate(loads);
+        svc::Session session = service->state().createSession("20160001");
+        net::HTTPRequest request;
+        request.url = service->baseURL() + path;
+        request.headers.set("accessToken", session.accessToken);
+        request.headers.set("purse", session.purse);
+        request.timeout = 10;
+        view->loadRequest(request);
+        EXPECT_TRUE(waitFor([&] { return loads->finished == 1 || !loads->errors.empty(); }));
+        EXPECT_TRUE(loads->errors.empty()) << (loads->errors.empty() ? "" : loads->errors[0]);
+        return loads;
+    }
     std::string eval(const std::string& script) { return view->stringByEvaluatingJavaScriptFromString(script); }
     // The page's pixels in the sandbox (and in HARVEST_SNAPSHOT_DIR when set, to look at).
     void snapshot(const std::string& name) {
@@ -60,19 +78,8 @@ protected:
 };
 
 TEST_F(PayPageEngineTest, ARefusalShowsInThePageAndTheSecondTryBuys) {
-    view = web::WebView::create();
-    ASSERT_NE(view->engineView(), nullptr) << web::WebEngine::shared().error();
-    auto loads = std::make_shared<Loads>();
-    view->setDelegate(loads);
-    svc::Session session = service->state().createSession("20160001");
-    net::HTTPRequest request;
-    request.url = service->baseURL() + "/m/tpk/pay/contract_pay.do?encryptId=Q1ZN%2BdHBr%2FMDAx%3D";
-    request.headers.set("accessToken", session.accessToken);
-    request.headers.set("purse", session.purse);
-    request.timeout = 10;
-    view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return loads->finished == 1 || !loads->errors.empty(); }));
-    ASSERT_TRUE(loads->errors.empty()) << loads->errors[0];
+    auto loads = load("/m/tpk/pay/contract_pay.do?encryptId=Q1ZN%2BdHBr%2FMDAx%3D");
+    ASSERT_EQ(loads->finished, 1);
     EXPECT_EQ(eval("document.title"), "产品购买");
     EXPECT_EQ(eval("document.getElementById('amount').placeholder"), "购买金额");
     EXPECT_EQ(eval("document.querySelector('button.primary').textContent"), "确认购买");
@@ -99,6 +106,26 @@ TEST_F(PayPageEngineTest, ARefusalShowsInThePageAndTheSecondTryBuys) {
         EXPECT_EQ(service->state().ledger().ordersOf("20160001", "tpk").size(), 1u);
     }
     snapshot("pay-after.png");
+}
+
+TEST_F(PayPageEngineTest, TheRiskTestTakesItsAnswersFromTheChosenButtons) {
+    auto loads = load("/m/risktest/risktest_range.do");
+    ASSERT_EQ(loads->finished, 1);
+    EXPECT_EQ(eval("document.title"), "风险测评");
+    snapshot("risk-test.png");
+    eval("document.querySelector('button.primary').click()");
+    ASSERT_TRUE(waitFor([&] { return !eval("document.getElementById('message').textContent").empty(); }));
+    EXPECT_EQ(eval("document.getElementById('message').textContent"), "请回答第1题");
+    // Every question's last answer, as taps on the buttons would choose them.
+    eval("var d = document.querySelectorAll('input[value=D]'); for (var i = 0; i < d.length; ++i) d[i].click();"
+         "document.querySelector('button.primary').click();");
+    ASSERT_TRUE(waitFor([&] { return loads->finished == 2 || !loads->errors.empty(); }));
+    EXPECT_EQ(eval("document.title"), "测评结果");
+    EXPECT_EQ(eval("document.getElementById('level').textContent"), "激进型");
+    auto lock = service->state().lock();
+    const svc::RiskResult* risk = service->state().ledger().risk("20160001");
+    ASSERT_NE(risk, nullptr);
+    EXPECT_EQ(risk->level, 5);
 }
 
 } // namespace
