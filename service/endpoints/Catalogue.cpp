@@ -11,7 +11,7 @@ namespace svc {
 
 struct Catalogue::Fixtures {
     std::map<std::string, nlohmann::json> funds;
-    nlohmann::json trading, notices, sevenDay, assets;
+    nlohmann::json trading, notices, sevenDay, assets, accounts;
 };
 
 std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
@@ -59,6 +59,7 @@ std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
             if (fund.is_object()) f->funds[fnd::jsonString(fund, "fundcode")] = fund;
     f->notices = readFixtureFile(dir + "/notices.json");
     const nlohmann::json accounts = readFixtureFile(dir + "/accounts.json");
+    f->accounts = accounts.contains("accounts") && accounts["accounts"].is_object() ? accounts["accounts"] : nlohmann::json::object();
     f->assets = accounts.contains("assets") && accounts["assets"].is_object() ? accounts["assets"] : nlohmann::json::object();
     return c;
 }
@@ -87,6 +88,11 @@ long long Catalogue::figure(const Ledger& ledger, const std::string& userId, con
     if (entry != fixtures_->assets.end() && entry->is_object() && entry->contains(key) && (*entry)[key].is_number())
         cents = centsOf((*entry)[key].get<double>());
     return cents + ledger.figureChange(userId, key);
+}
+
+std::string Catalogue::fixtureRiskLevel(const std::string& userId) const {
+    auto entry = fixtures_->accounts.find(userId);
+    return entry == fixtures_->accounts.end() ? std::string() : fnd::jsonString(*entry, "risklevelDesc");
 }
 
 long long Catalogue::remaining(const Ledger& ledger, const TermProduct& product) {

@@ -35,6 +35,8 @@ public:
     long long setting(const char* key, long long fallbackCents) const;
     // A user's asset figure in cents: the fixture's ("assets" of accounts.json) and what the pages moved.
     long long figure(const Ledger& ledger, const std::string& userId, const std::string& key) const;
+    // The risk level the fixture gives a user ("risklevelDesc" of accounts.json), or empty.
+    std::string fixtureRiskLevel(const std::string& userId) const;
     static constexpr const char* kFigureKeys[] = {"total",     "total_income", "total_transit", "lastincome",
                                                   "fund_total", "smv_total",   "tpk_total",     "fjq_total",
                                                   "fintech_total"};

@@ -47,8 +47,9 @@ ServiceReply testPage(Service& service, const Catalogue& catalogue, const Servic
     if (!viewer.user) return withViewerCookie(h5Document("风险测评", loginNote()), viewer);
     std::string body = "<div class=\"card\"><h1>风险承受能力测评</h1><p class=\"muted\">请根据您的实际情况回答以下10个问题，"
                        "测评结果将作为您选择理财产品的参考。</p>";
-    if (const RiskResult* current = state.ledger().risk(viewer.user->userId))
-        body += "<p>您当前的风险承受能力：<b>" + escapeHTML(current->description) + "</b></p>";
+    const RiskResult* current = state.ledger().risk(viewer.user->userId);
+    const std::string level = current ? current->description : catalogue.fixtureRiskLevel(viewer.user->userId);
+    if (!level.empty()) body += "<p>您当前的风险承受能力：<b>" + escapeHTML(level) + "</b></p>";
     body += "</div><form id=\"risk\" onsubmit=\"return submitForm(this, '" + std::string(kSubmitPath) +
             "')\"><input type=\"hidden\" name=\"token\" value=\"" + issuePageToken(state, viewer, "risk", from) + "\">";
     int number = 0;

@@ -305,6 +305,7 @@ TEST_F(MoneyPagesTest, TheRiskTestStoresItsLevelAndTheOverviewAnswersIt) {
     EXPECT_TRUE(page.shows("name=\"q10\""));
     EXPECT_FALSE(page.shows("name=\"q11\""));
     EXPECT_TRUE(page.shows(">提交测评</button>"));
+    EXPECT_TRUE(page.shows("您当前的风险承受能力：<b>稳健型</b>"));
     Params answers = {{"token", page.token()}};
     for (int i = 1; i <= 10; ++i)
         if (i != 5) answers.emplace_back("q" + std::to_string(i), "D");
