@@ -179,6 +179,13 @@ TEST_F(MoneyPagesTest, SellingTheWholeQuotaSellsTheProductOut) {
     const json product = listed("UVZNdHBrMDAy");
     EXPECT_EQ(product["surplusMoney"], "0.00");
     EXPECT_EQ(product["status"], 1);  // "已售罄" in the list
+    // The home page's products follow.
+    const json home = send("POST", "/mapi/fjq/fund/hotProduct").json();
+    ASSERT_EQ(home["data"]["tpklist"].size(), 3u);
+    EXPECT_EQ(home["data"]["tpklist"][1]["id"], "UVZNdHBrMDAy");
+    EXPECT_EQ(home["data"]["tpklist"][1]["surplusMoney"], "0.00");
+    EXPECT_EQ(home["data"]["tpklist"][1]["status"], 1);
+    EXPECT_EQ(home["data"]["tpklist"][0]["surplusMoney"], "120000.00");
     Reply late = submit(kTermSubmit, second, "1000");
     EXPECT_EQ(late.code(), 3001);
     EXPECT_EQ(late.message(), "该产品当前不可购买");
