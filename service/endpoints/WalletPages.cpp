@@ -1,6 +1,7 @@
 // The wallet's recharge and withdrawal pages and the account pages of the
 // mine tab (wallet, fixed-term, funds, seven-day, robo-advisor): figures
 // and orders from the stand-in's books.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -131,6 +132,20 @@ std::string orderRows(const Ledger& ledger, const std::string& userId, const std
     return rows.empty() ? "<p class=\"muted\">暂无记录</p>" : rows;
 }
 
+// What the user holds of each product the pages sold (purchases only: the
+// stand-in pays nothing back).
+std::string holdingRows(const Ledger& ledger, const std::string& userId, const std::string& kind) {
+    std::string rows;
+    std::vector<std::string> seen;
+    for (const Order* o : ledger.ordersOf(userId, kind)) {
+        if (std::find(seen.begin(), seen.end(), o->product) != seen.end()) continue;
+        seen.push_back(o->product);
+        rows += "<div class=\"row\"><span>" + escapeHTML(o->productName) + "</span><span>持有 " +
+                money(ledger.holding(userId, kind, o->product)) + "元</span></div>";
+    }
+    return rows;
+}
+
 ServiceReply accountPage(Service& service, const Catalogue& catalogue, const ServiceRequest& r, const AccountPage& page) {
     ServiceState& state = service.state();
     auto lock = state.lock();
@@ -142,6 +157,9 @@ ServiceReply accountPage(Service& service, const Catalogue& catalogue, const Ser
     if (page.walletLinks)
         body += "<div class=\"actions\"><a class=\"primary\" href=\"/m/fjq/recharge.do\">充值</a>"
                 "<a class=\"secondary\" href=\"/m/fjq/withdraw.do\">提现</a></div>";
+    if (page.kinds.size() == 1)
+        if (std::string rows = holdingRows(state.ledger(), viewer.user->userId, page.kinds[0]); !rows.empty())
+            body += "<div class=\"card\"><h2>我的持有</h2>" + rows + "</div>";
     if (!page.kinds.empty())
         body += "<div class=\"card\"><h2>交易记录</h2>" + orderRows(state.ledger(), viewer.user->userId, page.kinds) + "</div>";
     return withViewerCookie(h5Document(page.title, body), viewer);

@@ -112,9 +112,10 @@ TEST_F(MoneyPagesTest, BadAmountsBuyNothingAndAGoodOneBooksQuotaHoldingAndAssets
     // A token made up, or of another page, is refused.
     EXPECT_EQ(submit(kTermSubmit, std::string(32, 'a'), "5000").code(), 3003);
     EXPECT_EQ(submit(kFundSubmit, open("/m/fjq/recharge.do", fields).token(), "5000").code(), 3003);
-    // A new page view buys again.
+    // A new page view buys again; the holding is both purchases.
     EXPECT_EQ(submit(kTermSubmit, open(kTermPay, fields).token(), "1000").code(), 0);
     EXPECT_EQ(listed(kTermId)["surplusMoney"], "114000.00");
+    EXPECT_TRUE(open("/m/tpk/account/account.do", fields).shows("持有 6,000.00元"));
 }
 
 TEST_F(MoneyPagesTest, TwoSubmitsOfOnePageViewAtOnceBuyOnce) {
@@ -246,7 +247,7 @@ TEST_F(MoneyPagesTest, FundPurchasesTakeCentsFromTenOnAndPausedFundsRefuse) {
     const json after = assets(fields);
     EXPECT_NEAR(after["fund_total"].get<double>(), before["fund_total"].get<double>() + 10.5, 1e-9);
     EXPECT_NEAR(after["total"].get<double>(), before["total"].get<double>() + 10.5, 1e-9);
-    EXPECT_TRUE(open("/m/fjq/myfund.do", fields).shows("星湖成长股票F"));
+    EXPECT_TRUE(open("/m/fjq/myfund.do", fields).shows("持有 10.50元"));
 
     // The paused fund offers no form, and its submit is refused all the same.
     Reply paused = open("/m/fjq/pay/fund_pay.do?fundcode=000012", fields);
