@@ -23,7 +23,9 @@ Kind kindOf(const std::string& rawName) {
     const std::string name = lower(rawName);
     static const char* const kCodes[] = {"validcode", "mcode",     "verifycode", "smscode",      "checkcode",
                                          "vcode",     "mobilecode", "captcha",   "validatecode", "realname"};
-    if (contains(name, "password") || contains(name, "pwd") || contains(name, "token") || contains(name, "purse"))
+    // Session cookies ("H5SESSION" of the H5 pages) are bearer secrets too.
+    if (contains(name, "password") || contains(name, "pwd") || contains(name, "token") || contains(name, "purse") ||
+        contains(name, "session"))
         return Kind::Whole;
     for (const char* c : kCodes)
         if (name == c) return Kind::Whole;

@@ -38,6 +38,7 @@ void ServiceState::reset() {
     sentCodes_.clear();
     failures_.clear();
     formTokens_.clear();
+    ledger_.reset();
     hooks_.clear();
     log_.clear();
     {

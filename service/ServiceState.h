@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "service/Ledger.h"
 #include "service/ServiceRequest.h"
 #include "service/StateStore.h"
 
@@ -142,6 +143,10 @@ public:
     SwitchData roboSwitchData() const;
     void setRoboSwitchData(std::optional<std::string> json);
 
+    // What the money pages changed (call under lock()).
+    Ledger& ledger() { return ledger_; }
+    const Ledger& ledger() const { return ledger_; }
+
     // Failed logins in a row per login ID.
     int loginFailures(const std::string& loginID) const;
     int recordLoginFailure(const std::string& loginID);
@@ -224,6 +229,7 @@ private:
     uint64_t resets_ = 0;
     std::condition_variable delayCV_;
     bool stopping_ = false;
+    Ledger ledger_;
     std::unique_ptr<StateStore> store_;
 };
 

@@ -79,6 +79,7 @@ StateStore::Tables ServiceState::rows() const {
     for (const auto& [token, value] : formTokens_) put(tokens, "form_tokens", {token, value.first, value.second});
     Table& failures = t["login_failures"];
     for (const auto& [loginID, count] : failures_) put(failures, "login_failures", {loginID, count});
+    ledger_.rows(t);
     return t;
 }
 
@@ -135,6 +136,7 @@ void ServiceState::restore(const StateStore::Tables& tables) {
     for (const auto& [key, r] : tableOf(tables, "form_tokens")) formTokens_[r[0].text()] = {r[1].text(), r[2].real()};
     for (const auto& [key, r] : tableOf(tables, "login_failures"))
         failures_[r[0].text()] = static_cast<int>(r[1].integer());
+    ledger_.restore(tables);
 }
 
 } // namespace svc

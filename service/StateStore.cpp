@@ -56,6 +56,19 @@ const std::vector<StateStore::TableSpec>& StateStore::schema() {
         {"last_sms_codes", {{"phone", "TEXT"}, {"code", "TEXT"}}, 1},
         {"form_tokens", {{"token", "TEXT"}, {"name", "TEXT"}, {"expires", "REAL"}}, 1},
         {"login_failures", {{"login_id", "TEXT"}, {"failures", "INTEGER"}}, 1},
+        {"quotas", {{"product_id", "TEXT"}, {"remaining_cents", "INTEGER"}}, 1},
+        {"asset_changes", {{"user_id", "TEXT"}, {"figure", "TEXT"}, {"cents", "INTEGER"}}, 2},
+        {"orders",
+         {{"order_no", "TEXT"}, {"user_id", "TEXT"}, {"kind", "TEXT"}, {"product", "TEXT"}, {"product_name", "TEXT"},
+          {"cents", "INTEGER"}, {"card_tail", "TEXT"}, {"time", "REAL"}},
+         1},
+        {"risk_levels", {{"user_id", "TEXT"}, {"level", "INTEGER"}, {"description", "TEXT"}, {"score", "INTEGER"}}, 1},
+        {"trade_failures", {{"login_token", "TEXT"}, {"failures", "INTEGER"}}, 1},
+        {"page_sessions", {{"id", "TEXT"}, {"user_id", "TEXT"}, {"login_token", "TEXT"}, {"expires", "REAL"}}, 1},
+        {"submit_tokens",
+         {{"token", "TEXT"}, {"login_token", "TEXT"}, {"form", "TEXT"}, {"subject", "TEXT"}, {"expires", "REAL"},
+          {"order_no", "TEXT"}},
+         1},
     };
     return tables;
 }

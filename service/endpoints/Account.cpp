@@ -115,6 +115,11 @@ ServiceReply overview(Service& service, const AccountStore& store, const Service
         data["realname"] = user->realName;
         data["idnumber"] = user->idNumber;
     }
+    // The risk test's level, once the user took it.
+    if (const RiskResult* risk = state.ledger().risk(user->userId)) {
+        data["risklevel"] = risk->level;
+        data["risklevelDesc"] = risk->description;
+    }
     if (auto saved = store.headPic(user->userId); !saved.empty())
         data["headPic"] = service.baseURL() + kHeadPicPath + saved;
     return okReply(r.path, data);

@@ -10,6 +10,11 @@ void registerAllEndpoints(Service& service) {
     registerAccountEndpoints(service);
     registerPushEndpoints(service);
     registerCollectEndpoints(service);
+    registerPayPageEndpoints(service);
+    registerWalletPageEndpoints(service);
+    registerRiskTestPageEndpoints(service);
+    // Before the "/m/" catch-all of the H5 pages: prefix routes match in order.
+    registerContentPageEndpoints(service);
     registerH5PageEndpoints(service);
     registerAdvertEndpoints(service);
     registerCaptchaEndpoints(service);

@@ -12,6 +12,7 @@
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
 #include "service/endpoints/FixtureOverrides.h"
+#include "service/endpoints/H5Kit.h"
 
 namespace svc {
 
@@ -72,22 +73,6 @@ onBridgeReady(function () {
 });
 )JS";
 
-
-// The path as page text: markup characters become entities.
-std::string escapeHTML(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 // What each page is called in its bar.
 const std::map<std::string, std::string>& pageTitles() {
@@ -189,7 +174,11 @@ void registerH5PageEndpoints(Service& service) {
     // is in its text.
     auto names = loadProductNames(service.state().resourceDir());
     service.routePrefix("*", "/m/", [names](const ServiceRequest& r) {
-        return page(escapeHTML(titleFor(r, *names)), kReadyScript, escapeHTML(r.path));
+        const std::string title = titleFor(r, *names);
+        return h5Document(title,
+                          "<div class=\"card\"><h1>" + escapeHTML(title) + "</h1><p class=\"muted\">" +
+                              escapeHTML(r.path) + "</p></div>",
+                          std::string(kParamScript) + kReadyScript);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "service/Envelope.h"
 #include "service/HookJSON.h"
 #include "service/Service.h"
+#include "service/endpoints/Catalogue.h"
 #include "service/endpoints/Endpoints.h"
 #include "service/endpoints/FixtureOverrides.h"
 
@@ -86,7 +87,11 @@ void registerHomeProductEndpoints(Service& service) {
         auto list = data.is_object() ? data.find("tpklist") : data.end();
         if (list != data.end() && list->is_array())
             for (auto& item : *list)
-                if (item.is_object()) item["url"] = origin->baseURL() + kProductDetailPath;
+                if (item.is_object()) {
+                    item["url"] = origin->baseURL() + kProductDetailPath;
+                    auto lock = origin->state().lock();
+                    Catalogue::applySales(origin->state().ledger(), item);
+                }
         return okReply(r.path, data);
     });
     // A static file with the origin filled in: the whole file is the reply, its own "retcode" included.

@@ -11,6 +11,7 @@
 #include "platform/foundation/Json.h"
 #include "service/Envelope.h"
 #include "service/Service.h"
+#include "service/endpoints/Catalogue.h"
 #include "service/endpoints/Endpoints.h"
 #include "service/endpoints/FixtureOverrides.h"
 
@@ -70,7 +71,9 @@ void registerProductEndpoints(Service& service) {
     nlohmann::json products = nlohmann::json::array();
     const auto fixture = readFixtureFile(service.state().resourceDir() + "/products.json");
     if (const auto* list = fnd::jsonArray(fixture, "tpk")) products = *list;
-    service.route("POST", kQueryListPath, [products](const ServiceRequest& r) {
+    ServiceState& state = service.state();
+    service.route("POST", kQueryListPath, [products, &state](const ServiceRequest& r) {
+        auto lock = state.lock();
         const long long page = positive(r, "pageNum", 1);
         const long long size = std::min(positive(r, "defaultSize", kDefaultPageSize), kMaxPageSize);
         std::vector<const nlohmann::json*> found;
@@ -80,8 +83,10 @@ void registerProductEndpoints(Service& service) {
         nlohmann::json list = nlohmann::json::array();
         if (page - 1 <= total / size) {  // past the last page: an empty list
             const long long start = (page - 1) * size;
-            for (long long i = start; i < total && i < start + size; ++i)
+            for (long long i = start; i < total && i < start + size; ++i) {
                 list.push_back(replyItem(*found[size_t(i)], r.time));
+                Catalogue::applySales(state.ledger(), list.back());
+            }
         }
         return okReply(r.path, {{"totalpage", (total + size - 1) / size}, {"list", list}});
     });

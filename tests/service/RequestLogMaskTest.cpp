@@ -24,6 +24,7 @@ TEST(RequestLogMask, SecretsAreMaskedByTheirNames) {
         {"loginToken", "0123456789abcdef", "***"},
         {"wqz.token", "0123456789abcdef", "***"},
         {"PURSE", "abcdef", "***"},
+        {"H5SESSION", "0123456789abcdef", "***"},
         {"validcode", "123456", "***"},
         {"mcode", "123456", "***"},
         {"verifyCode", "8888", "***"},
@@ -47,14 +48,14 @@ TEST(RequestLogMask, EveryPartOfARequestIsMasked) {
     r.path = "/ucenter/bank/addBankRs";
     r.query = "mobileno=13800138000&all=1";
     r.headers = {{"accessToken", "0123456789abcdef"},
-                 {"Cookie", "PURSE=feedbeef; theme=dark"},
+                 {"Cookie", "PURSE=feedbeef; H5SESSION=0123abcd; theme=dark"},
                  {"Content-Type", "application/x-www-form-urlencoded"}};
     r.params = {{"depositaccount", "6222020200112233"}, {"validcode", "123456"}, {"channelid", "9012"}};
     r.body = "depositaccount=6222020200112233&validcode=123456&channelid=9012";
     const auto m = svc::maskedForLog(r);
     EXPECT_EQ(m.query, "mobileno=138****8000&all=1");
     EXPECT_EQ(m.header("accessToken"), "***");
-    EXPECT_EQ(m.header("Cookie"), "PURSE=***; theme=dark");
+    EXPECT_EQ(m.header("Cookie"), "PURSE=***; H5SESSION=***; theme=dark");
     EXPECT_EQ(m.param("depositaccount"), "************2233");
     EXPECT_EQ(m.param("validcode"), "***");
     EXPECT_EQ(m.param("channelid"), "9012");

@@ -1,0 +1,114 @@
+#include "service/endpoints/Catalogue.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Json.h"
+#include "service/Ledger.h"
+#include "service/endpoints/FixtureOverrides.h"
+#include "service/endpoints/H5Kit.h"
+
+namespace svc {
+
+struct Catalogue::Fixtures {
+    std::map<std::string, nlohmann::json> funds;
+    nlohmann::json trading, notices, sevenDay, assets, accounts;
+};
+
+std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
+    auto c = std::make_shared<Catalogue>();
+    auto f = std::make_shared<Fixtures>();
+    c->fixtures_ = f;
+    f->trading = readFixtureFile(dir + "/trading.json");
+    const long long newcomerQuota = c->setting("newcomerQuota", 0);
+    const nlohmann::json products = readFixtureFile(dir + "/products.json");
+    if (const auto* list = fnd::jsonArray(products, "tpk")) {
+        for (const auto& p : *list) {
+            if (!p.is_object()) continue;
+            TermProduct t;
+            t.id = fnd::jsonString(p, "id");
+            t.name = fnd::jsonString(p, "contractname");
+            t.interest = fnd::jsonString(p, "interest");
+            t.interadd = fnd::jsonString(p, "interadd");
+            t.lsbq = fnd::jsonString(p, "lsbq");
+            t.period = static_cast<long>(fnd::jsonDouble(p, "period"));
+            t.status = static_cast<int>(fnd::jsonDouble(p, "status"));
+            t.repayment = static_cast<int>(fnd::jsonDouble(p, "repaymentmethod", 1));
+            t.newcomersOnly = fnd::jsonDouble(p, "isBuy") == 1 && fnd::jsonDouble(p, "contracttype") == 1;
+            t.fixtureQuotaCents = centsOfText(fnd::jsonString(p, "surplusMoney")).value_or(0);
+            c->products_[t.id] = t;
+        }
+    }
+    const nlohmann::json home = readFixtureFile(dir + "/home.json");
+    if (home.contains("newdate") && home["newdate"].is_object()) {
+        const auto& n = home["newdate"];
+        TermProduct t;
+        t.id = fnd::jsonString(n, "encryptId");
+        t.name = fnd::jsonString(n, "contractname");
+        t.interest = fnd::jsonString(n, "interestStr");
+        t.interadd = fnd::jsonString(n, "interestaddStr");
+        t.lsbq = "新手专享";
+        t.period = static_cast<long>(fnd::jsonDouble(n, "period"));
+        t.newcomersOnly = true;
+        t.fixtureQuotaCents = newcomerQuota;
+        if (!t.id.empty()) c->products_[t.id] = t;
+    }
+    if (home.contains("smvdate") && home["smvdate"].is_object()) f->sevenDay = home["smvdate"];
+    const nlohmann::json funds = readFixtureFile(dir + "/funds.json");
+    if (const auto* list = fnd::jsonArray(funds, "funds"))
+        for (const auto& fund : *list)
+            if (fund.is_object()) f->funds[fnd::jsonString(fund, "fundcode")] = fund;
+    f->notices = readFixtureFile(dir + "/notices.json");
+    const nlohmann::json accounts = readFixtureFile(dir + "/accounts.json");
+    f->accounts = accounts.contains("accounts") && accounts["accounts"].is_object() ? accounts["accounts"] : nlohmann::json::object();
+    f->assets = accounts.contains("assets") && accounts["assets"].is_object() ? accounts["assets"] : nlohmann::json::object();
+    return c;
+}
+
+const TermProduct* Catalogue::product(const std::string& id) const {
+    auto it = products_.find(id);
+    return it == products_.end() ? nullptr : &it->second;
+}
+
+const nlohmann::json* Catalogue::fund(const std::string& code) const {
+    auto it = fixtures_->funds.find(code);
+    return it == fixtures_->funds.end() ? nullptr : &it->second;
+}
+
+const nlohmann::json& Catalogue::trading() const { return fixtures_->trading; }
+const nlohmann::json& Catalogue::notices() const { return fixtures_->notices; }
+const nlohmann::json& Catalogue::sevenDay() const { return fixtures_->sevenDay; }
+
+long long Catalogue::setting(const char* key, long long fallbackCents) const {
+    return centsOfText(fnd::jsonString(fixtures_->trading, key)).value_or(fallbackCents);
+}
+
+long long Catalogue::figure(const Ledger& ledger, const std::string& userId, const std::string& key) const {
+    long long cents = 0;
+    auto entry = fixtures_->assets.find(userId);
+    if (entry != fixtures_->assets.end() && entry->is_object() && entry->contains(key) && (*entry)[key].is_number())
+        cents = centsOf((*entry)[key].get<double>());
+    return cents + ledger.figureChange(userId, key);
+}
+
+std::string Catalogue::fixtureRiskLevel(const std::string& userId) const {
+    auto entry = fixtures_->accounts.find(userId);
+    return entry == fixtures_->accounts.end() ? std::string() : fnd::jsonString(*entry, "risklevelDesc");
+}
+
+long long Catalogue::remaining(const Ledger& ledger, const TermProduct& product) {
+    return ledger.soldQuota(product.id).value_or(product.fixtureQuotaCents);
+}
+
+void Catalogue::applySales(const Ledger& ledger, nlohmann::json& item) {
+    if (!item.is_object()) return;
+    const auto sold = ledger.soldQuota(fnd::jsonString(item, "id"));
+    if (!sold) return;
+    item["surplusMoney"] = plainYuan(*sold);
+    if (*sold <= 0 && fnd::jsonInteger(item, "status") == 0) item["status"] = 1;
+}
+
+bool Catalogue::onSale(const Ledger& ledger, const TermProduct& product) {
+    return product.status == 0 && remaining(ledger, product) > 0;
+}
+
+} // namespace svc

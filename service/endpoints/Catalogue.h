@@ -1,0 +1,58 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace svc {
+
+class Ledger;
+
+// A fixed-term product as the pages sell it.
+struct TermProduct {
+    std::string id, name, interest, interadd, lsbq;
+    long period = 0;
+    int status = 0;
+    int repayment = 1;
+    bool newcomersOnly = false;
+    long long fixtureQuotaCents = 0;
+};
+
+// What the pages show and sell, read once from the fixtures: the fixed-term
+// products (the list's and the one for new users), the funds and the
+// pages' own settings (trading.json).
+class Catalogue {
+public:
+    static std::shared_ptr<const Catalogue> load(const std::string& resourceDir);
+
+    const TermProduct* product(const std::string& id) const;
+    const nlohmann::json* fund(const std::string& code) const;
+    const nlohmann::json& trading() const;
+    const nlohmann::json& notices() const;
+    const nlohmann::json& sevenDay() const;
+    long long setting(const char* key, long long fallbackCents) const;
+    // A user's asset figure in cents: the fixture's ("assets" of accounts.json) and what the pages moved.
+    long long figure(const Ledger& ledger, const std::string& userId, const std::string& key) const;
+    // The risk level the fixture gives a user ("risklevelDesc" of accounts.json), or empty.
+    std::string fixtureRiskLevel(const std::string& userId) const;
+    static constexpr const char* kFigureKeys[] = {"total",     "total_income", "total_transit", "lastincome",
+                                                  "fund_total", "smv_total",   "tpk_total",     "fjq_total",
+                                                  "fintech_total"};
+
+    // The quota left: the ledger's once something was sold, else the fixture's.
+    static long long remaining(const Ledger& ledger, const TermProduct& product);
+    // A product of a list reply ("id", "surplusMoney", "status") as sales left
+    // it: its quota, and sold out (status 1) once nothing is left.
+    static void applySales(const Ledger& ledger, nlohmann::json& item);
+    // On sale now: status 0 with quota left.
+    static bool onSale(const Ledger& ledger, const TermProduct& product);
+
+private:
+    struct Fixtures;
+    std::map<std::string, TermProduct> products_;
+    std::shared_ptr<const Fixtures> fixtures_;
+};
+
+} // namespace svc

@@ -1,0 +1,193 @@
+// The wallet's recharge and withdrawal pages and the account pages of the
+// mine tab (wallet, fixed-term, funds, seven-day, robo-advisor): figures
+// and orders from the stand-in's books.
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "service/Service.h"
+#include "service/endpoints/Catalogue.h"
+#include "service/endpoints/Endpoints.h"
+#include "service/endpoints/H5Kit.h"
+
+namespace svc {
+
+namespace {
+
+constexpr const char* kRechargeResultPath = "/m/fjq/recharge/result.do";
+constexpr const char* kWithdrawResultPath = "/m/fjq/withdraw/result.do";
+
+struct WalletMove {
+    const char* form;  // "recharge" or "withdraw"
+    const char* title;
+    const char* done;  // the result page's title
+    MoneyFormText text;
+    const char* submitPath;
+    const char* resultPath;
+    int sign;          // what the move does to the wallet
+};
+
+const WalletMove kRecharge{"recharge", "充值", "充值成功",
+                           {"充值金额", "最多保留两位小数，单笔不超过50,000元", "从银行卡充值（快捷支付）", "确认充值"},
+                           "/m/fjq/recharge/submit.do", kRechargeResultPath, 1};
+const WalletMove kWithdraw{"withdraw", "提现", "提现成功",
+                           {"提现金额", "最多保留两位小数，不超过钱包余额", "提现到银行卡", "确认提现"},
+                           "/m/fjq/withdraw/submit.do", kWithdrawResultPath, -1};
+
+std::string balanceCard(long long cents) {
+    return "<div class=\"card\"><div class=\"muted\">钱包余额（元）</div><div class=\"rate\" id=\"balance\">" +
+           money(cents) + "</div></div>";
+}
+
+std::optional<std::string> walletRefusal(const Catalogue& catalogue, const Ledger& ledger, const User& user,
+                                         const WalletMove& move, long long cents) {
+    if (move.sign > 0) {
+        const long long limit = catalogue.setting("rechargeLimit", 5000000);
+        if (cents > limit) return "单笔充值不能超过" + money(limit) + "元";
+        return std::nullopt;
+    }
+    const long long balance = catalogue.figure(ledger, user.userId, "fjq_total");
+    if (cents > balance) return "提现金额不能超过钱包余额" + money(balance) + "元";
+    return std::nullopt;
+}
+
+ServiceReply movePage(Service& service, const Catalogue& catalogue, const ServiceRequest& r, const WalletMove& move) {
+    ServiceState& state = service.state();
+    auto lock = state.lock();
+    const PageViewer viewer = pageViewer(service, r, true);
+    std::string body;
+    if (!viewer.user) body = loginNote();
+    else if (!viewer.user->isCertified()) body = certificationNote();
+    else
+        body = balanceCard(catalogue.figure(state.ledger(), viewer.user->userId, "fjq_total")) +
+               moneyFormHTML(*viewer.user, issuePageToken(state, viewer, move.form, ""), move.submitPath, move.text);
+    return withViewerCookie(h5Document(move.title, body), viewer);
+}
+
+ServiceReply moveResultPage(Service& service, const Catalogue& catalogue, const ServiceRequest& r,
+                            const WalletMove& move) {
+    ServiceState& state = service.state();
+    auto lock = state.lock();
+    const PageViewer viewer = pageViewer(service, r, true);
+    if (!viewer.user) return withViewerCookie(h5Document(move.title, loginNote()), viewer);
+    const Order* order = state.ledger().order(r.param("orderNo"));
+    if (!order || order->userId != viewer.user->userId || order->kind != move.form)
+        return withViewerCookie(
+            h5Document(move.title, noteHTML("订单不存在", "没有找到这笔订单。")), viewer);
+    const std::string body =
+        "<div class=\"done card\"><div class=\"mark\">✓</div><h1>" + std::string(move.done) +
+        "</h1></div><div class=\"card\"><div class=\"row\"><span>" + move.text.amount + "</span><span id=\"moved\">" +
+        money(order->cents) + "元</span></div><div class=\"row\"><span>银行卡</span><span>尾号" +
+        escapeHTML(order->cardTail) + "</span></div><div class=\"row\"><span>钱包余额</span><span>" +
+        money(catalogue.figure(state.ledger(), viewer.user->userId, "fjq_total")) +
+        "元</span></div></div><div class=\"actions\"><a class=\"primary\" href=\"#\" onclick=\"return leavePages()\">完成</a></div>";
+    return withViewerCookie(h5Document(move.done, body), viewer);
+}
+
+MoneyForm walletForm(Service& service, std::shared_ptr<const Catalogue> catalogue, const WalletMove& move) {
+    Service* s = &service;
+    MoneyForm form;
+    form.form = move.form;
+    form.what = move.text.amount;
+    form.minimumCents = 1;
+    form.limit = [s, catalogue, &move](const User& user, const std::string&, long long cents) {
+        return walletRefusal(*catalogue, s->state().ledger(), user, move, cents);
+    };
+    form.effect = [s, &move](User& user, const std::string&, long long cents, const BankCard& card) -> const Order& {
+        Ledger& ledger = s->state().ledger();
+        ledger.changeFigure(user.userId, "fjq_total", move.sign * cents);
+        ledger.changeFigure(user.userId, "total", move.sign * cents);
+        Order o;
+        o.userId = user.userId;
+        o.kind = move.form;
+        o.productName = move.title;
+        o.cents = cents;
+        o.cardTail = card.tailno;
+        o.time = s->state().now();
+        return ledger.addOrder(std::move(o));
+    };
+    form.resultPath = [&move](const Order& o) { return std::string(move.resultPath) + "?orderNo=" + o.orderNo; };
+    return form;
+}
+
+// An account page of the mine tab: one figure and the orders behind it.
+struct AccountPage {
+    const char* path;
+    const char* title;
+    const char* figure;
+    std::vector<std::string> kinds;
+    bool walletLinks;
+};
+
+std::string orderRows(const Ledger& ledger, const std::string& userId, const std::vector<std::string>& kinds) {
+    std::string rows;
+    for (const auto& kind : kinds)
+        for (const Order* o : ledger.ordersOf(userId, kind))
+            rows += "<div class=\"row\"><span>" + escapeHTML(o->productName) + "</span><span>" +
+                    (o->kind == "withdraw" ? "-" : "") + money(o->cents) + "元</span></div>";
+    return rows.empty() ? "<p class=\"muted\">暂无记录</p>" : rows;
+}
+
+// What the user holds of each product the pages sold (purchases only: the
+// stand-in pays nothing back).
+std::string holdingRows(const Ledger& ledger, const std::string& userId, const std::string& kind) {
+    std::string rows;
+    std::vector<std::string> seen;
+    for (const Order* o : ledger.ordersOf(userId, kind)) {
+        if (std::find(seen.begin(), seen.end(), o->product) != seen.end()) continue;
+        seen.push_back(o->product);
+        rows += "<div class=\"row\"><span>" + escapeHTML(o->productName) + "</span><span>持有 " +
+                money(ledger.holding(userId, kind, o->product)) + "元</span></div>";
+    }
+    return rows;
+}
+
+ServiceReply accountPage(Service& service, const Catalogue& catalogue, const ServiceRequest& r, const AccountPage& page) {
+    ServiceState& state = service.state();
+    auto lock = state.lock();
+    const PageViewer viewer = pageViewer(service, r, true);
+    if (!viewer.user) return withViewerCookie(h5Document(page.title, loginNote()), viewer);
+    std::string body = "<div class=\"card\"><div class=\"muted\">" + std::string(page.title) +
+                       "（元）</div><div class=\"rate\" id=\"figure\">" +
+                       money(catalogue.figure(state.ledger(), viewer.user->userId, page.figure)) + "</div></div>";
+    if (page.walletLinks)
+        body += "<div class=\"actions\"><a class=\"primary\" href=\"/m/fjq/recharge.do\">充值</a>"
+                "<a class=\"secondary\" href=\"/m/fjq/withdraw.do\">提现</a></div>";
+    if (page.kinds.size() == 1)
+        if (std::string rows = holdingRows(state.ledger(), viewer.user->userId, page.kinds[0]); !rows.empty())
+            body += "<div class=\"card\"><h2>我的持有</h2>" + rows + "</div>";
+    if (!page.kinds.empty())
+        body += "<div class=\"card\"><h2>交易记录</h2>" + orderRows(state.ledger(), viewer.user->userId, page.kinds) + "</div>";
+    return withViewerCookie(h5Document(page.title, body), viewer);
+}
+
+} // namespace
+
+void registerWalletPageEndpoints(Service& service) {
+    auto catalogue = Catalogue::load(service.state().resourceDir());
+    Service* s = &service;
+    for (const WalletMove* move : {&kRecharge, &kWithdraw}) {
+        const std::string page = move->sign > 0 ? "/m/fjq/recharge.do" : "/m/fjq/withdraw.do";
+        service.route("GET", page, [s, catalogue, move](const ServiceRequest& r) { return movePage(*s, *catalogue, r, *move); });
+        service.route("GET", move->resultPath,
+                      [s, catalogue, move](const ServiceRequest& r) { return moveResultPage(*s, *catalogue, r, *move); });
+        MoneyForm form = walletForm(service, catalogue, *move);
+        service.route("POST", move->submitPath, [s, form](const ServiceRequest& r) { return runMoneyForm(*s, r, form); });
+    }
+    static const AccountPage pages[] = {
+        {"/m/fjq/mywallet.do", "我的钱包", "fjq_total", {"recharge", "withdraw"}, true},
+        {"/m/tpk/account/account.do", "恒岚计资产", "tpk_total", {"tpk"}, false},
+        {"/m/fjq/myfund.do", "我的基金", "fund_total", {"fund"}, false},
+        {"/m/smv/account/smvaccount.do", "周汐计资产", "smv_total", {}, false},
+        {"/m/fintech/account/fintech_account.do", "智能投资账户", "fintech_total", {}, false},
+    };
+    for (const auto& page : pages)
+        service.route("GET", page.path,
+                      [s, catalogue, &page](const ServiceRequest& r) { return accountPage(*s, *catalogue, r, page); });
+}
+
+} // namespace svc
