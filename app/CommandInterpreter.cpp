@@ -1,6 +1,7 @@
 #include "app/CommandInterpreter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +33,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/web/EnginePageView.h"
 #include "shell/app/AppDelegate.h"
 
 namespace app {
@@ -216,11 +218,19 @@ void CommandInterpreter::settle() {
                net::ImageLoader::shared()->undeliveredCount() > 0;
     };
     auto& loop = fnd::RunLoop::main();
+    // Shown pages get 10 real seconds in all; the app's clock stays.
+    using Steady = std::chrono::steady_clock;
+    const auto pagesDeadline = Steady::now() + std::chrono::seconds(10);
     for (int round = 0; round < 50; ++round) {
         loop.runUntilIdle();
         if (!busy()) {
             loop.runUntilIdle();
-            if (!busy()) return;
+            if (!busy()) {
+                const double left = std::chrono::duration<double>(pagesDeadline - Steady::now()).count();
+                // What a page did may have given the app work.
+                if (!web::EnginePageView::settleShown(std::max(0.0, left))) return;
+                continue;
+            }
         }
         loop.runUntil([&] { return !busy(); }, 20.0);
     }
@@ -381,8 +391,11 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
     } else if (cmd == "type") {
         if (!needs(3)) return usage("type \"FIELD\" \"TEXT\"");
         auto input = inputNamed(w[1]);
-        if (!input) r = failed("no visible text field \"" + w[1] + "\"");
-        else if (!typeInto(input, w[2])) r = failed("the field \"" + w[1] + "\" refused the text");
+        if (input) {
+            if (!typeInto(input, w[2])) r = failed("the field \"" + w[1] + "\" refused the text");
+        } else if (!UIDriver::typeIntoPage(w[1], w[2])) {
+            r = failed("no visible text field \"" + w[1] + "\"");
+        }
     } else if (cmd == "clear") {
         if (!needs(2)) return usage("clear \"FIELD\"");
         auto input = inputNamed(w[1]);
@@ -402,6 +415,13 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         if (w[1] != "up" && w[1] != "down" && w[1] != "left" && w[1] != "right")
             return usage("swipe up|down|left|right");
         const bool vertical = w[1] == "up" || w[1] == "down";
+        if (auto page = vertical ? UIDriver::pageToScroll() : nullptr) {
+            // The finger's way, as on a scroll view: up shows what is further down.
+            const double way = page->bounds().height() * 0.6;
+            if (!page->scrollPage(w[1] == "up" ? way : -way)) r = failed("the page does not scroll that way");
+            settle();
+            return r;
+        }
         auto scroll = UIDriver::scrollViewFor(vertical);
         if (!scroll) return failed(vertical ? "no scroll view that scrolls up and down is visible"
                                             : "no scroll view that scrolls sideways is visible");
