@@ -40,6 +40,17 @@ constexpr const char* kWatchScript = R"JS((function () {
       p.then(end, end);
       return p;
     };
+    // Reading a reply's body is part of the request, up to what the page does with it.
+    ['json', 'text', 'arrayBuffer', 'blob', 'formData'].forEach(function (name) {
+      var read = Response.prototype[name];
+      if (!read) return;
+      Response.prototype[name] = function () {
+        var end = track(), p;
+        try { p = read.apply(this, arguments); } catch (e) { end(); throw e; }
+        p.then(end, end);
+        return p;
+      };
+    });
   }
   new MutationObserver(bump).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
   ['scroll', 'input', 'change', 'load', 'error', 'resize', 'focus', 'blur', 'transitionend', 'animationend']
