@@ -35,6 +35,13 @@ private:
     std::weak_ptr<QVMWKWebViewController> host_;
 };
 
+// The engine page of a web view that runs on the engine (null otherwise).
+template <class View>
+web::EngineView* engineOf(View& view) {
+    if constexpr (requires { view.engineView(); }) return view.engineView();
+    else return nullptr;
+}
+
 } // namespace
 
 std::shared_ptr<QVMWKWebViewController> QVMWKWebViewController::initWithString(const std::string& url) {
@@ -76,6 +83,11 @@ net::HTTPRequest QVMWKWebViewController::pageRequest() const {
 
 std::shared_ptr<QVMWebPageView> QVMWKWebViewController::addPageView(const ui::Rect& frame) {
     auto page = QVMWebPageView::create(frame);
+    std::weak_ptr<QVMWKWebViewController> weak = std::static_pointer_cast<QVMWKWebViewController>(self());
+    page->showEngine([weak]() -> web::EngineView* {
+        auto host = weak.lock();
+        return host && host->webView ? engineOf(*host->webView) : nullptr;
+    });
     view()->addSubview(page);
     return page;
 }

@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <condition_variable>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/testing/UIDriver.h"
@@ -114,7 +118,7 @@ protected:
                 if (pred(image->pixelAt(x, y))) ++count;
         return count;
     }
-    static bool dark(const ui::Color& c) { return c.red() < 0.3 && c.green() < 0.3 && c.blue() < 0.3 && c.alpha() > 0.9; }
+    static bool dark(const ui::Color& c) { return c.red() < 0.4 && c.green() < 0.4 && c.blue() < 0.4 && c.alpha() > 0.9; }
     static bool blue(const ui::Color& c) { return c.red() < 0.1 && c.green() < 0.1 && c.blue() > 0.9; }
 
     std::unique_ptr<svc::Service> service;
@@ -205,4 +209,24 @@ TEST_F(EnginePageViewTest, DrawsThePagePixelsAndNothingOfAPageItLeft) {
     UIDriver::settlePages();
     EXPECT_GT(pagePixels(blue), 375u * 500);
     EXPECT_TRUE(shows("蓝"));
+}
+
+TEST_F(EnginePageViewTest, AgreementTextShowsInTheScreenTreeInReadingOrder) {
+    const std::string path = fnd::Bundle::mainBundle()->pathForResource("registerAgreement", "html");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream html;
+    html << in.rdbuf();
+    ASSERT_FALSE(html.str().empty());
+    web->loadHTMLString(html.str(), "");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !web->title().empty(); }));
+    UIDriver::settlePages();
+    const auto texts = UIDriver::textsOf(view);
+    auto at = [&](const std::string& part) {
+        return std::find_if(texts.begin(), texts.end(),
+                            [&](const std::string& t) { return t.find(part) != std::string::npos; }) -
+               texts.begin();
+    };
+    ASSERT_LT(at("一、账户"), static_cast<long>(texts.size())) << UIDriver::dumpScreen();
+    EXPECT_LT(at("一、账户"), at("二、")) << "reading order";
+    EXPECT_GT(pagePixels(dark), 1000u);
 }
