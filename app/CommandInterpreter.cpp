@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -172,6 +173,15 @@ std::string topClassChain() {
 
 } // namespace
 
+namespace {
+
+using Steady = std::chrono::steady_clock;
+constexpr auto kPageWait = std::chrono::seconds(10);
+// While a command runs: when its waits for shown pages end.
+std::optional<Steady::time_point> commandDeadline;
+
+} // namespace
+
 CommandInterpreter::CommandInterpreter(ServiceHost* host, bool virtualClock)
     : host_(host), virtualClock_(virtualClock) {}
 
@@ -218,9 +228,8 @@ void CommandInterpreter::settle() {
                net::ImageLoader::shared()->undeliveredCount() > 0;
     };
     auto& loop = fnd::RunLoop::main();
-    // Shown pages get 10 real seconds in all; the app's clock stays.
-    using Steady = std::chrono::steady_clock;
-    const auto pagesDeadline = Steady::now() + std::chrono::seconds(10);
+    // Shown pages get 10 real seconds in all, per command; the app's clock stays.
+    const auto pagesDeadline = commandDeadline ? *commandDeadline : Steady::now() + kPageWait;
     for (int round = 0; round < 50; ++round) {
         loop.runUntilIdle();
         if (!busy()) {
@@ -300,7 +309,10 @@ Result CommandInterpreter::run(const std::string& line) {
         auto rest = line.substr(line.find("push", start) + 4);
         words = {"push", rest};
     }
-    return dispatch(words);
+    commandDeadline = Steady::now() + kPageWait;
+    Result result = dispatch(words);
+    commandDeadline.reset();
+    return result;
 }
 
 Result CommandInterpreter::launch() {

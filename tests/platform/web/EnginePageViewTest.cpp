@@ -156,6 +156,9 @@ TEST_F(EnginePageViewTest, TapAndTypeReachThePageAndSettlingWaitsForItsRequests)
         return ordered;
     }));
     EXPECT_EQ(web::screen::activity(*web->engineView()).pending, 1);
+    // The wait has its limit.
+    EXPECT_TRUE(web::EnginePageView::settleShown(0.2));
+    EXPECT_FALSE(shows("已买 1000 成交"));
     releaseOrder();
     UIDriver::settlePages();
     EXPECT_TRUE(shows("已买 1000 成交"));
