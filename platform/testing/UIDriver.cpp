@@ -78,6 +78,18 @@ std::vector<std::shared_ptr<ui::Window>> windowsFrontFirst() {
     return ws;
 }
 
+// The page's texts whose place shows in the window, with their places in the
+// window's coordinates.
+std::vector<web::screen::TextRun> shownRuns(const std::shared_ptr<web::EnginePageView>& page) {
+    std::vector<web::screen::TextRun> out;
+    const ui::Rect shown = visibleRect(page);
+    for (auto run : page->texts()) {
+        run.rect = page->convertRectToView(run.rect, nullptr).intersection(shown);
+        if (!run.rect.isEmpty()) out.push_back(std::move(run));
+    }
+    return out;
+}
+
 // Typed phone and card numbers leave a dump (which ends up in logs and bug
 // reports) masked as the log masks them: 138****8000, ****1234.
 std::string maskedTypedNumber(const std::string& text) {
@@ -98,6 +110,11 @@ void dumpView(const ViewPtr& v, int depth, std::ostringstream& os) {
     auto texts = UIDriver::textsOf(v);
     if (auto f = std::dynamic_pointer_cast<ui::TextField>(v); f && !f->isSecureTextEntry() && !f->text().empty())
         texts.front() = maskedTypedNumber(texts.front());
+    if (auto page = std::dynamic_pointer_cast<web::EnginePageView>(v)) {
+        texts.clear();
+        if (auto title = page->pageTitle(); !title.empty()) texts.push_back(title);
+        for (auto& run : shownRuns(page)) texts.push_back(run.typed ? maskedTypedNumber(run.text) : run.text);
+    }
     for (auto& t : texts) os << " \"" << t << "\"";
     if (auto vc = ui::ViewController::controllerOfView(v.get())) os << " [" << vc->debugName() << "]";
     os << "\n";
@@ -180,22 +197,6 @@ bool UIDriver::isVisible(const ViewPtr& view) {
     auto w = view->window();
     return w && std::find(ws.begin(), ws.end(), w) != ws.end() && !visibleRect(view).isEmpty();
 }
-
-namespace {
-
-// The page's texts whose place shows in the window, with their places in the
-// window's coordinates.
-std::vector<web::screen::TextRun> shownRuns(const std::shared_ptr<web::EnginePageView>& page) {
-    std::vector<web::screen::TextRun> out;
-    const ui::Rect shown = visibleRect(page);
-    for (auto run : page->texts()) {
-        run.rect = page->convertRectToView(run.rect, nullptr).intersection(shown);
-        if (!run.rect.isEmpty()) out.push_back(std::move(run));
-    }
-    return out;
-}
-
-} // namespace
 
 std::vector<std::string> UIDriver::textsOf(const ViewPtr& v) {
     if (auto page = std::dynamic_pointer_cast<web::EnginePageView>(v)) {

@@ -1,6 +1,5 @@
 #include "platform/web/EngineViewScreen.h"
 
-#include <atomic>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -57,10 +56,29 @@ constexpr const char* kWatchScript = R"JS((function () {
     .forEach(function (t) { window.addEventListener(t, bump, true); });
 })();)JS";
 
+// What both the screen's reading and typing know of inputs: the names a
+// user knows one by, and which inputs take typing.
+constexpr const char* kInputNames = R"JS(
+function harvestNorm(s) { return (s || '').replace(/\s+/g, ' ').trim(); }
+function harvestEditable(n) {
+  return (n.tagName === 'INPUT' && !/^(hidden|button|submit|reset|checkbox|radio|file|image|range|color)$/i.test(n.type))
+         || n.tagName === 'TEXTAREA';
+}
+function harvestNames(n) {
+  var names = [];
+  function add(t) { t = harvestNorm(t); if (t && names.indexOf(t) < 0) names.push(t); }
+  add(n.placeholder); add(n.getAttribute('aria-label')); add(n.title);
+  if (n.labels) for (var i = 0; i < n.labels.length; i++) add(n.labels[i].innerText);
+  var prev = n.previousElementSibling;
+  if (prev && harvestNorm(prev.innerText).length <= 20) add(prev.innerText);
+  return names;
+}
+)JS";
+
 // The viewport's texts in document order, the inputs and the scroll state.
 constexpr const char* kContentScript = R"JS((function () {
   var W = window.innerWidth, H = window.innerHeight, texts = [], inputs = [];
-  function norm(s) { return (s || '').replace(/\s+/g, ' ').trim(); }
+  var norm = harvestNorm;
   function shown(el) {
     if (el.checkVisibility) return el.checkVisibility({ opacityProperty: true, visibilityProperty: true });
     for (var e = el; e && e.nodeType === 1; e = e.parentElement) {
@@ -84,24 +102,15 @@ constexpr const char* kContentScript = R"JS((function () {
   var range = document.createRange();
   for (var n = walker.currentNode; n; n = walker.nextNode()) {
     if (n.nodeType === 1) {
-      var tag = n.tagName;
-      var isButton = tag === 'INPUT' && /^(button|submit|reset)$/i.test(n.type);
-      var editable = (tag === 'INPUT' && !isButton && !/^(hidden|checkbox|radio|file|image|range|color)$/i.test(n.type))
-                     || tag === 'TEXTAREA';
-      if (!isButton && !editable) continue;
+      var isButton = n.tagName === 'INPUT' && /^(button|submit|reset)$/i.test(n.type);
+      if (!isButton && !harvestEditable(n)) continue;
       if (!shown(n)) continue;
       var r = clip(n.getBoundingClientRect());
       if (isButton) { if (r && norm(n.value)) texts.push({ t: norm(n.value), r: r }); continue; }
-      var names = [];
-      function add(t) { t = norm(t); if (t && names.indexOf(t) < 0) names.push(t); }
-      add(n.placeholder); add(n.getAttribute('aria-label')); add(n.title);
-      if (n.labels) for (var i = 0; i < n.labels.length; i++) add(n.labels[i].innerText);
-      var prev = n.previousElementSibling;
-      if (prev && norm(prev.innerText).length <= 20) add(prev.innerText);
-      var whole = r || { x: 0, y: 0, w: 0, h: 0 };
-      inputs.push({ names: names, r: whole });
+      inputs.push({ names: harvestNames(n), r: r || { x: 0, y: 0, w: 0, h: 0 } });
       if (!r) continue;
-      if (n.value) texts.push({ t: n.type === 'password' ? n.value.replace(/./g, '*') : norm(n.value), r: r });
+      if (n.value) texts.push({ t: n.type === 'password' ? n.value.replace(/./g, '*') : norm(n.value), r: r,
+                                typed: n.type !== 'password' });
       else if (norm(n.placeholder)) texts.push({ t: norm(n.placeholder), r: r });
       continue;
     }
@@ -135,20 +144,10 @@ constexpr const char* kTapScript = R"JS((function (x, y) {
 }))JS";
 
 constexpr const char* kTypeScript = R"JS((function (name, text) {
-  function norm(s) { return (s || '').replace(/\s+/g, ' ').trim(); }
-  function known(n) {
-    var names = [n.placeholder, n.getAttribute('aria-label'), n.title];
-    if (n.labels) for (var i = 0; i < n.labels.length; i++) names.push(n.labels[i].innerText);
-    var prev = n.previousElementSibling;
-    if (prev && norm(prev.innerText).length <= 20) names.push(prev.innerText);
-    return names.some(function (t) { return norm(t) === name; });
-  }
   var all = document.querySelectorAll('input,textarea'), el = null;
   for (var i = 0; i < all.length && !el; i++) {
     var n = all[i];
-    if (n.tagName === 'INPUT' && /^(hidden|button|submit|reset|checkbox|radio|file|image|range|color)$/i.test(n.type)) continue;
-    if (n.disabled || n.readOnly) continue;
-    if (known(n)) el = n;
+    if (harvestEditable(n) && !n.disabled && !n.readOnly && harvestNames(n).indexOf(name) >= 0) el = n;
   }
   if (!el) return 'none';
   el.scrollIntoView({ block: 'nearest' });
@@ -194,7 +193,7 @@ struct Tracker {
     uint64_t generation = 0;
 };
 
-std::atomic<uint64_t> generations{0};
+uint64_t generations = 0;
 
 Tracker& trackerOf(WebKitWebView* webView) {
     constexpr const char* kKey = "harvest-screen-tracker";
@@ -240,11 +239,11 @@ Activity activity(EngineView& view) {
 
 Content content(EngineView& view) {
     Content out;
-    auto state = evaluateJSON(view, kContentScript);
+    auto state = evaluateJSON(view, std::string(kInputNames) + kContentScript);
     if (!state || !state->is_object()) return out;
     out.valid = true;
     for (const auto& t : state->value("texts", nlohmann::json::array()))
-        out.texts.push_back({t.value("t", ""), rectOf(t.value("r", nlohmann::json::object()))});
+        out.texts.push_back({t.value("t", ""), rectOf(t.value("r", nlohmann::json::object())), t.value("typed", false)});
     for (const auto& i : state->value("inputs", nlohmann::json::array())) {
         Input input;
         for (const auto& name : i.value("names", nlohmann::json::array()))
@@ -332,7 +331,7 @@ bool tapAt(EngineView& view, ui::Point p) {
 
 bool typeInto(EngineView& view, const std::string& name, const std::string& text) {
     const auto result =
-        view.evaluateNow(std::string(kTypeScript) + "(" + quoted(name) + "," + quoted(text) + ")", kAnswerSeconds);
+        view.evaluateNow(std::string(kInputNames) + kTypeScript + "(" + quoted(name) + "," + quoted(text) + ")", kAnswerSeconds);
     return !result.exception && result.text == "ok";
 }
 

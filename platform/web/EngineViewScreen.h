@@ -22,6 +22,8 @@ namespace screen {
 struct TextRun {
     std::string text;
     ui::Rect rect;
+    // What was typed into an input (shown as typed, not as the page's text).
+    bool typed = false;
 };
 
 // An editable input and the names a user knows it by: placeholder, label,

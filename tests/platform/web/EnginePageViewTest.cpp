@@ -29,7 +29,7 @@ constexpr const char* kShop = R"(<html><head><title>购买</title>
 <style>body { margin: 0; font-size: 16px; } .tall { height: 2000px; }</style></head>
 <body><h3>基金甲</h3>
 <label for="amount">购买金额</label><input id="amount" placeholder="请输入金额">
-<button id="buy">确认购买</button>
+<input id="phone" placeholder="手机号码"><button id="buy">确认购买</button>
 <p id="out"></p>
 <div class="tall"></div><p>页尾</p>
 <script>
@@ -147,6 +147,12 @@ TEST_F(EnginePageViewTest, TapAndTypeReachThePageAndSettlingWaitsForItsRequests)
     EXPECT_EQ(inPage("inputs"), "4");
     EXPECT_EQ(inPage("document.activeElement.id"), "amount");
     EXPECT_FALSE(UIDriver::typeInto("没有这个", "1"));
+    // A typed number leaves the dump masked, as a native field's does.
+    ASSERT_TRUE(UIDriver::typeInto("手机号码", "13800138000"));
+    UIDriver::settlePages();
+    EXPECT_TRUE(shows("13800138000"));
+    EXPECT_NE(UIDriver::dumpScreen().find("\"138****8000\""), std::string::npos) << UIDriver::dumpScreen();
+    EXPECT_EQ(UIDriver::dumpScreen().find("13800138000"), std::string::npos);
 
     // The tap starts the page's own request; settling waits for it.
     ASSERT_TRUE(UIDriver::tapText("确认购买"));
