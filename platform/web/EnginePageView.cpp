@@ -7,6 +7,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "platform/web/EngineView.h"
@@ -83,10 +84,8 @@ void EnginePageView::forget() {
 }
 
 void EnginePageView::syncSize() {
-    EngineView* e = engine();
-    const int width = static_cast<int>(std::lround(bounds().width()));
-    const int height = static_cast<int>(std::lround(bounds().height()));
-    if (e && width > 0 && height > 0) e->setSize(width, height);
+    if (EngineView* e = engine())
+        screen::setViewport(*e, bounds().size, std::max(1.0, std::round(gfx::Screen::main()->scale())));
 }
 
 void EnginePageView::refresh(bool withPixels) {

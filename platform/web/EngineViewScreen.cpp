@@ -1,5 +1,7 @@
 #include "platform/web/EngineViewScreen.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -223,6 +225,15 @@ void watch(EngineView& view) {
     g_object_set_data(G_OBJECT(manager), kKey, GINT_TO_POINTER(1));
 }
 
+void setViewport(EngineView& view, ui::Size points, double scale) {
+    const int width = static_cast<int>(std::lround(points.width * scale));
+    const int height = static_cast<int>(std::lround(points.height * scale));
+    if (width <= 0 || height <= 0) return;
+    view.setSize(width, height);
+    // Page zoom keeps the layout at the screen's points.
+    if (webkit_web_view_get_zoom_level(view.webView()) != scale) webkit_web_view_set_zoom_level(view.webView(), scale);
+}
+
 uint64_t documentGeneration(EngineView& view) { return trackerOf(view.webView()).generation; }
 
 Activity activity(EngineView& view) {
@@ -262,6 +273,7 @@ gfx::ImagePtr pixels(EngineView& view) {
         cairo_surface_t* surface = nullptr;
     };
     WebKitWebView* webView = view.webView();
+    const double scale = std::max(1.0, webkit_web_view_get_zoom_level(webView));
     g_object_ref(webView);
     auto* call = new Call();
     GCancellable* cancellable = g_cancellable_new();
@@ -319,7 +331,7 @@ gfx::ImagePtr pixels(EngineView& view) {
     cairo_surface_flush(image);
     cairo_surface_destroy(image);
     cairo_surface_destroy(surface);
-    return gfx::Image::fromPixels(width, height, std::move(data), 1.0);
+    return gfx::Image::fromPixels(width, height, std::move(data), scale);
 }
 
 bool tapAt(EngineView& view, ui::Point p) {

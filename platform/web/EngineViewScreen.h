@@ -13,7 +13,7 @@ class EngineView;
 
 // What a page of the engine shows on screen and how a finger reaches it.
 // Positions are in the page's viewport (CSS pixels, which are the screen's
-// points: the engine view has the on-screen view's size). Each call waits on
+// points: see setViewport). Each call waits on
 // the engine's events only, up to a few real seconds.
 namespace screen {
 
@@ -57,9 +57,13 @@ void watch(EngineView& view);
 // Bumped each time the view commits a new document (unique in the process).
 uint64_t documentGeneration(EngineView& view);
 
+// Lays the page out for `points` of the screen and draws it at `scale`
+// pixels a point (the screen's), so snapshots show it sharp.
+void setViewport(EngineView& view, ui::Size points, double scale);
+
 Activity activity(EngineView& view);
 Content content(EngineView& view);
-// The visible page's pixels at 1 pixel a point; null when the engine has none.
+// The visible page's pixels, at the viewport's scale; null when the engine has none.
 gfx::ImagePtr pixels(EngineView& view);
 
 // A finger's tap at `p`: the element there gets pointer, mouse and click
