@@ -216,13 +216,19 @@ void watch(EngineView& view) {
     WebKitWebView* webView = view.webView();
     trackerOf(webView);
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(webView);
+    if (!manager) return;
     constexpr const char* kKey = "harvest-screen-watch";
-    if (!manager || g_object_get_data(G_OBJECT(manager), kKey)) return;
-    WebKitUserScript* script = webkit_user_script_new(kWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    auto* script = static_cast<WebKitUserScript*>(g_object_get_data(G_OBJECT(manager), kKey));
+    if (!script) {
+        script = webkit_user_script_new(kWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        g_object_set_data_full(G_OBJECT(manager), kKey, script,
+                               [](gpointer p) { webkit_user_script_unref(static_cast<WebKitUserScript*>(p)); });
+    } else {
+        // Whoever sets the page's own scripts may have removed all of them.
+        webkit_user_content_manager_remove_script(manager, script);
+    }
     webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
-    g_object_set_data(G_OBJECT(manager), kKey, GINT_TO_POINTER(1));
 }
 
 void setViewport(EngineView& view, ui::Size points, double scale) {

@@ -52,7 +52,7 @@ struct Activity {
 };
 
 // Counts the page's requests and changes from the start of every document
-// of the view; idempotent.
+// of the view; idempotent, and again after the view's scripts were replaced.
 void watch(EngineView& view);
 // Bumped each time the view commits a new document (unique in the process).
 uint64_t documentGeneration(EngineView& view);
