@@ -126,11 +126,6 @@ bool EnginePageView::scrollPage(double dy) {
     return screen::scrollBy(*e, dy);
 }
 
-void EnginePageView::setFrame(const ui::Rect& frame) {
-    View::setFrame(frame);
-    syncSize();
-}
-
 void EnginePageView::drawRect(gfx::Canvas& canvas, const ui::Rect& rect) {
     View::drawRect(canvas, rect);
     if (!current() || !pixels_) return;

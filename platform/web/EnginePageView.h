@@ -13,11 +13,12 @@ namespace web {
 
 class EngineView;
 
-// Where an engine page sits in the view tree: the engine view is kept at
-// this view's size, and this view draws the page's pixels and answers its
-// texts as they were when the screen last settled (settleShown). Nothing of
-// a document the page has left is drawn or answered. A touch on it reaches
-// the page: a tap clicks there, a vertical drag scrolls the page.
+// Where an engine page sits in the view tree: when the screen settles
+// (settleShown) the engine view takes this view's size at the screen's
+// scale, and this view draws the page's pixels and answers its texts as they
+// were then. Nothing of a document the page has left is drawn or answered.
+// A touch on it reaches the page: a tap clicks there, a vertical drag
+// scrolls the page.
 class EnginePageView : public ui::View {
 public:
     // The engine page shown here, looked up at each use (null: none now).
@@ -45,7 +46,6 @@ public:
     bool typeIntoPage(const std::string& name, const std::string& text);
     bool scrollPage(double dy);
 
-    void setFrame(const ui::Rect& frame) override;
     void drawRect(gfx::Canvas& canvas, const ui::Rect& rect) override;
     void touchesBegan(const ui::TouchList& touches, const ui::Event& event) override;
     void touchesMoved(const ui::TouchList& touches, const ui::Event& event) override;

@@ -235,9 +235,21 @@ void setViewport(EngineView& view, ui::Size points, double scale) {
     const int width = static_cast<int>(std::lround(points.width * scale));
     const int height = static_cast<int>(std::lround(points.height * scale));
     if (width <= 0 || height <= 0) return;
+    GtkWidget* widget = GTK_WIDGET(view.webView());
+    const bool sized = gtk_widget_get_allocated_width(widget) == width &&
+                       gtk_widget_get_allocated_height(widget) == height;
+    const bool zoomed = webkit_web_view_get_zoom_level(view.webView()) == scale;
+    if (sized && zoomed) return;
     view.setSize(width, height);
     // Page zoom keeps the layout at the screen's points.
-    if (webkit_web_view_get_zoom_level(view.webView()) != scale) webkit_web_view_set_zoom_level(view.webView(), scale);
+    if (!zoomed) webkit_web_view_set_zoom_level(view.webView(), scale);
+    // The toolkit and the page process take the new size in their own time.
+    const std::string check = "window.innerWidth === " + std::to_string(std::lround(points.width)) +
+                              " && window.innerHeight === " + std::to_string(std::lround(points.height));
+    for (int i = 0; i < 200; ++i) {
+        if (view.evaluateNow(check, kAnswerSeconds).text == "true") return;
+        g_main_context_iteration(nullptr, FALSE);
+    }
 }
 
 uint64_t documentGeneration(EngineView& view) { return trackerOf(view.webView()).generation; }

@@ -58,7 +58,8 @@ void watch(EngineView& view);
 uint64_t documentGeneration(EngineView& view);
 
 // Lays the page out for `points` of the screen and draws it at `scale`
-// pixels a point (the screen's), so snapshots show it sharp.
+// pixels a point (the screen's), so snapshots show it sharp. Returns once the
+// page has that viewport (or after a few seconds).
 void setViewport(EngineView& view, ui::Size points, double scale);
 
 Activity activity(EngineView& view);
