@@ -83,13 +83,13 @@ net::HTTPRequest QVMWKWebViewController::pageRequest() const {
 
 std::shared_ptr<QVMWebPageView> QVMWKWebViewController::addPageView(const ui::Rect& frame) {
     auto page = QVMWebPageView::create(frame);
+    view()->addSubview(page);
     // The web view of the moment: a host that replaces it adds a new page view.
     std::weak_ptr<web::WKWebView> shown = webView;
     page->showEngine([shown]() -> web::EngineView* {
         auto web = shown.lock();
         return web ? engineOf(*web) : nullptr;
     });
-    view()->addSubview(page);
     return page;
 }
 
