@@ -411,8 +411,8 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
     } else if (cmd == "clear") {
         if (!needs(2)) return usage("clear \"FIELD\"");
         auto input = inputNamed(w[1]);
-        if (!input) r = failed("no visible text field \"" + w[1] + "\"");
-        else clearInput(input);
+        if (input) clearInput(input);
+        else if (!UIDriver::typeIntoPage(w[1], "", true)) r = failed("no visible text field \"" + w[1] + "\"");
     } else if (cmd == "back") {
         if (!needs(1)) return usage("back");
         if (!UIDriver::tapBarItem(true, 0)) r = failed("no back item is visible");

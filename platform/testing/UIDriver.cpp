@@ -387,7 +387,7 @@ bool UIDriver::typeInto(const std::string& fieldText, const std::string& text) {
     return typeIntoPage(fieldText, text);
 }
 
-bool UIDriver::typeIntoPage(const std::string& name, const std::string& text) {
+bool UIDriver::typeIntoPage(const std::string& name, const std::string& text, bool replace) {
     for (auto& v : visibleViews()) {
         auto page = std::dynamic_pointer_cast<web::EnginePageView>(v);
         if (!page) continue;
@@ -398,7 +398,7 @@ bool UIDriver::typeIntoPage(const std::string& name, const std::string& text) {
             // the page is brought into view by the page itself.
             const ui::Rect at = page->convertRectToView(input.rect, nullptr).intersection(visibleRect(page));
             if (!at.isEmpty() && !tapAtPoint(page, {at.midX(), at.midY()})) return false;
-            return page->typeIntoPage(name, text);
+            return page->typeIntoPage(name, text, replace);
         }
     }
     return false;

@@ -80,8 +80,9 @@ public:
     // The field showing that text or placeholder.
     static bool typeInto(const std::string& fieldText, const std::string& text);
     // A shown page's input known by that placeholder or label: a finger's tap
-    // on it, then the text through the page's editing.
-    static bool typeIntoPage(const std::string& name, const std::string& text);
+    // on it, then the text through the page's editing (with `replace`, after
+    // deleting what it held).
+    static bool typeIntoPage(const std::string& name, const std::string& text, bool replace = false);
     // The shown engine page a vertical drag moves, when it is in front of
     // every scroll view that would take the drag; else null.
     static std::shared_ptr<web::EnginePageView> pageToScroll();

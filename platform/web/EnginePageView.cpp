@@ -57,7 +57,7 @@ EnginePageView::~EnginePageView() = default;
 
 bool EnginePageView::current() const {
     EngineView* e = engine();
-    return e && !stale_ && screen::documentGeneration(*e) == generation_;
+    return e && fetched_ && screen::documentGeneration(*e) == generation_;
 }
 
 std::string EnginePageView::pageTitle() const {
@@ -77,6 +77,7 @@ std::vector<std::string> EnginePageView::textStrings() const {
 }
 
 void EnginePageView::forget() {
+    fetched_ = false;
     content_ = {};
     pixels_.reset();
     changes_ = -1;
@@ -102,7 +103,8 @@ void EnginePageView::refresh(bool withPixels) {
     if (withPixels) pixels_ = screen::pixels(*e);
     // The page may have left its document while it answered.
     generation_ = generation;
-    stale_ = screen::documentGeneration(*e) != generation;
+    fetched_ = content_.valid;
+    stale_ = !withPixels || !fetched_ || screen::documentGeneration(*e) != generation;
 }
 
 bool EnginePageView::tapPage(ui::Point p) {
@@ -112,11 +114,11 @@ bool EnginePageView::tapPage(ui::Point p) {
     return screen::tapAt(*e, p);
 }
 
-bool EnginePageView::typeIntoPage(const std::string& name, const std::string& text) {
+bool EnginePageView::typeIntoPage(const std::string& name, const std::string& text, bool replace) {
     EngineView* e = engine();
     if (!e) return false;
     stale_ = true;
-    return screen::typeInto(*e, name, text);
+    return screen::typeInto(*e, name, text, replace);
 }
 
 bool EnginePageView::scrollPage(double dy) {
@@ -192,7 +194,7 @@ bool EnginePageView::settleShown(double cap) {
             e = page->engine();
         }
         if (!e) continue;
-        if (!page->current() || activity.changes < 0 || activity.changes != page->changes_) {
+        if (page->stale_ || !page->current() || activity.changes < 0 || activity.changes != page->changes_) {
             page->refresh(true);
             page->changes_ = activity.changes;
             acted = true;

@@ -43,7 +43,7 @@ public:
 
     // A finger on the page at `p` (this view's coordinates).
     bool tapPage(ui::Point p);
-    bool typeIntoPage(const std::string& name, const std::string& text);
+    bool typeIntoPage(const std::string& name, const std::string& text, bool replace = false);
     bool scrollPage(double dy);
 
     void drawRect(gfx::Canvas& canvas, const ui::Rect& rect) override;
@@ -71,6 +71,10 @@ private:
     screen::Content content_;
     gfx::ImagePtr pixels_;
     int64_t changes_ = -1;
+    // Something was fetched of document `generation_`.
+    bool fetched_ = false;
+    // What was fetched may be out of date (an action since): fetch again
+    // when the screen settles.
     bool stale_ = true;
     // A finger's way.
     ui::Point touchStart_;

@@ -145,7 +145,7 @@ constexpr const char* kTapScript = R"JS((function (x, y) {
   return true;
 }))JS";
 
-constexpr const char* kTypeScript = R"JS((function (name, text) {
+constexpr const char* kTypeScript = R"JS((function (name, text, clear) {
   var all = document.querySelectorAll('input,textarea'), el = null;
   for (var i = 0; i < all.length && !el; i++) {
     var n = all[i];
@@ -161,6 +161,13 @@ constexpr const char* kTypeScript = R"JS((function (name, text) {
   at.dispatchEvent(new MouseEvent('mouseup', o));
   at.dispatchEvent(new MouseEvent('click', o));
   if (document.activeElement !== el) return 'refused';
+  if (clear) {
+    el.select();
+    if (!document.execCommand('delete', false) && el.value) {
+      el.value = '';
+      el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'deleteContent' }));
+    }
+  }
   try { var end = el.value.length; el.setSelectionRange(end, end); } catch (e) {}
   for (var ch of text) {
     if (!document.execCommand('insertText', false, ch)) {
@@ -359,9 +366,10 @@ bool tapAt(EngineView& view, ui::Point p) {
     return !result.exception && result.text == "true";
 }
 
-bool typeInto(EngineView& view, const std::string& name, const std::string& text) {
-    const auto result =
-        view.evaluateNow(std::string(kInputNames) + kTypeScript + "(" + quoted(name) + "," + quoted(text) + ")", kAnswerSeconds);
+bool typeInto(EngineView& view, const std::string& name, const std::string& text, bool replace) {
+    const auto result = view.evaluateNow(std::string(kInputNames) + kTypeScript + "(" + quoted(name) + "," +
+                                             quoted(text) + "," + (replace ? "true" : "false") + ")",
+                                         kAnswerSeconds);
     return !result.exception && result.text == "ok";
 }
 

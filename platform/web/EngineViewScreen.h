@@ -71,9 +71,10 @@ gfx::ImagePtr pixels(EngineView& view);
 // events and the focus when it takes one. False when no element is there.
 bool tapAt(EngineView& view, ui::Point p);
 // Focuses the input known by `name` as a tap would and types `text` through
-// the page's editing, so its input events fire. False when none is known by
-// that name or it refuses the focus.
-bool typeInto(EngineView& view, const std::string& name, const std::string& text);
+// the page's editing, so its input events fire; with `replace` what the
+// input held is deleted first. False when none is known by that name or it
+// refuses the focus.
+bool typeInto(EngineView& view, const std::string& name, const std::string& text, bool replace = false);
 // Scrolls the page's document by `dy` points (positive: further down).
 bool scrollBy(EngineView& view, double dy);
 

@@ -33,7 +33,8 @@ constexpr const char* kShop = R"(<html><head><title>购买</title>
 <p id="out"></p>
 <div class="tall"></div><p>页尾</p>
 <script>
-var inputs = 0, clicks = 0;
+var inputs = 0, clicks = 0, phoneInputs = 0;
+document.getElementById('phone').addEventListener('input', function () { phoneInputs++; });
 document.getElementById('amount').addEventListener('input', function () { inputs++; });
 document.getElementById('buy').addEventListener('click', function () {
   clicks++;
@@ -153,6 +154,10 @@ TEST_F(EnginePageViewTest, TapAndTypeReachThePageAndSettlingWaitsForItsRequests)
     EXPECT_TRUE(shows("13800138000"));
     EXPECT_NE(UIDriver::dumpScreen().find("\"138****8000\""), std::string::npos) << UIDriver::dumpScreen();
     EXPECT_EQ(UIDriver::dumpScreen().find("13800138000"), std::string::npos);
+    // Cleared as a user would: the page hears the deletion.
+    ASSERT_TRUE(UIDriver::typeIntoPage("手机号码", "", true));
+    EXPECT_EQ(inPage("document.getElementById('phone').value"), "");
+    EXPECT_EQ(inPage("phoneInputs"), "12");
 
     // The tap starts the page's own request; settling waits for it.
     ASSERT_TRUE(UIDriver::tapText("确认购买"));
