@@ -1,7 +1,9 @@
 #include "app/CommandInterpreter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +34,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/web/EnginePageView.h"
 #include "shell/app/AppDelegate.h"
 
 namespace app {
@@ -170,6 +173,15 @@ std::string topClassChain() {
 
 } // namespace
 
+namespace {
+
+using Steady = std::chrono::steady_clock;
+constexpr auto kPageWait = std::chrono::seconds(10);
+// While a command runs: when its waits for shown pages end.
+std::optional<Steady::time_point> commandDeadline;
+
+} // namespace
+
 CommandInterpreter::CommandInterpreter(ServiceHost* host, bool virtualClock)
     : host_(host), virtualClock_(virtualClock) {}
 
@@ -216,11 +228,18 @@ void CommandInterpreter::settle() {
                net::ImageLoader::shared()->undeliveredCount() > 0;
     };
     auto& loop = fnd::RunLoop::main();
+    // Shown pages get 10 real seconds in all, per command; the app's clock stays.
+    const auto pagesDeadline = commandDeadline ? *commandDeadline : Steady::now() + kPageWait;
     for (int round = 0; round < 50; ++round) {
         loop.runUntilIdle();
         if (!busy()) {
             loop.runUntilIdle();
-            if (!busy()) return;
+            if (!busy()) {
+                const double left = std::chrono::duration<double>(pagesDeadline - Steady::now()).count();
+                // What a page did may have given the app work.
+                if (!web::EnginePageView::settleShown(std::max(0.0, left))) return;
+                continue;
+            }
         }
         loop.runUntil([&] { return !busy(); }, 20.0);
     }
@@ -261,7 +280,8 @@ const char* CommandInterpreter::help() {
     return "commands (texts in double quotes):\n"
            "  launch | screen | tap \"TEXT\" | tap-at X Y | tap-image \"NAME\"\n"
            "  type \"FIELD\" \"TEXT\" | clear \"FIELD\"   (FIELD: placeholder, text, or #N from the top;\n"
-           "                                      text views count as fields)\n"
+           "                                      text views count as fields; on an H5 page: its\n"
+           "                                      input's placeholder or label)\n"
            "  back | tab N | swipe up|down|left|right | pattern D D D ... | alert \"BUTTON\"\n"
            "  wait SECONDS | expect \"TEXT\" | expect-not \"TEXT\" | expect-screen CLASS | expect-request PATH\n"
            "  expect-badge \"IMAGE\" | expect-no-badge \"IMAGE\"   (the badge of the view showing that picture)\n"
@@ -290,7 +310,10 @@ Result CommandInterpreter::run(const std::string& line) {
         auto rest = line.substr(line.find("push", start) + 4);
         words = {"push", rest};
     }
-    return dispatch(words);
+    commandDeadline = Steady::now() + kPageWait;
+    Result result = dispatch(words);
+    commandDeadline.reset();
+    return result;
 }
 
 Result CommandInterpreter::launch() {
@@ -381,13 +404,16 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
     } else if (cmd == "type") {
         if (!needs(3)) return usage("type \"FIELD\" \"TEXT\"");
         auto input = inputNamed(w[1]);
-        if (!input) r = failed("no visible text field \"" + w[1] + "\"");
-        else if (!typeInto(input, w[2])) r = failed("the field \"" + w[1] + "\" refused the text");
+        if (input) {
+            if (!typeInto(input, w[2])) r = failed("the field \"" + w[1] + "\" refused the text");
+        } else if (!UIDriver::typeIntoPage(w[1], w[2])) {
+            r = failed("no visible text field \"" + w[1] + "\"");
+        }
     } else if (cmd == "clear") {
         if (!needs(2)) return usage("clear \"FIELD\"");
         auto input = inputNamed(w[1]);
-        if (!input) r = failed("no visible text field \"" + w[1] + "\"");
-        else clearInput(input);
+        if (input) clearInput(input);
+        else if (!UIDriver::typeIntoPage(w[1], "", true)) r = failed("no visible text field \"" + w[1] + "\"");
     } else if (cmd == "back") {
         if (!needs(1)) return usage("back");
         if (!UIDriver::tapBarItem(true, 0)) r = failed("no back item is visible");
@@ -402,6 +428,13 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         if (w[1] != "up" && w[1] != "down" && w[1] != "left" && w[1] != "right")
             return usage("swipe up|down|left|right");
         const bool vertical = w[1] == "up" || w[1] == "down";
+        if (auto page = vertical ? UIDriver::pageToScroll() : nullptr) {
+            // The finger's way, as on a scroll view: up shows what is further down.
+            const double way = page->bounds().height() * 0.6;
+            if (!page->scrollPage(w[1] == "up" ? way : -way)) r = failed("the page does not scroll that way");
+            settle();
+            return r;
+        }
         auto scroll = UIDriver::scrollViewFor(vertical);
         if (!scroll) return failed(vertical ? "no scroll view that scrolls up and down is visible"
                                             : "no scroll view that scrolls sideways is visible");

@@ -6,6 +6,7 @@
 #include "app/LineSource.h"
 #include "app/ScriptRunner.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/web/EnginePageView.h"
 
 namespace app {
 
@@ -91,6 +92,8 @@ void TerminalSession::handle(const std::string& line) {
 void TerminalSession::watchScreen() {
     // A command prints the screen itself when it ends.
     if (busy_ || finished_ || !interpreter_.launched()) return;
+    // What shown pages changed by themselves, without waiting for them.
+    web::EnginePageView::settleShown(0);
     if (CommandInterpreter::screenText() == shown_) return;
     out_ << "\n";
     printScreen();

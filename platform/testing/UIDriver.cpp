@@ -23,6 +23,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
+#include "platform/web/EnginePageView.h"
 
 namespace harness {
 
@@ -77,6 +78,18 @@ std::vector<std::shared_ptr<ui::Window>> windowsFrontFirst() {
     return ws;
 }
 
+// The page's texts whose place shows in the window, with their places in the
+// window's coordinates.
+std::vector<web::screen::TextRun> shownRuns(const std::shared_ptr<web::EnginePageView>& page) {
+    std::vector<web::screen::TextRun> out;
+    const ui::Rect shown = visibleRect(page);
+    for (auto run : page->texts()) {
+        run.rect = page->convertRectToView(run.rect, nullptr).intersection(shown);
+        if (!run.rect.isEmpty()) out.push_back(std::move(run));
+    }
+    return out;
+}
+
 // Typed phone and card numbers leave a dump (which ends up in logs and bug
 // reports) masked as the log masks them: 138****8000, ****1234.
 std::string maskedTypedNumber(const std::string& text) {
@@ -97,6 +110,11 @@ void dumpView(const ViewPtr& v, int depth, std::ostringstream& os) {
     auto texts = UIDriver::textsOf(v);
     if (auto f = std::dynamic_pointer_cast<ui::TextField>(v); f && !f->isSecureTextEntry() && !f->text().empty())
         texts.front() = maskedTypedNumber(texts.front());
+    if (auto page = std::dynamic_pointer_cast<web::EnginePageView>(v)) {
+        texts.clear();
+        if (auto title = page->pageTitle(); !title.empty()) texts.push_back(title);
+        for (auto& run : shownRuns(page)) texts.push_back(run.typed ? maskedTypedNumber(run.text) : run.text);
+    }
     for (auto& t : texts) os << " \"" << t << "\"";
     if (auto vc = ui::ViewController::controllerOfView(v.get())) os << " [" << vc->debugName() << "]";
     os << "\n";
@@ -181,6 +199,12 @@ bool UIDriver::isVisible(const ViewPtr& view) {
 }
 
 std::vector<std::string> UIDriver::textsOf(const ViewPtr& v) {
+    if (auto page = std::dynamic_pointer_cast<web::EnginePageView>(v)) {
+        std::vector<std::string> out;
+        if (auto title = page->pageTitle(); !title.empty()) out.push_back(title);
+        for (auto& run : shownRuns(page)) out.push_back(run.text);
+        return out;
+    }
     if (auto l = std::dynamic_pointer_cast<ui::Label>(v)) {
         // A button's own label is reported by the button; other labels it holds speak for themselves.
         auto button = std::dynamic_pointer_cast<ui::Button>(v->superview());
@@ -285,6 +309,14 @@ ViewPtr UIDriver::findTappableByText(const std::string& text) {
     // A control or a cell's content before a plain label showing the same
     // text (the button "登录" under the bar title "登录").
     auto all = findAllByText(text);
+    // A page only when no native view shows the text.
+    std::vector<ViewPtr> pages;
+    std::erase_if(all, [&](const ViewPtr& v) {
+        if (!std::dynamic_pointer_cast<web::EnginePageView>(v)) return false;
+        pages.push_back(v);
+        return true;
+    });
+    if (all.empty()) return pages.empty() ? nullptr : pages.front();
     for (auto& v : all) {
         if (std::dynamic_pointer_cast<ui::Control>(v)) return v;
         for (auto s = v->superview(); s; s = s->superview())
@@ -293,8 +325,31 @@ ViewPtr UIDriver::findTappableByText(const std::string& text) {
     return all.empty() ? nullptr : all.front();
 }
 
+namespace {
+
+// A finger's tap at a point of the window holding `view`; true when the view
+// (or what it holds) takes it.
+bool tapAtPoint(const ViewPtr& view, ui::Point inWindow) {
+    ui::TouchSequence seq(view->rootView());
+    if (!seq.begin(inWindow)) return false;
+    auto hit = seq.hitView();
+    seq.end();
+    return hit && isOrHolds(hit, view);
+}
+
+bool tapPageText(const std::shared_ptr<web::EnginePageView>& page, const std::string& text) {
+    // Where the text is now, not where it was when the screen settled.
+    page->refresh(false);
+    for (auto& run : shownRuns(page))
+        if (run.text == text) return tapAtPoint(page, {run.rect.midX(), run.rect.midY()});
+    return false;
+}
+
+} // namespace
+
 bool UIDriver::tapText(const std::string& text) {
     auto view = findTappableByText(text);
+    if (auto page = std::dynamic_pointer_cast<web::EnginePageView>(view)) return tapPageText(page, text);
     auto control = std::dynamic_pointer_cast<ui::SegmentedControl>(view);
     if (!control) return tap(view);
     // A touch on the segment with that title.
@@ -329,8 +384,35 @@ bool UIDriver::type(const std::shared_ptr<ui::TextView>& textView, const std::st
 bool UIDriver::typeInto(const std::string& fieldText, const std::string& text) {
     for (auto& v : findAllByText(fieldText))
         if (auto f = std::dynamic_pointer_cast<ui::TextField>(v)) return type(f, text);
+    return typeIntoPage(fieldText, text);
+}
+
+bool UIDriver::typeIntoPage(const std::string& name, const std::string& text, bool replace) {
+    for (auto& v : visibleViews()) {
+        auto page = std::dynamic_pointer_cast<web::EnginePageView>(v);
+        if (!page) continue;
+        page->refresh(false);
+        for (auto& input : page->inputs()) {
+            if (std::find(input.names.begin(), input.names.end(), name) == input.names.end()) continue;
+            // The finger goes to the field where it shows; one further down
+            // the page is brought into view by the page itself.
+            const ui::Rect at = page->convertRectToView(input.rect, nullptr).intersection(visibleRect(page));
+            if (!at.isEmpty() && !tapAtPoint(page, {at.midX(), at.midY()})) return false;
+            return page->typeIntoPage(name, text, replace);
+        }
+    }
     return false;
 }
+
+std::shared_ptr<web::EnginePageView> UIDriver::pageToScroll() {
+    for (auto& v : visibleViews()) {
+        if (auto page = std::dynamic_pointer_cast<web::EnginePageView>(v); page && page->scrolls()) return page;
+        if (auto sv = std::dynamic_pointer_cast<ui::ScrollView>(v); sv && sv->canScrollVertically()) return nullptr;
+    }
+    return nullptr;
+}
+
+void UIDriver::settlePages() { web::EnginePageView::settleShown(); }
 
 void UIDriver::drag(const std::shared_ptr<ui::ScrollView>& sv, ui::Point distance, ui::Point velocity) {
     if (!sv) return;

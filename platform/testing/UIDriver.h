@@ -16,6 +16,10 @@ class ViewController;
 class Window;
 } // namespace ui
 
+namespace web {
+class EnginePageView;
+}
+
 namespace harness {
 
 // Drives the screens on the shown windows as a user would. Every lookup
@@ -29,7 +33,8 @@ public:
     static std::vector<ui::ViewPtr> visibleViews();
     static bool isVisible(const ui::ViewPtr& view);
     // What a view shows as text: label text, button title, text field text
-    // or placeholder, text view text. The labels a button without a title
+    // or placeholder, text view text, an engine page's title and the texts
+    // of its viewport that show in the window. The labels a button without a title
     // of its own draws count as the button's text (a tap on it taps the
     // button).
     static std::vector<std::string> textsOf(const ui::ViewPtr& view);
@@ -65,12 +70,25 @@ public:
     // The front-most visible scroll view that a drag moves up and down (else
     // the front-most table), or sideways; null when none shows.
     static std::shared_ptr<ui::ScrollView> scrollViewFor(bool vertical);
+    // A native view showing the text wins; else the page element showing
+    // it gets a finger's tap at its place (a native view in front of it
+    // takes that tap instead).
     static bool tapText(const std::string& text);
     // Types character by character through the field's delegate.
     static bool type(const std::shared_ptr<ui::TextField>& field, const std::string& text);
     static bool type(const std::shared_ptr<ui::TextView>& textView, const std::string& text);
     // The field showing that text or placeholder.
     static bool typeInto(const std::string& fieldText, const std::string& text);
+    // A shown page's input known by that placeholder or label: a finger's tap
+    // on it, then the text through the page's editing (with `replace`, after
+    // deleting what it held).
+    static bool typeIntoPage(const std::string& name, const std::string& text, bool replace = false);
+    // The shown engine page a vertical drag moves, when it is in front of
+    // every scroll view that would take the drag; else null.
+    static std::shared_ptr<web::EnginePageView> pageToScroll();
+    // Waits for the shown engine pages (real time, 10 s at most) and fetches
+    // what they show; the clock does not move.
+    static void settlePages();
     // Drag, release with a velocity, and let it settle on the clock.
     static void drag(const std::shared_ptr<ui::ScrollView>& scrollView, ui::Point distance, ui::Point velocity = {});
     // An item of the front-most visible navigation bar (left items count

@@ -73,6 +73,11 @@ std::shared_ptr<QVMWebPageView> QVMBaseWebViewController::webPageView() {
     if (!webPageView_) {
         webPageView_ = QVMWebPageView::create(view()->bounds());
         webPageView_->setAutoresizingMask(ui::FlexibleHeight);
+        std::weak_ptr<QVMBaseWebViewController> weak = webSelf();
+        webPageView_->showEngine([weak]() -> web::EngineView* {
+            auto host = weak.lock();
+            return host && host->webView_ ? host->webView_->engineView() : nullptr;
+        });
     }
     return webPageView_;
 }

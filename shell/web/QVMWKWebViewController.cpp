@@ -35,6 +35,13 @@ private:
     std::weak_ptr<QVMWKWebViewController> host_;
 };
 
+// The engine page of a web view that runs on the engine (null otherwise).
+template <class View>
+web::EngineView* engineOf(View& view) {
+    if constexpr (requires { view.engineView(); }) return view.engineView();
+    else return nullptr;
+}
+
 } // namespace
 
 std::shared_ptr<QVMWKWebViewController> QVMWKWebViewController::initWithString(const std::string& url) {
@@ -78,6 +85,12 @@ std::shared_ptr<QVMWebPageView> QVMWKWebViewController::addPageView(const ui::Re
     auto page = QVMWebPageView::create(frame);
     if (webView) webView->setFrameSize(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
     view()->addSubview(page);
+    // The web view of the moment: a host that replaces it adds a new page view.
+    std::weak_ptr<web::WKWebView> shown = webView;
+    page->showEngine([shown]() -> web::EngineView* {
+        auto web = shown.lock();
+        return web ? engineOf(*web) : nullptr;
+    });
     return page;
 }
 

@@ -29,6 +29,23 @@ void QVMWebPageView::showPage(const std::string& title, const std::string& addre
     if (!titleLabel_) build();
     titleLabel_->setText(title);
     addressLabel_->setText(address);
+    showLabels();
+}
+
+void QVMWebPageView::showEngine(web::EnginePageView::Source source) {
+    if (enginePage_) enginePage_->removeFromSuperview();
+    enginePage_ = web::EnginePageView::create(bounds(), std::move(source));
+    enginePage_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    addSubview(enginePage_);
+    showLabels();
+    setNeedsLayout();
+}
+
+void QVMWebPageView::showLabels() {
+    // The engine draws the page itself.
+    const bool drawn = enginePage_ && enginePage_->engine();
+    if (titleLabel_) titleLabel_->setHidden(drawn);
+    if (addressLabel_) addressLabel_->setHidden(drawn);
 }
 
 std::string QVMWebPageView::pageTitle() const { return titleLabel_ ? titleLabel_->text() : std::string(); }
@@ -40,4 +57,6 @@ void QVMWebPageView::layoutSubviews() {
     const double width = bounds().width();
     if (titleLabel_) titleLabel_->setFrame(ui::Rect(15, 40, width - 30, 24));
     if (addressLabel_) addressLabel_->setFrame(ui::Rect(15, 70, width - 30, 48));
+    if (enginePage_) enginePage_->setFrame(bounds());
+    showLabels();
 }

@@ -1,0 +1,206 @@
+#include "platform/web/EnginePageView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glib.h>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Screen.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/Window.h"
+#include "platform/web/EngineView.h"
+
+namespace web {
+
+namespace {
+
+// A finger that moves less than this taps.
+constexpr double kTapSlop = 10;
+
+std::vector<std::weak_ptr<EnginePageView>>& registry() {
+    static std::vector<std::weak_ptr<EnginePageView>> views;
+    return views;
+}
+
+// Runs the engine's events for up to `seconds` (real time).
+void waitForEngine(double seconds) {
+    bool expired = false;
+    GSource* deadline = g_timeout_source_new(static_cast<guint>(std::max(1.0, seconds * 1000)));
+    g_source_set_callback(
+        deadline,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired, nullptr);
+    g_source_attach(deadline, nullptr);
+    g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(deadline);
+    g_source_unref(deadline);
+}
+
+} // namespace
+
+std::shared_ptr<EnginePageView> EnginePageView::create(const ui::Rect& frame, Source source) {
+    auto view = std::make_shared<EnginePageView>(frame, std::move(source));
+    auto& views = registry();
+    std::erase_if(views, [](const auto& weak) { return weak.expired(); });
+    views.push_back(view);
+    return view;
+}
+
+EnginePageView::EnginePageView(const ui::Rect& frame, Source source) : View(frame), source_(std::move(source)) {}
+
+EnginePageView::~EnginePageView() = default;
+
+bool EnginePageView::current() const {
+    EngineView* e = engine();
+    return e && fetched_ && screen::documentGeneration(*e) == generation_;
+}
+
+std::string EnginePageView::pageTitle() const {
+    EngineView* e = engine();
+    return e ? e->title() : std::string();
+}
+
+std::vector<screen::TextRun> EnginePageView::texts() const {
+    if (!current()) return {};
+    return content_.texts;
+}
+
+std::vector<std::string> EnginePageView::textStrings() const {
+    std::vector<std::string> out;
+    for (const auto& run : texts()) out.push_back(run.text);
+    return out;
+}
+
+void EnginePageView::forget() {
+    fetched_ = false;
+    content_ = {};
+    pixels_.reset();
+    changes_ = -1;
+    stale_ = true;
+}
+
+void EnginePageView::syncSize() {
+    if (EngineView* e = engine())
+        screen::setViewport(*e, bounds().size, std::max(1.0, std::round(gfx::Screen::main()->scale())));
+}
+
+void EnginePageView::refresh(bool withPixels) {
+    EngineView* e = engine();
+    if (!e) {
+        forget();
+        return;
+    }
+    screen::watch(*e);
+    syncSize();
+    const uint64_t generation = screen::documentGeneration(*e);
+    if (generation != generation_) pixels_.reset();
+    content_ = screen::content(*e);
+    if (withPixels) pixels_ = screen::pixels(*e);
+    // The page may have left its document while it answered.
+    generation_ = generation;
+    fetched_ = content_.valid;
+    stale_ = !withPixels || !fetched_ || screen::documentGeneration(*e) != generation;
+}
+
+bool EnginePageView::tapPage(ui::Point p) {
+    EngineView* e = engine();
+    if (!e) return false;
+    stale_ = true;
+    return screen::tapAt(*e, p);
+}
+
+bool EnginePageView::typeIntoPage(const std::string& name, const std::string& text, bool replace) {
+    EngineView* e = engine();
+    if (!e) return false;
+    stale_ = true;
+    return screen::typeInto(*e, name, text, replace);
+}
+
+bool EnginePageView::scrollPage(double dy) {
+    EngineView* e = engine();
+    if (!e) return false;
+    stale_ = true;
+    return screen::scrollBy(*e, dy);
+}
+
+void EnginePageView::drawRect(gfx::Canvas& canvas, const ui::Rect& rect) {
+    View::drawRect(canvas, rect);
+    if (!current() || !pixels_) return;
+    canvas.save();
+    canvas.clipToRect(bounds());
+    canvas.drawImage(pixels_, ui::Rect({0, 0}, pixels_->size()));
+    canvas.restore();
+}
+
+void EnginePageView::touchesBegan(const ui::TouchList& touches, const ui::Event&) {
+    if (touches.empty()) return;
+    touchStart_ = touchLast_ = touches.front()->locationInView(self());
+    touchMoved_ = false;
+}
+
+void EnginePageView::touchesMoved(const ui::TouchList& touches, const ui::Event&) {
+    if (touches.empty()) return;
+    const ui::Point p = touches.front()->locationInView(self());
+    if (std::hypot(p.x - touchStart_.x, p.y - touchStart_.y) > kTapSlop) touchMoved_ = true;
+    // The content follows the finger.
+    if (touchMoved_ && p.y != touchLast_.y) scrollPage(touchLast_.y - p.y);
+    touchLast_ = p;
+}
+
+void EnginePageView::touchesEnded(const ui::TouchList& touches, const ui::Event&) {
+    if (touches.empty() || touchMoved_) return;
+    tapPage(touches.front()->locationInView(self()));
+}
+
+std::vector<std::shared_ptr<EnginePageView>> EnginePageView::shownViews() {
+    const auto windows = ui::Window::windows();
+    std::vector<std::shared_ptr<EnginePageView>> out;
+    for (const auto& weak : registry()) {
+        auto view = weak.lock();
+        if (!view) continue;
+        auto window = view->window();
+        if (!window || std::find(windows.begin(), windows.end(), window) == windows.end()) continue;
+        bool shown = true;
+        for (ui::ViewPtr v = view; v && shown; v = v->superview())
+            shown = !v->isHidden() && v->alpha() >= 0.01;
+        if (shown) out.push_back(view);
+    }
+    return out;
+}
+
+bool EnginePageView::settleShown(double cap) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(cap);
+    bool acted = false;
+    for (const auto& page : shownViews()) {
+        EngineView* e = page->engine();
+        if (!e) continue;
+        screen::watch(*e);
+        page->syncSize();
+        screen::Activity activity;
+        while (e) {
+            activity = screen::activity(*e);
+            if ((!activity.loading && activity.pending <= 0) || Clock::now() >= deadline) break;
+            acted = true;
+            // Work the page hands to the app (bridge calls) runs meanwhile;
+            // timers wait for the app's clock.
+            fnd::RunLoop::main().runUntilIdle();
+            waitForEngine(0.02);
+            e = page->engine();
+        }
+        if (!e) continue;
+        if (page->stale_ || !page->current() || activity.changes < 0 || activity.changes != page->changes_) {
+            page->refresh(true);
+            page->changes_ = activity.changes;
+            acted = true;
+        }
+    }
+    return acted;
+}
+
+} // namespace web

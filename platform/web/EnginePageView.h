@@ -1,0 +1,85 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/View.h"
+#include "platform/web/EngineViewScreen.h"
+
+namespace web {
+
+class EngineView;
+
+// Where an engine page sits in the view tree: when the screen settles
+// (settleShown) the engine view takes this view's size at the screen's
+// scale, and this view draws the page's pixels and answers its texts as they
+// were then. Nothing of a document the page has left is drawn or answered.
+// A touch on it reaches the page: a tap clicks there, a vertical drag
+// scrolls the page.
+class EnginePageView : public ui::View {
+public:
+    // The engine page shown here, looked up at each use (null: none now).
+    using Source = std::function<EngineView*()>;
+
+    static std::shared_ptr<EnginePageView> create(const ui::Rect& frame, Source source);
+    EnginePageView(const ui::Rect& frame, Source source);
+    ~EnginePageView() override;
+
+    EngineView* engine() const { return source_ ? source_() : nullptr; }
+
+    std::string pageTitle() const;
+    // The texts of the viewport, in reading order, as last fetched.
+    std::vector<screen::TextRun> texts() const;
+    std::vector<std::string> textStrings() const;
+    const std::vector<screen::Input>& inputs() const { return content_.inputs; }
+    bool scrolls() const { return current() && content_.scrolls; }
+    bool hasPixels() const { return current() && pixels_ != nullptr; }
+
+    // Fetches texts (and pixels when asked) from the engine now.
+    void refresh(bool withPixels = true);
+
+    // A finger on the page at `p` (this view's coordinates).
+    bool tapPage(ui::Point p);
+    bool typeIntoPage(const std::string& name, const std::string& text, bool replace = false);
+    bool scrollPage(double dy);
+
+    void drawRect(gfx::Canvas& canvas, const ui::Rect& rect) override;
+    void touchesBegan(const ui::TouchList& touches, const ui::Event& event) override;
+    void touchesMoved(const ui::TouchList& touches, const ui::Event& event) override;
+    void touchesEnded(const ui::TouchList& touches, const ui::Event& event) override;
+
+    // Views of engine pages that show now (in a shown window, nothing above
+    // them hidden or transparent).
+    static std::vector<std::shared_ptr<EnginePageView>> shownViews();
+    // Waits in real time, `cap` seconds at most over all pages, until no
+    // shown page loads or has a request of its own in flight; then fetches
+    // what changed of each. The app's clock does not move. True when a page
+    // was waited for or fetched (the app may have work from it).
+    static bool settleShown(double cap = 10);
+
+private:
+    bool current() const;
+    void syncSize();
+    void forget();
+
+    Source source_;
+    // What was fetched, of which document.
+    uint64_t generation_ = 0;
+    screen::Content content_;
+    gfx::ImagePtr pixels_;
+    int64_t changes_ = -1;
+    // Something was fetched of document `generation_`.
+    bool fetched_ = false;
+    // What was fetched may be out of date (an action since): fetch again
+    // when the screen settles.
+    bool stale_ = true;
+    // A finger's way.
+    ui::Point touchStart_;
+    ui::Point touchLast_;
+    bool touchMoved_ = false;
+};
+
+} // namespace web

@@ -1,0 +1,384 @@
+#include "platform/web/EngineViewScreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
+#include <webkit2/webkit2.h>
+
+#include "platform/web/EngineView.h"
+
+namespace web::screen {
+
+namespace {
+
+constexpr double kAnswerSeconds = 5;
+
+// Installed at the start of every document (and into a page that lacks it):
+// counts the page's own requests and every change a user could see.
+constexpr const char* kWatchScript = R"JS((function () {
+  if (window.__harvestScreen) return;
+  var s = window.__harvestScreen = { pending: 0, changes: 0 };
+  function bump() { s.changes++; }
+  function track() {
+    s.pending++;
+    var done = false;
+    return function () { if (!done) { done = true; s.pending--; bump(); } };
+  }
+  var send = XMLHttpRequest.prototype.send;
+  XMLHttpRequest.prototype.send = function () {
+    var end = track();
+    this.addEventListener('loadend', end);
+    try { return send.apply(this, arguments); } catch (e) { end(); throw e; }
+  };
+  if (window.fetch) {
+    var fetch = window.fetch;
+    window.fetch = function () {
+      var end = track(), p;
+      try { p = fetch.apply(this, arguments); } catch (e) { end(); throw e; }
+      p.then(end, end);
+      return p;
+    };
+    // Reading a reply's body is part of the request, up to what the page does with it.
+    ['json', 'text', 'arrayBuffer', 'blob', 'formData'].forEach(function (name) {
+      var read = Response.prototype[name];
+      if (!read) return;
+      Response.prototype[name] = function () {
+        var end = track(), p;
+        try { p = read.apply(this, arguments); } catch (e) { end(); throw e; }
+        p.then(end, end);
+        return p;
+      };
+    });
+  }
+  new MutationObserver(bump).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+  ['scroll', 'input', 'change', 'load', 'error', 'resize', 'focus', 'blur', 'transitionend', 'animationend']
+    .forEach(function (t) { window.addEventListener(t, bump, true); });
+})();)JS";
+
+// What both the screen's reading and typing know of inputs: the names a
+// user knows one by, and which inputs take typing.
+constexpr const char* kInputNames = R"JS(
+function harvestNorm(s) { return (s || '').replace(/\s+/g, ' ').trim(); }
+function harvestEditable(n) {
+  return (n.tagName === 'INPUT' && !/^(hidden|button|submit|reset|checkbox|radio|file|image|range|color)$/i.test(n.type))
+         || n.tagName === 'TEXTAREA';
+}
+function harvestNames(n) {
+  var names = [];
+  function add(t) { t = harvestNorm(t); if (t && names.indexOf(t) < 0) names.push(t); }
+  add(n.placeholder); add(n.getAttribute('aria-label')); add(n.title);
+  if (n.labels) for (var i = 0; i < n.labels.length; i++) add(n.labels[i].innerText);
+  var prev = n.previousElementSibling;
+  if (prev && harvestNorm(prev.innerText).length <= 20) add(prev.innerText);
+  return names;
+}
+)JS";
+
+// The viewport's texts in document order, the inputs and the scroll state.
+constexpr const char* kContentScript = R"JS((function () {
+  var W = window.innerWidth, H = window.innerHeight, texts = [], inputs = [];
+  var norm = harvestNorm;
+  function shown(el) {
+    if (el.checkVisibility) return el.checkVisibility({ opacityProperty: true, visibilityProperty: true });
+    for (var e = el; e && e.nodeType === 1; e = e.parentElement) {
+      var cs = getComputedStyle(e);
+      if (cs.display === 'none' || cs.visibility === 'hidden' || parseFloat(cs.opacity) < 0.01) return false;
+    }
+    return true;
+  }
+  function clip(r) {
+    var x = Math.max(r.left, 0), y = Math.max(r.top, 0);
+    var w = Math.min(r.right, W) - x, h = Math.min(r.bottom, H) - y;
+    return w > 0 && h > 0 ? { x: x, y: y, w: w, h: h } : null;
+  }
+  function firstRect(rects) {
+    for (var i = 0; i < rects.length; i++) { var c = clip(rects[i]); if (c) return c; }
+    return null;
+  }
+  var skip = /^(SCRIPT|STYLE|NOSCRIPT|TEMPLATE|TITLE|OPTION|TEXTAREA)$/;
+  var root = document.body || document.documentElement;
+  var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+  var range = document.createRange();
+  for (var n = walker.currentNode; n; n = walker.nextNode()) {
+    if (n.nodeType === 1) {
+      var isButton = n.tagName === 'INPUT' && /^(button|submit|reset)$/i.test(n.type);
+      if (!isButton && !harvestEditable(n)) continue;
+      if (!shown(n)) continue;
+      var r = clip(n.getBoundingClientRect());
+      if (isButton) { if (r && norm(n.value)) texts.push({ t: norm(n.value), r: r }); continue; }
+      inputs.push({ names: harvestNames(n), r: r || { x: 0, y: 0, w: 0, h: 0 } });
+      if (!r) continue;
+      if (n.value) texts.push({ t: n.type === 'password' ? n.value.replace(/./g, '*') : norm(n.value), r: r,
+                                typed: n.type !== 'password' });
+      else if (norm(n.placeholder)) texts.push({ t: norm(n.placeholder), r: r });
+      continue;
+    }
+    var t = norm(n.nodeValue), p = n.parentElement;
+    if (!t || !p || skip.test(p.tagName) || !shown(p)) continue;
+    range.selectNodeContents(n);
+    var box = firstRect(range.getClientRects());
+    if (box) texts.push({ t: t, r: box });
+  }
+  var se = document.scrollingElement || document.documentElement;
+  return JSON.stringify({ texts: texts, inputs: inputs, sy: window.scrollY,
+                          scrolls: se.scrollHeight > window.innerHeight + 1 });
+})())JS";
+
+constexpr const char* kTapScript = R"JS((function (x, y) {
+  var el = document.elementFromPoint(x, y);
+  if (!el) return false;
+  var o = { bubbles: true, cancelable: true, composed: true, view: window, clientX: x, clientY: y, button: 0 };
+  function pointer(type) {
+    try { el.dispatchEvent(new PointerEvent(type, Object.assign({ pointerType: 'touch', isPrimary: true }, o))); }
+    catch (e) {}
+  }
+  pointer('pointerdown');
+  var down = el.dispatchEvent(new MouseEvent('mousedown', o));
+  var focusable = el.closest('input,textarea,select,button,a[href],[tabindex],[contenteditable]');
+  if (down && focusable && focusable.focus) focusable.focus();
+  pointer('pointerup');
+  el.dispatchEvent(new MouseEvent('mouseup', o));
+  el.dispatchEvent(new MouseEvent('click', o));
+  return true;
+}))JS";
+
+constexpr const char* kTypeScript = R"JS((function (name, text, clear) {
+  var all = document.querySelectorAll('input,textarea'), el = null;
+  for (var i = 0; i < all.length && !el; i++) {
+    var n = all[i];
+    if (harvestEditable(n) && !n.disabled && !n.readOnly && harvestNames(n).indexOf(name) >= 0) el = n;
+  }
+  if (!el) return 'none';
+  el.scrollIntoView({ block: 'nearest' });
+  var r = el.getBoundingClientRect(), x = r.left + r.width / 2, y = r.top + r.height / 2;
+  var o = { bubbles: true, cancelable: true, view: window, clientX: x, clientY: y, button: 0 };
+  var at = document.elementFromPoint(x, y) || el;
+  at.dispatchEvent(new MouseEvent('mousedown', o));
+  el.focus();
+  at.dispatchEvent(new MouseEvent('mouseup', o));
+  at.dispatchEvent(new MouseEvent('click', o));
+  if (document.activeElement !== el) return 'refused';
+  if (clear) {
+    el.select();
+    if (!document.execCommand('delete', false) && el.value) {
+      el.value = '';
+      el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'deleteContent' }));
+    }
+  }
+  try { var end = el.value.length; el.setSelectionRange(end, end); } catch (e) {}
+  for (var ch of text) {
+    if (!document.execCommand('insertText', false, ch)) {
+      el.value += ch;
+      el.dispatchEvent(new InputEvent('input', { bubbles: true, data: ch, inputType: 'insertText' }));
+    }
+  }
+  return 'ok';
+}))JS";
+
+constexpr const char* kActivityScript = R"JS((function () {
+  var s = window.__harvestScreen;
+  return JSON.stringify({ pending: s ? s.pending : 0, changes: s ? s.changes : -1 });
+})())JS";
+
+std::string quoted(const std::string& text) { return nlohmann::json(text).dump(); }
+
+std::optional<nlohmann::json> evaluateJSON(EngineView& view, const std::string& script) {
+    const auto result = view.evaluateNow(script, kAnswerSeconds);
+    if (result.exception) return std::nullopt;
+    auto parsed = nlohmann::json::parse(result.text, nullptr, false);
+    if (parsed.is_discarded()) return std::nullopt;
+    return parsed;
+}
+
+ui::Rect rectOf(const nlohmann::json& r) {
+    return ui::Rect(r.value("x", 0.0), r.value("y", 0.0), r.value("w", 0.0), r.value("h", 0.0));
+}
+
+// Per engine page: which document it shows. Lives as long as the page.
+struct Tracker {
+    uint64_t generation = 0;
+};
+
+uint64_t generations = 0;
+
+Tracker& trackerOf(WebKitWebView* webView) {
+    constexpr const char* kKey = "harvest-screen-tracker";
+    if (auto* tracker = static_cast<Tracker*>(g_object_get_data(G_OBJECT(webView), kKey))) return *tracker;
+    auto* tracker = new Tracker{++generations};
+    g_object_set_data_full(G_OBJECT(webView), kKey, tracker, [](gpointer p) { delete static_cast<Tracker*>(p); });
+    g_signal_connect(webView, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
+                         // What was fetched of the last document is no longer shown.
+                         if (event == WEBKIT_LOAD_COMMITTED) trackerOf(v).generation = ++generations;
+                     }),
+                     nullptr);
+    return *tracker;
+}
+
+} // namespace
+
+void watch(EngineView& view) {
+    WebKitWebView* webView = view.webView();
+    trackerOf(webView);
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(webView);
+    if (!manager) return;
+    constexpr const char* kKey = "harvest-screen-watch";
+    auto* script = static_cast<WebKitUserScript*>(g_object_get_data(G_OBJECT(manager), kKey));
+    if (!script) {
+        script = webkit_user_script_new(kWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        g_object_set_data_full(G_OBJECT(manager), kKey, script,
+                               [](gpointer p) { webkit_user_script_unref(static_cast<WebKitUserScript*>(p)); });
+    } else {
+        // Whoever sets the page's own scripts may have removed all of them.
+        webkit_user_content_manager_remove_script(manager, script);
+    }
+    webkit_user_content_manager_add_script(manager, script);
+}
+
+void setViewport(EngineView& view, ui::Size points, double scale) {
+    const int width = static_cast<int>(std::lround(points.width * scale));
+    const int height = static_cast<int>(std::lround(points.height * scale));
+    if (width <= 0 || height <= 0) return;
+    GtkWidget* widget = GTK_WIDGET(view.webView());
+    const bool sized = gtk_widget_get_allocated_width(widget) == width &&
+                       gtk_widget_get_allocated_height(widget) == height;
+    const bool zoomed = webkit_web_view_get_zoom_level(view.webView()) == scale;
+    if (sized && zoomed) return;
+    view.setSize(width, height);
+    // Page zoom keeps the layout at the screen's points.
+    if (!zoomed) webkit_web_view_set_zoom_level(view.webView(), scale);
+    // The toolkit and the page process take the new size in their own time.
+    const std::string check = "window.innerWidth === " + std::to_string(std::lround(points.width)) +
+                              " && window.innerHeight === " + std::to_string(std::lround(points.height));
+    for (int i = 0; i < 200; ++i) {
+        if (view.evaluateNow(check, kAnswerSeconds).text == "true") return;
+        g_main_context_iteration(nullptr, FALSE);
+    }
+}
+
+uint64_t documentGeneration(EngineView& view) { return trackerOf(view.webView()).generation; }
+
+Activity activity(EngineView& view) {
+    Activity out;
+    out.loading = view.isLoading();
+    if (out.loading) return out;
+    // A page whose document began before the watch started gets it now.
+    auto state = evaluateJSON(view, std::string(kWatchScript) + kActivityScript);
+    if (!state || !state->is_object()) return out;
+    out.pending = state->value("pending", 0);
+    out.changes = state->value("changes", int64_t{-1});
+    return out;
+}
+
+Content content(EngineView& view) {
+    Content out;
+    auto state = evaluateJSON(view, std::string(kInputNames) + kContentScript);
+    if (!state || !state->is_object()) return out;
+    out.valid = true;
+    for (const auto& t : state->value("texts", nlohmann::json::array()))
+        out.texts.push_back({t.value("t", ""), rectOf(t.value("r", nlohmann::json::object())), t.value("typed", false)});
+    for (const auto& i : state->value("inputs", nlohmann::json::array())) {
+        Input input;
+        for (const auto& name : i.value("names", nlohmann::json::array()))
+            if (name.is_string()) input.names.push_back(name.get<std::string>());
+        input.rect = rectOf(i.value("r", nlohmann::json::object()));
+        out.inputs.push_back(std::move(input));
+    }
+    out.scrolls = state->value("scrolls", false);
+    out.scrollY = state->value("sy", 0.0);
+    return out;
+}
+
+gfx::ImagePtr pixels(EngineView& view) {
+    struct Call {
+        bool done = false;
+        cairo_surface_t* surface = nullptr;
+    };
+    WebKitWebView* webView = view.webView();
+    const double scale = std::max(1.0, webkit_web_view_get_zoom_level(webView));
+    g_object_ref(webView);
+    auto* call = new Call();
+    GCancellable* cancellable = g_cancellable_new();
+    webkit_web_view_get_snapshot(
+        webView, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable,
+        [](GObject* source, GAsyncResult* async, gpointer data) {
+            auto* call = static_cast<Call*>(data);
+            call->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), async, nullptr);
+            call->done = true;
+        },
+        call);
+    bool expired = false;
+    GSource* deadline = g_timeout_source_new(static_cast<guint>(kAnswerSeconds * 1000));
+    g_source_set_callback(
+        deadline,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired, nullptr);
+    g_source_attach(deadline, nullptr);
+    while (!call->done && !expired) g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(deadline);
+    g_source_unref(deadline);
+    if (!call->done) {
+        // The engine answers the cancellation later; the call frees itself then.
+        g_cancellable_cancel(cancellable);
+        while (!call->done) g_main_context_iteration(nullptr, TRUE);
+    }
+    g_object_unref(cancellable);
+    g_object_unref(webView);
+    cairo_surface_t* surface = call->surface;
+    delete call;
+    if (!surface) return nullptr;
+
+    // Into an image surface of our own: the engine's may be of another kind.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_t* probe = cairo_create(surface);
+    cairo_clip_extents(probe, &x1, &y1, &x2, &y2);
+    cairo_destroy(probe);
+    const int width = static_cast<int>(x2 - x1), height = static_cast<int>(y2 - y1);
+    if (width <= 0 || height <= 0) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    std::vector<uint32_t> data(static_cast<size_t>(width) * static_cast<size_t>(height));
+    cairo_surface_t* image =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data.data()), CAIRO_FORMAT_ARGB32, width,
+                                            height, width * 4);
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_surface(cr, surface, -x1, -y1);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    cairo_surface_destroy(image);
+    cairo_surface_destroy(surface);
+    return gfx::Image::fromPixels(width, height, std::move(data), scale);
+}
+
+bool tapAt(EngineView& view, ui::Point p) {
+    const auto result = view.evaluateNow(std::string(kTapScript) + "(" + std::to_string(p.x) + "," +
+                                             std::to_string(p.y) + ")",
+                                         kAnswerSeconds);
+    return !result.exception && result.text == "true";
+}
+
+bool typeInto(EngineView& view, const std::string& name, const std::string& text, bool replace) {
+    const auto result = view.evaluateNow(std::string(kInputNames) + kTypeScript + "(" + quoted(name) + "," +
+                                             quoted(text) + "," + (replace ? "true" : "false") + ")",
+                                         kAnswerSeconds);
+    return !result.exception && result.text == "ok";
+}
+
+bool scrollBy(EngineView& view, double dy) {
+    const auto result = view.evaluateNow(
+        "(function(){var y=window.scrollY;window.scrollBy({top:" + std::to_string(dy) +
+            ",left:0,behavior:'instant'});return window.scrollY!==y;})()",
+        kAnswerSeconds);
+    return !result.exception && result.text == "true";
+}
+
+} // namespace web::screen
