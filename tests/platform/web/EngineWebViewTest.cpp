@@ -36,7 +36,6 @@ protected:
 
     void SetUp() override {
         HarvestTest::SetUp();
-        web::WebView::setUsesEngine(true);
         service = std::make_unique<svc::Service>();
         page("/m/t/one.html",
              "<html><head><title>第一页</title></head><body><p>一</p>"
@@ -61,7 +60,6 @@ protected:
         }
         released.notify_all();
         service.reset();
-        web::WebView::setUsesEngine(false);
         HarvestTest::TearDown();
     }
 

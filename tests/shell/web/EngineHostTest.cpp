@@ -20,12 +20,10 @@ using nlohmann::json;
 class EngineHostTest : public WebHostTest {
 protected:
     void SetUp() override {
-        web::WebView::setUsesEngine(true);
         WebHostTest::SetUp();
     }
     void TearDown() override {
         WebHostTest::TearDown();
-        web::WebView::setUsesEngine(false);
     }
 
     // What the page itself says.
