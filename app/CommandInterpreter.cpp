@@ -31,6 +31,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewController.h"
+#include "platform/web/WebView.h"
 #include "platform/ui/Window.h"
 #include "shell/app/AppDelegate.h"
 
@@ -213,7 +214,7 @@ void CommandInterpreter::settle() {
         fnd::GlobalQueue::drain();
         return net::HTTPClient::shared()->undeliveredCount() > 0 ||
                QVMNetworkClient::sharedClient()->operationQueue()->undeliveredCount() > 0 ||
-               net::ImageLoader::shared()->undeliveredCount() > 0;
+               net::ImageLoader::shared()->undeliveredCount() > 0 || web::WebView::anyLoading();
     };
     auto& loop = fnd::RunLoop::main();
     for (int round = 0; round < 50; ++round) {

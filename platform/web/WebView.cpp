@@ -1,5 +1,7 @@
 #include "platform/web/WebView.h"
 
+#include <set>
+
 #include <webkit2/webkit2.h>
 
 #include <nlohmann/json.hpp>
@@ -41,15 +43,27 @@ const std::string& empty() {
     return none;
 }
 
+std::set<const WebView*>& liveViews() {
+    static std::set<const WebView*> views;
+    return views;
+}
+
 } // namespace
 
 std::shared_ptr<WebView> WebView::create() {
     std::shared_ptr<WebView> view(new WebView());
     view->attachEngine();
+    liveViews().insert(view.get());
     return view;
 }
 
-WebView::~WebView() = default;
+WebView::~WebView() { liveViews().erase(this); }
+
+bool WebView::anyLoading() {
+    for (const WebView* view : liveViews())
+        if (view->requested_ || view->isLoading()) return true;
+    return false;
+}
 
 void WebView::attachEngine() {
     std::weak_ptr<WebView> weak = weak_from_this();
@@ -66,6 +80,7 @@ void WebView::attachEngine() {
     };
     client.didStart = [weak] {
         auto self = weak.lock();
+        if (self) self->requested_ = false;
         if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidStartLoad(*self);
     };
     client.didCommit = [weak] {
@@ -74,10 +89,12 @@ void WebView::attachEngine() {
     };
     client.didFinish = [weak] {
         auto self = weak.lock();
+        if (self) self->requested_ = false;
         if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidFinishLoad(*self);
     };
     client.didFail = [weak](const fnd::Error& error) {
         auto self = weak.lock();
+        if (self) self->requested_ = false;
         if (auto delegate = self ? self->delegate() : nullptr) delegate->didFailLoadWithError(*self, error);
     };
     client.scriptCall = [weak](const std::string& json) {
@@ -163,6 +180,7 @@ void WebView::reportProgress(double progress) {
 }
 
 void WebView::loadRequest(const net::HTTPRequest& request) {
+    requested_ = engine_ != nullptr;
     if (engine_)
         engine_->load(request);
     else
@@ -170,6 +188,7 @@ void WebView::loadRequest(const net::HTTPRequest& request) {
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    requested_ = engine_ != nullptr;
     if (engine_)
         engine_->loadHTML(html, baseURL);
     else
@@ -180,15 +199,21 @@ void WebView::stopLoading() {
     if (engine_) engine_->stop();
 }
 void WebView::reload() {
-    if (engine_) engine_->reload();
+    if (!engine_ || engine_->request().url.empty()) return;
+    requested_ = true;
+    engine_->reload();
 }
 bool WebView::canGoBack() const { return engine_ && engine_->canGoBack(); }
 bool WebView::canGoForward() const { return engine_ && engine_->canGoForward(); }
 void WebView::goBack() {
-    if (engine_) engine_->goBack();
+    if (!canGoBack()) return;
+    requested_ = true;
+    engine_->goBack();
 }
 void WebView::goForward() {
-    if (engine_) engine_->goForward();
+    if (!canGoForward()) return;
+    requested_ = true;
+    engine_->goForward();
 }
 bool WebView::isLoading() const { return engine_ && engine_->isLoading(); }
 const net::HTTPRequest& WebView::request() const {
