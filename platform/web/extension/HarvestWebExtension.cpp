@@ -19,20 +19,53 @@ using web::extension::SessionScope;
 
 void freeScope(gpointer data) { delete static_cast<SessionScope*>(data); }
 
+// The session fields each page address was first loaded with by the client.
+using SessionPages = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
+constexpr const char* kPagesKey = "harvest-session-pages";
+
+SessionPages& sessionPages(WebKitWebPage* page) {
+    auto* pages = static_cast<SessionPages*>(g_object_get_data(G_OBJECT(page), kPagesKey));
+    if (!pages) {
+        pages = new SessionPages();
+        g_object_set_data_full(G_OBJECT(page), kPagesKey, pages, [](gpointer p) { delete static_cast<SessionPages*>(p); });
+    }
+    return *pages;
+}
+
 gboolean sendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
     SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
     if (!headers) return FALSE;
     const char* uri = webkit_uri_request_get_uri(request);
     // A page request of the client names its scope in a field of its own,
     // which never leaves the engine.
-    if (const char* marker = soup_message_headers_get_one(headers, SessionScope::kField)) {
+    const char* marker = soup_message_headers_get_one(headers, SessionScope::kField);
+    if (marker) {
         auto* scope = new SessionScope(SessionScope::parse(marker));
         soup_message_headers_remove(headers, SessionScope::kField);
+        if (uri && scope->allows(uri)) {
+            auto& fields = sessionPages(page)[uri];
+            fields.clear();
+            for (const auto& name : scope->fields)
+                if (const char* value = soup_message_headers_get_one(headers, name.c_str()))
+                    fields.emplace_back(name, value);
+        }
         g_object_set_data_full(G_OBJECT(page), SessionScope::kField, scope, freeScope);
     }
     auto* scope = static_cast<SessionScope*>(g_object_get_data(G_OBJECT(page), SessionScope::kField));
-    if (!scope || !uri || scope->allows(uri)) return FALSE;
-    for (const auto& field : scope->fields) soup_message_headers_remove(headers, field.c_str());
+    if (!scope || !uri) return FALSE;
+    if (!scope->allows(uri)) {
+        for (const auto& field : scope->fields) soup_message_headers_remove(headers, field.c_str());
+        return FALSE;
+    }
+    // Back, forward or a reload to a page the client loaded: the engine's
+    // history keeps no header fields, the platform's kept the request's.
+    if (!marker) {
+        const auto& pages = sessionPages(page);
+        if (auto it = pages.find(uri); it != pages.end())
+            for (const auto& [name, value] : it->second)
+                if (!soup_message_headers_get_one(headers, name.c_str()))
+                    soup_message_headers_replace(headers, name.c_str(), value.c_str());
+    }
     return FALSE;
 }
 

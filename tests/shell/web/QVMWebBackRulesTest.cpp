@@ -26,6 +26,7 @@ std::vector<std::string> leftImages(const std::shared_ptr<QVMBaseWebViewControll
 } // namespace
 
 TEST_F(WebHostTest, BackWalksThePageHistoryThenLeavesAndTheCloseItemPopsToTheRoot) {
+    auto session = logIn();
     auto host = open(api("/m/demo/index.do"));
     EXPECT_EQ(leftImages(host), std::vector<std::string>{"back"});
     ASSERT_TRUE(follow(host, "/m/demo/next.do"));
@@ -33,6 +34,11 @@ TEST_F(WebHostTest, BackWalksThePageHistoryThenLeavesAndTheCloseItemPopsToTheRoo
     ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do"));
     EXPECT_EQ(leftImages(host), (std::vector<std::string>{"back", "closed"}));
     EXPECT_EQ(stack().back(), host);
+    // The page back in view was fetched again with the fields it was opened with.
+    const auto fetched = requests("/m/demo/index.do");
+    EXPECT_EQ(fetched.size(), 2u) << "the engine keeps no page cache";
+    for (const auto& r : fetched) EXPECT_EQ(r.header("accessToken"), session.accessToken);
+    EXPECT_EQ(requests("/m/demo/next.do").at(0).header("accessToken"), "") << "a link carries none";
 
     // Without history the back item pops the host.
     tapBack(host);
