@@ -280,6 +280,15 @@ struct EngineView::Signals {
     static gboolean messageReceived(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
         auto* self = static_cast<EngineView*>(data);
         GVariant* params = webkit_user_message_get_parameters(message);
+        if (g_strcmp0(webkit_user_message_get_name(message), "frame") == 0) {
+            // Out of the message's dispatch: the client may wait for the page.
+            auto alive = self->alive_;
+            if (!self->awaitingStart_)
+                fnd::MainQueue::async([self, alive] {
+                    if (*alive && self->client_.didFinishFrame) self->client_.didFinishFrame();
+                });
+            return TRUE;
+        }
         if (g_strcmp0(webkit_user_message_get_name(message), "call") != 0 || !params ||
             !g_variant_is_of_type(params, G_VARIANT_TYPE_STRING))
             return FALSE;

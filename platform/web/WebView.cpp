@@ -92,6 +92,11 @@ void WebView::attachEngine() {
         if (self) self->requested_ = false;
         if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidFinishLoad(*self);
     };
+    // The platform reported every frame's finished load.
+    client.didFinishFrame = [weak] {
+        auto self = weak.lock();
+        if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidFinishLoad(*self);
+    };
     client.didFail = [weak](const fnd::Error& error) {
         auto self = weak.lock();
         if (self) self->requested_ = false;

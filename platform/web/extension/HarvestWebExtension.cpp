@@ -236,9 +236,32 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
     return FALSE;
 }
 
-// A new document in the main frame drops what the last one handed over.
-void windowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-    if (webkit_frame_is_main_frame(frame)) stateOf(page).clear();
+// A frame's document finished loading: the client hears of it as the
+// platform reported every frame's load.
+void frameLoaded(const char* url, gpointer data) {
+    if (!url || g_strcmp0(url, "about:blank") == 0) return;
+    webkit_web_page_send_message_to_view(static_cast<WebKitWebPage*>(data),
+                                         webkit_user_message_new("frame", g_variant_new_string(url)), nullptr, nullptr,
+                                         nullptr);
+}
+
+// A new document in the main frame drops what the last one handed over; one
+// in a frame reports its load.
+void windowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+    if (webkit_frame_is_main_frame(frame)) {
+        stateOf(page).clear();
+        return;
+    }
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    JSCValue* notify = jsc_value_new_function(context, nullptr, G_CALLBACK(frameLoaded), page, nullptr, G_TYPE_NONE, 1,
+                                              G_TYPE_STRING);
+    JSCValue* hook = jsc_context_evaluate(
+        context, "(function (notify) { window.addEventListener('load', function () { notify(location.href); }); })", -1);
+    if (JSCValue* r = jsc_value_function_call(hook, JSC_TYPE_VALUE, notify, G_TYPE_NONE)) g_object_unref(r);
+    jsc_context_clear_exception(context);
+    g_object_unref(hook);
+    g_object_unref(notify);
+    g_object_unref(context);
 }
 
 void pageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {

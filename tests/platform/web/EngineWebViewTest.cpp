@@ -514,8 +514,10 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
     ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
     request.url = api + "/m/t/bridge.html";
     view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 || !rec->errors.empty(); }));
+    // Each frame's finished load is reported, then the page's.
+    ASSERT_TRUE(waitFor([&] { return (rec->finished == 4 && !view->isLoading()) || !rec->errors.empty(); }));
     ASSERT_TRUE(rec->errors.empty()) << rec->errors[0].description;
+    EXPECT_EQ(rec->titles.back(), "桥");
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("early"), "undefined");
 
     struct Call {
@@ -567,7 +569,7 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
     // The next document drops the page's functions: a call finds nothing.
     Call kept = *std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.type == 208; });
     view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 3; }));
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 7 && !view->isLoading(); }));
     EXPECT_FALSE(kept.callback.callWithJSON(nlohmann::json::array({"default"})).ok());
     net::Config::set({});
 }
