@@ -19,18 +19,20 @@ using web::extension::SessionScope;
 
 void freeScope(gpointer data) { delete static_cast<SessionScope*>(data); }
 
+// What the extension keeps for a page, made on first use, freed with the page.
+template <class T>
+T& pageData(WebKitWebPage* page, const char* key) {
+    auto* data = static_cast<T*>(g_object_get_data(G_OBJECT(page), key));
+    if (!data) {
+        data = new T();
+        g_object_set_data_full(G_OBJECT(page), key, data, [](gpointer p) { delete static_cast<T*>(p); });
+    }
+    return *data;
+}
+
 // The session fields each page address was first loaded with by the client.
 using SessionPages = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
-constexpr const char* kPagesKey = "harvest-session-pages";
-
-SessionPages& sessionPages(WebKitWebPage* page) {
-    auto* pages = static_cast<SessionPages*>(g_object_get_data(G_OBJECT(page), kPagesKey));
-    if (!pages) {
-        pages = new SessionPages();
-        g_object_set_data_full(G_OBJECT(page), kPagesKey, pages, [](gpointer p) { delete static_cast<SessionPages*>(p); });
-    }
-    return *pages;
-}
+SessionPages& sessionPages(WebKitWebPage* page) { return pageData<SessionPages>(page, "harvest-session-pages"); }
 
 gboolean sendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
     SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
@@ -85,14 +87,7 @@ struct PageState {
     }
 };
 
-PageState& stateOf(WebKitWebPage* page) {
-    auto* state = static_cast<PageState*>(g_object_get_data(G_OBJECT(page), kStateKey));
-    if (!state) {
-        state = new PageState();
-        g_object_set_data_full(G_OBJECT(page), kStateKey, state, [](gpointer p) { delete static_cast<PageState*>(p); });
-    }
-    return *state;
-}
+PageState& stateOf(WebKitWebPage* page) { return pageData<PageState>(page, kStateKey); }
 
 struct Method {
     WebKitWebPage* page;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -142,6 +143,14 @@ bool contains(const std::vector<std::string>& list, const std::string& part) {
     return false;
 }
 
+// A new view with a recording delegate.
+std::pair<std::shared_ptr<web::WebView>, std::shared_ptr<Recorder>> recordedView() {
+    auto view = web::WebView::create();
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    return {view, rec};
+}
+
 } // namespace
 
 TEST_F(EngineWebViewTest, LoadsWithHeaderFieldsAndFollowsRealHistory) {
@@ -262,10 +271,10 @@ TEST_F(EngineWebViewTest, RefusedNavigationFailsWithFrameLoadInterrupted) {
 }
 
 TEST_F(EngineWebViewTest, ErrorPagesFinishTimeOutsAndTransportFailuresFail) {
-    auto view = web::WebView::create();
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
     ASSERT_NE(view->engineView(), nullptr);
-    auto rec = std::make_shared<Recorder>();
-    view->setDelegate(rec);
 
     // A page that answers with an error status is still a page.
     service->route("GET", "/m/t/down.html", [this](const svc::ServiceRequest& r) {
@@ -332,10 +341,10 @@ TEST_F(EngineWebViewTest, ManyViewsComeAndGoInOneProcess) {
 }
 
 TEST_F(EngineWebViewTest, TrustsTheConfiguredAuthorityOnly) {
-    auto view = web::WebView::create();
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
     ASSERT_NE(view->engineView(), nullptr);
-    auto rec = std::make_shared<Recorder>();
-    view->setDelegate(rec);
     net::HTTPRequest request;
     request.url = service->baseURL() + "/m/t/one.html";
     ASSERT_EQ(request.url.rfind("https://", 0), 0u);
@@ -395,10 +404,10 @@ TEST_F(EngineWebViewTest, SessionFieldsStayOnTheirOriginOnEveryHop) {
         return reply;
     });
 
-    auto view = web::WebView::create();
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
     ASSERT_NE(view->engineView(), nullptr);
-    auto rec = std::make_shared<Recorder>();
-    view->setDelegate(rec);
     auto scope = std::make_shared<net::HeaderScope>();
     scope->fields = {"uid"};
     scope->allows = [api](const std::string& url) { return url.rfind(api + "/", 0) == 0; };
@@ -449,10 +458,10 @@ TEST_F(EngineWebViewTest, AgreementPageShowsItsTextInPixels) {
     std::stringstream html;
     html << in.rdbuf();
     ASSERT_FALSE(html.str().empty());
-    auto view = web::WebView::create();
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
     ASSERT_NE(view->engineView(), nullptr);
-    auto rec = std::make_shared<Recorder>();
-    view->setDelegate(rec);
     view->loadHTMLString(html.str(), "about:blank");
     ASSERT_TRUE(waitFor([&] { return rec->finished == 1; }));
     const std::string text = view->stringByEvaluatingJavaScriptFromString("document.body.innerText");
@@ -502,10 +511,10 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
          "<html><body><script>document.addEventListener('Ready', function() {"
          " QVMZoqApp.jsCallNative(209, 'frame'); });</script></body></html>");
 
-    auto view = web::WebView::create();
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
     ASSERT_NE(view->engineView(), nullptr);
-    auto rec = std::make_shared<Recorder>();
-    view->setDelegate(rec);
     // The other origin's certificate is known once a page of it was shown,
     // so its frame below really loads.
     net::HTTPRequest request;
@@ -593,10 +602,10 @@ TEST_F(EngineWebViewTest, PagesAndTheClientShareOneCookieStore) {
     purse.domain = "127.0.0.1";
     store->setCookie(purse);
 
-    auto view = web::WebView::create();
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
     ASSERT_NE(view->engineView(), nullptr);
-    auto rec = std::make_shared<Recorder>();
-    view->setDelegate(rec);
     net::HTTPRequest request;
     request.url = url("/m/t/cookies.html");
     request.headers.set("uid", "42");
@@ -640,10 +649,10 @@ TEST_F(EngineWebViewTest, ScriptPanelsAreLoggedConfirmAnswersNoAndPromptNothing)
     fnd::Log::setSink([&](const std::string& line) { lines.push_back(line); });
     page("/m/t/panels.html", "<html><head><title>框</title><script>alert('提示');"
                              "window.answers = [confirm('确定吗'), prompt('输入', 'x')];</script></head></html>");
-    auto view = web::WebView::create();
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
     ASSERT_NE(view->engineView(), nullptr);
-    auto rec = std::make_shared<Recorder>();
-    view->setDelegate(rec);
     net::HTTPRequest request;
     request.url = url("/m/t/panels.html");
     view->loadRequest(request);

@@ -128,6 +128,8 @@ TEST_F(WebHostTest, WithoutTheWebExtensionAServicePageFailsClosed) {
     const std::string kept = engine.extensionsDirectory();
     const std::string empty = sandbox() + "/no-extensions";
     std::filesystem::create_directories(empty);
+    // Nothing may start a page process meanwhile: it would run without the
+    // extension for the rest of this process.
     engine.setExtensionsDirectory(empty);
     auto host = push(api("/m/demo/next.do"));
     const bool shown = waitFor([&] { return host->loadingStateView()->superview() != nullptr; });
@@ -137,16 +139,7 @@ TEST_F(WebHostTest, WithoutTheWebExtensionAServicePageFailsClosed) {
     EXPECT_TRUE(requests("/m/demo/next.do").empty()) << "no request left with the session fields";
     EXPECT_NE(allLogs().find("no web extension in " + empty), std::string::npos);
 
-    // A page of another host carries no session fields: it needs no extension.
-    engine.setExtensionsDirectory(empty);
-    auto other = push(foreign("/m/demo/index.do?h=other"));
-    const bool loaded = waitLoaded(other, "h=other");
-    engine.setExtensionsDirectory(kept);
-    EXPECT_TRUE(loaded);
-
     // Retry once the extension is there.
-    nav->popViewControllerAnimated(false);
-    runFor(1);
     ASSERT_TRUE(harness::UIDriver::tapText("网络错误"));
     ASSERT_TRUE(waitLoaded(host, "/m/demo/next.do"));
     EXPECT_EQ(requests("/m/demo/next.do").size(), 1u);
