@@ -31,8 +31,8 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewController.h"
-#include "platform/web/WebView.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
 #include "shell/app/AppDelegate.h"
 
 namespace app {
