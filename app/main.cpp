@@ -19,7 +19,6 @@
 #include "platform/graphics/Screen.h"
 #include "platform/testing/ProcessState.h"
 #include "platform/ui/ImagePickerController.h"
-#include "platform/web/WebView.h"
 
 namespace fs = std::filesystem;
 
@@ -79,8 +78,6 @@ int main(int argc, char** argv) {
     fnd::Sandbox::setHome(sandbox);
     addSamplePhoto();
     gfx::Screen::main()->setSize({options->screenWidth, options->screenHeight});
-    // H5 pages show in the real engine; it starts with the first page.
-    web::WebView::setUsesEngine(true);
     if (!options->snapshots.empty()) fs::create_directories(options->snapshots, ec);
 
     int status = 0;

@@ -35,13 +35,12 @@ struct Stage {
                       [](const svc::ServiceRequest&) { return svc::ServiceReply::text(kPage, "text/html;charset=UTF-8"); });
         service.start();
         url = service.baseURL() + "/m/bench/page.html";
-        web::WebView::setUsesEngine(true);
     }
 };
 
 // Chosen before any other case runs a script: see WebEngine::prepareBeforeScripts.
 const bool engineChosen = [] {
-    web::WebView::setUsesEngine(true);
+    web::WebEngine::prepareNow();
     return true;
 }();
 

@@ -444,6 +444,15 @@ struct EngineView::Signals {
     static gboolean messageReceived(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
         auto* self = static_cast<EngineView*>(data);
         GVariant* params = webkit_user_message_get_parameters(message);
+        if (g_strcmp0(webkit_user_message_get_name(message), "frame") == 0) {
+            // Out of the message's dispatch: the client may wait for the page.
+            auto alive = self->alive_;
+            if (!self->awaitingStart_)
+                fnd::MainQueue::async([self, alive] {
+                    if (*alive && self->client_.didFinishFrame) self->client_.didFinishFrame();
+                });
+            return TRUE;
+        }
         if (g_strcmp0(webkit_user_message_get_name(message), "call") != 0 || !params ||
             !g_variant_is_of_type(params, G_VARIANT_TYPE_STRING))
             return FALSE;
@@ -604,6 +613,23 @@ void EngineView::load(const net::HTTPRequest& request) {
 }
 
 void EngineView::loadAgain(const net::HTTPRequest& request) {
+    // Session fields go only where the web process can keep them off other
+    // origins: without its extension the load fails closed.
+    if (request.scope && !request.scope->fields.empty() && request.scope->allows &&
+        request.scope->allows(request.url) && !WebEngine::shared().sessionExtensionReady()) {
+        const std::string reason = "no web extension in " + WebEngine::shared().extensionsDirectory() +
+                                   ": a page with session fields is not loaded";
+        fnd::Log::write("[web] " + reason);
+        pending_ = request;
+        loadReported_ = false;
+        auto alive = alive_;
+        fnd::MainQueue::async([this, alive, reason, url = request.url] {
+            if (*alive)
+                failLoad(fnd::Error(fnd::url_error::kDomain, fnd::url_error::kSecureConnectionFailed, reason,
+                                    {{"NSErrorFailingURLStringKey", url}}));
+        });
+        return;
+    }
     allowConfiguredCertificate();
     webkit_settings_set_user_agent(webkit_web_view_get_settings(view_), userAgent().c_str());
     WebKitURIRequest* r = webkit_uri_request_new(request.url.c_str());
@@ -627,10 +653,18 @@ void EngineView::loadAgain(const net::HTTPRequest& request) {
     awaitingStart_ = true;
     startTimeout(request.timeout > 0 ? request.timeout : kDefaultTimeout);
     // The page starts from the client's cookies: one store, as on the phone.
+    // Taken on the next turn, as the load starts then: what the caller does
+    // to the store right after handing over the request counts.
     auto alive = alive_;
-    pushCookies([this, alive, r] {
-        if (*alive) webkit_web_view_load_request(view_, r);
-        g_object_unref(r);
+    fnd::MainQueue::async([this, alive, r] {
+        if (!*alive) {
+            g_object_unref(r);
+            return;
+        }
+        pushCookies([this, alive, r] {
+            if (*alive) webkit_web_view_load_request(view_, r);
+            g_object_unref(r);
+        });
     });
 }
 

@@ -35,6 +35,8 @@ public:
         std::function<void()> didStart;
         std::function<void()> didCommit;
         std::function<void()> didFinish;
+        // A frame below the main one finished loading its document.
+        std::function<void()> didFinishFrame;
         std::function<void(const fnd::Error&)> didFail;
         // Title, address, loading or progress changed.
         std::function<void()> stateChanged;

@@ -14,7 +14,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/VirtualDisplay.h"
-#include "platform/web/WebView.h"
 
 namespace web {
 
@@ -48,7 +47,7 @@ void waitFor(double seconds) {
 }
 
 // Next to the program (web-extensions/), unless the environment names a folder.
-std::string extensionsDirectory() {
+std::string defaultExtensionsDirectory() {
     if (const char* dir = std::getenv("HARVEST_WEB_EXTENSIONS_DIR"); dir && *dir) return dir;
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -86,7 +85,7 @@ void WebEngine::prepareBeforeScripts() {
         loaded = true;
         dlclose(library);
     }
-    if (loaded || WebView::usesEngine()) prepareNow();
+    if (loaded) prepareNow();
 }
 
 WebEngine::WebEngine() = default;
@@ -128,11 +127,10 @@ bool WebEngine::start() {
     context_ = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    const std::string extensions = extensionsDirectory();
-    if (g_file_test((extensions + "/harvest-web-extension.so").c_str(), G_FILE_TEST_EXISTS))
-        webkit_web_context_set_web_extensions_directory(context_, extensions.c_str());
-    else
-        fnd::Log::write("[web] no web extension in " + extensions + ": session fields are not kept off other origins");
+    if (extensionsDir_.empty()) extensionsDir_ = defaultExtensionsDirectory();
+    webkit_web_context_set_web_extensions_directory(context_, extensionsDir_.c_str());
+    if (!sessionExtensionReady())
+        fnd::Log::write("[web] no web extension in " + extensionsDir_ + ": no page loads with session fields");
 
     auto loop = std::make_shared<fnd::RunLoop::ExternalLoop>();
     loop->dispatch = dispatchPending;
@@ -143,6 +141,16 @@ bool WebEngine::start() {
     started_ = true;
     startSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     return true;
+}
+
+void WebEngine::setExtensionsDirectory(const std::string& dir) {
+    extensionsDir_ = dir;
+    if (context_) webkit_web_context_set_web_extensions_directory(context_, dir.c_str());
+}
+
+bool WebEngine::sessionExtensionReady() const {
+    return !extensionsDir_.empty() &&
+           g_file_test((extensionsDir_ + "/" + kExtensionFile).c_str(), G_FILE_TEST_IS_REGULAR);
 }
 
 void WebEngine::viewCreated(_WebKitWebView* view) {

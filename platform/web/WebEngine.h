@@ -25,8 +25,8 @@ public:
     // engine (the same library) first runs on its own, or the engine's loads
     // never reach the main loop later. No display, no process, but loading the
     // engine's library costs ~80 ms: the script engine calls this on its first
-    // use and it acts only when the library is loaded already or the process
-    // chose the engine (prepareNow: unconditionally, for tests and that choice).
+    // use and it acts only when the library is loaded already (prepareNow:
+    // unconditionally).
     static void prepareBeforeScripts();
     static void prepareNow();
 
@@ -38,6 +38,15 @@ public:
     double startSeconds() const { return startSeconds_; }
 
     _WebKitWebContext* context() const { return context_; }
+
+    // The web-process extension that keeps session fields on their origin
+    // (next to the program, or $HARVEST_WEB_EXTENSIONS_DIR). Without it no
+    // load may carry session fields. A new folder serves page processes
+    // started from now on.
+    static constexpr const char* kExtensionFile = "harvest-web-extension.so";
+    void setExtensionsDirectory(const std::string& dir);
+    const std::string& extensionsDirectory() const { return extensionsDir_; }
+    bool sessionExtensionReady() const;
 
     // Live engine-backed views. A new view shares the page process of a live
     // one: no process to start when a page opens from another.
@@ -60,6 +69,7 @@ private:
     bool started_ = false;
     bool failed_ = false;
     std::string error_;
+    std::string extensionsDir_;
     double startSeconds_ = 0;
     _WebKitWebContext* context_ = nullptr;
     std::unique_ptr<VirtualDisplay> display_;

@@ -1,8 +1,13 @@
 #include "platform/web/WebView.h"
 
+#include <set>
+
+#include <webkit2/webkit2.h>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/web/EngineView.h"
@@ -13,24 +18,52 @@
 namespace web {
 
 namespace {
-bool isCallURL(const std::string& url) { return fnd::text::startsWith(fnd::text::toLowerASCII(url), "tel:"); }
-bool engineChosen = false;
-} // namespace
 
-void WebView::setUsesEngine(bool on) {
-    engineChosen = on;
-    if (on) WebEngine::prepareNow();
+bool isCallURL(const std::string& url) { return fnd::text::startsWith(fnd::text::toLowerASCII(url), "tel:"); }
+
+// The classic view's script panels have no delegate: logged, confirm answers
+// false, prompt null (its text is never set).
+gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+    const char* message = webkit_script_dialog_get_message(dialog);
+    const std::string text = message ? message : "";
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT: fnd::Log::write("[web] alert: " + text); break;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        fnd::Log::write("[web] confirm: " + text);
+        webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+        break;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT: fnd::Log::write("[web] prompt: " + text); break;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: webkit_script_dialog_confirm_set_confirmed(dialog, TRUE); break;
+    }
+    return TRUE;
 }
-bool WebView::usesEngine() { return engineChosen; }
+
+const std::string& empty() {
+    static const std::string none;
+    return none;
+}
+
+std::set<const WebView*>& liveViews() {
+    static std::set<const WebView*> views;
+    return views;
+}
+
+} // namespace
 
 std::shared_ptr<WebView> WebView::create() {
     std::shared_ptr<WebView> view(new WebView());
-    view->attach();
-    if (engineChosen) view->attachEngine();
+    view->attachEngine();
+    liveViews().insert(view.get());
     return view;
 }
 
-WebView::~WebView() = default;
+WebView::~WebView() { liveViews().erase(this); }
+
+bool WebView::anyLoading() {
+    for (const WebView* view : liveViews())
+        if (view->requested_ || view->isLoading()) return true;
+    return false;
+}
 
 void WebView::attachEngine() {
     std::weak_ptr<WebView> weak = weak_from_this();
@@ -47,6 +80,7 @@ void WebView::attachEngine() {
     };
     client.didStart = [weak] {
         auto self = weak.lock();
+        if (self) self->requested_ = false;
         if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidStartLoad(*self);
     };
     client.didCommit = [weak] {
@@ -55,10 +89,17 @@ void WebView::attachEngine() {
     };
     client.didFinish = [weak] {
         auto self = weak.lock();
+        if (self) self->requested_ = false;
+        if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidFinishLoad(*self);
+    };
+    // The platform reported every frame's finished load.
+    client.didFinishFrame = [weak] {
+        auto self = weak.lock();
         if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidFinishLoad(*self);
     };
     client.didFail = [weak](const fnd::Error& error) {
         auto self = weak.lock();
+        if (self) self->requested_ = false;
         if (auto delegate = self ? self->delegate() : nullptr) delegate->didFailLoadWithError(*self, error);
     };
     client.scriptCall = [weak](const std::string& json) {
@@ -71,12 +112,23 @@ void WebView::attachEngine() {
         self->engineTitle_ = self->engine_->title();
         self->reportProgress(self->engine_->progress());
     };
-    // Without a display the engine cannot run: the page model stands in.
     engine_ = EngineView::create(std::move(client));
+    if (engine_) g_signal_connect(engine_->webView(), "script-dialog", G_CALLBACK(scriptDialog), nullptr);
+}
+
+void WebView::failWithoutEngine(const std::string& url) {
+    std::weak_ptr<WebView> weak = weak_from_this();
+    const std::string reason = "the web engine cannot run here: " + WebEngine::shared().error();
+    fnd::Log::write("[web] " + reason);
+    fnd::MainQueue::async([weak, url, reason] {
+        auto self = weak.lock();
+        if (auto delegate = self ? self->delegate() : nullptr)
+            delegate->didFailLoadWithError(*self, fnd::Error(fnd::url_error::kDomain, fnd::url_error::kCannotConnectToHost,
+                                                             reason, {{"NSErrorFailingURLStringKey", url}}));
+    });
 }
 
 std::shared_ptr<ScriptContext> WebView::javaScriptContext() const {
-    if (!engine_) return page_->context();
     if (!engineContext_) const_cast<WebView*>(this)->engineContext_ = ScriptContext::create();
     return engineContext_;
 }
@@ -84,11 +136,7 @@ std::shared_ptr<ScriptContext> WebView::javaScriptContext() const {
 void WebView::exposeScriptObject(const std::string& name, const std::vector<std::string>& methods,
                                  const nlohmann::json& constants, const std::string& pageURL,
                                  const std::string& readyScript) {
-    if (!engine_) {
-        // The page model runs the page in javaScriptContext() itself.
-        if (auto context = page_->context(); context && !readyScript.empty()) context->evaluate(readyScript);
-        return;
-    }
+    if (!engine_) return;
     nlohmann::json spec = {{"object", name}, {"methods", methods}, {"constants", constants},
                            {"origin", extension::SessionScope::originOf(pageURL)}, {"ready", readyScript}};
     engine_->expose(spec.dump());
@@ -136,93 +184,57 @@ void WebView::reportProgress(double progress) {
     if (progressHandler_) progressHandler_(progress);
 }
 
-void WebView::attach() {
-    std::weak_ptr<WebView> weak = weak_from_this();
-    WebPage::Client client;
-    client.decideRequest = [weak](const net::HTTPRequest& request, NavigationType type, WebPage::Decision decide) {
-        auto self = weak.lock();
-        auto delegate = self ? self->delegate() : nullptr;
-        const bool allow = !delegate || delegate->shouldStartLoadWithRequest(*self, request, type);
-        // A call address goes to the phone, which offers to dial; the frame
-        // load itself is interrupted, as when any other app takes a URL.
-        if (allow && isCallURL(request.url)) {
-            ui::Application::sharedApplication()->openURL(request.url);
-            decide(false);
-            return;
-        }
-        decide(allow);
-    };
-    client.didRefuseRequest = [weak](const net::HTTPRequest& request) {
-        auto self = weak.lock();
-        if (auto delegate = self ? self->delegate() : nullptr)
-            delegate->didFailLoadWithError(*self, fnd::Error(kWebKitErrorDomain, kFrameLoadInterruptedByPolicyChange,
-                                                             "Frame load interrupted",
-                                                             {{"NSErrorFailingURLStringKey", request.url}}));
-    };
-    client.didStart = [weak] {
-        auto self = weak.lock();
-        if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidStartLoad(*self);
-    };
-    client.didFinish = [weak] {
-        auto self = weak.lock();
-        if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidFinishLoad(*self);
-    };
-    client.didFail = [weak](const fnd::Error& error, bool) {
-        auto self = weak.lock();
-        if (auto delegate = self ? self->delegate() : nullptr) delegate->didFailLoadWithError(*self, error);
-    };
-    client.stateChanged = [weak] {
-        auto self = weak.lock();
-        if (!self || !self->page_ || self->engine_) return;
-        self->reportProgress(self->page_->estimatedProgress());
-    };
-    client.alert = [](const std::string& message) { fnd::Log::write("[web] alert: " + message); };
-    client.confirm = [](const std::string& message) {
-        fnd::Log::write("[web] confirm: " + message);
-        return false;
-    };
-    client.prompt = [](const std::string& message, const std::string&) -> std::optional<std::string> {
-        fnd::Log::write("[web] prompt: " + message);
-        return std::nullopt;
-    };
-    page_ = WebPage::create(std::move(client));
-}
-
 void WebView::loadRequest(const net::HTTPRequest& request) {
+    requested_ = engine_ != nullptr;
     if (engine_)
         engine_->load(request);
     else
-        page_->load(request, NavigationType::Other);
+        failWithoutEngine(request.url);
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    requested_ = engine_ != nullptr;
     if (engine_)
         engine_->loadHTML(html, baseURL);
     else
-        page_->loadHTMLString(html, baseURL);
+        failWithoutEngine(baseURL);
 }
 
-void WebView::stopLoading() { engine_ ? engine_->stop() : page_->stopLoading(); }
-void WebView::reload() { engine_ ? engine_->reload() : page_->reload(); }
-bool WebView::canGoBack() const { return engine_ ? engine_->canGoBack() : page_->canGoBack(); }
-bool WebView::canGoForward() const { return engine_ ? engine_->canGoForward() : page_->canGoForward(); }
-void WebView::goBack() { engine_ ? engine_->goBack() : page_->goBack(); }
-void WebView::goForward() { engine_ ? engine_->goForward() : page_->goForward(); }
-bool WebView::isLoading() const { return engine_ ? engine_->isLoading() : page_->isLoading(); }
-const net::HTTPRequest& WebView::request() const { return engine_ ? engine_->request() : page_->request(); }
-const std::string& WebView::currentURL() const { return engine_ ? engineURL_ : page_->url(); }
-const std::string& WebView::title() const { return engine_ ? engineTitle_ : page_->title(); }
-double WebView::estimatedProgress() const { return engine_ ? engine_->progress() : page_->estimatedProgress(); }
+void WebView::stopLoading() {
+    if (engine_) engine_->stop();
+}
+void WebView::reload() {
+    if (!engine_ || engine_->request().url.empty()) return;
+    requested_ = true;
+    engine_->reload();
+}
+bool WebView::canGoBack() const { return engine_ && engine_->canGoBack(); }
+bool WebView::canGoForward() const { return engine_ && engine_->canGoForward(); }
+void WebView::goBack() {
+    if (!canGoBack()) return;
+    requested_ = true;
+    engine_->goBack();
+}
+void WebView::goForward() {
+    if (!canGoForward()) return;
+    requested_ = true;
+    engine_->goForward();
+}
+bool WebView::isLoading() const { return engine_ && engine_->isLoading(); }
+const net::HTTPRequest& WebView::request() const {
+    static const net::HTTPRequest none;
+    return engine_ ? engine_->request() : none;
+}
+const std::string& WebView::currentURL() const { return engine_ ? engineURL_ : empty(); }
+const std::string& WebView::title() const { return engine_ ? engineTitle_ : empty(); }
+double WebView::estimatedProgress() const { return engine_ ? engine_->progress() : 0; }
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
-    if (engine_) {
-        auto result = engine_->evaluateNow(script);
-        return result.exception ? std::string() : result.text;
-    }
-    auto context = page_->context();
-    auto r = context->evaluate(script, currentURL());
-    if (!r.ok() || r.value.isUndefined() || r.value.isNull()) return {};
-    return r.value.toString();
+    // Before its first document the view's page process may not be there yet
+    // to answer: there is nothing to evaluate in.
+    if (!engine_ || engine_->request().url.empty()) return {};
+    auto result = engine_->evaluateNow(script);
+    return result.exception ? std::string() : result.text;
 }
 
 } // namespace web

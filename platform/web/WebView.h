@@ -9,12 +9,11 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/net/HTTPMessage.h"
-#include "platform/web/WebPage.h"
+#include "platform/web/WebTypes.h"
 
 namespace web {
 
 class EngineView;
-class ResourceLoader;
 class ScriptContext;
 class WebView;
 
@@ -30,10 +29,11 @@ public:
     virtual void didFailLoadWithError(WebView&, const fnd::Error&) {}
 };
 
-// The classic (UIWebView-like) web view, headless: loads pages, runs their
-// scripts, keeps history, reports to its delegate on the main queue. A page
-// that answers with an HTTP error status still finishes; a transport failure
-// fails. Script panels (alert, confirm, prompt) have no delegate here: they
+// The classic (UIWebView-like) web view on the real engine (WebEngine): loads
+// pages, keeps the engine's history, reports to its delegate on the main
+// thread. A page that answers with an HTTP error status still finishes; a
+// transport failure fails, and so does every load where the engine cannot
+// run. Script panels (alert, confirm, prompt) have no delegate here: they
 // are logged, confirm answers false and prompt null. A "tel:" load that the
 // delegate allows is handed to the application's openURL and fails with 102.
 class WebView : public std::enable_shared_from_this<WebView> {
@@ -41,11 +41,11 @@ public:
     static std::shared_ptr<WebView> create();
     ~WebView();
 
-    // Views made while this is on show their pages in the real engine
-    // (WebEngine) instead of the headless page model. Process-wide.
-    static void setUsesEngine(bool on);
-    static bool usesEngine();
-    // Null for a view on the headless page model.
+    // Whether a view of the process has a load asked for or under way: the
+    // engine loads in real time, so whoever waits for pages to settle asks.
+    static bool anyLoading();
+
+    // Null where the engine cannot run (no display).
     EngineView* engineView() const { return engine_.get(); }
 
     // Held weakly, as the platform's unretained delegate.
@@ -66,10 +66,10 @@ public:
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
     // The current page's script context (the platform's key path
     // "documentView.webView.mainFrame.javaScriptContext"); a new one per page.
-    // On the engine, a stand-in context of this process for the page: objects
-    // the host puts there and exposes (exposeScriptObject) are what the
-    // page's calls reach; functions the page hands over arrive as functions
-    // that call back into the page (waiting up to 1 s for the answer).
+    // A stand-in context of this process for the page: objects the host puts
+    // there and exposes (exposeScriptObject) are what the page's calls reach;
+    // functions the page hands over arrive as functions that call back into
+    // the page (waiting up to 1 s for the answer).
     std::shared_ptr<ScriptContext> javaScriptContext() const;
     // Makes the object `name` of javaScriptContext() reachable from the page's
     // main frame and its frames of the same origin, while that origin is
@@ -88,18 +88,15 @@ public:
     double estimatedProgress() const;
     void setProgressHandler(std::function<void(double)> handler) { progressHandler_ = std::move(handler); }
 
-    void setLoader(std::shared_ptr<ResourceLoader> loader) { page_->setLoader(std::move(loader)); }
-    WebPage& page() { return *page_; }
-
 private:
     WebView() = default;
-    void attach();
     void attachEngine();
+    // Where the engine cannot run, a load fails at once (on the next turn).
+    void failWithoutEngine(const std::string& url);
     void reportProgress(double progress);
     void receiveScriptCall(const std::string& json);
 
     std::weak_ptr<WebViewDelegate> delegate_;
-    std::shared_ptr<WebPage> page_;
     std::unique_ptr<EngineView> engine_;
     // The engine's state as last reported.
     std::string engineURL_;
@@ -107,6 +104,8 @@ private:
     std::shared_ptr<ScriptContext> engineContext_;
     std::function<void(double)> progressHandler_;
     double reportedProgress_ = 0;
+    // A load was asked for and has neither started nor ended.
+    bool requested_ = false;
 };
 
 } // namespace web

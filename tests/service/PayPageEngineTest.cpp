@@ -28,7 +28,6 @@ class PayPageEngineTest : public harness::HarvestTest {
 protected:
     void SetUp() override {
         HarvestTest::SetUp();
-        web::WebView::setUsesEngine(true);
         service = std::make_unique<svc::Service>();
         ASSERT_TRUE(service->start());
         net::Config config;
@@ -39,7 +38,6 @@ protected:
         view.reset();
         service.reset();
         net::Config::set({});
-        web::WebView::setUsesEngine(false);
         HarvestTest::TearDown();
     }
     // Loads a page of the stand-in as the host does: with the session's header fields.

@@ -19,20 +19,55 @@ using web::extension::SessionScope;
 
 void freeScope(gpointer data) { delete static_cast<SessionScope*>(data); }
 
+// What the extension keeps for a page, made on first use, freed with the page.
+template <class T>
+T& pageData(WebKitWebPage* page, const char* key) {
+    auto* data = static_cast<T*>(g_object_get_data(G_OBJECT(page), key));
+    if (!data) {
+        data = new T();
+        g_object_set_data_full(G_OBJECT(page), key, data, [](gpointer p) { delete static_cast<T*>(p); });
+    }
+    return *data;
+}
+
+// The session fields each page address was first loaded with by the client.
+using SessionPages = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
+SessionPages& sessionPages(WebKitWebPage* page) { return pageData<SessionPages>(page, "harvest-session-pages"); }
+
 gboolean sendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
     SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
     if (!headers) return FALSE;
     const char* uri = webkit_uri_request_get_uri(request);
     // A page request of the client names its scope in a field of its own,
     // which never leaves the engine.
-    if (const char* marker = soup_message_headers_get_one(headers, SessionScope::kField)) {
+    const char* marker = soup_message_headers_get_one(headers, SessionScope::kField);
+    if (marker) {
         auto* scope = new SessionScope(SessionScope::parse(marker));
         soup_message_headers_remove(headers, SessionScope::kField);
+        if (uri && scope->allows(uri)) {
+            auto& fields = sessionPages(page)[uri];
+            fields.clear();
+            for (const auto& name : scope->fields)
+                if (const char* value = soup_message_headers_get_one(headers, name.c_str()))
+                    fields.emplace_back(name, value);
+        }
         g_object_set_data_full(G_OBJECT(page), SessionScope::kField, scope, freeScope);
     }
     auto* scope = static_cast<SessionScope*>(g_object_get_data(G_OBJECT(page), SessionScope::kField));
-    if (!scope || !uri || scope->allows(uri)) return FALSE;
-    for (const auto& field : scope->fields) soup_message_headers_remove(headers, field.c_str());
+    if (!scope || !uri) return FALSE;
+    if (!scope->allows(uri)) {
+        for (const auto& field : scope->fields) soup_message_headers_remove(headers, field.c_str());
+        return FALSE;
+    }
+    // Back, forward or a reload to a page the client loaded: the engine's
+    // history keeps no header fields, the platform's kept the request's.
+    if (!marker) {
+        const auto& pages = sessionPages(page);
+        if (auto it = pages.find(uri); it != pages.end())
+            for (const auto& [name, value] : it->second)
+                if (!soup_message_headers_get_one(headers, name.c_str()))
+                    soup_message_headers_replace(headers, name.c_str(), value.c_str());
+    }
     return FALSE;
 }
 
@@ -52,14 +87,7 @@ struct PageState {
     }
 };
 
-PageState& stateOf(WebKitWebPage* page) {
-    auto* state = static_cast<PageState*>(g_object_get_data(G_OBJECT(page), kStateKey));
-    if (!state) {
-        state = new PageState();
-        g_object_set_data_full(G_OBJECT(page), kStateKey, state, [](gpointer p) { delete static_cast<PageState*>(p); });
-    }
-    return *state;
-}
+PageState& stateOf(WebKitWebPage* page) { return pageData<PageState>(page, kStateKey); }
 
 struct Method {
     WebKitWebPage* page;
@@ -203,9 +231,32 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
     return FALSE;
 }
 
-// A new document in the main frame drops what the last one handed over.
-void windowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-    if (webkit_frame_is_main_frame(frame)) stateOf(page).clear();
+// A frame's document finished loading: the client hears of it as the
+// platform reported every frame's load.
+void frameLoaded(const char* url, gpointer data) {
+    if (!url || g_strcmp0(url, "about:blank") == 0) return;
+    webkit_web_page_send_message_to_view(static_cast<WebKitWebPage*>(data),
+                                         webkit_user_message_new("frame", g_variant_new_string(url)), nullptr, nullptr,
+                                         nullptr);
+}
+
+// A new document in the main frame drops what the last one handed over; one
+// in a frame reports its load.
+void windowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+    if (webkit_frame_is_main_frame(frame)) {
+        stateOf(page).clear();
+        return;
+    }
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    JSCValue* notify = jsc_value_new_function(context, nullptr, G_CALLBACK(frameLoaded), page, nullptr, G_TYPE_NONE, 1,
+                                              G_TYPE_STRING);
+    JSCValue* hook = jsc_context_evaluate(
+        context, "(function (notify) { window.addEventListener('load', function () { notify(location.href); }); })", -1);
+    if (JSCValue* r = jsc_value_function_call(hook, JSC_TYPE_VALUE, notify, G_TYPE_NONE)) g_object_unref(r);
+    jsc_context_clear_exception(context);
+    g_object_unref(hook);
+    g_object_unref(notify);
+    g_object_unref(context);
 }
 
 void pageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {

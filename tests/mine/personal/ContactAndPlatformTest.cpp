@@ -232,6 +232,8 @@ TEST_F(ContactAndPlatformTest, EachHotlineTapAddsAnInvisibleWebViewThatHandsTheC
     auto dials = dialViews(page->view());
     ASSERT_EQ(dials.size(), 2u);
     for (auto& d : dials) EXPECT_EQ(d->frame(), ui::Rect());
+    // The page engine hands each call over once it has decided the load.
+    EXPECT_TRUE(waitFor([&] { return application()->openedURLs().size() == 2; }));
     EXPECT_EQ(application()->openedURLs(), std::vector<std::string>(2, "tel:4008601718"));
 }
 
@@ -270,6 +272,7 @@ TEST_F(ContactAndPlatformTest, ContactValuesAreSettingsThatTheBuildGivesInFull) 
     EXPECT_EQ(platform->footerView()->telButton()->currentTitle(), "400-123-4567");
     tapView(platform->footerView()->telButton());
     settle();
+    EXPECT_TRUE(waitFor([&] { return application()->openedURLs().size() == 2; }));
     EXPECT_EQ(application()->openedURLs(), (std::vector<std::string>{"tel://400-123-4567", "tel:4001234567"}));
 }
 

@@ -53,7 +53,6 @@ class EnginePageViewTest : public harness::HarvestTest {
 protected:
     void SetUp() override {
         HarvestTest::SetUp();
-        web::WebView::setUsesEngine(true);
         service = std::make_unique<svc::Service>();
         page("/m/t/shop.html", kShop);
         page("/m/t/blue.html", kBlue);
@@ -84,7 +83,6 @@ protected:
         view.reset();
         web.reset();
         service.reset();
-        web::WebView::setUsesEngine(false);
         HarvestTest::TearDown();
     }
 

@@ -9,11 +9,15 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/Config.h"
 #include "platform/net/CookieStore.h"
@@ -36,7 +40,6 @@ protected:
 
     void SetUp() override {
         HarvestTest::SetUp();
-        web::WebView::setUsesEngine(true);
         service = std::make_unique<svc::Service>();
         page("/m/t/one.html",
              "<html><head><title>第一页</title></head><body><p>一</p>"
@@ -61,7 +64,6 @@ protected:
         }
         released.notify_all();
         service.reset();
-        web::WebView::setUsesEngine(false);
         HarvestTest::TearDown();
     }
 
@@ -97,6 +99,7 @@ struct Recorder : web::WebViewDelegate {
     bool shouldStartLoadWithRequest(web::WebView&, const net::HTTPRequest& request, web::NavigationType type) override {
         asked.push_back(request.url);
         types.push_back(type);
+        events.push_back("should");
         return request.url.find(refuse.empty() ? "\n" : refuse) == std::string::npos;
     }
     void webViewDidStartLoad(web::WebView&) override { events.push_back("start"); }
@@ -140,6 +143,14 @@ bool contains(const std::vector<std::string>& list, const std::string& part) {
     return false;
 }
 
+// A new view with a recording delegate.
+std::pair<std::shared_ptr<web::WebView>, std::shared_ptr<Recorder>> recordedView() {
+    auto view = web::WebView::create();
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    return {view, rec};
+}
+
 } // namespace
 
 TEST_F(EngineWebViewTest, LoadsWithHeaderFieldsAndFollowsRealHistory) {
@@ -158,14 +169,18 @@ TEST_F(EngineWebViewTest, LoadsWithHeaderFieldsAndFollowsRealHistory) {
     view->loadRequest(request);
     ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
     ASSERT_TRUE(rec->errors.empty()) << rec->errors[0].description;
-    EXPECT_EQ(rec->events, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"should", "start", "finish"}));
     EXPECT_EQ(rec->titles[0], "第一页");
     EXPECT_TRUE(waitFor([&] { return view->title() == "第一页"; }));
     EXPECT_EQ(view->currentURL(), request.url);
     EXPECT_EQ(view->request().headers.value("uid"), "42");
     ASSERT_FALSE(progress.empty());
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_LT(progress[i - 1], progress[i]);
     EXPECT_DOUBLE_EQ(progress.back(), 1.0);
     EXPECT_FALSE(view->canGoBack());
+    // The user agent is the "UserAgent" registration of the user defaults.
+    fnd::UserDefaults::standardUserDefaults()->registerDefaults({{"UserAgent", "Other/2.0"}});
+    EXPECT_EQ(web::userAgent(), "Other/2.0");
     {
         std::lock_guard lock(mutex);
         ASSERT_EQ(seen.size(), 1u);
@@ -196,6 +211,15 @@ TEST_F(EngineWebViewTest, LoadsWithHeaderFieldsAndFollowsRealHistory) {
     EXPECT_FALSE(view->canGoBack());
     EXPECT_TRUE(view->canGoForward());
     EXPECT_EQ(rec->types.back(), web::NavigationType::BackForward);
+
+    view->reload();
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 4 || !rec->errors.empty(); }));
+    EXPECT_EQ(rec->types.back(), web::NavigationType::Reload);
+    EXPECT_TRUE(view->canGoForward());
+    view->goForward();
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 5 || !rec->errors.empty(); }));
+    EXPECT_EQ(view->currentURL(), url("/m/t/two.html"));
+    EXPECT_TRUE(rec->errors.empty());
 }
 
 TEST_F(EngineWebViewTest, RefusedNavigationFailsWithFrameLoadInterrupted) {
@@ -212,24 +236,58 @@ TEST_F(EngineWebViewTest, RefusedNavigationFailsWithFrameLoadInterrupted) {
     ASSERT_EQ(rec->errors.size(), 1u);
     EXPECT_EQ(rec->errors[0].domain, web::kWebKitErrorDomain);
     EXPECT_EQ(rec->errors[0].code, web::kFrameLoadInterruptedByPolicyChange);
-    EXPECT_EQ(rec->events, (std::vector<std::string>{"fail"}));
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"should", "fail"}));
     EXPECT_FALSE(contains(paths(), "/m/user/login.do"));
+
+    // A page's own navigation is asked too, its address resolved against the page.
+    request.url = url("/m/t/one.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1; }));
+    rec->events.clear();
+    view->stringByEvaluatingJavaScriptFromString("location.href = '/m/user/login.do?from=h5'");
+    ASSERT_TRUE(waitFor([&] { return rec->errors.size() == 2; }));
+    EXPECT_EQ(rec->asked.back(), url("/m/user/login.do?from=h5"));
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"should", "fail"}));
+    EXPECT_EQ(rec->errors[1].code, web::kFrameLoadInterruptedByPolicyChange);
+    EXPECT_EQ(view->currentURL(), url("/m/t/one.html"));
+    EXPECT_FALSE(contains(paths(), "/m/user/login.do"));
+
+    // A call address goes to the phone; the load itself is interrupted.
+    rec->refuse.clear();
+    view->stringByEvaluatingJavaScriptFromString("location.href = 'tel:4001234567'");
+    ASSERT_TRUE(waitFor([&] { return rec->errors.size() == 3; }));
+    EXPECT_EQ(rec->errors[2].code, web::kFrameLoadInterruptedByPolicyChange);
+    EXPECT_EQ(ui::Application::sharedApplication()->openedURLs(), std::vector<std::string>{"tel:4001234567"});
+    EXPECT_EQ(view->currentURL(), url("/m/t/one.html"));
 
     // Navigations of sub-frames are decided too.
     rec->refuse = "inner.html";
     request.url = url("/m/t/framed.html");
     view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished > 0; }));
+    ASSERT_TRUE(waitFor([&] { return rec->finished > 1; }));
     EXPECT_TRUE(contains(rec->asked, "/m/t/inner.html"));
     EXPECT_FALSE(contains(paths(), "/m/t/inner.html"));
     EXPECT_EQ(rec->titles.back(), "框架");
 }
 
-TEST_F(EngineWebViewTest, TimeOutAndTransportFailure) {
-    auto view = web::WebView::create();
+TEST_F(EngineWebViewTest, ErrorPagesFinishTimeOutsAndTransportFailuresFail) {
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
     ASSERT_NE(view->engineView(), nullptr);
-    auto rec = std::make_shared<Recorder>();
-    view->setDelegate(rec);
+
+    // A page that answers with an error status is still a page.
+    service->route("GET", "/m/t/down.html", [this](const svc::ServiceRequest& r) {
+        record(r);
+        return svc::ServiceReply::text("<title>服务器错误</title>", "text/html;charset=UTF-8", 500);
+    });
+    net::HTTPRequest down;
+    down.url = url("/m/t/down.html");
+    view->loadRequest(down);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    ASSERT_TRUE(rec->errors.empty());
+    EXPECT_EQ(rec->titles.back(), "服务器错误");
+    rec->finished = 0;
 
     // The reply is held; ten seconds of the app's clock end the load.
     net::HTTPRequest request;
@@ -283,10 +341,10 @@ TEST_F(EngineWebViewTest, ManyViewsComeAndGoInOneProcess) {
 }
 
 TEST_F(EngineWebViewTest, TrustsTheConfiguredAuthorityOnly) {
-    auto view = web::WebView::create();
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
     ASSERT_NE(view->engineView(), nullptr);
-    auto rec = std::make_shared<Recorder>();
-    view->setDelegate(rec);
     net::HTTPRequest request;
     request.url = service->baseURL() + "/m/t/one.html";
     ASSERT_EQ(request.url.rfind("https://", 0), 0u);
@@ -346,10 +404,10 @@ TEST_F(EngineWebViewTest, SessionFieldsStayOnTheirOriginOnEveryHop) {
         return reply;
     });
 
-    auto view = web::WebView::create();
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
     ASSERT_NE(view->engineView(), nullptr);
-    auto rec = std::make_shared<Recorder>();
-    view->setDelegate(rec);
     auto scope = std::make_shared<net::HeaderScope>();
     scope->fields = {"uid"};
     scope->allows = [api](const std::string& url) { return url.rfind(api + "/", 0) == 0; };
@@ -400,10 +458,10 @@ TEST_F(EngineWebViewTest, AgreementPageShowsItsTextInPixels) {
     std::stringstream html;
     html << in.rdbuf();
     ASSERT_FALSE(html.str().empty());
-    auto view = web::WebView::create();
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
     ASSERT_NE(view->engineView(), nullptr);
-    auto rec = std::make_shared<Recorder>();
-    view->setDelegate(rec);
     view->loadHTMLString(html.str(), "about:blank");
     ASSERT_TRUE(waitFor([&] { return rec->finished == 1; }));
     const std::string text = view->stringByEvaluatingJavaScriptFromString("document.body.innerText");
@@ -422,6 +480,14 @@ TEST_F(EngineWebViewTest, AgreementPageShowsItsTextInPixels) {
     for (uint32_t p : image->pixels())
         if (((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80) ++dark;
     EXPECT_GT(dark, 1000u);
+
+    // An HTML text with a base address reaches its resources relative to it.
+    page("/m/t/a.js", "var fromBase = 'yes';");
+    view->loadHTMLString("<title>协议</title><script src='t/a.js'></script>", url("/m/"));
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2; }));
+    EXPECT_EQ(rec->titles.back(), "协议");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("fromBase"), "yes");
+    EXPECT_EQ(view->currentURL(), url("/m/"));
 }
 
 TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
@@ -445,10 +511,10 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
          "<html><body><script>document.addEventListener('Ready', function() {"
          " QVMZoqApp.jsCallNative(209, 'frame'); });</script></body></html>");
 
-    auto view = web::WebView::create();
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
     ASSERT_NE(view->engineView(), nullptr);
-    auto rec = std::make_shared<Recorder>();
-    view->setDelegate(rec);
     // The other origin's certificate is known once a page of it was shown,
     // so its frame below really loads.
     net::HTTPRequest request;
@@ -457,8 +523,10 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
     ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
     request.url = api + "/m/t/bridge.html";
     view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 || !rec->errors.empty(); }));
+    // Each frame's finished load is reported, then the page's.
+    ASSERT_TRUE(waitFor([&] { return (rec->finished == 4 && !view->isLoading()) || !rec->errors.empty(); }));
     ASSERT_TRUE(rec->errors.empty()) << rec->errors[0].description;
+    EXPECT_EQ(rec->titles.back(), "桥");
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("early"), "undefined");
 
     struct Call {
@@ -510,7 +578,7 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
     // The next document drops the page's functions: a call finds nothing.
     Call kept = *std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.type == 208; });
     view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 3; }));
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 7 && !view->isLoading(); }));
     EXPECT_FALSE(kept.callback.callWithJSON(nlohmann::json::array({"default"})).ok());
     net::Config::set({});
 }
@@ -518,12 +586,14 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
 TEST_F(EngineWebViewTest, PagesAndTheClientShareOneCookieStore) {
     service->route("GET", "/m/t/cookies.html", [this](const svc::ServiceRequest& r) {
         record(r);
-        auto reply = svc::ServiceReply::text("<html><head><title>饼</title><script>document.cookie = 'fromjs=1; path=/';"
-                                             "</script></head></html>",
+        auto reply = svc::ServiceReply::text("<html><head><title>饼</title><script>var seenCookies = document.cookie;"
+                                             "document.cookie = 'fromjs=1; path=/';</script>"
+                                             "<script src='/m/t/app.js'></script></head></html>",
                                              "text/html;charset=UTF-8");
         reply.headers.push_back({"Set-Cookie", "h5session=abc; Path=/; HttpOnly"});
         return reply;
     });
+    page("/m/t/app.js", "var loaded = true;");
     auto store = net::CookieStore::shared();
     store->deleteAllCookies();
     net::Cookie purse;
@@ -532,12 +602,13 @@ TEST_F(EngineWebViewTest, PagesAndTheClientShareOneCookieStore) {
     purse.domain = "127.0.0.1";
     store->setCookie(purse);
 
-    auto view = web::WebView::create();
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
     ASSERT_NE(view->engineView(), nullptr);
-    auto rec = std::make_shared<Recorder>();
-    view->setDelegate(rec);
     net::HTTPRequest request;
     request.url = url("/m/t/cookies.html");
+    request.headers.set("uid", "42");
     view->loadRequest(request);
     ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
     auto names = [&] {
@@ -546,11 +617,19 @@ TEST_F(EngineWebViewTest, PagesAndTheClientShareOneCookieStore) {
         std::sort(out.begin(), out.end());
         return out;
     };
-    // The client's cookie reached the page's request; the page's reach the client.
+    // The client's cookie reached the page's request; the page's reach the
+    // client; a script sees no HttpOnly cookie; the page's script request
+    // carries the cookies but not the page's header fields.
+    ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/app.js"); }));
     {
         std::lock_guard lock(mutex);
-        EXPECT_EQ(seen.back().cookie, "PURSE=p1");
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].cookie, "PURSE=p1");
+        EXPECT_EQ(seen[1].path, "/m/t/app.js");
+        EXPECT_EQ(seen[1].uid, "");
+        EXPECT_EQ(seen[1].cookie, "PURSE=p1; h5session=abc; fromjs=1");
     }
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("seenCookies"), "PURSE=p1");
     EXPECT_TRUE(waitFor([&] { return names() == std::vector<std::string>{"PURSE=p1", "fromjs=1", "h5session=abc"}; }))
         << testing::PrintToString(names());
 
@@ -560,7 +639,65 @@ TEST_F(EngineWebViewTest, PagesAndTheClientShareOneCookieStore) {
     ASSERT_TRUE(waitFor([&] { return rec->finished == 2 || !rec->errors.empty(); }));
     {
         std::lock_guard lock(mutex);
-        EXPECT_EQ(seen.back().cookie, "");
+        EXPECT_EQ(seen.at(2).cookie, "");
     }
     store->deleteAllCookies();
+}
+
+TEST_F(EngineWebViewTest, ScriptPanelsAreLoggedConfirmAnswersNoAndPromptNothing) {
+    std::vector<std::string> lines;
+    fnd::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+    page("/m/t/panels.html", "<html><head><title>框</title><script>alert('提示');"
+                             "window.answers = [confirm('确定吗'), prompt('输入', 'x')];</script></head></html>");
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
+    ASSERT_NE(view->engineView(), nullptr);
+    net::HTTPRequest request;
+    request.url = url("/m/t/panels.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("JSON.stringify(answers)"), "[false,null]");
+    fnd::Log::setSink(nullptr);
+    for (const char* line : {"[web] alert: 提示", "[web] confirm: 确定吗", "[web] prompt: 输入"})
+        EXPECT_TRUE(contains(lines, line)) << line;
+}
+
+TEST_F(EngineWebViewTest, WithoutTheWebExtensionNoLoadCarriesSessionFields) {
+    auto& engine = web::WebEngine::shared();
+    auto view = web::WebView::create();
+    ASSERT_NE(view->engineView(), nullptr);
+    const std::string kept = engine.extensionsDirectory();
+    ASSERT_TRUE(engine.sessionExtensionReady()) << kept;
+    const std::string empty = sandbox() + "/no-extensions";
+    std::filesystem::create_directories(empty);
+    engine.setExtensionsDirectory(empty);
+    auto rec = std::make_shared<Recorder>();
+    view->setDelegate(rec);
+    auto scope = std::make_shared<net::HeaderScope>();
+    scope->fields = {"uid"};
+    const std::string base = service->plainBaseURL();
+    scope->allows = [base](const std::string& u) { return u.rfind(base + "/", 0) == 0; };
+
+    std::vector<std::string> lines;
+    fnd::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+    net::HTTPRequest request;
+    request.url = url("/m/t/one.html");
+    request.headers.set("uid", "42");
+    request.scope = scope;
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return !rec->errors.empty() || rec->finished > 0; }));
+    engine.setExtensionsDirectory(kept);
+    fnd::Log::setSink(nullptr);
+    ASSERT_EQ(rec->errors.size(), 1u);
+    EXPECT_EQ(rec->errors[0].domain, fnd::url_error::kDomain);
+    EXPECT_NE(rec->errors[0].description.find("no web extension"), std::string::npos) << rec->errors[0].description;
+    EXPECT_TRUE(contains(lines, "[web] no web extension in " + empty));
+    EXPECT_TRUE(paths().empty()) << "nothing left the client";
+
+    // With the extension back the same request loads.
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->errors.size() > 1 || rec->finished > 0; }));
+    EXPECT_EQ(rec->finished, 1);
+    EXPECT_EQ(paths(), std::vector<std::string>{"/m/t/one.html"});
 }

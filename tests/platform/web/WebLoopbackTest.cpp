@@ -72,42 +72,6 @@ struct Outcome : web::WebViewDelegate {
 };
 } // namespace
 
-TEST_F(WebLoopbackTest, ClassicViewSendsHeadersAndCookies) {
-    web::setUserAgent("Mozilla/5.0 (iPhone) QVMZoqApp");
-    net::Cookie purse;
-    purse.name = "PURSE";
-    purse.value = "p1";
-    purse.domain = "127.0.0.1";
-    net::CookieStore::shared()->setCookie(purse);
-
-    auto view = web::WebView::create();
-    auto outcome = std::make_shared<Outcome>();
-    view->setDelegate(outcome);
-    net::HTTPRequest request;
-    request.url = service->baseURL() + "/m/test/page.do";
-    request.headers.set("uid", "42");
-    view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return outcome->finished || outcome->error; }));
-    ASSERT_FALSE(outcome->error) << outcome->error->description;
-
-    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title + ':' + steps.join(',')"),
-              "测试页:inline,app.js");
-    const auto got = received();
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].path, "/m/test/page.do");
-    EXPECT_EQ(got[0].uid, "42");
-    EXPECT_EQ(got[0].userAgent, "Mozilla/5.0 (iPhone) QVMZoqApp");
-    EXPECT_EQ(got[0].cookie, "PURSE=p1");
-    // The script request carries the cookie the page set, but not the page's own header fields.
-    EXPECT_EQ(got[1].path, "/m/test/app.js");
-    EXPECT_EQ(got[1].userAgent, "Mozilla/5.0 (iPhone) QVMZoqApp");
-    EXPECT_EQ(got[1].cookie, "PURSE=p1; h5session=abc; secret=s; fromjs=1");
-    EXPECT_EQ(got[1].uid, "");
-    // Scripts see and set cookies through the same store, but never HttpOnly ones.
-    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("seenCookies"), "PURSE=p1; h5session=abc");
-    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.cookie"), "PURSE=p1; h5session=abc; fromjs=1");
-}
-
 TEST_F(WebLoopbackTest, TransportFailureFailsBothViews) {
     // A port the service no longer listens on.
     const std::string base = service->baseURL();

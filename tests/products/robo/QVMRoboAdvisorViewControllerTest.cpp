@@ -271,7 +271,7 @@ TEST_F(RoboTabTest, LearnMoreOpensTheIntroductionWithoutALogin) {
     EXPECT_FALSE(tabs->presentedViewController());
     ASSERT_TRUE(topPage());
     EXPECT_EQ(topPage()->url, service().apiBase() + Robo::kIntroductionPath);
-    EXPECT_FALSE(requests(Robo::kIntroductionPath).empty());
+    EXPECT_TRUE(waitFor([&] { return !requests(Robo::kIntroductionPath).empty(); }));
 }
 
 TEST_F(RoboTabTest, TheNavigationBarHidesWhileTheTabShowsAndComesBackWhenItLeaves) {

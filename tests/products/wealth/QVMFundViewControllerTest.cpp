@@ -256,7 +256,7 @@ TEST_F(FundListTest, ARowOpensTheArchiveAndBuyingGoesThroughLogin) {
     EXPECT_TRUE(page->hidesBottomBarWhenPushed());
     EXPECT_TRUE(recorded(QVMFundViewController::kArchiveEvent));
     const std::string code = list->dataArray[0]->fundCode;
-    EXPECT_EQ(requests("/m/archives/fund/" + code).size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return requests("/m/archives/fund/" + code).size() == 1u; }));
     nav->popViewControllerAnimated(false);
     settle();
 
@@ -299,8 +299,8 @@ TEST_F(FundListTest, ACertifiedBuyerGoesStraightToThePayPage) {
     list->goH5Pay(fund);
     runFor(1);
     settle();
+    ASSERT_TRUE(waitFor([&] { return requests(QVMFundViewController::kPayPath).size() == 1u; }));
     auto pay = requests(QVMFundViewController::kPayPath);
-    ASSERT_EQ(pay.size(), 1u);
     // The code stays one query value.
     EXPECT_EQ(pay[0].param("fundcode"), "00/1?x=&y");
     EXPECT_EQ(pay[0].param("__fundBuyBackUrl__"), "app_licai_fund");

@@ -70,8 +70,8 @@ TEST_F(QueryListTest, TheFirstShowingLoadsOnceWithTheIndicatorAndEachReturnWitho
     auto page = std::dynamic_pointer_cast<QVMBaseWebViewController>(nav->topViewController());
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->hidesBottomBarWhenPushed());
+    ASSERT_TRUE(waitFor([&] { return requests(QVMQueryViewController::kDetailPath).size() == 1u; }));
     auto detail = requests(QVMQueryViewController::kDetailPath);
-    ASSERT_EQ(detail.size(), 1u);
     // The encrypted id as a query value: "+", "/" and "=" arrive as they are.
     EXPECT_EQ(detail[0].query, "encryptId=Q1ZN%2BdHBr%2FMDAx%3D");
     EXPECT_EQ(detail[0].param("encryptId"), "Q1ZN+dHBr/MDAx=");
@@ -321,8 +321,8 @@ TEST_F(BuyGateTest, ALoggedOutUserLogsInFirst) {
     settle();
     EXPECT_FALSE(tabs->presentedViewController());
     EXPECT_TRUE(std::dynamic_pointer_cast<QVMBaseWebViewController>(top()));
+    ASSERT_TRUE(waitFor([&] { return payPages().size() == 1u; }));
     auto pay = payPages();
-    ASSERT_EQ(pay.size(), 1u);
     EXPECT_EQ(pay[0].query, "encryptId=Q1ZN%2BdHBr%2FMDAx%3D");
 }
 
@@ -349,7 +349,7 @@ TEST_F(BuyGateTest, AnUncertifiedUserPassesTheRealNameScreenOrCancelsIt) {
     ASSERT_EQ(nav->viewControllers().size(), 3u);
     EXPECT_EQ(nav->viewControllers()[1], cert);
     EXPECT_TRUE(std::dynamic_pointer_cast<QVMBaseWebViewController>(top()));
-    EXPECT_EQ(payPages().size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return payPages().size() == 1u; }));
 }
 
 TEST_F(BuyGateTest, ACertifiedUserGoesStraightToPayAndOnlyOnSaleButtonsBuy) {
@@ -368,7 +368,7 @@ TEST_F(BuyGateTest, ACertifiedUserGoesStraightToPayAndOnlyOnSaleButtonsBuy) {
     buyFirst();
     EXPECT_TRUE(std::dynamic_pointer_cast<QVMBaseWebViewController>(top()));
     EXPECT_TRUE(top()->hidesBottomBarWhenPushed());
-    EXPECT_EQ(payPages().size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return payPages().size() == 1u; }));
 }
 
 } // namespace

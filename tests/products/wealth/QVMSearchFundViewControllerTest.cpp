@@ -176,7 +176,7 @@ TEST_F(FundSearchTest, HotRowsRecordTheirPlaceAndOpenTheArchive) {
         runFor(1);
         settle();
         EXPECT_TRUE(std::dynamic_pointer_cast<QVMBaseWebViewController>(nav->topViewController()));
-        EXPECT_EQ(requests("/m/archives/fund/" + code).size(), 1u) << code;
+        EXPECT_TRUE(waitFor([&] { return requests("/m/archives/fund/" + code).size() == 1u; })) << code;
         if (c.key) EXPECT_TRUE(recorded(c.key));
         else EXPECT_EQ(requests("/app/collect").size(), lines);
         // Covered, the search bar hides but stays; back, it shows again.
@@ -194,7 +194,7 @@ TEST_F(FundSearchTest, HotRowsRecordTheirPlaceAndOpenTheArchive) {
     ASSERT_TRUE(UIDriver::tap(search->tableView->cellForRowAtIndexPath({0, 0})));
     runFor(1);
     settle();
-    EXPECT_EQ(requests("/m/archives/fund/000012").size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return requests("/m/archives/fund/000012").size() == 1u; }));
 }
 
 TEST_F(FundSearchTest, CancelClosesWhileARequestIsOutAndLeavesTheBar) {
@@ -291,7 +291,7 @@ TEST_F(FundSearchTest, AFailedCodeSearchLeavesTheHotRowsOpeningTheirOwnFunds) {
     ASSERT_EQ(requests(kCode).size(), 1u);
     EXPECT_EQ(search->chooseStateIndex, 0);
     tapRow("禾丰成长股票D");
-    EXPECT_EQ(requests("/m/archives/fund/000004").size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return requests("/m/archives/fund/000004").size() == 1u; }));
     EXPECT_EQ(requests("/m/archives/fund/000007").size(), 0u);
 }
 
@@ -313,8 +313,7 @@ TEST_F(FundSearchTest, AFailedHotListLeavesTheHitsOpeningTheirOwnFunds) {
     ASSERT_TRUE(UIDriver::tap(cell));
     runFor(1);
     settle();
-    auto log = requests("/m/archives/fund/" + hit->code);
-    EXPECT_EQ(log.size(), 1u) << hit->code;
+    EXPECT_TRUE(waitFor([&] { return requests("/m/archives/fund/" + hit->code).size() == 1u; })) << hit->code;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/web/UserAgent.h"
+#include "platform/web/WebEngine.h"
 #include "shell/web/QVMWebPageView.h"
 #include "shell/widgets/LoadingStateView.h"
 #include "tests/shell/web/WebHostFixture.h"
@@ -77,19 +79,70 @@ TEST_F(WebHostTest, OnlyRequestsOfServicePagesCarryTheClientsFields) {
     for (const char* field : {"accessToken", "devid", "purse", "Cookie"}) EXPECT_TRUE(request.scope->covers(field));
 }
 
-TEST_F(WebHostTest, ARedirectToAnotherOriginTakesNoHeaderFieldsAndGetsNoBridge) {
+TEST_F(WebHostTest, ARedirectOrALinkToAnotherOriginTakesNoSessionFieldsAndGetsNoBridge) {
     auto session = logIn();
     svc::Service& other = otherOrigin();
     const std::string page = other.baseURL() + "/__test/reply?contentType=text%2Fhtml&body=" +
-                             net::percentEncode("<html><head><title>away</title></head></html>");
-    auto host = push(redirectURL(page));
-    ASSERT_TRUE(waitLoaded(host, other.baseURL()));
-    EXPECT_EQ(requests("/__test/redirect").at(0).header("accessToken"), session.accessToken);
-    const auto seen = other.state().requestLog("/__test/reply").at(0);
-    for (const char* field : {"accessToken", "passportId", "userName", "mobile", "mobleno", "purse", "devid", "Cookie"})
-        EXPECT_EQ(seen.header(field), "") << field;
-    EXPECT_EQ(eval(host, "typeof QVMZoqApp"), "undefined");
-    EXPECT_EQ(host->navigationItem()->title(), "away");
+                             net::percentEncode("<html><head><title>away</title><script>"
+                                                "window.seenCookies = document.cookie;</script></head></html>");
+    for (const bool link : {false, true}) {
+        std::shared_ptr<QVMBaseWebViewController> host;
+        if (link) {
+            host = open(api("/m/demo/index.do"));
+            ASSERT_TRUE(follow(host, page));
+        } else {
+            host = push(redirectURL(page));
+            ASSERT_TRUE(waitLoaded(host, other.baseURL()));
+            EXPECT_EQ(requests("/__test/redirect").at(0).header("accessToken"), session.accessToken);
+        }
+        const auto log = other.state().requestLog("/__test/reply");
+        ASSERT_EQ(log.size(), link ? 2u : 1u);
+        const auto& seen = log.back();
+        for (const char* field :
+             {"accessToken", "passportId", "userName", "mobile", "mobleno", "purse", "devid", "Cookie",
+              "X-Harvest-Session-Scope"})
+            EXPECT_EQ(seen.header(field), "") << field << (link ? " (link)" : " (redirect)");
+        EXPECT_EQ(eval(host, "typeof QVMZoqApp"), "undefined");
+        EXPECT_EQ(host->navigationItem()->title(), "away");
+        nav->popToRootViewControllerAnimated(false);
+        runFor(1);
+    }
+}
+
+TEST_F(WebHostTest, AForeignCertificateShowsTheNetworkErrorState) {
+    // Another stand-in's certificate: neither the system's nor the configured authority vouches for it.
+    svc::Service foreign;
+    ASSERT_TRUE(foreign.start());
+    auto host = push(foreign.baseURL() + "/m/demo/index.do");
+    ASSERT_TRUE(waitFor([&] { return host->loadingStateView()->superview() != nullptr; }));
+    EXPECT_EQ(host->loadingStateView()->loadingState(), 1);
+    EXPECT_TRUE(foreign.state().requestLog("/m/demo/index.do").empty());
+    // The client's own stand-in still loads.
+    auto own = open(api("/m/demo/index.do"));
+    EXPECT_FALSE(own->loadingStateView()->superview());
+}
+
+TEST_F(WebHostTest, WithoutTheWebExtensionAServicePageFailsClosed) {
+    auto& engine = web::WebEngine::shared();
+    auto warm = open(api("/m/demo/index.do")); // the engine running, its folder known
+    const std::string kept = engine.extensionsDirectory();
+    const std::string empty = sandbox() + "/no-extensions";
+    std::filesystem::create_directories(empty);
+    // Nothing may start a page process meanwhile: it would run without the
+    // extension for the rest of this process.
+    engine.setExtensionsDirectory(empty);
+    auto host = push(api("/m/demo/next.do"));
+    const bool shown = waitFor([&] { return host->loadingStateView()->superview() != nullptr; });
+    engine.setExtensionsDirectory(kept);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(host->loadingStateView()->loadingState(), 1);
+    EXPECT_TRUE(requests("/m/demo/next.do").empty()) << "no request left with the session fields";
+    EXPECT_NE(allLogs().find("no web extension in " + empty), std::string::npos);
+
+    // Retry once the extension is there.
+    ASSERT_TRUE(harness::UIDriver::tapText("网络错误"));
+    ASSERT_TRUE(waitLoaded(host, "/m/demo/next.do"));
+    EXPECT_EQ(requests("/m/demo/next.do").size(), 1u);
 }
 
 TEST_F(WebHostTest, UserAgentIsRegisteredAndTheAddressTrimmed) {

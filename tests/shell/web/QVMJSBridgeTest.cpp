@@ -184,3 +184,24 @@ TEST_F(BridgeTest, CallbacksAreForgottenAndTheBridgeRenewedOnEveryLoad) {
     runFor(1);
     EXPECT_EQ(stack(), std::vector<ui::ViewControllerPtr>{root});
 }
+
+TEST_F(BridgeTest, AFrameThatFinishesLoadingGetsTheBridgeAndRenewsThePage) {
+    const std::string frame = api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
+                                  net::percentEncode("<script>document.addEventListener('WebViewJavascriptBridgeReady',"
+                                                     " function () { parent.frameIos = QVMZoqApp.ios();"
+                                                     " QVMZoqApp.jsCallNative(210, '框架标题'); });</script>"));
+    const std::string page = api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
+                                 net::percentEncode("<title>主页</title><body><script>function addFrame() {"
+                                                    " var f = document.createElement('iframe'); f.src = '" +
+                                                    frame + "'; document.body.appendChild(f); }</script></body>"));
+    auto host = open(page);
+    eval(host, "QVMZoqApp.jsCallNative(207)");
+    ASSERT_TRUE(waitFor([&] { return host->canBackApp; }));
+    eval(host, "addFrame()");
+    // The frame's finished load runs the host's steps: the page's state is
+    // renewed and the frame hears the bridge announce itself.
+    ASSERT_TRUE(waitFor([&] { return host->navigationItem()->title() == "框架标题"; }))
+        << host->navigationItem()->title();
+    EXPECT_FALSE(host->canBackApp);
+    EXPECT_EQ(eval(host, "window.frameIos"), 1);
+}

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/URLParts.h"
 #include "platform/ui/BarButtonItem.h"
 #include "tests/shell/web/WebHostFixture.h"
 
@@ -25,6 +26,7 @@ std::vector<std::string> leftImages(const std::shared_ptr<QVMBaseWebViewControll
 } // namespace
 
 TEST_F(WebHostTest, BackWalksThePageHistoryThenLeavesAndTheCloseItemPopsToTheRoot) {
+    auto session = logIn();
     auto host = open(api("/m/demo/index.do"));
     EXPECT_EQ(leftImages(host), std::vector<std::string>{"back"});
     ASSERT_TRUE(follow(host, "/m/demo/next.do"));
@@ -32,6 +34,11 @@ TEST_F(WebHostTest, BackWalksThePageHistoryThenLeavesAndTheCloseItemPopsToTheRoo
     ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do"));
     EXPECT_EQ(leftImages(host), (std::vector<std::string>{"back", "closed"}));
     EXPECT_EQ(stack().back(), host);
+    // The page back in view was fetched again with the fields it was opened with.
+    const auto fetched = requests("/m/demo/index.do");
+    EXPECT_EQ(fetched.size(), 2u) << "the engine keeps no page cache";
+    for (const auto& r : fetched) EXPECT_EQ(r.header("accessToken"), session.accessToken);
+    EXPECT_EQ(requests("/m/demo/next.do").at(0).header("accessToken"), "") << "a link carries none";
 
     // Without history the back item pops the host.
     tapBack(host);
@@ -67,21 +74,31 @@ TEST_F(WebHostTest, Command207MakesBackPopToTheRootForThatPageOnly) {
 }
 
 TEST_F(WebHostTest, Command208AsksThePageBeforeEachBackStep) {
+    // A page whose back callback answers only after the host stopped waiting.
+    const std::string slow =
+        "/__test/reply?contentType=text%2Fhtml&body=" +
+        net::percentEncode("<title>慢</title><script>document.addEventListener('WebViewJavascriptBridgeReady',"
+                           " function () { QVMZoqApp.jsCallNative(208, '', function (a) { var t = Date.now();"
+                           " while (Date.now() - t < 1500) {} window.calls = [a]; return true; }); });</script>");
     struct Case {
         bool history;
-        std::string query;
+        std::string page;
+        bool asked;  // the page's function was called
         bool leaves; // goes back a page, or pops the host without history
     };
     const std::vector<Case> cases = {
-        {true, "type=208&ret=false", false},
-        {true, "type=208&ret=true", true},
-        {true, "type=208&callback=none", false},
-        {false, "type=208&ret=false", false},
-        {false, "type=208&ret=true", true},
-        {false, "type=208&callback=none", false},
+        {true, "/m/demo/command.do?type=208&ret=false", true, false},
+        {true, "/m/demo/command.do?type=208&ret=true", true, true},
+        {true, "/m/demo/command.do?type=208&callback=none", false, false},
+        {true, slow, true, false},
+        {false, "/m/demo/command.do?type=208&ret=false", true, false},
+        {false, "/m/demo/command.do?type=208&ret=true", true, true},
+        {false, "/m/demo/command.do?type=208&callback=none", false, false},
+        {false, slow, true, false},
     };
     for (const auto& c : cases) {
-        const std::string page = "/m/demo/command.do?" + c.query;
+        const std::string& page = c.page;
+        const std::string path = page.substr(0, page.find('?'));
         std::shared_ptr<QVMBaseWebViewController> host;
         if (c.history) {
             host = open(api("/m/demo/index.do"));
@@ -89,28 +106,22 @@ TEST_F(WebHostTest, Command208AsksThePageBeforeEachBackStep) {
         } else {
             host = open(api(page));
         }
-        ASSERT_TRUE(host->is208) << page;
-        // The page that was asked, even when the step back has already replaced it.
-        auto asked = host->context();
+        ASSERT_TRUE(waitFor([&] { return host->is208; })) << page;
         tapBack(host);
         runUntilIdle();
-        if (c.query.find("callback=none") == std::string::npos) {
-            auto calls = asked->evaluate("calls");
-            ASSERT_TRUE(calls.ok()) << page;
-            EXPECT_EQ(calls.value.toJSON(), json({"default"})) << page;
-        }
-        if (c.history) {
-            if (c.leaves) {
-                ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do")) << page;
-            } else {
-                EXPECT_FALSE(host->webView()->isLoading()) << page << ": no step back started";
-                EXPECT_NE(host->webView()->currentURL().find("command.do"), std::string::npos) << page;
-            }
-            EXPECT_EQ(leftImages(host).size(), 2u) << "the close item is shown either way";
+        if (c.history && c.leaves) {
+            // Only a true answer steps back.
+            ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do")) << page;
+        } else if (c.history) {
+            EXPECT_FALSE(host->webView()->isLoading()) << page << ": no step back started";
+            EXPECT_NE(host->webView()->currentURL().find(path), std::string::npos) << page;
+            EXPECT_EQ(eval(host, "window.calls || []"), c.asked ? json({"default"}) : json::array()) << page;
         } else {
             runFor(1);
             EXPECT_EQ(stack().back() == host, !c.leaves) << page;
+            if (!c.leaves) EXPECT_EQ(eval(host, "window.calls || []"), c.asked ? json({"default"}) : json::array()) << page;
         }
+        if (c.history) EXPECT_EQ(leftImages(host).size(), 2u) << "the close item is shown either way";
         nav->popToRootViewControllerAnimated(false);
         runFor(1);
     }

@@ -12,13 +12,14 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
+#include "platform/web/EngineView.h"
 #include "platform/web/ScriptContext.h"
 #include "shell/base/QVMBaseViewController.h"
 #include "shell/web/QVMBaseWebViewController.h"
 #include "tests/core/network/ClientFixture.h"
 
 // Page hosts on a navigation stack in the key window, loading the stand-in's
-// H5 pages over loopback; the API base is the stand-in.
+// H5 pages in the web engine over loopback; the API base is the stand-in.
 class WebHostTest : public ClientTest {
 protected:
     using Host = std::shared_ptr<QVMBaseWebViewController>;
@@ -73,11 +74,16 @@ protected:
         return ok;
     }
 
-    // Runs a script in the host's current page.
+    // Runs a script in the host's current page (in the engine); its value as JSON.
     nlohmann::json eval(const Host& host, const std::string& script) {
-        auto result = host->context()->evaluate(script);
-        EXPECT_TRUE(result.ok()) << script;
-        return result.value.toJSON();
+        auto* engine = host->webView()->engineView();
+        if (!engine) {
+            ADD_FAILURE() << "no engine: " << script;
+            return nullptr;
+        }
+        const auto result = engine->evaluateNow("JSON.stringify(eval(" + nlohmann::json(script).dump() + "))");
+        EXPECT_FALSE(result.exception) << script << ": " << result.exception.value_or("");
+        return result.text.empty() ? nlohmann::json() : nlohmann::json::parse(result.text, nullptr, false);
     }
 
     // Follows a link from the page on screen and waits for the new page.
