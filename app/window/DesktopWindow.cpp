@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <cxxabi.h>
+#include <string_view>
+#include <typeinfo>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -95,10 +99,17 @@ ui::Rect onScreen(const ui::ViewPtr& v) {
     return r;
 }
 
-// A visible text containing `text`, or a picture of that name.
+// A visible text containing `text`, a picture of that name, or a view of
+// that class.
 bool textShown(const std::string& text) {
     auto named = [&](const gfx::ImagePtr& image) { return image && image->name() == text; };
     for (auto& v : UIDriver::visibleViews()) {
+        int status = 0;
+        char* name = abi::__cxa_demangle(typeid(*v).name(), nullptr, nullptr, &status);
+        const bool ofClass = status == 0 && name && std::string_view(name).ends_with(text) &&
+                             (std::strlen(name) == text.size() || name[std::strlen(name) - text.size() - 1] == ':');
+        std::free(name);
+        if (ofClass) return true;
         for (auto& t : UIDriver::textsOf(v))
             if (t.find(text) != std::string::npos) return true;
         if (auto iv = std::dynamic_pointer_cast<ui::ImageView>(v); iv && named(iv->currentImage())) return true;
@@ -189,6 +200,9 @@ struct DesktopWindow::Handlers {
     }
     static void realized(GtkWidget* area, gpointer self) {
         gtk_im_context_set_client_window(static_cast<DesktopWindow*>(self)->im_, gtk_widget_get_window(area));
+        // Every move of the finger counts (a pattern passes nodes between
+        // frames): no merging of motion events into one per frame.
+        gdk_window_set_event_compression(gtk_widget_get_window(area), FALSE);
     }
     static void menuItem(GtkMenuItem*, gpointer action) { (*static_cast<std::function<void()>*>(action))(); }
     static void dropAction(gpointer action, GClosure*) { delete static_cast<std::function<void()>*>(action); }
@@ -537,12 +551,26 @@ std::optional<Result> DesktopWindow::command(const std::vector<std::string>& w) 
         sync();
         return answer("frame " + std::to_string(frames_));
     }
-    if (sub == "await") {
+    if (sub == "await" || sub == "await-gone") {
+        // The app runs meanwhile, on the real clock: taps and keys sent to
+        // the window are taken in order.
+        const bool shown = sub == "await";
         char* end = nullptr;
         const double seconds = w.size() == 4 ? std::strtod(w[3].c_str(), &end) : 30;
-        if (w.size() < 3 || w.size() > 4 || (end && *end) || seconds < 0) return usage("window await \"TEXT\" [SECONDS]");
-        if (fnd::RunLoop::main().runUntil([&] { return textShown(w[2]); }, seconds)) return answer("shown " + w[2]);
-        return Result{Result::Failed, "\"" + w[2] + "\" did not show within " + fmt(seconds) + " s"};
+        if (w.size() < 3 || w.size() > 4 || (end && *end) || seconds < 0)
+            return usage("window await|await-gone \"TEXT\"|PICTURE|CLASS [SECONDS]");
+        if (fnd::RunLoop::main().runUntil([&] { return textShown(w[2]) == shown; }, seconds))
+            return answer((shown ? "shown " : "gone ") + w[2]);
+        return Result{Result::Failed, "\"" + w[2] + (shown ? "\" did not show" : "\" did not go") + " within " +
+                                          fmt(seconds) + " s"};
+    }
+    if (sub == "await-app") {
+        if (w.size() != 3 || (w[2] != "background" && w[2] != "active")) return usage("window await-app background|active");
+        auto app = ui::Application::sharedApplication();
+        const auto wanted = w[2] == "background" ? ui::ApplicationState::Background : ui::ApplicationState::Active;
+        if (fnd::RunLoop::main().runUntil([&] { return app->applicationState() == wanted; }, 30))
+            return answer("app " + w[2]);
+        return Result{Result::Failed, "the app is not " + w[2]};
     }
     if (sub == "where") {
         if (w.size() != 3) return usage("window where \"TEXT\"|#N");
@@ -560,7 +588,8 @@ std::optional<Result> DesktopWindow::command(const std::vector<std::string>& w) 
         for (auto& p : nodes) out += (out.empty() ? "" : " ") + fmt(p.x) + " " + fmt(p.y);
         return answer(out);
     }
-    return usage("window [sync | await \"TEXT\" [SECONDS] | where \"TEXT\"|#N | nodes]");
+    return usage("window [sync | await|await-gone \"TEXT\"|PICTURE|CLASS [SECONDS] | await-app background|active |\n"
+                 "        where \"TEXT\"|#N | nodes]");
 }
 
 } // namespace app
