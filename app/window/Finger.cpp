@@ -133,12 +133,13 @@ bool Finger::wheel(ui::Point screen, ui::Point steps) {
     if (!window || (steps.x == 0 && steps.y == 0)) return false;
     const ui::Point p{screen.x - window->frame().x(), screen.y - window->frame().y()};
     ui::Event probe(now());
-    auto sv = scrollerFor(window->hitTest(p, &probe), steps.y != 0);
+    const bool vertical = steps.y != 0;
+    auto sv = scrollerFor(window->hitTest(p, &probe), vertical);
     if (!sv || sv->isDragging()) return false;
     const auto lo = sv->minContentOffset(), hi = sv->maxContentOffset();
     auto offset = sv->contentOffset();
-    offset.x = std::clamp(offset.x + steps.x * kWheelStep, lo.x, std::max(lo.x, hi.x));
-    offset.y = std::clamp(offset.y + steps.y * kWheelStep, lo.y, std::max(lo.y, hi.y));
+    if (vertical) offset.y = std::clamp(offset.y + steps.y * kWheelStep, lo.y, std::max(lo.y, hi.y));
+    else offset.x = std::clamp(offset.x + steps.x * kWheelStep, lo.x, std::max(lo.x, hi.x));
     if (offset == sv->contentOffset()) return false;
     sv->setContentOffset(offset);
     return true;

@@ -43,7 +43,8 @@ public:
     bool isScrolling() const { return scroll_ != nullptr; }
 
     // The wheel: the scroll view under the point that moves that way scrolls
-    // by `steps` (wheel steps, positive down and right), kept in its range.
+    // by `steps` (wheel steps, positive down and right; up and down when
+    // both are given), kept in its range.
     static bool wheel(ui::Point screen, ui::Point steps);
     // The front-most shown window holding the point.
     static std::shared_ptr<ui::Window> windowAt(ui::Point screen);
