@@ -119,21 +119,6 @@ bool textShown(const std::string& text) {
     return false;
 }
 
-// "#N": the Nth visible text field or text view from the top.
-ui::ViewPtr inputNumbered(const std::string& name) {
-    if (name.size() < 2 || name[0] != '#') return nullptr;
-    const int n = std::atoi(name.c_str() + 1);
-    std::vector<ui::ViewPtr> inputs;
-    for (auto& v : UIDriver::visibleViews())
-        if (std::dynamic_pointer_cast<ui::TextField>(v) || std::dynamic_pointer_cast<ui::TextView>(v))
-            inputs.push_back(v);
-    std::stable_sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) {
-        auto ra = onScreen(a), rb = onScreen(b);
-        return ra.y() != rb.y() ? ra.y() < rb.y() : ra.x() < rb.x();
-    });
-    return n >= 1 && n <= static_cast<int>(inputs.size()) ? inputs[static_cast<size_t>(n - 1)] : nullptr;
-}
-
 std::string quoted(const std::string& text) {
     std::string q = "\"";
     for (char c : text) {
@@ -574,7 +559,7 @@ std::optional<Result> DesktopWindow::command(const std::vector<std::string>& w) 
     }
     if (sub == "where") {
         if (w.size() != 3) return usage("window where \"TEXT\"|#N");
-        auto v = inputNumbered(w[2]);
+        auto v = CommandInterpreter::inputNamed(w[2]);
         if (!v) v = UIDriver::findTappableByText(w[2]);
         if (!v) v = UIDriver::findByText(w[2]);
         if (!v) return Result{Result::Failed, "nothing visible shows \"" + w[2] + "\""};

@@ -349,17 +349,22 @@ void toTheMineTab(WindowedHarvest& h) {
     ASSERT_EQ(h.await("登录/注册"), "window: shown 登录/注册") << h.tail();
 }
 
-#define REQUIRE_DESKTOP_TOOLS()                                                                     \
-    if (!haveTool("xdotool") || !haveTool("xwd") || !haveTool("Xvfb"))                              \
-        FAIL() << "the window tests need xdotool, xwd (x11-apps) and Xvfb: run scripts/bootstrap"
-
-TEST(DesktopWindow, LogsInWithTheMouseAndKeyboardAndShowsTheTotalWhereTheTreeSaysItIs) {
-    REQUIRE_DESKTOP_TOOLS();
+// A client on the mine tab, logged out; its files stay when a test fails.
+class DesktopWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveTool("xdotool") || !haveTool("xwd") || !haveTool("Xvfb"))
+            FAIL() << "the window tests need xdotool, xwd (x11-apps) and Xvfb: run scripts/bootstrap";
+        ASSERT_TRUE(h.start()) << h.tail();
+        toTheMineTab(h);
+    }
+    void TearDown() override {
+        if (HasFailure()) h.keepFiles();
+    }
     WindowedHarvest h;
-    ASSERT_TRUE(h.start()) << h.tail();
-    toTheMineTab(h);
-    if (HasFatalFailure()) return h.keepFiles();
+};
 
+TEST_F(DesktopWindow, LogsInWithTheMouseAndKeyboardAndShowsTheTotalWhereTheTreeSaysItIs) {
     ASSERT_TRUE(h.click("登录/注册"));
     ASSERT_EQ(h.await("用户名/手机号"), "window: shown 用户名/手机号") << h.tail();
     // A field that takes the keyboard moves the screen up: each click asks
@@ -395,15 +400,9 @@ TEST(DesktopWindow, LogsInWithTheMouseAndKeyboardAndShowsTheTotalWhereTheTreeSay
     // Elsewhere the screen shows other things: the check looks at the right place.
     const auto [_, inkAbove] = compareRegion(*screen, *own, Region{total->x, 0, total->width, 20 * h.scale()});
     EXPECT_LT(inkAbove, ink);
-    if (HasFailure()) h.keepFiles();
 }
 
-TEST(DesktopWindow, DrawsAGesturePatternWithTheMouseAndUnlocksWithItAfterTheBackground) {
-    REQUIRE_DESKTOP_TOOLS();
-    WindowedHarvest h;
-    ASSERT_TRUE(h.start()) << h.tail();
-    toTheMineTab(h);
-    if (HasFatalFailure()) return h.keepFiles();
+TEST_F(DesktopWindow, DrawsAGesturePatternWithTheMouseAndUnlocksWithItAfterTheBackground) {
     for (const char* line : {"tap \"登录/注册\"", "type \"#1\" \"harvest\"", "type \"#2\" \"abc123456\"", "tap \"登录\""})
         ASSERT_EQ(h.run(line), "") << h.tail();
 
@@ -431,7 +430,6 @@ TEST(DesktopWindow, DrawsAGesturePatternWithTheMouseAndUnlocksWithItAfterTheBack
     ASSERT_EQ(h.awaitGone("校验手势密码"), "window: gone 校验手势密码") << h.tail();
     ASSERT_EQ(h.await("56,789.12"), "window: shown 56,789.12") << h.tail();
     ASSERT_EQ(h.run("expect-screen QVMMineViewController"), "") << h.tail();
-    if (HasFailure()) h.keepFiles();
 }
 
 } // namespace
