@@ -204,6 +204,7 @@ DesktopWindow::~DesktopWindow() {
         g_signal_handlers_disconnect_by_data(im_, this);
         g_object_unref(im_);
     }
+    pages_.reset();
     if (window_) {
         g_signal_handlers_disconnect_by_data(window_, this);
         g_signal_handlers_disconnect_by_data(area_, this);
@@ -244,7 +245,10 @@ bool DesktopWindow::open(std::string& error) {
     gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                      GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
                                      GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
-    gtk_container_add(GTK_CONTAINER(window_), area_);
+    layers_ = gtk_fixed_new();
+    gtk_fixed_put(GTK_FIXED(layers_), area_, 0, 0);
+    gtk_container_add(GTK_CONTAINER(window_), layers_);
+    pages_ = std::make_unique<NativePages>(layers_, scale_);
     im_ = gtk_im_multicontext_new();
     g_signal_connect(im_, "commit", G_CALLBACK(Handlers::commit), this);
     g_signal_connect(area_, "realize", G_CALLBACK(Handlers::realized), this);
@@ -316,6 +320,7 @@ void DesktopWindow::tick() {
     if (!changed_ && screenPrint() == shown_) return;
     render();
     gtk_widget_queue_draw(area_);
+    pages_->update();
 }
 
 void DesktopWindow::sync() {
@@ -365,6 +370,8 @@ bool DesktopWindow::key(void* raw) {
         default: break;
         }
     }
+    // A page of the engine on the window takes its own keys.
+    if (gtk_window_get_focus(GTK_WINDOW(window_)) != area_) return false;
     focusChanged();
     auto input = focused_.lock();
     if (!input || background_) return false;

@@ -10,6 +10,7 @@
 
 #include "app/CommandInterpreter.h"
 #include "app/window/Finger.h"
+#include "app/window/NativePages.h"
 
 struct _GtkWidget;
 struct _GtkIMContext;
@@ -63,6 +64,8 @@ public:
     // Draws the screen now and waits until the display shows it.
     void sync();
     uint64_t frames() const { return frames_; }
+    // Pages of the web engine shown natively over the window now.
+    size_t nativePages() const { return pages_ ? pages_->shown() : 0; }
 
     // A summary of what the shown windows draw, cheap to take at every frame:
     // the view tree's frames, offsets, visibility, colours, texts and pictures.
@@ -96,6 +99,8 @@ private:
     Finger finger_;
     _GtkWidget* window_ = nullptr;
     _GtkWidget* area_ = nullptr;
+    _GtkWidget* layers_ = nullptr;  // the drawing, and the engine's pages over it
+    std::unique_ptr<NativePages> pages_;
     _GtkIMContext* im_ = nullptr;
     std::unique_ptr<gfx::Canvas> frame_;
     std::shared_ptr<fnd::Timer> timer_;
