@@ -1,18 +1,17 @@
 #include "app/window/DesktopWindow.h"
 
-#include <algorithm>
+#include <cxxabi.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <cxxabi.h>
-#include <string_view>
-#include <typeinfo>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
+#include <typeinfo>
 
-#include "app/ScriptRunner.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -178,6 +177,11 @@ struct DesktopWindow::Handlers {
     static void commit(GtkIMContext*, const gchar* text, gpointer self) {
         static_cast<DesktopWindow*>(self)->commit(text ? text : "");
     }
+    // Another client took the pointer mid-touch: the finger leaves the glass.
+    static gboolean grabBroken(GtkWidget*, GdkEvent*, gpointer self) {
+        static_cast<DesktopWindow*>(self)->finger_.cancel();
+        return FALSE;
+    }
     static gboolean closed(GtkWidget*, GdkEvent*, gpointer self) {
         auto* w = static_cast<DesktopWindow*>(self);
         if (w->onClose_) w->onClose_();
@@ -257,6 +261,7 @@ bool DesktopWindow::open(std::string& error) {
     g_signal_connect(area_, "button-release-event", G_CALLBACK(Handlers::release), this);
     g_signal_connect(area_, "motion-notify-event", G_CALLBACK(Handlers::motion), this);
     g_signal_connect(area_, "scroll-event", G_CALLBACK(Handlers::scroll), this);
+    g_signal_connect(area_, "grab-broken-event", G_CALLBACK(Handlers::grabBroken), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(Handlers::key), this);
     g_signal_connect(window_, "key-release-event", G_CALLBACK(Handlers::key), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(Handlers::closed), this);
@@ -302,7 +307,8 @@ void DesktopWindow::render() {
         ui::renderView(w, *frame_);
         frame_->restore();
     }
-    if (background_) {
+    drawnAway_ = away();
+    if (drawnAway_) {
         // The phone's home screen stands for the app in the background.
         frame_->fillRect({{0, 0}, size}, gfx::Color::withWhite(0.1, 0.85));
         frame_->drawText("In the background: Ctrl+B brings it back", {{0, size.height / 2 - 12}, {size.width, 24}},
@@ -317,7 +323,7 @@ void DesktopWindow::render() {
 void DesktopWindow::tick() {
     if (!window_) return;
     focusChanged();
-    if (!changed_ && screenPrint() == shown_) return;
+    if (!changed_ && away() == drawnAway_ && screenPrint() == shown_) return;
     render();
     gtk_widget_queue_draw(area_);
     pages_->update();
@@ -332,7 +338,7 @@ void DesktopWindow::sync() {
 }
 
 void DesktopWindow::press(double x, double y, int button) {
-    if (button != GDK_BUTTON_PRIMARY || background_) return;
+    if (button != GDK_BUTTON_PRIMARY || away()) return;
     finger_.press({x / scale_, y / scale_});
     markChanged();
 }
@@ -351,7 +357,7 @@ void DesktopWindow::release(double x, double y, int button) {
 }
 
 void DesktopWindow::scroll(double x, double y, double dx, double dy) {
-    if (background_ || finger_.isDown()) return;
+    if (away() || finger_.isDown()) return;
     if (Finger::wheel({x / scale_, y / scale_}, {dx, dy})) markChanged();
 }
 
@@ -374,7 +380,7 @@ bool DesktopWindow::key(void* raw) {
     if (gtk_window_get_focus(GTK_WINDOW(window_)) != area_) return false;
     focusChanged();
     auto input = focused_.lock();
-    if (!input || background_) return false;
+    if (!input || away()) return false;
     if (gtk_im_context_filter_keypress(im_, e)) return true;
     if (!press) return false;
     auto field = std::dynamic_pointer_cast<ui::TextField>(input);
@@ -433,10 +439,15 @@ void DesktopWindow::focusChanged() {
     }
 }
 
+bool DesktopWindow::away() const {
+    return interpreter_.launched() &&
+           ui::Application::sharedApplication()->applicationState() == ui::ApplicationState::Background;
+}
+
 void DesktopWindow::toggleBackground() {
     finger_.cancel();
-    background_ = !background_;
-    interpreter_.run(background_ ? "background" : "foreground");
+    // The terminal's "background" and "foreground" do the same.
+    interpreter_.run(away() ? "foreground" : "background");
     markChanged();
 }
 
@@ -513,7 +524,7 @@ void DesktopWindow::showMenu(void* event) {
                               new std::function<void()>(std::move(action)), Handlers::dropAction, GConnectFlags(0));
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
     };
-    add(background_ ? "Foreground (Ctrl+B)" : "Background (Ctrl+B)", [this] { toggleBackground(); });
+    add(away() ? "Foreground (Ctrl+B)" : "Background (Ctrl+B)", [this] { toggleBackground(); });
     add("Push notification… (Ctrl+N)", [this] { pushDialog(); });
     add("Camera picture… (Ctrl+K)", [this] { cameraDialog(); });
     add("Snapshot (Ctrl+S)", [this] { snapshotToFile(); });

@@ -84,6 +84,8 @@ private:
     void commit(const std::string& text);
     void focusChanged();
     void showMenu(void* event);
+    // The app is in the background (the window shows that instead of touches).
+    bool away() const;
     void toggleBackground();
     void pushDialog();
     void cameraDialog();
@@ -109,7 +111,7 @@ private:
     uint64_t frames_ = 0;
     uint64_t drawn_ = 0;  // the frame the display shows
     bool changed_ = true;
-    bool background_ = false;
+    bool drawnAway_ = false;  // the frame shows the app in the background
 };
 
 } // namespace app
