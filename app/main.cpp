@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
             // The terminal's commands still work while the window is open.
             app::TerminalSession session(interpreter, STDIN_FILENO, std::cout, options->snapshots,
                                          isatty(STDIN_FILENO));
-            app::DesktopWindow window(interpreter, std::cout, options->scale, options->snapshots);
+            app::DesktopWindow window(interpreter, std::cout, options->scale, options->snapshots, host.apiBase());
             if (!window.open(error)) {
                 std::cerr << "harvest: " << error << "\n";
                 return 1;

@@ -197,8 +197,13 @@ struct DesktopWindow::Handlers {
     static void dropAction(gpointer action, GClosure*) { delete static_cast<std::function<void()>*>(action); }
 };
 
-DesktopWindow::DesktopWindow(CommandInterpreter& interpreter, std::ostream& out, int scale, std::string snapshots)
-    : interpreter_(interpreter), out_(out), scale_(scale), snapshots_(std::move(snapshots)) {}
+DesktopWindow::DesktopWindow(CommandInterpreter& interpreter, std::ostream& out, int scale, std::string snapshots,
+                             std::string pageBase)
+    : interpreter_(interpreter),
+      out_(out),
+      scale_(scale),
+      snapshots_(std::move(snapshots)),
+      pageBase_(std::move(pageBase)) {}
 
 DesktopWindow::~DesktopWindow() {
     if (timer_) timer_->invalidate();
@@ -457,9 +462,10 @@ void DesktopWindow::pushDialog() {
                                                     GTK_RESPONSE_CANCEL, "_Send", GTK_RESPONSE_ACCEPT, nullptr);
     GtkWidget* entry = gtk_entry_new();
     gtk_entry_set_width_chars(GTK_ENTRY(entry), 60);
-    // A message whose target is one of the stand-in's pages.
-    gtk_entry_set_text(GTK_ENTRY(entry),
-                       R"({"aps":{"alert":"Your fund statement is ready"},"pushExtendContent":"{\"targettype\":3,\"target\":\"/m/notice\"}"})");
+    // A message whose target is a page of the service (target type 3: a page).
+    const std::string sample = R"({"aps":{"alert":"Your fund statement is ready"},"pushExtendContent":"{\"targettype\":3,\"target\":\")" +
+                               pageBase_ + R"(/m/message/statement.do\"}"})";
+    gtk_entry_set_text(GTK_ENTRY(entry), sample.c_str());
     gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), entry);

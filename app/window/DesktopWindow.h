@@ -38,9 +38,10 @@ class DesktopWindow {
 public:
     static constexpr double kFrameRate = 60;
 
-    // scale 0: 2 where the desktop has room for it, else 1.
-    DesktopWindow(CommandInterpreter& interpreter, std::ostream& out, int scale = 0,
-                  std::string snapshots = {});
+    // scale 0: 2 where the desktop has room for it, else 1. `pageBase`: the
+    // service whose page the sample push message opens.
+    DesktopWindow(CommandInterpreter& interpreter, std::ostream& out, int scale = 0, std::string snapshots = {},
+                  std::string pageBase = {});
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -96,6 +97,7 @@ private:
     std::ostream& out_;
     int scale_;
     std::string snapshots_;
+    std::string pageBase_;
     int shots_ = 0;
     std::function<void()> onClose_;
     Finger finger_;

@@ -370,8 +370,14 @@ TEST_F(DesktopWindow, LogsInWithTheMouseAndKeyboardAndShowsTheTotalWhereTheTreeS
     // A field that takes the keyboard moves the screen up: each click asks
     // where the next field is now.
     ASSERT_TRUE(h.click("#1"));
+    // Chinese through the input method, taken back with Backspace.
+    ASSERT_TRUE(h.xdo({"type", "--delay", "20", "禾澜"}));
+    ASSERT_EQ(h.await("禾澜"), "window: shown 禾澜") << h.tail();
+    ASSERT_TRUE(h.xdo({"key", "BackSpace", "BackSpace"}));
+    ASSERT_EQ(h.awaitGone("禾"), "window: gone 禾") << h.tail();
     ASSERT_TRUE(h.xdo({"type", "--delay", "20", "harvest"}));
     ASSERT_EQ(h.await("harvest"), "window: shown harvest") << h.tail();
+    ASSERT_EQ(h.ask("window where \"harvest\"").rfind("window: ", 0), 0u) << "the field holds exactly the name";
     ASSERT_TRUE(h.click("#2"));
     ASSERT_TRUE(h.xdo({"type", "--delay", "20", "abc123456"}));
     ASSERT_TRUE(h.click("登录"));
