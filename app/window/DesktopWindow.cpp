@@ -103,8 +103,9 @@ ui::Rect onScreen(const ui::ViewPtr& v) {
 bool textShown(const std::string& text) {
     auto named = [&](const gfx::ImagePtr& image) { return image && image->name() == text; };
     for (auto& v : UIDriver::visibleViews()) {
+        const ui::View& view = *v;
         int status = 0;
-        char* name = abi::__cxa_demangle(typeid(*v).name(), nullptr, nullptr, &status);
+        char* name = abi::__cxa_demangle(typeid(view).name(), nullptr, nullptr, &status);
         const bool ofClass = status == 0 && name && std::string_view(name).ends_with(text) &&
                              (std::strlen(name) == text.size() || name[std::strlen(name) - text.size() - 1] == ':');
         std::free(name);

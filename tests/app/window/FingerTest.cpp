@@ -125,7 +125,8 @@ TEST_F(FingerTest, ASidewaysFlickTurnsOnePageAndAVerticalOneLeavesThePagerAlone)
     // The pager does not move up and down: the finger stays a touch.
     stroke({300, 350}, {0, -60}, 4);
     runFor(1);
-    EXPECT_EQ(pager->contentOffset(), ui::Point(375, 0));
+    EXPECT_EQ(pager->contentOffset().x, 375);
+    EXPECT_EQ(pager->contentOffset().y, 0);
 }
 
 TEST_F(FingerTest, AViewThatTracksTheFingerHearsEveryMoveOutsideScrollViews) {
