@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ServiceHost.h"
+#include "app/window/Finger.h"
 #include "core/network/QVMNetworkClient.h"
 #include "platform/device/CaptureDevice.h"
 #include "platform/foundation/Clock.h"
@@ -123,20 +124,8 @@ void clearInput(const ui::ViewPtr& input) {
     }
 }
 
-// The front-most shown window holding the point.
-std::shared_ptr<ui::Window> windowAt(ui::Point p) {
-    auto ws = ui::Window::windows();
-    for (auto it = ws.rbegin(); it != ws.rend(); ++it) {
-        const auto& f = (*it)->frame();
-        if (!(*it)->isHidden() && (*it)->alpha() > 0.01 && p.x >= f.x() && p.y >= f.y() && p.x < f.maxX() &&
-            p.y < f.maxY())
-            return *it;
-    }
-    return nullptr;
-}
-
 bool tapAt(ui::Point p) {
-    auto w = windowAt(p);
+    auto w = Finger::windowAt(p);
     return w && ui::TouchSequence::tap(w, {p.x - w->frame().x(), p.y - w->frame().y()});
 }
 
@@ -181,6 +170,8 @@ constexpr auto kPageWait = std::chrono::seconds(10);
 std::optional<Steady::time_point> commandDeadline;
 
 } // namespace
+
+ui::ViewPtr CommandInterpreter::inputNamed(const std::string& name) { return app::inputNamed(name); }
 
 CommandInterpreter::CommandInterpreter(ServiceHost* host, bool virtualClock)
     : host_(host), virtualClock_(virtualClock) {}

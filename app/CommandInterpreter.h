@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class View;
+}
+
 namespace app {
 
 class ServiceHost;
@@ -38,6 +42,9 @@ public:
     static void advanceSettling(double seconds);
     // The visible screen as text.
     static std::string screenText();
+    // The visible text field or text view a command names: "#N" counts from
+    // the top, else the one showing that text or placeholder; null for none.
+    static std::shared_ptr<ui::View> inputNamed(const std::string& name);
     // Every shown window drawn into one PNG of the screen's size.
     static bool snapshotScreen(const std::string& path);
     static const char* help();

@@ -6,7 +6,7 @@ namespace app {
 
 const char* Options::usage() {
     return "usage: harvest [--service URL [--ca FILE]] [--sandbox DIR] [--screen WxH] [--snapshots DIR]\n"
-           "               [--script FILE [--check-fit]]\n"
+           "               [--script FILE [--check-fit]] [--window [--scale 1|2]]\n"
            "  --service URL    talk to a running stand-in service (default: start one on loopback)\n"
            "  --ca FILE        trust this CA certificate (PEM) for it, as harvest-service prints it;\n"
            "                   the setting \"net.trustedCAPath\" does the same\n"
@@ -19,7 +19,11 @@ const char* Options::usage() {
            "                   2 when the script cannot be read\n"
            "  --check-fit      with --script: at each snapshot and expect-screen, and at the end,\n"
            "                   fail on a label whose text is cut or a view over an edge\n"
-           "Commands are read from the terminal otherwise; type 'help' for the list.\n";
+           "  --window         show the screen in a desktop window: the mouse is a finger, the\n"
+           "                   keyboard types; right button or Ctrl+B/N/K/S/Q for background,\n"
+           "                   push, camera, snapshot, quit (a private display when none is set)\n"
+           "  --scale 1|2      the window's pixels per point (default 2 where the desktop has room)\n"
+           "Commands are read from the terminal otherwise (with --window too); type 'help' for the list.\n";
 }
 
 std::string Options::defaultSandbox() {
@@ -51,6 +55,15 @@ std::optional<Options> Options::parse(int argc, const char* const* argv, std::st
         else if (arg == "--script") { if (!value(o.script)) return std::nullopt; }
         else if (arg == "--snapshots") { if (!value(o.snapshots)) return std::nullopt; }
         else if (arg == "--check-fit") o.checkFit = true;
+        else if (arg == "--window") o.window = true;
+        else if (arg == "--scale") {
+            if (!value(v)) return std::nullopt;
+            if (v != "1" && v != "2") {
+                error = "--scale wants 1 or 2";
+                return std::nullopt;
+            }
+            o.scale = v[0] - '0';
+        }
         else if (arg == "--screen") {
             if (!value(v)) return std::nullopt;
             auto x = v.find('x');
@@ -69,6 +82,14 @@ std::optional<Options> Options::parse(int argc, const char* const* argv, std::st
         }
     }
     if (!o.serviceURL.empty() && o.serviceURL.back() == '/') o.serviceURL.pop_back();
+    if (o.window && !o.script.empty()) {
+        error = "--window is for the interactive client, not with --script";
+        return std::nullopt;
+    }
+    if (o.scale && !o.window) {
+        error = "--scale goes with --window";
+        return std::nullopt;
+    }
     if (!o.caFile.empty() && o.serviceURL.empty()) {
         error = "--ca goes with --service (the embedded stand-in is trusted already)";
         return std::nullopt;

@@ -14,6 +14,8 @@ struct Options {
     std::string snapshots;    // a PNG of the screen after each command goes here
     double screenWidth = 375, screenHeight = 667;
     bool checkFit = false;    // a script also checks that each screen it shows fits
+    bool window = false;      // show the screen in a desktop window as well
+    int scale = 0;            // the window's pixels per point; 0: 2 where the desktop has room
     bool help = false;
 
     // Nullopt (with the reason in `error`) for a line it cannot read.

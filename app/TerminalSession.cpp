@@ -20,7 +20,10 @@ TerminalSession::TerminalSession(CommandInterpreter& interpreter, int fd, std::o
                                  bool prompt)
     : interpreter_(interpreter), out_(out), snapshots_(std::move(snapshots)), prompt_(prompt) {
     input_ = std::make_unique<LineSource>(
-        fd, [this](const std::string& line) { handle(line); }, [this] { finish(); });
+        fd, [this](const std::string& line) { handle(line); },
+        [this] {
+            if (quitsAtEnd_) finish();
+        });
 }
 
 TerminalSession::~TerminalSession() {
@@ -73,7 +76,11 @@ void TerminalSession::handle(const std::string& line) {
         return;
     }
     busy_ = true;
-    auto result = interpreter_.run(line);
+    std::optional<CommandInterpreter::Result> own;
+    std::vector<std::string> words;
+    std::string error;
+    if (commands_ && CommandInterpreter::tokenize(line, words, error)) own = commands_(words);
+    auto result = own ? *own : interpreter_.run(line);
     busy_ = false;
     if (!result.ok())
         out_ << (result.status == CommandInterpreter::Result::Malformed ? "" : "failed: ") << result.message << "\n";
@@ -82,7 +89,7 @@ void TerminalSession::handle(const std::string& line) {
     const bool blank = first == std::string::npos || line[first] == '#';
     if (!blank) {
         if (startsWith(line, first, "screen")) shown_ = CommandInterpreter::screenText();
-        else if (!startsWith(line, first, "help") && interpreter_.launched()) printScreen();
+        else if (!own && !startsWith(line, first, "help") && interpreter_.launched()) printScreen();
         snapshot();
     }
     if (prompt_) out_ << "> ";

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "app/CommandInterpreter.h"
 
 namespace fnd {
 class Timer;
@@ -10,7 +15,6 @@ class Timer;
 
 namespace app {
 
-class CommandInterpreter;
 class LineSource;
 
 // harvest at a terminal: commands typed on a file descriptor, the app on the
@@ -35,6 +39,17 @@ public:
     // end of the input. Returns the exit status.
     int run();
     bool finished() const { return finished_; }
+    // Ends the session as "quit" does.
+    void quit() { finish(); }
+
+    // Commands of another part of the program (the window's): the words of a
+    // line go there first; nullopt passes the line on. Their answers print
+    // no screen.
+    using Commands = std::function<std::optional<CommandInterpreter::Result>(const std::vector<std::string>&)>;
+    void setCommands(Commands commands) { commands_ = std::move(commands); }
+    // Whether the end of the input ends the session (true by default; a
+    // window stays open without a terminal).
+    void setQuitsAtEndOfInput(bool quits) { quitsAtEnd_ = quits; }
 
     // One typed line, as the terminal would give it.
     void handle(const std::string& line);
@@ -51,6 +66,8 @@ private:
     std::string snapshots_;
     bool prompt_;
     std::unique_ptr<LineSource> input_;
+    Commands commands_;
+    bool quitsAtEnd_ = true;
     std::shared_ptr<fnd::Timer> watch_;
     std::string shown_;   // the screen as printed last
     int shots_ = 0;

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <unistd.h>
 
 #include "app/CommandInterpreter.h"
@@ -11,6 +12,7 @@
 #include "app/ScriptRunner.h"
 #include "app/ServiceHost.h"
 #include "app/TerminalSession.h"
+#include "app/window/DesktopWindow.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
@@ -93,8 +95,25 @@ int main(int argc, char** argv) {
                       << "\n";
         }
         app::CommandInterpreter interpreter(&host, script);
-        if (script) status = app::runScript(interpreter, options->script, std::cout, options->snapshots, options->checkFit);
-        else status = app::runTerminal(interpreter, STDIN_FILENO, std::cout, options->snapshots, isatty(STDIN_FILENO));
+        if (script) {
+            status = app::runScript(interpreter, options->script, std::cout, options->snapshots, options->checkFit);
+        } else if (options->window) {
+            // The terminal's commands still work while the window is open.
+            app::TerminalSession session(interpreter, STDIN_FILENO, std::cout, options->snapshots,
+                                         isatty(STDIN_FILENO));
+            app::DesktopWindow window(interpreter, std::cout, options->scale, options->snapshots, host.apiBase());
+            if (!window.open(error)) {
+                std::cerr << "harvest: " << error << "\n";
+                return 1;
+            }
+            std::cout << "harvest: " << window.describe() << "\n" << std::flush;
+            window.setCloseHandler([&session] { session.quit(); });
+            session.setCommands([&window](const std::vector<std::string>& words) { return window.command(words); });
+            session.setQuitsAtEndOfInput(false);
+            status = session.run();
+        } else {
+            status = app::runTerminal(interpreter, STDIN_FILENO, std::cout, options->snapshots, isatty(STDIN_FILENO));
+        }
         std::cout << std::flush;
         // Shared instances go while the main run loop they use still exists.
         harness::resetProcessState();

@@ -44,7 +44,8 @@ function(harvest_tests root)
   math(EXPR shards "(${nfiles} + ${HARVEST_TEST_FILES_PER_SHARD} - 1) / ${HARVEST_TEST_FILES_PER_SHARD}")
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
-    add_test(NAME ${tname}.${i} COMMAND ${tname} --gtest_color=no)
+    # Tests in HARVEST_TESTS_APART (a GoogleTest filter) have entries of their own.
+    add_test(NAME ${tname}.${i} COMMAND ${tname} --gtest_color=no --gtest_filter=-${HARVEST_TESTS_APART})
     set_tests_properties(${tname}.${i} PROPERTIES
       ENVIRONMENT "${HARVEST_TEST_ENV};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}"
       TIMEOUT 900)

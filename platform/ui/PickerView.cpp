@@ -121,14 +121,31 @@ Rect PickerView::rectForRow(int row, int component) const {
     return Rect(wheel.x(), y, wheel.width(), h);
 }
 
+void PickerView::touchesBegan(const TouchList& touches, const Event& event) {
+    if (touches.empty()) return View::touchesBegan(touches, event);
+    touchStart_ = touches.front()->locationInView(self());
+}
+
+void PickerView::touchesMoved(const TouchList&, const Event&) {}
+
+void PickerView::touchesCancelled(const TouchList&, const Event&) { touchStart_.reset(); }
+
 void PickerView::touchesEnded(const TouchList& touches, const Event& event) {
     if (touches.empty()) return View::touchesEnded(touches, event);
     Point p = touches.front()->locationInView(self());
+    const Point start = touchStart_.value_or(p);
+    touchStart_.reset();
     for (int c = 0; c < numberOfComponents(); ++c) {
-        if (!rectForComponent(c).contains(p)) continue;
-        // A tap on a row in view turns the wheel to it.
+        if (!rectForComponent(c).contains(start)) continue;
         double h = rowHeightForComponent(c);
         int sel = std::max(0, selectedRowInComponent(c));
+        if (std::abs(p.y - start.y) >= h / 2) {
+            // The wheel follows the finger: dragging up brings later rows.
+            int row = sel - int(std::lround((p.y - start.y) / h));
+            userSelectRow(std::clamp(row, 0, std::max(0, numberOfRowsInComponent(c) - 1)), c);
+            return;
+        }
+        // A tap on a row in view turns the wheel to it.
         int row = sel + int(std::floor((p.y - (rectForComponent(c).midY() - h / 2)) / h));
         userSelectRow(row, c);
         return;

@@ -74,7 +74,12 @@ public:
     Rect rectForComponent(int component) const;
     Rect rectForRow(int row, int component) const;
 
+    // A tap on a row in view turns the wheel to it; a drag turns it by the
+    // rows the finger travelled.
+    void touchesBegan(const TouchList& touches, const Event& event) override;
+    void touchesMoved(const TouchList& touches, const Event& event) override;
     void touchesEnded(const TouchList& touches, const Event& event) override;
+    void touchesCancelled(const TouchList& touches, const Event& event) override;
     void drawRect(gfx::Canvas& canvas, const Rect& rect) override;
 
 private:
@@ -89,6 +94,7 @@ private:
     mutable bool loaded_ = false;
     mutable std::vector<int> rowCounts_;
     mutable std::vector<int> selected_;
+    std::optional<Point> touchStart_;
 };
 
 } // namespace ui

@@ -147,6 +147,15 @@ void ScrollView::animateTo(Point target, double duration, std::function<void()> 
 void ScrollView::driveDrag(Point distance, int steps) {
     if (!scrollEnabled_ || steps <= 0) return;
     auto keep = self();
+    for (int i = 0; i < steps; ++i) {
+        dragBy({distance.x / steps, distance.y / steps});
+        fnd::RunLoop::main().runFor(kFrame);
+    }
+}
+
+void ScrollView::dragBy(Point distance) {
+    if (!scrollEnabled_) return;
+    auto keep = self();
     if (!dragging_) {
         stopMotion();
         decelerating_ = false;
@@ -155,14 +164,11 @@ void ScrollView::driveDrag(Point distance, int steps) {
         if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
         notify(ScrollEvent::BeginDragging);
     }
-    for (int i = 0; i < steps; ++i) {
-        Point p = contentOffset();
-        if (canScrollHorizontally()) p.x -= distance.x / steps;
-        if (canScrollVertically()) p.y -= distance.y / steps;
-        if (!bounces_) p = clamp(p);
-        setContentOffset(p);
-        fnd::RunLoop::main().runFor(kFrame);
-    }
+    Point p = contentOffset();
+    if (canScrollHorizontally()) p.x -= distance.x;
+    if (canScrollVertically()) p.y -= distance.y;
+    if (!bounces_) p = clamp(p);
+    setContentOffset(p);
 }
 
 void ScrollView::driveRelease(Point velocity) {

@@ -102,6 +102,9 @@ public:
     // Drivers: the finger moves by `distance` (content follows it, so the
     // offset changes by -distance) in steps of 1/60 s on the clock.
     void driveDrag(Point distance, int steps = 10);
+    // A real finger: the content follows it by `distance` at once, without
+    // turning the loop; the first move begins the drag, driveRelease ends it.
+    void dragBy(Point distance);
     // The finger lifts with a velocity (points per second, offset direction).
     // Deceleration runs on the clock; run the loop to finish it.
     void driveRelease(Point velocity = {});

@@ -20,6 +20,15 @@ enum class KeyboardType {
 
 enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
 
+// Posted when a keyboard comes up for a text input and when it goes (no
+// object); a headless run has no keyboard and never posts them.
+namespace keyboard {
+inline constexpr const char* willShowNotification = "UIKeyboardWillShowNotification";
+inline constexpr const char* didShowNotification = "UIKeyboardDidShowNotification";
+inline constexpr const char* willHideNotification = "UIKeyboardWillHideNotification";
+inline constexpr const char* didHideNotification = "UIKeyboardDidHideNotification";
+} // namespace keyboard
+
 // Text editing in UTF-16 ranges, shared by text fields and text views.
 namespace textinput {
 

@@ -1,0 +1,605 @@
+#include "app/window/DesktopWindow.h"
+
+#include <cxxabi.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <string_view>
+#include <typeinfo>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Screen.h"
+#include "platform/testing/UIDriver.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "platform/web/WebEngine.h"
+
+// Last: the X11 headers define macros that our headers' names would meet.
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+#include <gdk/gdkx.h>
+
+namespace app {
+
+using harness::UIDriver;
+using Result = CommandInterpreter::Result;
+
+namespace {
+
+// Room around the window on the desktop before scale 2 is used.
+constexpr int kDesktopMargin = 40;
+
+void mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 0x100000001b3ULL; }
+void mix(uint64_t& h, double v) { mix(h, static_cast<uint64_t>(std::llround(v * 64))); }
+void mix(uint64_t& h, const std::string& s) {
+    for (unsigned char c : s) mix(h, static_cast<uint64_t>(c));
+    mix(h, uint64_t{0xff});
+}
+
+void printView(const ui::ViewPtr& v, uint64_t& h) {
+    if (v->isHidden() || v->alpha() <= 0.01) {
+        mix(h, uint64_t{1});
+        return;
+    }
+    mix(h, reinterpret_cast<uintptr_t>(v.get()));
+    const auto f = v->frame(), b = v->bounds();
+    for (double d : {f.x(), f.y(), f.width(), f.height(), b.x(), b.y(), v->alpha()}) mix(h, d);
+    const auto& t = v->transform();
+    for (double d : {t.a, t.b, t.c, t.d, t.tx, t.ty}) mix(h, d);
+    if (auto c = v->backgroundColor()) mix(h, uint64_t{c->argb32()});
+    for (auto& text : UIDriver::textsOf(v)) mix(h, text);
+    if (auto iv = std::dynamic_pointer_cast<ui::ImageView>(v)) mix(h, reinterpret_cast<uintptr_t>(iv->currentImage().get()));
+    if (auto bt = std::dynamic_pointer_cast<ui::Button>(v)) {
+        mix(h, reinterpret_cast<uintptr_t>(bt->currentImage().get()));
+        mix(h, reinterpret_cast<uintptr_t>(bt->currentBackgroundImage().get()));
+        mix(h, uint64_t(bt->isHighlighted()) | uint64_t(bt->isSelected()) << 1 | uint64_t(bt->isEnabled()) << 2);
+    }
+    if (v->isFirstResponder()) mix(h, uint64_t{2});
+    for (auto& s : v->subviews()) printView(s, h);
+}
+
+// The text field or text view that has the keyboard.
+ui::ViewPtr focusedInput() {
+    std::function<ui::ViewPtr(const ui::ViewPtr&)> find = [&](const ui::ViewPtr& v) -> ui::ViewPtr {
+        if (v->isHidden()) return nullptr;
+        if ((std::dynamic_pointer_cast<ui::TextField>(v) || std::dynamic_pointer_cast<ui::TextView>(v)) &&
+            v->isFirstResponder())
+            return v;
+        for (auto& s : v->subviews())
+            if (auto f = find(s)) return f;
+        return nullptr;
+    };
+    auto ws = ui::Window::windows();
+    for (auto it = ws.rbegin(); it != ws.rend(); ++it)
+        if (auto f = find(*it)) return f;
+    return nullptr;
+}
+
+// Where a view shows on the screen, in points.
+ui::Rect onScreen(const ui::ViewPtr& v) {
+    auto w = v->window();
+    auto r = w ? v->convertRectToView(v->bounds(), w) : v->frame();
+    if (w) r.origin = {r.origin.x + w->frame().x(), r.origin.y + w->frame().y()};
+    return r;
+}
+
+// A visible text containing `text`, a picture of that name, or a view of
+// that class.
+bool textShown(const std::string& text) {
+    auto named = [&](const gfx::ImagePtr& image) { return image && image->name() == text; };
+    for (auto& v : UIDriver::visibleViews()) {
+        const ui::View& view = *v;
+        int status = 0;
+        char* name = abi::__cxa_demangle(typeid(view).name(), nullptr, nullptr, &status);
+        const bool ofClass = status == 0 && name && std::string_view(name).ends_with(text) &&
+                             (std::strlen(name) == text.size() || name[std::strlen(name) - text.size() - 1] == ':');
+        std::free(name);
+        if (ofClass) return true;
+        for (auto& t : UIDriver::textsOf(v))
+            if (t.find(text) != std::string::npos) return true;
+        if (auto iv = std::dynamic_pointer_cast<ui::ImageView>(v); iv && named(iv->currentImage())) return true;
+        if (auto b = std::dynamic_pointer_cast<ui::Button>(v); b && (named(b->currentImage()) || named(b->currentBackgroundImage())))
+            return true;
+    }
+    return false;
+}
+
+std::string quoted(const std::string& text) {
+    std::string q = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') q += '\\';
+        q += c;
+    }
+    return q + "\"";
+}
+
+std::string fmt(double v) {
+    std::ostringstream os;
+    os << std::round(v * 10) / 10;
+    return os.str();
+}
+
+} // namespace
+
+// The toolkit's signals, forwarded to the window.
+struct DesktopWindow::Handlers {
+    static gboolean draw(GtkWidget*, cairo_t* cr, gpointer self) {
+        auto* w = static_cast<DesktopWindow*>(self);
+        if (!w->frame_) w->render();
+        cairo_set_source_surface(cr, cairo_get_target(w->frame_->native()), 0, 0);
+        cairo_paint(cr);
+        w->drawn_ = w->frames_;
+        return TRUE;
+    }
+    static gboolean press(GtkWidget* area, GdkEventButton* e, gpointer self) {
+        gtk_widget_grab_focus(area);
+        if (e->type != GDK_BUTTON_PRESS) return TRUE;  // double clicks are two taps already
+        auto* w = static_cast<DesktopWindow*>(self);
+        if (e->button == GDK_BUTTON_SECONDARY) w->showMenu(e);
+        else w->press(e->x, e->y, static_cast<int>(e->button));
+        return TRUE;
+    }
+    static gboolean release(GtkWidget*, GdkEventButton* e, gpointer self) {
+        static_cast<DesktopWindow*>(self)->release(e->x, e->y, static_cast<int>(e->button));
+        return TRUE;
+    }
+    static gboolean motion(GtkWidget*, GdkEventMotion* e, gpointer self) {
+        if (e->state & GDK_BUTTON1_MASK) static_cast<DesktopWindow*>(self)->motion(e->x, e->y);
+        return TRUE;
+    }
+    static gboolean scroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
+        double dx = 0, dy = 0;
+        switch (e->direction) {
+        case GDK_SCROLL_UP: dy = -1; break;
+        case GDK_SCROLL_DOWN: dy = 1; break;
+        case GDK_SCROLL_LEFT: dx = -1; break;
+        case GDK_SCROLL_RIGHT: dx = 1; break;
+        case GDK_SCROLL_SMOOTH: gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(e), &dx, &dy); break;
+        }
+        static_cast<DesktopWindow*>(self)->scroll(e->x, e->y, dx, dy);
+        return TRUE;
+    }
+    static gboolean key(GtkWidget*, GdkEventKey* e, gpointer self) { return static_cast<DesktopWindow*>(self)->key(e); }
+    static void commit(GtkIMContext*, const gchar* text, gpointer self) {
+        static_cast<DesktopWindow*>(self)->commit(text ? text : "");
+    }
+    // Another client took the pointer mid-touch: the finger leaves the glass.
+    static gboolean grabBroken(GtkWidget*, GdkEvent*, gpointer self) {
+        static_cast<DesktopWindow*>(self)->finger_.cancel();
+        return FALSE;
+    }
+    static gboolean closed(GtkWidget*, GdkEvent*, gpointer self) {
+        auto* w = static_cast<DesktopWindow*>(self);
+        if (w->onClose_) w->onClose_();
+        return TRUE;  // the window goes with the session
+    }
+    static void realized(GtkWidget* area, gpointer self) {
+        gtk_im_context_set_client_window(static_cast<DesktopWindow*>(self)->im_, gtk_widget_get_window(area));
+        // Every move of the finger counts (a pattern passes nodes between
+        // frames): no merging of motion events into one per frame.
+        gdk_window_set_event_compression(gtk_widget_get_window(area), FALSE);
+    }
+    static void menuItem(GtkMenuItem*, gpointer action) { (*static_cast<std::function<void()>*>(action))(); }
+    static void dropAction(gpointer action, GClosure*) { delete static_cast<std::function<void()>*>(action); }
+};
+
+DesktopWindow::DesktopWindow(CommandInterpreter& interpreter, std::ostream& out, int scale, std::string snapshots,
+                             std::string pageBase)
+    : interpreter_(interpreter),
+      out_(out),
+      scale_(scale),
+      snapshots_(std::move(snapshots)),
+      pageBase_(std::move(pageBase)) {}
+
+DesktopWindow::~DesktopWindow() {
+    if (timer_) timer_->invalidate();
+    finger_.cancel();
+    if (im_) {
+        gtk_im_context_set_client_window(im_, nullptr);
+        g_signal_handlers_disconnect_by_data(im_, this);
+        g_object_unref(im_);
+    }
+    pages_.reset();
+    if (window_) {
+        g_signal_handlers_disconnect_by_data(window_, this);
+        g_signal_handlers_disconnect_by_data(area_, this);
+        gtk_widget_destroy(window_);
+    }
+}
+
+bool DesktopWindow::open(std::string& error) {
+    auto& engine = web::WebEngine::shared();
+    if (!engine.start()) {
+        error = "no desktop to open a window on: " + engine.error();
+        return false;
+    }
+    const auto size = gfx::Screen::main()->size();
+    if (scale_ <= 0) {
+        scale_ = 1;
+        GdkDisplay* display = gdk_display_get_default();
+        GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+        if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+        if (monitor) {
+            GdkRectangle area;
+            gdk_monitor_get_workarea(monitor, &area);
+            if (area.width >= 2 * size.width + kDesktopMargin && area.height >= 2 * size.height + kDesktopMargin)
+                scale_ = 2;
+        }
+    }
+    // The phone's screen has the window's pixels: the window shows what a
+    // snapshot of the screen shows.
+    gfx::Screen::main()->setSize(size, scale_);
+
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), "harvest");
+    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    area_ = gtk_drawing_area_new();
+    gtk_widget_set_size_request(area_, static_cast<int>(std::lround(size.width * scale_)),
+                                static_cast<int>(std::lround(size.height * scale_)));
+    gtk_widget_set_can_focus(area_, TRUE);
+    gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                     GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                     GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
+    layers_ = gtk_fixed_new();
+    gtk_fixed_put(GTK_FIXED(layers_), area_, 0, 0);
+    gtk_container_add(GTK_CONTAINER(window_), layers_);
+    pages_ = std::make_unique<NativePages>(layers_, scale_);
+    im_ = gtk_im_multicontext_new();
+    g_signal_connect(im_, "commit", G_CALLBACK(Handlers::commit), this);
+    g_signal_connect(area_, "realize", G_CALLBACK(Handlers::realized), this);
+    g_signal_connect(area_, "draw", G_CALLBACK(Handlers::draw), this);
+    g_signal_connect(area_, "button-press-event", G_CALLBACK(Handlers::press), this);
+    g_signal_connect(area_, "button-release-event", G_CALLBACK(Handlers::release), this);
+    g_signal_connect(area_, "motion-notify-event", G_CALLBACK(Handlers::motion), this);
+    g_signal_connect(area_, "scroll-event", G_CALLBACK(Handlers::scroll), this);
+    g_signal_connect(area_, "grab-broken-event", G_CALLBACK(Handlers::grabBroken), this);
+    g_signal_connect(window_, "key-press-event", G_CALLBACK(Handlers::key), this);
+    g_signal_connect(window_, "key-release-event", G_CALLBACK(Handlers::key), this);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(Handlers::closed), this);
+    gtk_widget_show_all(window_);
+    gtk_widget_grab_focus(area_);
+
+    // Shown once the display has drawn the first frame.
+    fnd::RunLoop::main().runUntil([this] { return gtk_widget_get_mapped(window_) && drawn_ > 0; }, 30);
+    if (!gtk_widget_get_mapped(window_)) {
+        error = "the window did not show on the display";
+        return false;
+    }
+    timer_ = fnd::Timer::create(1.0 / kFrameRate, true, [this](fnd::Timer&) { tick(); });
+    fnd::RunLoop::main().addTimer(timer_, fnd::RunLoopMode::Common);
+    return true;
+}
+
+std::string DesktopWindow::describe() const {
+    std::ostringstream os;
+    os << "window";
+    if (window_) {
+        GdkWindow* gw = gtk_widget_get_window(window_);
+        if (gw && GDK_IS_X11_WINDOW(gw)) os << " 0x" << std::hex << gdk_x11_window_get_xid(gw) << std::dec;
+    }
+    const char* display = std::getenv("DISPLAY");
+    os << " on " << (display ? display : "?") << " scale " << scale_;
+    return os.str();
+}
+
+uint64_t DesktopWindow::screenPrint() {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (auto& w : ui::Window::windows()) printView(w, h);
+    return h;
+}
+
+void DesktopWindow::render() {
+    const auto size = gfx::Screen::main()->size();
+    frame_ = std::make_unique<gfx::Canvas>(size, scale_, true);
+    for (auto& w : ui::Window::windows()) {
+        if (w->isHidden()) continue;
+        frame_->save();
+        frame_->translate(w->frame().x(), w->frame().y());
+        ui::renderView(w, *frame_);
+        frame_->restore();
+    }
+    drawnAway_ = away();
+    if (drawnAway_) {
+        // The phone's home screen stands for the app in the background.
+        frame_->fillRect({{0, 0}, size}, gfx::Color::withWhite(0.1, 0.85));
+        frame_->drawText("In the background: Ctrl+B brings it back", {{0, size.height / 2 - 12}, {size.width, 24}},
+                         gfx::Font::systemFont(15), gfx::Color::whiteColor(), gfx::TextAlignment::Center);
+    }
+    // Rendering lays out what was pending: the print is of what was drawn.
+    shown_ = screenPrint();
+    changed_ = false;
+    ++frames_;
+}
+
+void DesktopWindow::tick() {
+    if (!window_) return;
+    focusChanged();
+    if (!changed_ && away() == drawnAway_ && screenPrint() == shown_) return;
+    render();
+    gtk_widget_queue_draw(area_);
+    pages_->update();
+}
+
+void DesktopWindow::sync() {
+    if (!window_) return;
+    tick();
+    const uint64_t target = frames_;
+    fnd::RunLoop::main().runUntil([&] { return drawn_ >= target; }, 10);
+    gdk_display_sync(gdk_display_get_default());
+}
+
+void DesktopWindow::press(double x, double y, int button) {
+    if (button != GDK_BUTTON_PRIMARY || away()) return;
+    finger_.press({x / scale_, y / scale_});
+    markChanged();
+}
+
+void DesktopWindow::motion(double x, double y) {
+    if (!finger_.isDown()) return;
+    finger_.move({x / scale_, y / scale_});
+    markChanged();
+}
+
+void DesktopWindow::release(double x, double y, int button) {
+    if (button != GDK_BUTTON_PRIMARY || !finger_.isDown()) return;
+    finger_.release({x / scale_, y / scale_});
+    markChanged();
+    focusChanged();
+}
+
+void DesktopWindow::scroll(double x, double y, double dx, double dy) {
+    if (away() || finger_.isDown()) return;
+    if (Finger::wheel({x / scale_, y / scale_}, {dx, dy})) markChanged();
+}
+
+bool DesktopWindow::key(void* raw) {
+    auto* e = static_cast<GdkEventKey*>(raw);
+    const bool press = e->type == GDK_KEY_PRESS;
+    if (press && (e->state & GDK_CONTROL_MASK)) {
+        switch (gdk_keyval_to_lower(e->keyval)) {
+        case GDK_KEY_b: toggleBackground(); return true;
+        case GDK_KEY_n: pushDialog(); return true;
+        case GDK_KEY_k: cameraDialog(); return true;
+        case GDK_KEY_s: snapshotToFile(); return true;
+        case GDK_KEY_q:
+            if (onClose_) onClose_();
+            return true;
+        default: break;
+        }
+    }
+    // A page of the engine on the window takes its own keys.
+    if (gtk_window_get_focus(GTK_WINDOW(window_)) != area_) return false;
+    focusChanged();
+    auto input = focused_.lock();
+    if (!input || away()) return false;
+    if (gtk_im_context_filter_keypress(im_, e)) return true;
+    if (!press) return false;
+    auto field = std::dynamic_pointer_cast<ui::TextField>(input);
+    auto view = std::dynamic_pointer_cast<ui::TextView>(input);
+    switch (e->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+        if (field) field->pressReturn();
+        else if (view) view->insertText("\n");
+        break;
+    case GDK_KEY_BackSpace:
+        if (field) field->deleteBackward();
+        else if (view) view->deleteBackward();
+        break;
+    case GDK_KEY_Escape: input->resignFirstResponder(); break;
+    default: return false;
+    }
+    markChanged();
+    focusChanged();
+    return true;
+}
+
+void DesktopWindow::commit(const std::string& text) {
+    auto input = focused_.lock();
+    if (!input || text.empty()) return;
+    // One character at a time, as the phone's keyboard types.
+    if (auto f = std::dynamic_pointer_cast<ui::TextField>(input)) UIDriver::type(f, text);
+    else if (auto v = std::dynamic_pointer_cast<ui::TextView>(input)) UIDriver::type(v, text);
+    markChanged();
+}
+
+void DesktopWindow::focusChanged() {
+    auto now = focusedInput();
+    auto before = focused_.lock();
+    if (now == before) return;
+    auto& center = *fnd::NotificationCenter::defaultCenter();
+    if (before) {
+        gtk_im_context_focus_out(im_);
+        gtk_im_context_reset(im_);
+    }
+    focused_ = now;
+    if (!now) {
+        center.post(ui::keyboard::willHideNotification);
+        center.post(ui::keyboard::didHideNotification);
+        return;
+    }
+    // The input method's candidates show next to the field.
+    const auto r = onScreen(now);
+    GdkRectangle at{static_cast<int>(r.x() * scale_), static_cast<int>(r.y() * scale_),
+                    static_cast<int>(r.width() * scale_), static_cast<int>(r.height() * scale_)};
+    gtk_im_context_set_cursor_location(im_, &at);
+    gtk_im_context_focus_in(im_);
+    if (!before) {
+        center.post(ui::keyboard::willShowNotification);
+        center.post(ui::keyboard::didShowNotification);
+    }
+}
+
+bool DesktopWindow::away() const {
+    return interpreter_.launched() &&
+           ui::Application::sharedApplication()->applicationState() == ui::ApplicationState::Background;
+}
+
+void DesktopWindow::toggleBackground() {
+    finger_.cancel();
+    // The terminal's "background" and "foreground" do the same.
+    interpreter_.run(away() ? "foreground" : "background");
+    markChanged();
+}
+
+void DesktopWindow::pushDialog() {
+    GtkWidget* dialog = gtk_dialog_new_with_buttons("Push notification", GTK_WINDOW(window_),
+                                                    GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), "_Cancel",
+                                                    GTK_RESPONSE_CANCEL, "_Send", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* entry = gtk_entry_new();
+    gtk_entry_set_width_chars(GTK_ENTRY(entry), 60);
+    // A message whose target is a page of the service (target type 3: a page).
+    const std::string sample = R"({"aps":{"alert":"Your fund statement is ready"},"pushExtendContent":"{\"targettype\":3,\"target\":\")" +
+                               pageBase_ + R"(/m/message/statement.do\"}"})";
+    gtk_entry_set_text(GTK_ENTRY(entry), sample.c_str());
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), entry);
+    g_object_set_data(G_OBJECT(dialog), "entry", entry);
+    g_signal_connect_data(dialog, "response",
+                          G_CALLBACK(+[](GtkDialog* d, gint response, gpointer self) {
+                              auto* w = static_cast<DesktopWindow*>(self);
+                              if (response == GTK_RESPONSE_ACCEPT) {
+                                  auto* e = GTK_ENTRY(g_object_get_data(G_OBJECT(d), "entry"));
+                                  auto r = w->interpreter_.run(std::string("push ") + gtk_entry_get_text(e));
+                                  if (!r.ok()) w->out_ << "push: " << r.message << "\n" << std::flush;
+                                  w->markChanged();
+                              }
+                              gtk_widget_destroy(GTK_WIDGET(d));
+                          }),
+                          this, nullptr, GConnectFlags(0));
+    gtk_widget_show_all(dialog);
+}
+
+void DesktopWindow::cameraDialog() {
+    GtkWidget* dialog = gtk_file_chooser_dialog_new("The picture the camera sees", GTK_WINDOW(window_),
+                                                    GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                    "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "PNG and JPEG pictures");
+    gtk_file_filter_add_mime_type(filter, "image/png");
+    gtk_file_filter_add_mime_type(filter, "image/jpeg");
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer self) {
+                         auto* w = static_cast<DesktopWindow*>(self);
+                         if (response == GTK_RESPONSE_ACCEPT) {
+                             gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d));
+                             if (file) {
+                                 auto r = w->interpreter_.run("camera " + quoted(file));
+                                 if (!r.ok()) w->out_ << "camera: " << r.message << "\n" << std::flush;
+                                 g_free(file);
+                             }
+                             w->markChanged();
+                         }
+                         gtk_widget_destroy(GTK_WIDGET(d));
+                     }),
+                     this);
+    gtk_widget_show_all(dialog);
+}
+
+void DesktopWindow::snapshotToFile() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = snapshots_.empty() ? fs::current_path(ec) : fs::path(snapshots_);
+    std::string path;
+    do path = (dir / ("harvest-window-" + std::to_string(++shots_) + ".png")).string();
+    while (fs::exists(path, ec));
+    if (CommandInterpreter::snapshotScreen(path)) out_ << "harvest: snapshot " << path << "\n" << std::flush;
+    else out_ << "harvest: cannot write " << path << "\n" << std::flush;
+}
+
+void DesktopWindow::showMenu(void* event) {
+    GtkWidget* menu = gtk_menu_new();
+    auto add = [&](const char* label, std::function<void()> action) {
+        GtkWidget* item = gtk_menu_item_new_with_label(label);
+        g_signal_connect_data(item, "activate", G_CALLBACK(Handlers::menuItem),
+                              new std::function<void()>(std::move(action)), Handlers::dropAction, GConnectFlags(0));
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    };
+    add(away() ? "Foreground (Ctrl+B)" : "Background (Ctrl+B)", [this] { toggleBackground(); });
+    add("Push notification… (Ctrl+N)", [this] { pushDialog(); });
+    add("Camera picture… (Ctrl+K)", [this] { cameraDialog(); });
+    add("Snapshot (Ctrl+S)", [this] { snapshotToFile(); });
+    add("Quit (Ctrl+Q)", [this] {
+        if (onClose_) onClose_();
+    });
+    gtk_widget_show_all(menu);
+    // The menu goes when it closes.
+    g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* m, gpointer) {
+                         g_idle_add(+[](gpointer w) {
+                             gtk_widget_destroy(GTK_WIDGET(w));
+                             return G_SOURCE_REMOVE;
+                         }, m);
+                     }),
+                     nullptr);
+    gtk_menu_popup_at_pointer(GTK_MENU(menu), static_cast<GdkEvent*>(event));
+}
+
+std::optional<Result> DesktopWindow::command(const std::vector<std::string>& w) {
+    if (w.empty() || w[0] != "window") return std::nullopt;
+    auto usage = [](const char* form) { return Result{Result::Malformed, std::string("usage: ") + form}; };
+    const std::string sub = w.size() > 1 ? w[1] : "";
+    auto answer = [](const std::string& text) { return Result{Result::Ok, "window: " + text + "\n"}; };
+    if (sub.empty()) return answer(describe());
+    if (sub == "sync") {
+        if (w.size() != 2) return usage("window sync");
+        sync();
+        return answer("frame " + std::to_string(frames_));
+    }
+    if (sub == "await" || sub == "await-gone") {
+        // The app runs meanwhile, on the real clock: taps and keys sent to
+        // the window are taken in order.
+        const bool shown = sub == "await";
+        char* end = nullptr;
+        const double seconds = w.size() == 4 ? std::strtod(w[3].c_str(), &end) : 30;
+        if (w.size() < 3 || w.size() > 4 || (end && *end) || seconds < 0)
+            return usage("window await|await-gone \"TEXT\"|PICTURE|CLASS [SECONDS]");
+        if (fnd::RunLoop::main().runUntil([&] { return textShown(w[2]) == shown; }, seconds))
+            return answer((shown ? "shown " : "gone ") + w[2]);
+        return Result{Result::Failed, "\"" + w[2] + (shown ? "\" did not show" : "\" did not go") + " within " +
+                                          fmt(seconds) + " s"};
+    }
+    if (sub == "await-app") {
+        if (w.size() != 3 || (w[2] != "background" && w[2] != "active")) return usage("window await-app background|active");
+        auto app = ui::Application::sharedApplication();
+        const auto wanted = w[2] == "background" ? ui::ApplicationState::Background : ui::ApplicationState::Active;
+        if (fnd::RunLoop::main().runUntil([&] { return app->applicationState() == wanted; }, 30))
+            return answer("app " + w[2]);
+        return Result{Result::Failed, "the app is not " + w[2]};
+    }
+    if (sub == "where") {
+        if (w.size() != 3) return usage("window where \"TEXT\"|#N");
+        auto v = CommandInterpreter::inputNamed(w[2]);
+        if (!v) v = UIDriver::findTappableByText(w[2]);
+        if (!v) v = UIDriver::findByText(w[2]);
+        if (!v) return Result{Result::Failed, "nothing visible shows \"" + w[2] + "\""};
+        const auto r = onScreen(v);
+        return answer(fmt(r.x()) + " " + fmt(r.y()) + " " + fmt(r.width()) + " " + fmt(r.height()));
+    }
+    if (sub == "nodes") {
+        auto nodes = UIDriver::gesturePadNodes();
+        if (nodes.empty()) return Result{Result::Failed, "no gesture pad is visible"};
+        std::string out;
+        for (auto& p : nodes) out += (out.empty() ? "" : " ") + fmt(p.x) + " " + fmt(p.y);
+        return answer(out);
+    }
+    return usage("window [sync | await|await-gone \"TEXT\"|PICTURE|CLASS [SECONDS] | await-app background|active |\n"
+                 "        where \"TEXT\"|#N | nodes]");
+}
+
+} // namespace app

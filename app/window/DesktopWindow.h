@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CommandInterpreter.h"
+#include "app/window/Finger.h"
+#include "app/window/NativePages.h"
+
+struct _GtkWidget;
+struct _GtkIMContext;
+
+namespace fnd {
+class Timer;
+}
+namespace gfx {
+class Canvas;
+}
+namespace ui {
+class View;
+}
+
+namespace app {
+
+// harvest on the desktop: one window the size of the phone's screen showing
+// what the platform draws, redrawn when the screen changes (at most
+// kFrameRate times a second, never while nothing changes). The mouse is a
+// finger, the keyboard types into the focused field through the desktop's
+// input method, and keys or the right button's menu stand for what the phone
+// does without a touch (background, push, camera, snapshot). Runs on the
+// main run loop: the toolkit's events come through the web engine's loop.
+class DesktopWindow {
+public:
+    static constexpr double kFrameRate = 60;
+
+    // scale 0: 2 where the desktop has room for it, else 1. `pageBase`: the
+    // service whose page the sample push message opens.
+    DesktopWindow(CommandInterpreter& interpreter, std::ostream& out, int scale = 0, std::string snapshots = {},
+                  std::string pageBase = {});
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // Starts the toolkit (on a private display when none is set), makes the
+    // phone's screen the window's scale and shows the window once it is on
+    // the display. False, with the reason, when there is no desktop here.
+    bool open(std::string& error);
+    bool isOpen() const { return window_ != nullptr; }
+    int scale() const { return scale_; }
+    // The window was closed by the desktop.
+    void setCloseHandler(std::function<void()> handler) { onClose_ = std::move(handler); }
+
+    // "window ..." lines of the terminal; nullopt for any other line.
+    std::optional<CommandInterpreter::Result> command(const std::vector<std::string>& words);
+    // One line about the window: its id, display and scale.
+    std::string describe() const;
+
+    // Redraws when the screen changed since the last frame (the frame timer).
+    void tick();
+    // Draws the screen now and waits until the display shows it.
+    void sync();
+    uint64_t frames() const { return frames_; }
+    // Pages of the web engine shown natively over the window now.
+    size_t nativePages() const { return pages_ ? pages_->shown() : 0; }
+
+    // A summary of what the shown windows draw, cheap to take at every frame:
+    // the view tree's frames, offsets, visibility, colours, texts and pictures.
+    static uint64_t screenPrint();
+
+private:
+    struct Handlers;
+    friend struct Handlers;
+
+    void render();
+    void press(double x, double y, int button);
+    void motion(double x, double y);
+    void release(double x, double y, int button);
+    void scroll(double x, double y, double dx, double dy);
+    bool key(void* event);
+    void commit(const std::string& text);
+    void focusChanged();
+    void showMenu(void* event);
+    // The app is in the background (the window shows that instead of touches).
+    bool away() const;
+    void toggleBackground();
+    void pushDialog();
+    void cameraDialog();
+    void snapshotToFile();
+    void markChanged() { changed_ = true; }
+
+    CommandInterpreter& interpreter_;
+    std::ostream& out_;
+    int scale_;
+    std::string snapshots_;
+    std::string pageBase_;
+    int shots_ = 0;
+    std::function<void()> onClose_;
+    Finger finger_;
+    _GtkWidget* window_ = nullptr;
+    _GtkWidget* area_ = nullptr;
+    _GtkWidget* layers_ = nullptr;  // the drawing, and the engine's pages over it
+    std::unique_ptr<NativePages> pages_;
+    _GtkIMContext* im_ = nullptr;
+    std::unique_ptr<gfx::Canvas> frame_;
+    std::shared_ptr<fnd::Timer> timer_;
+    std::weak_ptr<ui::View> focused_;
+    uint64_t shown_ = 0;
+    uint64_t frames_ = 0;
+    uint64_t drawn_ = 0;  // the frame the display shows
+    bool changed_ = true;
+    bool drawnAway_ = false;  // the frame shows the app in the background
+};
+
+} // namespace app

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <utility>
+
+#include "platform/ui/Types.h"
+
+namespace ui {
+class ScrollView;
+class TouchSequence;
+class Window;
+} // namespace ui
+
+namespace app {
+
+// The mouse as one finger on the screen (points, screen coordinates). A
+// press starts a touch in the front-most window under it; the touch follows
+// the pointer until it travels past the slop over a scroll view that moves
+// that way: then, as on the phone, the scroll view takes the finger (the
+// touch is cancelled) and the content follows it; the release hands it the
+// finger's speed, so it decelerates, pages or refreshes.
+class Finger {
+public:
+    static constexpr double kSlop = 10;
+    // The speed is measured over the last moves within this time.
+    static constexpr double kSpeedWindow = 0.1;
+    // Points a wheel step scrolls.
+    static constexpr double kWheelStep = 40;
+
+    Finger();
+    ~Finger();
+    Finger(const Finger&) = delete;
+    Finger& operator=(const Finger&) = delete;
+
+    // False when nothing under the point takes touches.
+    bool press(ui::Point screen);
+    void move(ui::Point screen);
+    void release(ui::Point screen);
+    // The pointer left the desktop's grip (the window lost it).
+    void cancel();
+    bool isDown() const { return down_; }
+    bool isScrolling() const { return scroll_ != nullptr; }
+
+    // The wheel: the scroll view under the point that moves that way scrolls
+    // by `steps` (wheel steps, positive down and right; up and down when
+    // both are given), kept in its range.
+    static bool wheel(ui::Point screen, ui::Point steps);
+    // The front-most shown window holding the point.
+    static std::shared_ptr<ui::Window> windowAt(ui::Point screen);
+
+private:
+    ui::Point inWindow(ui::Point screen) const;
+    void sample(ui::Point screen);
+    // Points per second of the finger over the last moves.
+    ui::Point speed() const;
+
+    bool down_ = false;
+    std::shared_ptr<ui::Window> window_;
+    std::unique_ptr<ui::TouchSequence> touch_;
+    std::shared_ptr<ui::ScrollView> scroll_;
+    ui::Point start_, last_;
+    std::deque<std::pair<double, ui::Point>> samples_;
+};
+
+} // namespace app
