@@ -8,7 +8,6 @@
 #include "platform/ui/Window.h"
 #include "platform/web/EngineView.h"
 #include "platform/web/WebView.h"
-#include "shell/web/QVMBaseWebViewController.h"
 #include "shell/web/QVMWebPageView.h"
 
 #include <gtk/gtk.h>
@@ -33,14 +32,14 @@ namespace {
 // runs on the engine.
 GtkWidget* engineWidgetOf(const std::shared_ptr<QVMWebPageView>& page,
                           std::shared_ptr<ui::ViewController>& screen) {
-    for (ui::ViewPtr v = page; v; v = v->superview()) {
-        auto host = std::dynamic_pointer_cast<QVMBaseWebViewController>(ui::ViewController::controllerOfView(v.get()));
-        if (!host) continue;
-        auto engine = host->webView()->engineView();
-        if (!engine || !engine->webView()) return nullptr;
-        screen = host;
-        return GTK_WIDGET(engine->webView());
-    }
+    auto shown = page->enginePage();
+    auto engine = shown ? shown->engine() : nullptr;
+    if (!engine || !engine->webView()) return nullptr;
+    for (ui::ViewPtr v = page; v; v = v->superview())
+        if (auto owner = ui::ViewController::controllerOfView(v.get())) {
+            screen = owner;
+            return GTK_WIDGET(engine->webView());
+        }
     return nullptr;
 }
 

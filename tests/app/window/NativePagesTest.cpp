@@ -13,15 +13,10 @@
 // The engine's page widgets over a window's drawing, following their screens.
 class NativePagesTest : public WebHostTest {
 protected:
-    void SetUp() override {
-        web::WebView::setUsesEngine(true);
-        WebHostTest::SetUp();
-    }
     void TearDown() override {
         pages.reset();
         if (desk) gtk_widget_destroy(desk);
         WebHostTest::TearDown();
-        web::WebView::setUsesEngine(false);
     }
     // A desktop window's layers, off screen (the engine's toolkit runs once a page opened).
     void makeLayers() {
