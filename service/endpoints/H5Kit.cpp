@@ -36,6 +36,9 @@ input[type=text], input[type=password] { width: 100%; height: 44px; padding: 0 1
            color: #e0383e; font-size: 14px; }
 .message.shown { display: block; }
 .actions { padding: 6px 16px 24px; }
+/* Inside a card the card's own padding insets them already. */
+.card .message { margin: 10px 0; }
+.card .actions { padding: 6px 0 10px; }
 button.primary, a.primary { display: block; width: 100%; height: 46px; border: 0; border-radius: 4px;
        background: #fc6368; color: #fff; font-size: 17px; text-align: center; line-height: 46px; text-decoration: none; }
 button.primary:disabled { background: #ccc; }
