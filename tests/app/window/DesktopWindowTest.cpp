@@ -24,6 +24,8 @@
 
 #include "platform/graphics/Image.h"
 
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace {
@@ -79,6 +81,29 @@ bool runTool(std::vector<std::string> args, const std::string& display) {
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
     return reap(pid, kStepSeconds) == 0;
+}
+
+// Puts characters the keyboard lacks into the display's keymap for good.
+// xdotool would otherwise bind each to a spare key only while it types it, and
+// a busy client that reads the key after the binding is undone gets nothing.
+bool bindCharacters(const std::string& display, const std::vector<char32_t>& characters) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    int first = 0, last = 0, perCode = 0;
+    XDisplayKeycodes(x, &first, &last);
+    KeySym* map = XGetKeyboardMapping(x, static_cast<KeyCode>(first), last - first + 1, &perCode);
+    size_t next = 0;
+    for (int code = last; code >= first && next < characters.size(); --code) {
+        bool unused = true;
+        for (int i = 0; i < perCode; ++i) unused = unused && map[(code - first) * perCode + i] == NoSymbol;
+        if (!unused) continue;
+        KeySym sym = 0x01000000 + characters[next++];
+        XChangeKeyboardMapping(x, code, 1, &sym, 1);
+    }
+    XFree(map);
+    XSync(x, False);
+    XCloseDisplay(x);
+    return next == characters.size();
 }
 
 bool haveTool(const char* name) {
@@ -205,6 +230,8 @@ public:
         // No window manager on the display: the window takes the keyboard.
         return xdo({"windowfocus", "--sync", window_});
     }
+
+    const std::string& display() const { return display_; }
 
     // A terminal line whose answer is one line ("window: ..." or a failure).
     std::string ask(const std::string& line) {
@@ -371,6 +398,7 @@ TEST_F(DesktopWindow, LogsInWithTheMouseAndKeyboardAndShowsTheTotalWhereTheTreeS
     // where the next field is now.
     ASSERT_TRUE(h.click("#1"));
     // Chinese through the input method, taken back with Backspace.
+    ASSERT_TRUE(bindCharacters(h.display(), {U'禾', U'澜'}));
     ASSERT_TRUE(h.xdo({"type", "--delay", "20", "禾澜"}));
     ASSERT_EQ(h.await("禾澜"), "window: shown 禾澜") << h.tail();
     ASSERT_TRUE(h.xdo({"key", "BackSpace", "BackSpace"}));
