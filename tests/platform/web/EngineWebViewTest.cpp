@@ -329,7 +329,11 @@ TEST_F(EngineWebViewTest, ThePagesTimeOutIsForItsDocumentNotItsPictures) {
     request.url = url("/m/t/picture.html");
     request.timeout = 10;
     view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/held.html"); }));
+    // The page's text is readable (its document arrived), its picture is held.
+    ASSERT_TRUE(waitFor([&] {
+        return contains(paths(), "/m/t/held.html") &&
+               view->stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''") == "文";
+    }));
     runFor(10.5);
     EXPECT_TRUE(rec->errors.empty()) << rec->errors.front().description;
     EXPECT_TRUE(view->isLoading());
