@@ -319,6 +319,27 @@ TEST_F(EngineWebViewTest, ErrorPagesFinishTimeOutsAndTransportFailuresFail) {
     EXPECT_EQ(rec->finished, 0);
 }
 
+TEST_F(EngineWebViewTest, ThePagesTimeOutIsForItsDocumentNotItsPictures) {
+    page("/m/t/picture.html", "<html><head><title>图</title></head><body>文<img src='/m/t/held.html'></body></html>");
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
+    ASSERT_NE(view->engineView(), nullptr);
+    net::HTTPRequest request;
+    request.url = url("/m/t/picture.html");
+    request.timeout = 10;
+    view->loadRequest(request);
+    // The page's text is readable (its document arrived), its picture is held.
+    ASSERT_TRUE(waitFor([&] {
+        return contains(paths(), "/m/t/held.html") &&
+               view->stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''") == "文";
+    }));
+    runFor(10.5);
+    EXPECT_TRUE(rec->errors.empty()) << rec->errors.front().description;
+    EXPECT_TRUE(view->isLoading());
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.body.innerText"), "文");
+}
+
 TEST_F(EngineWebViewTest, ManyViewsComeAndGoInOneProcess) {
     for (int i = 0; i < 4; ++i) {
         auto view = web::WebView::create();
