@@ -344,7 +344,23 @@ struct EngineView::Signals {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
         const net::HTTPRequest request = requestFrom(webkit_navigation_action_get_request(action));
         const NavigationType kind = navigationType(webkit_navigation_action_get_navigation_type(action));
+        if (!self->inPlace_.empty() && request.url == self->inPlace_) {
+            // Already decided as the link it came from.
+            self->inPlace_.clear();
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
         const bool allow = !self->client_.decide || self->client_.decide(request, kind);
+        if (allow && type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            // No second window here: a link aimed at a new one opens in this view.
+            webkit_policy_decision_ignore(decision);
+            self->inPlace_ = request.url;
+            auto alive = self->alive_;
+            fnd::MainQueue::async([self, alive, url = request.url] {
+                if (*alive) webkit_web_view_load_uri(self->view_, url.c_str());
+            });
+            return TRUE;
+        }
         if (allow) {
             webkit_policy_decision_use(decision);
             return TRUE;

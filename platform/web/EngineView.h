@@ -169,6 +169,8 @@ private:
     bool skipFinish_ = false;
     // Hosts whose certificate this load already checked.
     std::set<std::string> tlsRetried_;
+    // A link aimed at a new window, allowed and now loading in this view.
+    std::string inPlace_;
     net::HTTPRequest pending_;
     net::HTTPRequest committed_;
     std::shared_ptr<fnd::Timer> timeout_;

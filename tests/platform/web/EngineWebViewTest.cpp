@@ -270,6 +270,30 @@ TEST_F(EngineWebViewTest, RefusedNavigationFailsWithFrameLoadInterrupted) {
     EXPECT_EQ(rec->titles.back(), "框架");
 }
 
+TEST_F(EngineWebViewTest, ALinkAimedAtANewWindowOpensInTheViewAskedOnce) {
+    auto [view, rec] = recordedView();
+    ASSERT_NE(view->engineView(), nullptr);
+    net::HTTPRequest request;
+    request.url = url("/m/t/one.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1; }));
+    rec->asked.clear();
+    view->stringByEvaluatingJavaScriptFromString("var a = document.getElementById('next'); a.target = '_blank'; a.click();");
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2; })) << rec->asked.size();
+    EXPECT_EQ(view->currentURL(), url("/m/t/two.html"));
+    EXPECT_EQ(rec->asked, std::vector<std::string>{url("/m/t/two.html")});
+    EXPECT_TRUE(view->canGoBack());
+
+    // Refused, it opens nowhere.
+    rec->refuse = "one.html";
+    view->stringByEvaluatingJavaScriptFromString(
+        "var b = document.createElement('a'); b.href = '/m/t/one.html'; b.target = '_blank';"
+        "document.body.appendChild(b); b.click();");
+    ASSERT_TRUE(waitFor([&] { return !rec->errors.empty(); }));
+    EXPECT_EQ(rec->errors[0].code, web::kFrameLoadInterruptedByPolicyChange);
+    EXPECT_EQ(view->currentURL(), url("/m/t/two.html"));
+}
+
 TEST_F(EngineWebViewTest, ErrorPagesFinishTimeOutsAndTransportFailuresFail) {
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
