@@ -79,13 +79,19 @@ void WebEngine::prepareNow() {
     (void)prepared;
 }
 
+namespace {
+bool showsPages = false;
+}
+
+void WebEngine::willShowPages() { showsPages = true; }
+
 void WebEngine::prepareBeforeScripts() {
-    bool loaded = false;
+    bool prepare = showsPages;
     if (void* library = dlopen("libwebkit2gtk-4.1.so.0", RTLD_LAZY | RTLD_NOLOAD)) {
-        loaded = true;
+        prepare = true;
         dlclose(library);
     }
-    if (loaded) prepareNow();
+    if (prepare) prepareNow();
 }
 
 WebEngine::WebEngine() = default;

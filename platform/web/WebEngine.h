@@ -25,10 +25,12 @@ public:
     // engine (the same library) first runs on its own, or the engine's loads
     // never reach the main loop later. No display, no process, but loading the
     // engine's library costs ~80 ms: the script engine calls this on its first
-    // use and it acts only when the library is loaded already (prepareNow:
-    // unconditionally).
+    // use and it acts only when the library is loaded already or the process
+    // will show pages (willShowPages: a program that shows none, or runs no
+    // script, never loads it; prepareNow: unconditionally).
     static void prepareBeforeScripts();
     static void prepareNow();
+    static void willShowPages();
 
     // Idempotent; false (reason in error()) when the engine cannot run here.
     bool start();
