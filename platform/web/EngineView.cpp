@@ -413,9 +413,13 @@ struct EngineView::Signals {
         auto* self = static_cast<EngineView*>(data);
         // The end of a load this view replaced: not the new one's.
         if (self->awaitingStart_) return TRUE;
-        if (std::exchange(self->untrusted_, false) ||
-            (uri && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && !self->stopRequested_ &&
-             refusedHosts().count(hostOf(uri)))) {
+        // Once the engine refused a host's certificate (in any view, a picture
+        // or a frame included) it cancels later loads there without a word:
+        // a secure load that ends so, unasked, is that refusal.
+        const bool refusedBefore = uri && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) &&
+                                   !self->stopRequested_ &&
+                                   (refusedHosts().count(hostOf(uri)) || g_str_has_prefix(uri, "https:"));
+        if (std::exchange(self->untrusted_, false) || refusedBefore) {
             if (uri) refusedHosts().insert(hostOf(uri));
             self->failLoad(fnd::Error(fnd::url_error::kDomain, fnd::url_error::kServerCertificateUntrusted,
                                       "The certificate for this server is invalid.",
