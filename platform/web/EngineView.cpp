@@ -1,5 +1,6 @@
 #include "platform/web/EngineView.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <utility>
@@ -322,6 +323,22 @@ void dropRequestCookies(std::function<void()> then = nullptr) {
             countdown);
         soup_cookie_free(cookie);
     }
+}
+
+// The engine's cookies as the client last knew them, and which hand-over of
+// the client's store that was. A look at the engine's store taken before the
+// last hand-over is stale: the client's store was the truth then.
+struct KnownCookies {
+    std::vector<net::Cookie> cookies;
+    uint64_t handOver = 0;
+};
+KnownCookies& knownCookies() {
+    static KnownCookies known;
+    return known;
+}
+
+bool sameCookie(const net::Cookie& a, const net::Cookie& b) {
+    return a.name == b.name && a.domain == b.domain && a.path == b.path;
 }
 
 // A message handler's connection: the view may be gone when the signal comes.
@@ -692,7 +709,10 @@ void EngineView::loadAgain(const net::HTTPRequest& request) {
 
 void EngineView::pushCookies(std::function<void()> then) {
     GList* list = nullptr;
-    for (const auto& c : net::CookieStore::shared()->cookies()) {
+    auto& known = knownCookies();
+    known.cookies = net::CookieStore::shared()->cookies();
+    ++known.handOver;
+    for (const auto& c : known.cookies) {
         SoupCookie* cookie = soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(), -1);
         soup_cookie_set_secure(cookie, c.secure);
         soup_cookie_set_http_only(cookie, c.httpOnly);
@@ -733,9 +753,19 @@ void EngineView::pushCookies(std::function<void()> then) {
 void EngineView::pullCookies() {
     webkit_cookie_manager_get_all_cookies(
         cookieManager(), nullptr,
-        [](GObject* source, GAsyncResult* async, gpointer) {
+        [](GObject* source, GAsyncResult* async, gpointer handOver) {
             GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), async, nullptr);
+            auto& known = knownCookies();
+            if (GPOINTER_TO_SIZE(handOver) != known.handOver) {
+                g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+                return;
+            }
             auto store = net::CookieStore::shared();
+            const std::vector<net::Cookie> before = std::exchange(known.cookies, {});
+            const std::vector<net::Cookie> client = store->cookies();
+            auto in = [](const std::vector<net::Cookie>& list, const net::Cookie& c) {
+                return std::any_of(list.begin(), list.end(), [&](const net::Cookie& o) { return sameCookie(o, c); });
+            };
             for (GList* item = list; item; item = item->next) {
                 auto* cookie = static_cast<SoupCookie*>(item->data);
                 net::Cookie c;
@@ -747,11 +777,18 @@ void EngineView::pullCookies() {
                 c.httpOnly = soup_cookie_get_http_only(cookie);
                 if (isRequestCookie(c)) continue;
                 if (GDateTime* expires = soup_cookie_get_expires(cookie)) c.expires = g_date_time_to_unix(expires);
+                known.cookies.push_back(c);
+                // Unchanged since the client had it and gone from its store: the client removed it.
+                auto was = std::find_if(before.begin(), before.end(), [&](const net::Cookie& o) { return sameCookie(o, c); });
+                if (was != before.end() && was->value == c.value && !in(client, c)) continue;
                 store->setCookie(c);
             }
+            // Gone from the engine's store: a page removed it.
+            for (const auto& c : before)
+                if (!in(known.cookies, c)) store->deleteCookie(c);
             g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
         },
-        nullptr);
+        GSIZE_TO_POINTER(knownCookies().handOver));
 }
 
 void EngineView::loadHTML(const std::string& html, const std::string& baseURL) {

@@ -689,6 +689,54 @@ TEST_F(EngineWebViewTest, PagesAndTheClientShareOneCookieStore) {
     store->deleteAllCookies();
 }
 
+TEST_F(EngineWebViewTest, ACookieAPageRemovesIsGoneForTheClientAndTheNextLoad) {
+    service->route("GET", "/m/t/drop.html", [this](const svc::ServiceRequest& r) {
+        record(r);
+        auto reply = svc::ServiceReply::text("<title>退</title>", "text/html;charset=UTF-8");
+        reply.headers.push_back({"Set-Cookie", "h5session=; Path=/; Max-Age=0"});
+        return reply;
+    });
+    auto store = net::CookieStore::shared();
+    store->deleteAllCookies();
+    net::Cookie session;
+    session.name = "h5session";
+    session.value = "abc";
+    session.domain = "127.0.0.1";
+    store->setCookie(session);
+
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
+    ASSERT_NE(view->engineView(), nullptr);
+    net::HTTPRequest request;
+    request.url = url("/m/t/drop.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    EXPECT_TRUE(waitFor([&] { return store->cookies().empty(); })) << store->cookies().size();
+
+    // Whatever the store still held goes to the page again on its next load.
+    request.url = url("/m/t/one.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 || !rec->errors.empty(); }));
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].cookie, "h5session=abc");
+        EXPECT_EQ(seen[1].cookie, "");
+    }
+
+    // The other way round: what the client removed stays removed when the
+    // page changes its cookies later.
+    ASSERT_EQ(view->stringByEvaluatingJavaScriptFromString("document.cookie = 'first=1; path=/'"), "first=1; path=/");
+    ASSERT_TRUE(waitFor([&] { return store->cookies().size() == 1; }));
+    store->deleteAllCookies();
+    view->stringByEvaluatingJavaScriptFromString("document.cookie = 'second=2; path=/'");
+    ASSERT_TRUE(waitFor([&] { return !store->cookies().empty(); }));
+    ASSERT_EQ(store->cookies().size(), 1u);
+    EXPECT_EQ(store->cookies()[0].name, "second");
+    store->deleteAllCookies();
+}
+
 TEST_F(EngineWebViewTest, ScriptPanelsAreLoggedConfirmAnswersNoAndPromptNothing) {
     std::vector<std::string> lines;
     fnd::Log::setSink([&](const std::string& line) { lines.push_back(line); });
