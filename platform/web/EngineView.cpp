@@ -762,10 +762,11 @@ void EngineView::pullCookies() {
             }
             auto store = net::CookieStore::shared();
             const std::vector<net::Cookie> before = std::exchange(known.cookies, {});
-            const std::vector<net::Cookie> client = store->cookies();
             auto in = [](const std::vector<net::Cookie>& list, const net::Cookie& c) {
                 return std::any_of(list.begin(), list.end(), [&](const net::Cookie& o) { return sameCookie(o, c); });
             };
+            // Every cookie the engine holds, a request's own included.
+            std::vector<net::Cookie> present;
             for (GList* item = list; item; item = item->next) {
                 auto* cookie = static_cast<SoupCookie*>(item->data);
                 net::Cookie c;
@@ -775,17 +776,19 @@ void EngineView::pullCookies() {
                 c.path = soup_cookie_get_path(cookie) ? soup_cookie_get_path(cookie) : "/";
                 c.secure = soup_cookie_get_secure(cookie);
                 c.httpOnly = soup_cookie_get_http_only(cookie);
+                present.push_back(c);
                 if (isRequestCookie(c)) continue;
                 if (GDateTime* expires = soup_cookie_get_expires(cookie)) c.expires = g_date_time_to_unix(expires);
                 known.cookies.push_back(c);
-                // Unchanged since the client had it and gone from its store: the client removed it.
+                // Unchanged by the page since the hand-over: the client's store
+                // stays as it is now (it may have changed or removed it since).
                 auto was = std::find_if(before.begin(), before.end(), [&](const net::Cookie& o) { return sameCookie(o, c); });
-                if (was != before.end() && was->value == c.value && !in(client, c)) continue;
+                if (was != before.end() && was->value == c.value) continue;
                 store->setCookie(c);
             }
             // Gone from the engine's store: a page removed it.
             for (const auto& c : before)
-                if (!in(known.cookies, c)) store->deleteCookie(c);
+                if (!in(present, c)) store->deleteCookie(c);
             g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
         },
         GSIZE_TO_POINTER(knownCookies().handOver));

@@ -734,6 +734,15 @@ TEST_F(EngineWebViewTest, ACookieAPageRemovesIsGoneForTheClientAndTheNextLoad) {
     ASSERT_TRUE(waitFor([&] { return !store->cookies().empty(); }));
     ASSERT_EQ(store->cookies().size(), 1u);
     EXPECT_EQ(store->cookies()[0].name, "second");
+
+    // A value the client changed since is not overwritten by the engine's older one.
+    net::Cookie newer = store->cookies()[0];
+    newer.value = "3";
+    store->setCookie(newer);
+    view->stringByEvaluatingJavaScriptFromString("document.cookie = 'third=1; path=/'");
+    ASSERT_TRUE(waitFor([&] { return store->cookies().size() == 2; }));
+    for (const auto& c : store->cookies())
+        if (c.name == "second") EXPECT_EQ(c.value, "3");
     store->deleteAllCookies();
 }
 
