@@ -24,6 +24,7 @@
 #include "core/network/QVMConfig.h"
 #include "platform/foundation/Settings.h"
 #include "platform/graphics/Image.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -221,6 +222,8 @@ TEST_F(PersonalRowsTest, TheHeadRowChoosesItsCellAndMask) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         overview(c.data);
+        // The last case's picture has reached the stand-in before counting.
+        ASSERT_TRUE(waitFor([] { return net::ImageLoader::shared()->undeliveredCount() == 0; }));
         const size_t loads = requests("/proxy/upfile/hp/none.png").size();
         page = showPersonal();
         auto cell = page->tableView->cellForRowAtIndexPath({0, 0});
