@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <glib.h>
 
@@ -11,6 +12,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "platform/web/EngineView.h"
+#include "platform/web/WebEngine.h"
 
 namespace web {
 
@@ -22,23 +24,6 @@ constexpr double kTapSlop = 10;
 std::vector<std::weak_ptr<EnginePageView>>& registry() {
     static std::vector<std::weak_ptr<EnginePageView>> views;
     return views;
-}
-
-// Runs the engine's events for up to `seconds` (real time).
-void waitForEngine(double seconds) {
-    bool expired = false;
-    GSource* deadline = g_timeout_source_new(static_cast<guint>(std::max(1.0, seconds * 1000)));
-    g_source_set_callback(
-        deadline,
-        [](gpointer flag) -> gboolean {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &expired, nullptr);
-    g_source_attach(deadline, nullptr);
-    g_main_context_iteration(nullptr, TRUE);
-    g_source_destroy(deadline);
-    g_source_unref(deadline);
 }
 
 } // namespace
@@ -190,7 +175,9 @@ bool EnginePageView::settleShown(double cap) {
             // Work the page hands to the app (bridge calls) runs meanwhile;
             // timers wait for the app's clock.
             fnd::RunLoop::main().runUntilIdle();
-            waitForEngine(0.02);
+            // One turn of the engine's events, 20 ms at the most.
+            bool turned = false;
+            WebEngine::runEvents([&] { return std::exchange(turned, true); }, 0.02);
             e = page->engine();
         }
         if (!e) continue;

@@ -147,23 +147,6 @@ WebKitCookieManager* cookieManager() {
 
 // Hosts whose certificate was refused: the engine then cancels later loads
 // there instead of reporting the certificate again.
-// Turns the engine's loop until done() holds or the time (real seconds) is up.
-void iterateUntil(const std::function<bool()>& done, double timeout) {
-    bool expired = false;
-    GSource* deadline = g_timeout_source_new(static_cast<guint>(timeout * 1000));
-    g_source_set_callback(
-        deadline,
-        [](gpointer flag) -> gboolean {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &expired, nullptr);
-    g_source_attach(deadline, nullptr);
-    while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
-    g_source_destroy(deadline);
-    g_source_unref(deadline);
-}
-
 std::set<std::string>& refusedHosts() {
     static std::set<std::string> hosts;
     return hosts;
@@ -935,7 +918,7 @@ std::optional<std::string> EngineView::callBack(const std::string& request, doub
             if (reply) g_object_unref(reply);
         },
         pending);
-    iterateUntil([&] { return state->done; }, timeout);
+    WebEngine::runEvents([&] { return state->done; }, timeout);
     std::optional<std::string> out = state->reply;
     if (state->done)
         delete state;
@@ -981,7 +964,7 @@ EngineView::Result EngineView::evaluateNow(const std::string& script, double tim
         state->done = true;
         state->result = result;
     });
-    iterateUntil([&] { return state->done; }, timeout);
+    WebEngine::runEvents([&] { return state->done; }, timeout);
     if (!state->done) state->result.exception = "no answer";
     return state->result;
 }

@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/web/EngineView.h"
+#include "platform/web/WebEngine.h"
 
 namespace web::screen {
 
@@ -310,19 +311,7 @@ gfx::ImagePtr pixels(EngineView& view) {
             call->done = true;
         },
         call);
-    bool expired = false;
-    GSource* deadline = g_timeout_source_new(static_cast<guint>(kAnswerSeconds * 1000));
-    g_source_set_callback(
-        deadline,
-        [](gpointer flag) -> gboolean {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &expired, nullptr);
-    g_source_attach(deadline, nullptr);
-    while (!call->done && !expired) g_main_context_iteration(nullptr, TRUE);
-    g_source_destroy(deadline);
-    g_source_unref(deadline);
+    WebEngine::runEvents([&] { return call->done; }, kAnswerSeconds);
     if (!call->done) {
         // The engine answers the cancellation later; the call frees itself then.
         g_cancellable_cancel(cancellable);

@@ -94,6 +94,22 @@ void WebEngine::prepareBeforeScripts() {
     if (prepare) prepareNow();
 }
 
+void WebEngine::runEvents(const std::function<bool()>& done, double seconds) {
+    bool expired = false;
+    GSource* deadline = g_timeout_source_new(static_cast<guint>(std::max(1.0, seconds * 1000)));
+    g_source_set_callback(
+        deadline,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired, nullptr);
+    g_source_attach(deadline, nullptr);
+    while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(deadline);
+    g_source_unref(deadline);
+}
+
 WebEngine::WebEngine() = default;
 WebEngine::~WebEngine() = default;
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ public:
     static void prepareBeforeScripts();
     static void prepareNow();
     static void willShowPages();
+
+    // Turns the engine's events until done() holds or `seconds` of real
+    // time are up (done() is asked before each turn).
+    static void runEvents(const std::function<bool()>& done, double seconds);
 
     // Idempotent; false (reason in error()) when the engine cannot run here.
     bool start();
