@@ -77,7 +77,7 @@ onBridgeReady(function () {
 // What each page is called in its bar.
 const std::map<std::string, std::string>& pageTitles() {
     static const std::map<std::string, std::string> titles = {
-        {"/m/tpk/pay/contract_pay.do", "确认购买"},
+        {"/m/tpk/pay/contract_pay.do", "产品购买"},
         {"/m/fjq/pay/fund_pay.do", "基金申购"},
         {"/m/tpk/account/account.do", "恒岚计资产"},
         {"/m/smv/account/smvaccount.do", "周汐计资产"},
