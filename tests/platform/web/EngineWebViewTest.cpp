@@ -85,6 +85,17 @@ protected:
         return out;
     }
     std::string url(const std::string& path) const { return service->plainBaseURL() + path; }
+    // The client's store holding just this loopback cookie.
+    std::shared_ptr<net::CookieStore> onlyCookie(const std::string& name, const std::string& value) {
+        auto store = net::CookieStore::shared();
+        store->deleteAllCookies();
+        net::Cookie cookie;
+        cookie.name = name;
+        cookie.value = value;
+        cookie.domain = "127.0.0.1";
+        store->setCookie(cookie);
+        return store;
+    }
 
     std::unique_ptr<svc::Service> service;
     std::mutex mutex;
@@ -639,13 +650,7 @@ TEST_F(EngineWebViewTest, PagesAndTheClientShareOneCookieStore) {
         return reply;
     });
     page("/m/t/app.js", "var loaded = true;");
-    auto store = net::CookieStore::shared();
-    store->deleteAllCookies();
-    net::Cookie purse;
-    purse.name = "PURSE";
-    purse.value = "p1";
-    purse.domain = "127.0.0.1";
-    store->setCookie(purse);
+    auto store = onlyCookie("PURSE", "p1");
 
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
@@ -696,13 +701,7 @@ TEST_F(EngineWebViewTest, ACookieAPageRemovesIsGoneForTheClientAndTheNextLoad) {
         reply.headers.push_back({"Set-Cookie", "h5session=; Path=/; Max-Age=0"});
         return reply;
     });
-    auto store = net::CookieStore::shared();
-    store->deleteAllCookies();
-    net::Cookie session;
-    session.name = "h5session";
-    session.value = "abc";
-    session.domain = "127.0.0.1";
-    store->setCookie(session);
+    auto store = onlyCookie("h5session", "abc");
 
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
