@@ -1,6 +1,5 @@
 #include "platform/web/WebView.h"
 
-#include <set>
 
 #include <webkit2/webkit2.h>
 
@@ -43,27 +42,15 @@ const std::string& empty() {
     return none;
 }
 
-std::set<const WebView*>& liveViews() {
-    static std::set<const WebView*> views;
-    return views;
-}
-
 } // namespace
 
 std::shared_ptr<WebView> WebView::create() {
     std::shared_ptr<WebView> view(new WebView());
     view->attachEngine();
-    liveViews().insert(view.get());
     return view;
 }
 
-WebView::~WebView() { liveViews().erase(this); }
-
-bool WebView::anyLoading() {
-    for (const WebView* view : liveViews())
-        if (view->requested_ || view->isLoading()) return true;
-    return false;
-}
+WebView::~WebView() = default;
 
 void WebView::attachEngine() {
     std::weak_ptr<WebView> weak = weak_from_this();
@@ -80,7 +67,6 @@ void WebView::attachEngine() {
     };
     client.didStart = [weak] {
         auto self = weak.lock();
-        if (self) self->requested_ = false;
         if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidStartLoad(*self);
     };
     client.didCommit = [weak] {
@@ -89,7 +75,6 @@ void WebView::attachEngine() {
     };
     client.didFinish = [weak] {
         auto self = weak.lock();
-        if (self) self->requested_ = false;
         if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidFinishLoad(*self);
     };
     // The platform reported every frame's finished load.
@@ -99,7 +84,6 @@ void WebView::attachEngine() {
     };
     client.didFail = [weak](const fnd::Error& error) {
         auto self = weak.lock();
-        if (self) self->requested_ = false;
         if (auto delegate = self ? self->delegate() : nullptr) delegate->didFailLoadWithError(*self, error);
     };
     client.scriptCall = [weak](const std::string& json) {
@@ -185,7 +169,6 @@ void WebView::reportProgress(double progress) {
 }
 
 void WebView::loadRequest(const net::HTTPRequest& request) {
-    requested_ = engine_ != nullptr;
     if (engine_)
         engine_->load(request);
     else
@@ -193,7 +176,6 @@ void WebView::loadRequest(const net::HTTPRequest& request) {
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
-    requested_ = engine_ != nullptr;
     if (engine_)
         engine_->loadHTML(html, baseURL);
     else
@@ -205,19 +187,16 @@ void WebView::stopLoading() {
 }
 void WebView::reload() {
     if (!engine_ || engine_->request().url.empty()) return;
-    requested_ = true;
     engine_->reload();
 }
 bool WebView::canGoBack() const { return engine_ && engine_->canGoBack(); }
 bool WebView::canGoForward() const { return engine_ && engine_->canGoForward(); }
 void WebView::goBack() {
     if (!canGoBack()) return;
-    requested_ = true;
     engine_->goBack();
 }
 void WebView::goForward() {
     if (!canGoForward()) return;
-    requested_ = true;
     engine_->goForward();
 }
 bool WebView::isLoading() const { return engine_ && engine_->isLoading(); }

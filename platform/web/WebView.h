@@ -41,10 +41,6 @@ public:
     static std::shared_ptr<WebView> create();
     ~WebView();
 
-    // Whether a view of the process has a load asked for or under way: the
-    // engine loads in real time, so whoever waits for pages to settle asks.
-    static bool anyLoading();
-
     // Null where the engine cannot run (no display).
     EngineView* engineView() const { return engine_.get(); }
 
@@ -104,8 +100,6 @@ private:
     std::shared_ptr<ScriptContext> engineContext_;
     std::function<void(double)> progressHandler_;
     double reportedProgress_ = 0;
-    // A load was asked for and has neither started nor ended.
-    bool requested_ = false;
 };
 
 } // namespace web
