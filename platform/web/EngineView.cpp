@@ -145,13 +145,6 @@ WebKitCookieManager* cookieManager() {
         webkit_web_context_get_website_data_manager(WebEngine::shared().context()));
 }
 
-// Hosts whose certificate was refused: the engine then cancels later loads
-// there instead of reporting the certificate again.
-std::set<std::string>& refusedHosts() {
-    static std::set<std::string> hosts;
-    return hosts;
-}
-
 // Settings and page content of its own: views related for their page process
 // would otherwise share them, and the WebKit-like view sets both.
 WebKitWebView* newWebView(WebKitWebView* relative, WebKitWebContext* context) {
@@ -417,10 +410,8 @@ struct EngineView::Signals {
         // or a frame included) it cancels later loads there without a word:
         // a secure load that ends so, unasked, is that refusal.
         const bool refusedBefore = uri && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) &&
-                                   !self->stopRequested_ &&
-                                   (refusedHosts().count(hostOf(uri)) || g_str_has_prefix(uri, "https:"));
+                                   !self->stopRequested_ && g_str_has_prefix(uri, "https:");
         if (std::exchange(self->untrusted_, false) || refusedBefore) {
-            if (uri) refusedHosts().insert(hostOf(uri));
             self->failLoad(fnd::Error(fnd::url_error::kDomain, fnd::url_error::kServerCertificateUntrusted,
                                       "The certificate for this server is invalid.",
                                       {{"NSErrorFailingURLStringKey", uri ? uri : ""}}));

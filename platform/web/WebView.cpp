@@ -1,6 +1,5 @@
 #include "platform/web/WebView.h"
 
-
 #include <webkit2/webkit2.h>
 
 #include <nlohmann/json.hpp>
