@@ -1,6 +1,8 @@
 // The stand-in's listener under stalled clients: a login's round trip behind
 // 200 connections that never finish their request, beside the same login on
 // an idle stand-in in the same loop (ratio near 1: nobody waits for them).
+// The pay page as the web engine asks for it (any encoding), beside the same
+// page asked for plain: what the stand-in's choice of encoding costs on loopback.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -52,5 +54,28 @@ void BM_LoginBehind200StalledConnections(benchmark::State& state) {
     bench::reportRatio(state, subject, reference, runs);
 }
 BENCHMARK(BM_LoginBehind200StalledConnections)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_PayPageAsTheEngineAsksVersusPlain(benchmark::State& state) {
+    auto service = plainStandIn();
+    const svc::Session session = service->state().createSession("20160001");
+    auto fetch = [&](const char* acceptEncoding) {
+        LoopbackSocket s(service->port());
+        s.send(std::string("GET /m/tpk/pay/contract_pay.do?encryptId=Q1ZN%2BdHBr%2FMDAx%3D HTTP/1.1\r\n"
+                           "Host: stand-in\r\nConnection: close\r\naccessToken: ") +
+               session.accessToken + "\r\nCookie: PURSE=" + session.purse + "\r\n" + acceptEncoding + "\r\n");
+        return LoopbackSocket::status(s.readToEnd()) == 200;
+    };
+    double subject = 0, reference = 0, runs = 0;
+    for (auto _ : state) {
+        bool ok = true;
+        // What libsoup sends for the engine.
+        subject += bench::secondsOf([&] { ok = fetch("Accept-Encoding: gzip, deflate, br\r\n") && ok; });
+        reference += bench::secondsOf([&] { ok = fetch("") && ok; });
+        if (!ok) state.SkipWithError("the pay page was not served");
+        ++runs;
+    }
+    bench::reportRatio(state, subject, reference, runs);
+}
+BENCHMARK(BM_PayPageAsTheEngineAsksVersusPlain)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace

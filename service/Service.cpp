@@ -1,5 +1,6 @@
 #include "service/Service.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -89,6 +90,37 @@ ServiceRequest toServiceRequest(const httplib::Request& req) {
     return r;
 }
 
+// One length, or none: where two differ (or one is no number), the body's end
+// is ambiguous and a proxy in front might frame the stream differently.
+bool contentLengthIsSound(const httplib::Request& req) {
+    std::string length;
+    auto [from, to] = req.headers.equal_range("Content-Length");
+    for (auto it = from; it != to; ++it) {
+        const std::string& field = it->second;
+        size_t pos = 0;
+        for (;;) {
+            const size_t comma = std::min(field.find(',', pos), field.size());
+            std::string value = field.substr(pos, comma - pos);
+            value.erase(0, value.find_first_not_of(" \t"));
+            value.erase(value.find_last_not_of(" \t") + 1);
+            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return false;
+            if (!length.empty() && value != length) return false;
+            length = value;
+            if (comma == field.size()) break;
+            pos = comma + 1;
+        }
+    }
+    return true;
+}
+
+// What a page costs in encoding on loopback, where the bytes cost nothing to
+// move: brotli at the library's quality spends more than serving the whole
+// page plain (the pay page: 17.9 ms against 7.6), and gzip saves nothing on
+// both ends either (bench/ServiceBench.cpp). A nearby client is answered plain.
+void answerPlainNearby(httplib::Request& req, bool nearby) {
+    if (nearby) req.headers.erase("Accept-Encoding");
+}
+
 // The library keeps its listening socket to itself (and listens with a
 // backlog of 5); this reaches the socket to widen the backlog after the bind.
 // Each connection is served here rather than by the library's own loop, which
@@ -109,11 +141,14 @@ private:
         SSL_CTX* tls = nullptr;
         if constexpr (std::is_base_of_v<httplib::SSLServer, Base>) tls = this->ssl_context();
         ConnectionStream stream(sock, tls, limits_, Service::kMaxBodyBytes + kRequestHeadroomBytes);
-        const auto entry = table_.admit(sock, ConnectionStream::peerAddress(sock));
+        const std::string peer = ConnectionStream::peerAddress(sock);
+        const auto entry = table_.admit(sock, peer);
         if (!entry) {
-            if (!tls) stream.refuse(503, "too many connections");
+            // Over TLS too the client reads why, rather than meeting a failed handshake.
+            if (stream.handshake()) stream.refuse(503, "too many connections");
             return false;
         }
+        const bool nearby = peer.rfind("127.", 0) == 0 || peer.rfind("::ffff:127.", 0) == 0 || peer == "::1";
         bool ok = running() && stream.handshake();
         for (size_t left = this->keep_alive_max_count_; ok && running() && left > 0; --left) {
             table_.setIdle(*entry, true);
@@ -121,7 +156,13 @@ private:
             table_.setIdle(*entry, false);
             stream.beginRequest();
             bool closed = false;
-            ok = this->process_request(stream, left == 1, closed, nullptr);
+            ok = this->process_request(stream, left == 1, closed, [&stream, nearby](httplib::Request& req) {
+                if (!contentLengthIsSound(req)) {
+                    stream.refuse(400, "conflicting Content-Length");
+                    req.method.clear();  // routed nowhere: no handler runs, nothing more is read
+                }
+                answerPlainNearby(req, nearby);
+            });
             if (closed || stream.ended()) break;
         }
         table_.remove(*entry);

@@ -19,13 +19,15 @@ void onSignal(int) { gStop = 1; }
 void usage() {
     std::fprintf(stderr,
                  "usage: harvest-service [--port N] [--http] [--plain-port M] [--ca-out FILE] [--resources DIR]\n"
-                 "                       [--data DIR]\n"
+                 "                       [--data DIR] [--request-seconds S]\n"
                  "  --port N        port of the main listener (default: any free port)\n"
                  "  --http          serve plain HTTP only (default: HTTPS plus a plain listener)\n"
                  "  --plain-port M  port of the plain listener next to HTTPS (captcha host)\n"
                  "  --ca-out FILE   where to write the CA certificate (default: $TMPDIR/harvest-service-PORT-ca.pem)\n"
                  "  --data DIR      keep users, cards, passwords, sessions and codes in DIR across runs\n"
-                 "                  (default: in memory, lost at exit)\n");
+                 "                  (default: in memory, lost at exit)\n"
+                 "  --request-seconds S  time a request (or a TLS handshake) may take from its first\n"
+                 "                  byte to its last, else 408 (default: 5)\n");
 }
 
 // 1 to 65535, else 0.
@@ -72,6 +74,17 @@ int main(int argc, char** argv) {
         else if (arg == "--ca-out") caOut = next();
         else if (arg == "--resources") options.resourceDir = next();
         else if (arg == "--data") options.dataDir = next();
+        else if (arg == "--request-seconds") {
+            const std::string value = next();
+            char* end = nullptr;
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(seconds > 0) || seconds > 86400) {
+                std::fprintf(stderr, "harvest-service: --request-seconds needs a time above 0 and up to 86400, not \"%s\"\n",
+                             value.c_str());
+                return 2;
+            }
+            options.limits.requestReadSeconds = seconds;
+        }
         else {
             usage();
             return arg == "--help" || arg == "-h" ? 0 : 2;

@@ -11,9 +11,13 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/testing/HarvestTest.h"
 #include "service/Service.h"
+#include "tests/platform/net/StandInFixture.h"
 #include "tests/service/LoopbackSocket.h"
 
 namespace {
+
+// Waits on the sockets are for events; this only ends one that hangs.
+constexpr int kSafetyMs = 300000;
 
 constexpr const char* kUnfinishedLogin =
     "POST /app/appLogin HTTP/1.1\r\nHost: stand-in\r\nContent-Type: application/x-www-form-urlencoded\r\n";
@@ -38,7 +42,8 @@ protected:
         service_.reset();
         harness::HarvestTest::TearDown();
     }
-    void start(svc::ConnectionLimits limits = {}, bool https = false) {
+    // Time limits out of reach unless a test is about one of them.
+    void start(svc::ConnectionLimits limits = unhurriedLimits(), bool https = false) {
         svc::Service::Options o;
         o.https = https;
         o.plainHTTP = false;
@@ -52,8 +57,10 @@ protected:
         return s;
     }
     bool connectionsReach(size_t n) {
-        return waitFor([&] { return service_->openConnections() >= n; });
+        return waitFor([&] { return service_->openConnections() >= n; }, kSafetySeconds);
     }
+    // Only against a hang: a loaded machine never makes a wait here take this long.
+    static constexpr double kSafetySeconds = kSafetyMs / 1000.0;
 
     std::unique_ptr<svc::Service> service_;
 };
@@ -70,7 +77,7 @@ TEST_F(ServiceConnectionsTest, TwoHundredStalledClientsLeaveALoginAnswered) {
     const auto begin = std::chrono::steady_clock::now();
     auto client = open();
     ASSERT_TRUE(client->send(login()));
-    const std::string reply = client->readToEnd();
+    const std::string reply = client->readToEnd(kSafetyMs);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     ASSERT_EQ(LoopbackSocket::status(reply), 200) << reply;
     EXPECT_EQ(nlohmann::json::parse(LoopbackSocket::body(reply)).value("retcode", -1), 0);
@@ -80,7 +87,7 @@ TEST_F(ServiceConnectionsTest, TwoHundredStalledClientsLeaveALoginAnswered) {
 }
 
 TEST_F(ServiceConnectionsTest, ARequestThatTricklesInIsAnswered408AndClosed) {
-    svc::ConnectionLimits limits;
+    svc::ConnectionLimits limits = unhurriedLimits();
     limits.requestReadSeconds = 0.5;
     start(limits);
     struct Case {
@@ -96,38 +103,38 @@ TEST_F(ServiceConnectionsTest, ARequestThatTricklesInIsAnswered408AndClosed) {
         SCOPED_TRACE(c.what);
         auto s = open();
         ASSERT_TRUE(s->send(c.head));
-        // Each piece comes well within the time allowed for one read; the whole never does.
-        for (int i = 0; i < 400 && !s->readable(50); ++i) ASSERT_TRUE(s->send(c.drip));
-        const std::string reply = s->readToEnd();
+        // Each piece comes well within the time allowed for one read; the whole never
+        // does, however slowly the pieces go out. Dripping stops when the answer comes.
+        while (!s->readable(50)) ASSERT_TRUE(s->send(c.drip));
+        const std::string reply = s->readToEnd(kSafetyMs);
         EXPECT_EQ(LoopbackSocket::status(reply), 408) << reply;
         EXPECT_NE(reply.find("Connection: close"), std::string::npos);
     }
     auto other = open();
     ASSERT_TRUE(other->send(kHelloAndClose));
-    EXPECT_EQ(LoopbackSocket::status(other->readToEnd()), 200);
+    EXPECT_EQ(LoopbackSocket::status(other->readToEnd(kSafetyMs)), 200);
 }
 
 TEST_F(ServiceConnectionsTest, IdleConnectionsCloseAfterTheKeepAliveTime) {
-    svc::ConnectionLimits limits;
+    svc::ConnectionLimits limits = unhurriedLimits();
     limits.keepAliveSeconds = 0.3;
     start(limits);
     auto used = open();
-    ASSERT_TRUE(used->send(kHello));
-    EXPECT_EQ(LoopbackSocket::status(used->readReply()), 200);
-    ASSERT_TRUE(used->send(kHello));
-    EXPECT_EQ(LoopbackSocket::status(used->readReply()), 200) << "kept alive between requests";
-    EXPECT_TRUE(used->closedByPeer());
+    // Both requests in one write: the second is waiting as the first is answered,
+    // so the connection stays for it however late this test reads.
+    ASSERT_TRUE(used->send(std::string(kHello) + kHello));
+    EXPECT_EQ(LoopbackSocket::status(used->readReply(kSafetyMs)), 200);
+    EXPECT_EQ(LoopbackSocket::status(used->readReply(kSafetyMs)), 200) << "kept alive between requests";
+    EXPECT_TRUE(used->closedByPeer(kSafetyMs));
     auto silent = open();
-    EXPECT_TRUE(silent->closedByPeer()) << "a connection that never asks is closed as well";
-    EXPECT_TRUE(waitFor([&] { return service_->openConnections() == 0; }));
+    EXPECT_TRUE(silent->closedByPeer(kSafetyMs)) << "a connection that never asks is closed as well";
+    EXPECT_TRUE(waitFor([&] { return service_->openConnections() == 0; }, kSafetySeconds));
 }
 
 TEST_F(ServiceConnectionsTest, OneClientHoldsNoMoreThanItsShareAndIdleOnesMakeRoom) {
-    svc::ConnectionLimits limits;
+    svc::ConnectionLimits limits = unhurriedLimits();
     limits.connectionsPerClient = 4;
     limits.maxConnections = 6;
-    limits.keepAliveSeconds = 60;
-    limits.requestReadSeconds = 60;
     start(limits);
     std::vector<std::unique_ptr<LoopbackSocket>> busy;
     for (int i = 0; i < 4; ++i) {
@@ -136,7 +143,7 @@ TEST_F(ServiceConnectionsTest, OneClientHoldsNoMoreThanItsShareAndIdleOnesMakeRo
     }
     ASSERT_TRUE(connectionsReach(4));
     auto fifth = open("127.0.0.2");
-    const std::string refused = fifth->readToEnd();
+    const std::string refused = fifth->readToEnd(kSafetyMs);
     EXPECT_EQ(LoopbackSocket::status(refused), 503) << refused;
 
     auto first = open("127.0.0.3");
@@ -146,31 +153,113 @@ TEST_F(ServiceConnectionsTest, OneClientHoldsNoMoreThanItsShareAndIdleOnesMakeRo
     // The service is full: the connection idle the longest gives way to a new client.
     auto newcomer = open("127.0.0.4");
     ASSERT_TRUE(newcomer->send(kHelloAndClose));
-    EXPECT_EQ(LoopbackSocket::status(newcomer->readToEnd()), 200);
-    EXPECT_TRUE(first->closedByPeer());
+    EXPECT_EQ(LoopbackSocket::status(newcomer->readToEnd(kSafetyMs)), 200);
+    EXPECT_TRUE(first->closedByPeer(kSafetyMs));
     ASSERT_TRUE(second->send(kHelloAndClose));
-    EXPECT_EQ(LoopbackSocket::status(second->readToEnd()), 200) << "the newer idle one was kept";
+    EXPECT_EQ(LoopbackSocket::status(second->readToEnd(kSafetyMs)), 200) << "the newer idle one was kept";
 }
 
 TEST_F(ServiceConnectionsTest, ATLSHandshakeThatNeverEndsIsClosedAndOthersAreServed) {
-    svc::ConnectionLimits limits;
+    svc::ConnectionLimits limits = unhurriedLimits();
     limits.requestReadSeconds = 0.3;
     start(limits, true);
+    net::Config config;
+    config.trustedCAPEM = service_->caCertificatePEM();
+    config.reuseIdleSeconds = 3600;  // the client's connection outlives this test's pauses
+    net::Config::set(config);
+    net::HTTPRequest request;
+    request.url = service_->baseURL() + "/zoq/static/test/hello.json";
+    auto status = std::make_shared<long>(0);
+    auto hello = [&] {
+        *status = 0;
+        net::HTTPClient::shared()->send(request, [status](const net::HTTPResponse& r, const std::optional<fnd::Error>&) {
+            *status = r.statusCode;
+        });
+        return waitFor([status] { return *status != 0; }, kSafetySeconds) ? *status : 0L;
+    };
+    // The client's handshake is done before the short time matters: its
+    // connection stays open for the request after the stall.
+    ASSERT_EQ(hello(), 200);
+
     auto stalled = open("127.0.0.2");
     ASSERT_TRUE(stalled->send(std::string("\x16\x03\x01", 3)));  // the start of a ClientHello
-    EXPECT_TRUE(stalled->closedByPeer());
+    EXPECT_TRUE(stalled->closedByPeer(kSafetyMs));
+    EXPECT_EQ(hello(), 200);
+}
+
+// Over its share a client is answered 503 once the handshake is done, so it
+// reads why instead of meeting a broken handshake.
+TEST_F(ServiceConnectionsTest, ATLSConnectionOverTheClientsShareIsAnswered503) {
+    svc::ConnectionLimits limits = unhurriedLimits();
+    limits.connectionsPerClient = 1;
+    start(limits, true);
+    auto busy = open();  // holds the one place with a handshake it never ends
+    ASSERT_TRUE(busy->send(std::string("\x16\x03\x01", 3)));
+    ASSERT_TRUE(connectionsReach(1));
 
     net::Config config;
     config.trustedCAPEM = service_->caCertificatePEM();
     net::Config::set(config);
     net::HTTPRequest request;
     request.url = service_->baseURL() + "/zoq/static/test/hello.json";
-    auto status = std::make_shared<long>(0);
-    net::HTTPClient::shared()->send(request, [status](const net::HTTPResponse& r, const std::optional<fnd::Error>&) {
-        *status = r.statusCode;
+    auto out = std::make_shared<std::pair<net::HTTPResponse, std::optional<fnd::Error>>>();
+    auto calls = std::make_shared<int>(0);
+    net::HTTPClient::shared()->send(request, [out, calls](const net::HTTPResponse& r, const std::optional<fnd::Error>& e) {
+        *out = {r, e};
+        ++*calls;
     });
-    ASSERT_TRUE(waitFor([status] { return *status != 0; }));
-    EXPECT_EQ(*status, 200);
+    ASSERT_TRUE(waitFor([calls] { return *calls != 0; }, kSafetySeconds));
+    ASSERT_FALSE(out->second) << out->second->description;
+    EXPECT_EQ(out->first.statusCode, 503);
+    EXPECT_EQ(nlohmann::json::parse(out->first.body).value("error", ""), "too many connections");
+    EXPECT_TRUE(service_->state().requestLog().empty());
+}
+
+// Two lengths that differ leave the body's end ambiguous: refused, connection closed.
+TEST_F(ServiceConnectionsTest, ConflictingContentLengthsAreAnswered400) {
+    start();
+    struct Case {
+        const char* lengths;
+        int status;
+    };
+    const Case cases[] = {
+        {"Content-Length: 5\r\nContent-Length: 40\r\n", 400},
+        {"Content-Length: 5, 40\r\n", 400},
+        {"Content-Length: 40\r\nContent-Length: 5\r\n", 400},
+        {"Content-Length: 5x\r\n", 400},
+        {"Content-Length: 5\r\nContent-Length: 5\r\n", 200},
+        {"Content-Length: 5, 5\r\n", 200},
+        {"Content-Length: 5\r\n", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lengths);
+        service_->state().clearRequestLog();
+        auto s = open();
+        ASSERT_TRUE(s->send(std::string("POST /app/collect HTTP/1.1\r\nHost: stand-in\r\nConnection: close\r\n") +
+                            "Content-Type: application/octet-stream\r\n" + c.lengths + "\r\nhello"));
+        const std::string reply = s->readToEnd(kSafetyMs);
+        EXPECT_EQ(LoopbackSocket::status(reply), c.status) << reply;
+        if (c.status == 400) {
+            EXPECT_NE(reply.find("Connection: close"), std::string::npos);
+            EXPECT_TRUE(service_->state().requestLog("/app/collect").empty()) << "no endpoint saw it";
+        }
+    }
+}
+
+// On loopback moving bytes costs nothing and compressing them does: a page
+// goes out plain whatever encodings the client takes.
+TEST_F(ServiceConnectionsTest, ClientsOnLoopbackAreAnsweredUncompressed) {
+    start();
+    for (const char* accepted : {"gzip, deflate, br", "br", "gzip"}) {
+        SCOPED_TRACE(accepted);
+        auto s = open("127.0.0.2");
+        ASSERT_TRUE(s->send(std::string("GET /m/act/invite.html HTTP/1.1\r\nHost: stand-in\r\nConnection: close\r\n"
+                                        "Accept-Encoding: ") + accepted + "\r\n\r\n"));
+        const std::string reply = s->readToEnd(kSafetyMs);
+        EXPECT_EQ(LoopbackSocket::status(reply), 200) << reply.substr(0, 300);
+        EXPECT_EQ(reply.find("Content-Encoding"), std::string::npos) << reply.substr(0, 300);
+        EXPECT_NE(LoopbackSocket::body(reply).find("<html"), std::string::npos);
+    }
 }
 
 // Sends `total` bytes as a chunked body (1 MiB chunks), stopping early once
@@ -190,7 +279,7 @@ std::string chunkedPost(LoopbackSocket& s, size_t total, size_t& sent) {
         sent += n;
     }
     if (sent == total) s.send("0\r\n\r\n");
-    return s.readReply();
+    return s.readReply(kSafetyMs);
 }
 
 TEST_F(ServiceConnectionsTest, ChunkedBodiesCountAgainstTheSixteenMebibyteLimit) {

@@ -12,6 +12,7 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/testing/HarvestTest.h"
 #include "service/Service.h"
+#include "tests/platform/net/StandInFixture.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ protected:
     }
 
     static svc::Service::Options plainOnly(int port = 0) {
-        svc::Service::Options o;
+        svc::Service::Options o = unhurriedOptions();
         o.https = false;
         o.plainHTTP = false;
         o.port = port;

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,20 @@
 #include "service/Service.h"
 #include "service/endpoints/TestPages.h"
 
+// The stand-in's time limits beyond any test's reach: a test that is not about
+// them never meets one, however loaded the machine.
+inline svc::ConnectionLimits unhurriedLimits() {
+    svc::ConnectionLimits limits;
+    limits.requestReadSeconds = limits.keepAliveSeconds = limits.writeSeconds = 3600;
+    return limits;
+}
+
+inline svc::Service::Options unhurriedOptions() {
+    svc::Service::Options options;
+    options.limits = unhurriedLimits();
+    return options;
+}
+
 // A test with the stand-in service on loopback and the client trusting its CA.
 class StandInTest : public harness::HarvestTest {
 protected:
@@ -31,7 +46,7 @@ protected:
 
     void SetUp() override {
         harness::HarvestTest::SetUp();
-        service_ = std::make_unique<svc::Service>();
+        service_ = std::make_unique<svc::Service>(unhurriedOptions());
         ASSERT_TRUE(service_->start());
         trustService(true);
     }
@@ -53,15 +68,30 @@ protected:
 
     // The stand-in answers POSTs to the path in turn, the first reply late:
     // `first` sends the first request, `second` the next once the stand-in
-    // holds the first, so the older request is surely the one answered last.
-    // Gives the count of requests the path received.
+    // holds the first, and the first is answered only after the second, so
+    // the older request is the one answered last. Gives the count of requests
+    // the path received.
     std::shared_ptr<std::atomic<size_t>> answerInTurn(const std::string& path, std::vector<nlohmann::json> replies,
                                                       const std::function<void()>& first,
                                                       const std::function<void()>& second) {
+        struct Turn {
+            std::mutex mutex;
+            std::condition_variable answered;
+            bool secondAnswered = false;
+        };
         auto count = std::make_shared<std::atomic<size_t>>(0);
-        service().route("POST", path, [count, replies](const svc::ServiceRequest&) {
+        auto turn = std::make_shared<Turn>();
+        service().route("POST", path, [count, turn, replies](const svc::ServiceRequest&) {
             const size_t n = (*count)++;
-            if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (n == 0) {
+                // The safety net only keeps a test whose second request never comes from hanging.
+                std::unique_lock lock(turn->mutex);
+                turn->answered.wait_for(lock, std::chrono::seconds(60), [&] { return turn->secondAnswered; });
+            } else {
+                std::lock_guard lock(turn->mutex);
+                turn->secondAnswered = true;
+                turn->answered.notify_all();
+            }
             return svc::ServiceReply::json(replies[std::min(n, replies.size() - 1)]);
         });
         first();
@@ -77,7 +107,7 @@ protected:
     // A second stand-in, plain HTTP on another port: another origin, with its own log.
     svc::Service& otherOrigin() {
         if (!other_) {
-            svc::Service::Options options;
+            svc::Service::Options options = unhurriedOptions();
             options.https = false;
             options.plainHTTP = false;
             other_ = std::make_unique<svc::Service>(options);
