@@ -50,10 +50,13 @@ long urlErrorCode(int code) {
     }
 }
 
-// Keeps enough idle connections for bursts of parallel requests (the home page starts five).
+// Keeps enough idle connections for bursts of parallel requests (the home page
+// starts five), and no more than a browser's few at a time per host: the rest
+// wait in line for one, so a burst never swamps a server's per-client cap.
 void* newMulti() {
     CURLM* multi = curl_multi_init();
     curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 32L);
+    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(CurlEngine::kConnectionsPerHost));
     return multi;
 }
 
@@ -81,6 +84,7 @@ struct CurlEngine::Transfer {
     uint64_t id = 0;
     TransferSpec spec;
     std::string firstURL;  // the request's URL before any redirect we followed
+    std::string origin;    // of this hop
     long redirects = 0;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -90,6 +94,7 @@ struct CurlEngine::Transfer {
     bool writeFailed = false;
     bool retried = false;      // sent once more after a reused connection failed
     bool replyStarted = false; // a byte of the reply (status line included) came
+    bool queued = true;        // waits in line for a connection to its host
     curl_off_t lastUpload = 0;
     SteadyClock::time_point lastActivity = SteadyClock::now();
 
@@ -147,6 +152,22 @@ struct CurlEngine::Transfer {
             t->touch();
         }
         return 0;
+    }
+
+    // Out of the line: a new connection is being made for it...
+    static int onSocket(void* user, curl_socket_t, curlsocktype) {
+        static_cast<Transfer*>(user)->leaveQueue();
+        return CURL_SOCKOPT_OK;
+    }
+    // ...or it has one (new or kept) and is about to send.
+    static int onPrerequest(void* user, char*, char*, int, int) {
+        static_cast<Transfer*>(user)->leaveQueue();
+        return CURL_PREREQFUNC_OK;
+    }
+    void leaveQueue() {
+        if (!queued) return;
+        queued = false;
+        touch();
     }
 
     // Adds the configured CA to the store the system CAs are already in.
@@ -226,6 +247,7 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
     const HTTPRequest& r = t->spec.request;
     CURL* e = curl_easy_init();
     t->easy = e;
+    t->origin = originOf(r.url);
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     // A scoped request's redirects are ours to follow: the scope is judged on every hop.
@@ -257,8 +279,12 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
     // above the limit; our own record of the origin's last transfer counts finer.
     const long wholeSeconds = static_cast<long>(t->spec.reuseIdleSeconds);
     curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, std::max(0L, wholeSeconds - 1));
-    if (auto last = lastDone_.find(originOf(r.url)); last == lastDone_.end() ||
-        std::chrono::duration<double>(SteadyClock::now() - last->second).count() >= t->spec.reuseIdleSeconds)
+    // While other transfers to the origin run, its connections are in use, not
+    // idle: one freed by them is fresh enough for the next in line.
+    const bool originBusy =
+        std::any_of(active_.begin(), active_.end(), [&](const auto& a) { return a.second->origin == t->origin; });
+    if (auto last = lastDone_.find(t->origin); !originBusy && (last == lastDone_.end() ||
+        std::chrono::duration<double>(SteadyClock::now() - last->second).count() >= t->spec.reuseIdleSeconds))
         curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
 
     if (r.method == "GET") {
@@ -303,6 +329,10 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &Transfer::onSocket);
+    curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::onPrerequest);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
 
     if (!t->spec.bodyFile.empty()) {
         t->file = std::fopen(t->spec.bodyFile.c_str(), "wb");
@@ -463,14 +493,18 @@ void CurlEngine::run() {
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
             if (!t) continue;
             uint64_t id = t->id;
-            lastDone_[originOf(t->spec.request.url)] = SteadyClock::now();
+            lastDone_[t->origin] = SteadyClock::now();
+            // The line to that host moved: those still in it are not stalled.
+            for (auto& [otherId, other] : active_)
+                if (other->queued && other->origin == t->origin) other->touch();
             if (retryOnFreshConnection(t, msg->data.result)) continue;
             if (followRedirect(t, msg->data.result)) continue;
             finish(t, msg->data.result);
             remove(id);
         }
 
-        // Time-outs count from the last sign of progress, as the platform's do.
+        // Time-outs count from the last sign of progress, as the platform's do;
+        // for a transfer in line, its line moving is progress.
         auto now = SteadyClock::now();
         std::vector<uint64_t> expired;
         long waitMs = 100;

@@ -41,6 +41,9 @@ struct TransferSpec {
 // the thread stops when the last client lets go.
 class CurlEngine {
 public:
+    // Connections open at a time to one host (scheme, name and port), as browsers keep.
+    static constexpr long kConnectionsPerHost = 6;
+
     static std::shared_ptr<CurlEngine> acquire();
     ~CurlEngine();
     CurlEngine(const CurlEngine&) = delete;

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/CookieStore.h"
+#include "platform/net/CurlEngine.h"
 #include "platform/net/MultipartForm.h"
 #include "tests/platform/net/StandInFixture.h"
 
@@ -160,7 +161,7 @@ TEST_F(HTTPClientTest, CookiesFromRepliesAreStoredAndSentWithMatchingRequests) {
 }
 
 TEST_F(HTTPClientTest, CancellingTheQueueCallsEveryRequestBackOnceWithACancellation) {
-    service().state().delayPath("/slow", 5);
+    service().state().holdPath("/slow");  // never answered: the outcome is the client's
     auto client = HTTPClient::shared();
     auto calls = std::make_shared<std::vector<Outcome>>(4);
     for (int i = 0; i < 4; ++i) {
@@ -290,7 +291,7 @@ TEST_F(HTTPClientTest, ScopedFieldsAndCookiesGoOnlyToTheHopsTheScopeAllows) {
     }
 
     // Cancelling between hops calls back once, with the cancellation.
-    service().state().delayPath("/slow", 5);
+    service().state().holdPath("/slow");  // never answered: the outcome is the client's
     net::HTTPRequest slow;
     slow.url = redirectURL(url("/slow"));
     slow.scope = scope;
@@ -310,7 +311,7 @@ TEST_F(HTTPClientTest, ScopedFieldsAndCookiesGoOnlyToTheHopsTheScopeAllows) {
 }
 
 TEST_F(HTTPClientTest, TransportFailuresKeepThePlatformCodes) {
-    service().state().delayPath("/slow", 5);
+    service().state().holdPath("/slow");  // never answered: the outcome is the client's
     net::HTTPRequest slow;
     slow.url = url("/slow");
     slow.timeout = 0.3;
@@ -339,6 +340,46 @@ TEST_F(HTTPClientTest, TransportFailuresKeepThePlatformCodes) {
     auto unsupported = send(bad);
     ASSERT_TRUE(unsupported.error);
     EXPECT_EQ(unsupported.error->code, fnd::url_error::kUnsupportedURL);
+}
+
+// A burst far over any server's per-client cap goes out through a few
+// connections to the host and the rest wait in line: every request answered.
+TEST_F(HTTPClientTest, ABurstOfThreeHundredRequestsIsAnsweredThroughAFewConnections) {
+    constexpr int kRequests = 300;
+    service().route("GET", "/storm", [](const svc::ServiceRequest& r) {
+        return svc::ServiceReply::json({{"n", r.param("n")}});
+    });
+    service().state().holdPath("/storm");
+    auto outcomes = std::make_shared<std::vector<Outcome>>(kRequests);
+    for (int i = 0; i < kRequests; ++i) {
+        net::HTTPRequest r;
+        r.url = url("/storm?n=" + std::to_string(i));
+        r.timeout = 3600;  // the line is the subject here, not the time-out
+        HTTPClient::shared()->send(r, [outcomes, i](const net::HTTPResponse& resp, const auto& e) {
+            (*outcomes)[i].response = resp;
+            (*outcomes)[i].error = e;
+            ++(*outcomes)[i].calls;
+        });
+    }
+    // As many as the client keeps to a host reach the stand-in; the rest wait.
+    ASSERT_TRUE(waitFor([&] { return service().state().heldCount("/storm") == net::CurlEngine::kConnectionsPerHost; }));
+    EXPECT_EQ(service().openConnections(), static_cast<size_t>(net::CurlEngine::kConnectionsPerHost));
+    service().state().releasePath("/storm");
+    ASSERT_TRUE(waitFor(
+        [outcomes] {
+            return std::all_of(outcomes->begin(), outcomes->end(), [](const Outcome& o) { return o.calls > 0; });
+        },
+        300));  // a safety net only: the burst ends when its last reply is in
+    for (int i = 0; i < kRequests; ++i) {
+        const Outcome& o = (*outcomes)[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(o.calls, 1);
+        ASSERT_FALSE(o.error) << o.error->description;
+        EXPECT_EQ(o.response.statusCode, 200);
+        EXPECT_EQ(nlohmann::json::parse(o.response.body).value("n", ""), std::to_string(i));
+    }
+    EXPECT_EQ(service().state().requestLog("/storm").size(), static_cast<size_t>(kRequests));
+    EXPECT_LE(service().openConnections(), static_cast<size_t>(net::CurlEngine::kConnectionsPerHost));
 }
 
 TEST_F(HTTPClientTest, TLSIsVerifiedAndTheStandInIsTrustedOnlyThroughTheSetting) {
@@ -397,7 +438,7 @@ TEST_F(HTTPClientTest, DownloadsGoToTheFileNamedFromTheSuggestedName) {
     std::getline(in, first);
     EXPECT_EQ(first, R"({"retcode":0,"data":{"hello":"static"}})");
 
-    service().state().delayPath("/slow", 5);
+    service().state().holdPath("/slow");  // never answered: the outcome is the client's
     net::HTTPRequest slow;
     slow.url = url("/slow");
     slow.timeout = 0.2;
