@@ -330,7 +330,7 @@ TEST_F(LoginScreenTest, BindingAPhoneCanBeGivenUpByGoingBack) {
 TEST_F(LoginScreenTest, ClosingCancelsEveryPendingRequestOnce) {
     int cancels = 0;
     login->loginCancelBlock = [&cancels] { ++cancels; };
-    service().state().delayPath("/mapi/test/reply", 2);
+    service().state().holdPath("/mapi/test/reply");  // unanswered until the stand-in stops
     auto pending = startPost("/mapi/test/reply", {{"body", "{\"retcode\":0}"}});
     runUntilIdle();
     ASSERT_TRUE(UIDriver::tapBarItem(true));

@@ -241,14 +241,15 @@ TEST_F(HomeHandlerTest, ASlowEarlierLoadNeverBringsOlderDataBack) {
     const json newer = {{"fundlist", {{{"fundcode", "000099"}}}}};
     // The first load's hot products are answered last, with the older data.
     setHotProduct(older);
-    service().state().delayPath("/mapi/fjq/fund/hotProduct", 1.5, 1);
+    service().state().holdPath("/mapi/fjq/fund/hotProduct", 1);
     handler->requestHomeNetwork();
-    ASSERT_TRUE(waitFor([&] { return !service().state().requestLog("/mapi/fjq/fund/hotProduct").empty(); }));
+    ASSERT_TRUE(waitFor([&] { return service().state().heldCount("/mapi/fjq/fund/hotProduct") == 1; }));
     setHotProduct(newer);
     handler->requestHomeNetwork();
     ASSERT_TRUE(waitFor([&] { return loaded == 1; }));
     ASSERT_EQ((*handler->fundList)[0]->fundCode, "000099");
     setHotProduct(older);
+    service().state().releasePath("/mapi/fjq/fund/hotProduct");
     ASSERT_TRUE(waitFor([&] { return loaded == 2; }));
     settle();
     ASSERT_EQ(handler->fundList->size(), 1u);
