@@ -24,7 +24,21 @@ struct EnvelopeCase {
 
 } // namespace
 
-class QVMNetworkClientTest : public ClientTest {};
+class QVMNetworkClientTest : public ClientTest {
+protected:
+    // Storms of requests take long on a loaded machine: the time-out only
+    // guards against a hang and never decides the test.
+    static constexpr double kStormSafetySeconds = 300;
+    bool waitAllOfStorm(const std::vector<ResultPtr>& results) {
+        return waitFor(
+            [&] {
+                for (const auto& r : results)
+                    if (r->calls == 0) return false;
+                return true;
+            },
+            kStormSafetySeconds);
+    }
+};
 
 TEST_F(QVMNetworkClientTest, EnvelopeRule) {
     const std::string kJSON = "application/json;charset=UTF-8";
@@ -280,7 +294,7 @@ TEST_F(QVMNetworkClientTest, ConcurrentRequestsUnderExpiryShareOneRefreshOfEachK
         service().state().expirePurse(s.userId);
         std::vector<ResultPtr> results;
         for (int i = 0; i < n; ++i) results.push_back(startPost("/mapi/user/userInfoOverview"));
-        ASSERT_TRUE(waitAll(results));
+        ASSERT_TRUE(waitAllOfStorm(results));
         runUntilIdle();
         for (const auto& r : results) {
             EXPECT_EQ(r->calls, 1);
@@ -299,6 +313,7 @@ TEST_F(QVMNetworkClientTest, ConcurrentRequestsUnderExpiryShareOneRefreshOfEachK
 }
 
 TEST_F(QVMNetworkClientTest, AStormOfExpiryCodesEndsWithEveryRequestAnsweredOnce) {
+    using Kind = QVMNetworkClient::RefreshKind;
     logIn();
     constexpr int kRequests = 30;
     auto startAll = [&] {
@@ -306,39 +321,44 @@ TEST_F(QVMNetworkClientTest, AStormOfExpiryCodesEndsWithEveryRequestAnsweredOnce
         for (int i = 0; i < kRequests; ++i) results.push_back(startPost(kReplyPath, {{"body", R"({"retcode":0})"}}));
         return results;
     };
-    // Connections made beforehand, so that no request of a round comes in late.
-    ASSERT_TRUE(waitAll(startAll()));
-    service().state().clearRequestLog();
+    // Each round's refresh is held until every request of the round waits for
+    // it: the rounds are what the test says, however the replies are spread.
+    auto refreshRound = [&](Kind kind) {
+        EXPECT_TRUE(waitFor([&] {
+            return service().state().heldCount("/app/appLogin") == 1 && client()->waitingForRefresh(kind) == kRequests;
+        }, kStormSafetySeconds)) << "held " << service().state().heldCount("/app/appLogin") << ", waiting "
+            << client()->waitingForRefresh(kind);
+        service().state().releasePath("/app/appLogin", 1);
+    };
     // Two rounds of -402 for every request, then two rounds of -403.
     service().state().forceEnvelopeCode(kReplyPath, -402, 2 * kRequests);
     service().state().forceEnvelopeCode(kReplyPath, -403, 2 * kRequests);
-    // Slow logins: every reply of a round is back before its refresh ends.
-    service().state().delayPath("/app/appLogin", 0.3, 4);
+    service().state().holdPath("/app/appLogin");
     std::vector<ResultPtr> results = startAll();
-    ASSERT_TRUE(waitAll(results));
+    for (Kind kind : {Kind::AccessToken, Kind::AccessToken, Kind::Cookie, Kind::Cookie}) refreshRound(kind);
+    service().state().releasePath("/app/appLogin");
+    ASSERT_TRUE(waitAllOfStorm(results));
     runUntilIdle();
     for (const auto& r : results) {
         EXPECT_EQ(r->calls, 1);
         EXPECT_FALSE(r->error.has_value());
+        EXPECT_EQ(r->reply.value("retcode", -1), 0);
     }
-    // A round's requests share its refresh: one login per round and kind. A
-    // request late for its round may cost one more, within the URL's budget.
+    // A round's requests share its refresh: one login per round.
     size_t tokenLogins = 0, cookieLogins = 0;
     for (const auto& login : requests("/app/appLogin")) ++(login.hasParam("accessToken") ? cookieLogins : tokenLogins);
-    const auto budget = static_cast<size_t>(client()->accessTokenRetryCount());
-    EXPECT_GE(tokenLogins, 2u);
-    EXPECT_LE(tokenLogins, budget);
-    EXPECT_GE(cookieLogins, 2u);
-    EXPECT_LE(cookieLogins, budget);
+    EXPECT_EQ(tokenLogins, 2u);
+    EXPECT_EQ(cookieLogins, 2u);
+    EXPECT_EQ(requests(kReplyPath).size(), 5u * kRequests);
 
-    // The login endpoint refusing with -402 and -403 itself: each is its
-    // refresh's failure and starts no further refresh.
+    // The login endpoint refusing with -402 itself: each is its refresh's
+    // failure and starts no further refresh. However the replies are spread
+    // over the refreshes, the budget bounds them.
     service().state().clearRequestLog();
     service().state().forceEnvelopeCode("/app/appLogin", -402, 100);
     service().state().forceEnvelopeCode(kReplyPath, -402, kRequests);
-    service().state().delayPath("/app/appLogin", 0.3, 1);
     results = startAll();
-    ASSERT_TRUE(waitAll(results));
+    ASSERT_TRUE(waitAllOfStorm(results));
     runUntilIdle();
     for (const auto& r : results) {
         EXPECT_EQ(r->calls, 1);
@@ -363,7 +383,7 @@ TEST_F(QVMNetworkClientTest, CancelOrTimeOutDuringARefreshAnswersEveryWaitingReq
         return results;
     };
     auto expectAnsweredWith = [&](const std::vector<ResultPtr>& results, long code) {
-        ASSERT_TRUE(waitAll(results));
+        ASSERT_TRUE(waitAllOfStorm(results));
         runUntilIdle();
         for (const auto& r : results) {
             EXPECT_EQ(r->calls, 1);
@@ -374,21 +394,26 @@ TEST_F(QVMNetworkClientTest, CancelOrTimeOutDuringARefreshAnswersEveryWaitingReq
         EXPECT_EQ(client()->waitingForRefresh(Kind::AccessToken), 0u);
     };
 
-    // The login screen cancels the queue while every request waits for the refresh.
-    service().state().delayPath("/app/appLogin", 5, 1);
+    // The login screen cancels the queue while every request waits for the
+    // refresh, which the stand-in holds unanswered.
+    service().state().holdPath("/app/appLogin", 1);
     auto cancelled = expire();
     ASSERT_TRUE(waitFor([&] {
-        return client()->waitingForRefresh(Kind::AccessToken) == kRequests && requests("/app/appLogin").size() == 1;
+        return client()->waitingForRefresh(Kind::AccessToken) == kRequests &&
+               service().state().heldCount("/app/appLogin") == 1;
     }));
     client()->operationQueue()->cancelAllOperations();
     expectAnsweredWith(cancelled, fnd::url_error::kCancelled);
+    service().state().releasePath("/app/appLogin");
 
-    // The refresh times out.
-    client()->requestSerializer().setTimeoutInterval(0.3);
-    service().state().delayPath("/app/appLogin", 3, 1);
+    // The refresh times out: only the refresh, built after the requests were
+    // sent, has the short time; the stand-in never answers it.
+    service().state().holdPath("/app/appLogin", 1);
     auto timedOut = expire();
+    client()->requestSerializer().setTimeoutInterval(0.3);
     expectAnsweredWith(timedOut, fnd::url_error::kTimedOut);
     EXPECT_TRUE(waitFor([&] { return requests("/app/appLogin").size() == 2; }));
+    service().state().releasePath("/app/appLogin");
 
     // Nothing is left hanging: the next expiry refreshes and passes.
     client()->requestSerializer().setTimeoutInterval(20);
@@ -502,7 +527,7 @@ TEST_F(QVMNetworkClientTest, LogsCarryNoSecrets) {
 }
 
 TEST_F(QVMNetworkClientTest, CancellingTheQueueCallsEachRequestBackOnce) {
-    service().state().delayPath(kReplyPath, 5, 2);
+    service().state().holdPath(kReplyPath, 2);
     auto a = startPost(kReplyPath, {{"body", R"({"retcode":0})"}});
     auto b = startPost(kReplyPath, {{"body", R"({"retcode":0})"}});
     EXPECT_EQ(client()->operationQueue()->operationCount(), 2u);
