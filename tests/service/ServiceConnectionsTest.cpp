@@ -121,10 +121,14 @@ TEST_F(ServiceConnectionsTest, IdleConnectionsCloseAfterTheKeepAliveTime) {
     start(limits);
     auto used = open();
     // Both requests in one write: the second is waiting as the first is answered,
-    // so the connection stays for it however late this test reads.
+    // so the connection stays for it however late this test reads. Both replies
+    // come, then the close.
     ASSERT_TRUE(used->send(std::string(kHello) + kHello));
-    EXPECT_EQ(LoopbackSocket::status(used->readReply(kSafetyMs)), 200);
-    EXPECT_EQ(LoopbackSocket::status(used->readReply(kSafetyMs)), 200) << "kept alive between requests";
+    const std::string replies = used->readToEnd(kSafetyMs);
+    size_t answered = 0;
+    for (size_t at = replies.find("HTTP/1.1 200 "); at != std::string::npos; at = replies.find("HTTP/1.1 200 ", at + 1))
+        ++answered;
+    EXPECT_EQ(answered, 2u) << "kept alive between requests: " << replies;
     EXPECT_TRUE(used->closedByPeer(kSafetyMs));
     auto silent = open();
     EXPECT_TRUE(silent->closedByPeer(kSafetyMs)) << "a connection that never asks is closed as well";
