@@ -279,12 +279,8 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
     // above the limit; our own record of the origin's last transfer counts finer.
     const long wholeSeconds = static_cast<long>(t->spec.reuseIdleSeconds);
     curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, std::max(0L, wholeSeconds - 1));
-    // While other transfers to the origin run, its connections are in use, not
-    // idle: one freed by them is fresh enough for the next in line.
-    const bool originBusy =
-        std::any_of(active_.begin(), active_.end(), [&](const auto& a) { return a.second->origin == t->origin; });
-    if (auto last = lastDone_.find(t->origin); !originBusy && (last == lastDone_.end() ||
-        std::chrono::duration<double>(SteadyClock::now() - last->second).count() >= t->spec.reuseIdleSeconds))
+    if (auto last = lastDone_.find(t->origin); last == lastDone_.end() ||
+        std::chrono::duration<double>(SteadyClock::now() - last->second).count() >= t->spec.reuseIdleSeconds)
         curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
 
     if (r.method == "GET") {
