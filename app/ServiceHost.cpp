@@ -59,21 +59,23 @@ bool ServiceHost::start(const std::string& serviceURL, std::string& error, const
         }
         return true;
     }
+    // The stand-in's users, cards and sessions live beside the app's files, so a
+    // later run with the same sandbox continues where this one stopped.
+    const std::string dataDir = fnd::FileManager::join(fnd::Sandbox::home(), kStandInFolder);
     // The script packages' signing key takes longer to make than all the rest
-    // of a start, so it is made aside: the stand-in signs the package at its
-    // first request, and the client, which reads the key when it checks a
-    // package, finds it set on the main queue before that.
-    keys_ = std::async(std::launch::async, [this] {
-                auto keys = svc::ScriptPackageHost::makeKeyPair(1024, &stopKeys_);
+    // of a first start, so it is made aside (and kept with the stand-in's data
+    // for later starts): the stand-in signs the package at its first request,
+    // and the client, which reads the key when it checks a package, finds it
+    // set on the main queue before that.
+    keys_ = std::async(std::launch::async, [this, keyFile = fnd::FileManager::join(dataDir, "ScriptPackageKey.pem")] {
+                auto keys = svc::ScriptPackageHost::keptKeyPair(keyFile, 1024, &stopKeys_);
                 fnd::MainQueue::async([pem = keys.publicKeyPEM] {
                     fnd::Settings::shared()->setString(sdk::ScriptPatchLoader::kPublicKeySetting, pem);
                 });
                 return keys;
             }).share();
     svc::Service::Options options;
-    // The stand-in's users, cards and sessions live beside the app's files, so a
-    // later run with the same sandbox continues where this one stopped.
-    options.dataDir = fnd::FileManager::join(fnd::Sandbox::home(), kStandInFolder);
+    options.dataDir = dataDir;
     options.maskLoggedSecrets = true;
     service_ = std::make_unique<svc::Service>(options);
     if (!service_->start()) {

@@ -21,7 +21,6 @@
 #include "platform/graphics/Screen.h"
 #include "platform/testing/ProcessState.h"
 #include "platform/ui/ImagePickerController.h"
-#include "platform/web/WebEngine.h"
 
 namespace fs = std::filesystem;
 
@@ -81,9 +80,6 @@ int main(int argc, char** argv) {
     fnd::Sandbox::setHome(sandbox);
     addSamplePhoto();
     gfx::Screen::main()->setSize({options->screenWidth, options->screenHeight});
-    // H5 pages show in the web engine: prepared with the first script, started
-    // with the first page.
-    web::WebEngine::willShowPages();
     if (!options->snapshots.empty()) fs::create_directories(options->snapshots, ec);
 
     int status = 0;

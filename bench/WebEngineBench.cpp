@@ -38,12 +38,6 @@ struct Stage {
     }
 };
 
-// Chosen before any other case runs a script: see WebEngine::prepareBeforeScripts.
-const bool engineChosen = [] {
-    web::WebEngine::prepareNow();
-    return true;
-}();
-
 Stage& stage() {
     static Stage* s = new Stage();
     return *s;

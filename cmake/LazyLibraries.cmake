@@ -3,6 +3,10 @@
 # assembly file of stubs per library file (every exported function) and
 # appends their paths to OUT. x86-64 only.
 
+# C++ functions that get a stub too: WTF::initializeMainThread
+# (platform/web/ScriptContext.cpp).
+set(HARVEST_LAZY_CXX_FUNCTIONS _ZN3WTF20initializeMainThreadEv)
+
 function(_harvest_lazy_one out_var library_file)
   execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library_file} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
   string(REGEX MATCH "SONAME +([^\n ]+)" _ "${dump}")
@@ -11,7 +15,8 @@ function(_harvest_lazy_one out_var library_file)
     message(FATAL_ERROR "lazy libraries: no SONAME in ${library_file}")
   endif()
   # Defined C functions only (T, W and indirect i): data cannot go through a
-  # stub, and names with a leading underscore are the runtime's or C++'s.
+  # stub, and names with a leading underscore are the runtime's or C++'s
+  # (but for the few C++ functions we call, HARVEST_LAZY_CXX_FUNCTIONS).
   execute_process(COMMAND ${CMAKE_NM} -D --defined-only --format=posix ${library_file}
                   OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
   if(rc)
@@ -21,6 +26,8 @@ function(_harvest_lazy_one out_var library_file)
   set(names)
   foreach(line IN LISTS lines)
     if(line MATCHES "^([A-Za-z][A-Za-z0-9_]*)(@@?[A-Za-z0-9_.]+)? [TWi] ")
+      list(APPEND names ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^(_Z[A-Za-z0-9_]+)(@@?[A-Za-z0-9_.]+)? [TW] " AND CMAKE_MATCH_1 IN_LIST HARVEST_LAZY_CXX_FUNCTIONS)
       list(APPEND names ${CMAKE_MATCH_1})
     endif()
   endforeach()

@@ -11,6 +11,7 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/sdk/PackageSignature.h"
 #include "service/Service.h"
 
@@ -66,6 +67,32 @@ void put32(std::string& out, uint32_t v) {
 
 } // namespace
 
+namespace {
+
+ScriptPackageHost::KeyPair pairOf(EVP_PKEY* key) {
+    ScriptPackageHost::KeyPair pair;
+    std::unique_ptr<BIO, BioFree> priv(BIO_new(BIO_s_mem())), pub(BIO_new(BIO_s_mem()));
+    PEM_write_bio_PrivateKey(priv.get(), key, nullptr, nullptr, 0, nullptr, nullptr);
+    PEM_write_bio_PUBKEY(pub.get(), key);
+    pair.privateKeyPEM = bioText(priv.get());
+    pair.publicKeyPEM = bioText(pub.get());
+    return pair;
+}
+
+} // namespace
+
+ScriptPackageHost::KeyPair ScriptPackageHost::keptKeyPair(const std::string& path, int bits,
+                                                          const std::atomic<bool>* cancel) {
+    if (auto pem = fnd::FileManager::readFile(path)) {
+        Pkey key = readPrivateKey(*pem);
+        if (key && EVP_PKEY_is_a(key.get(), "RSA") && EVP_PKEY_get_bits(key.get()) == bits) return pairOf(key.get());
+    }
+    KeyPair pair = makeKeyPair(bits, cancel);
+    // Not kept is no failure: the next start makes another.
+    fnd::FileManager::writeFile(path, pair.privateKeyPEM, 0600);
+    return pair;
+}
+
 ScriptPackageHost::KeyPair ScriptPackageHost::makeKeyPair(int bits, const std::atomic<bool>* cancel) {
     std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_RSA, nullptr));
     if (!ctx || EVP_PKEY_keygen_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), bits) <= 0)
@@ -80,13 +107,7 @@ ScriptPackageHost::KeyPair ScriptPackageHost::makeKeyPair(int bits, const std::a
     EVP_PKEY* made = nullptr;
     if (EVP_PKEY_keygen(ctx.get(), &made) <= 0 || !made) throw std::runtime_error("RSA key generation failed");
     Pkey key(made);
-    KeyPair pair;
-    std::unique_ptr<BIO, BioFree> priv(BIO_new(BIO_s_mem())), pub(BIO_new(BIO_s_mem()));
-    PEM_write_bio_PrivateKey(priv.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    PEM_write_bio_PUBKEY(pub.get(), key.get());
-    pair.privateKeyPEM = bioText(priv.get());
-    pair.publicKeyPEM = bioText(pub.get());
-    return pair;
+    return pairOf(key.get());
 }
 
 std::string ScriptPackageHost::packagePath(const std::string& clientVersion, int version) {

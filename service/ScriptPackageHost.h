@@ -28,6 +28,10 @@ public:
 
     // Throws when the key cannot be made, or when `cancel` turns true meanwhile.
     static KeyPair makeKeyPair(int bits = 1024, const std::atomic<bool>* cancel = nullptr);
+    // The pair kept in a file (the private key's PEM, owner-only), made and
+    // stored there when the file is missing or unreadable: a stand-in that
+    // keeps its data folder keeps its key, and a start does not make one.
+    static KeyPair keptKeyPair(const std::string& path, int bits = 1024, const std::atomic<bool>* cancel = nullptr);
     // The request path of a package.
     static std::string packagePath(const std::string& clientVersion, int version);
     // A zip of the entries in order, stored (not deflated); names are written

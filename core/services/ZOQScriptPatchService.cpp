@@ -29,8 +29,9 @@ std::shared_ptr<sdk::ScriptPatchLoader> ZOQScriptPatchService::loader() {
 }
 
 void ZOQScriptPatchService::updateScripts(Completion done) {
+    // The script engine starts when a checked package runs, not before the
+    // first screen.
     auto engine = loader();
-    engine->startEngine();
     engine->updateToVersion(kPackageVersion, [engine, done](const std::optional<fnd::Error>& error) {
         if (error) {
             if (done) done(error, false);

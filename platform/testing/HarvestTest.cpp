@@ -7,7 +7,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/web/WebEngine.h"
 
 namespace harness {
 
@@ -40,8 +39,6 @@ const bool kListening = [] {
 
 void HarvestTest::SetUp() {
     (void)kListening;
-    // Any test may open a page in the real engine after others ran scripts.
-    web::WebEngine::prepareNow();
     useTestTimeZone();
     std::string tmpl = (std::filesystem::temp_directory_path() / "harvest-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) FAIL() << "cannot make a sandbox";

@@ -11,10 +11,12 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/ScriptStrings.h"
-#include "platform/web/WebEngine.h"
 
 // Exported by the engine, declared in its private headers only.
 extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+namespace WTF {
+void initializeMainThread();
+}
 
 namespace web {
 
@@ -31,8 +33,16 @@ std::unordered_map<JSGlobalContextRef, ScriptContext*>& contexts() {
 // One engine (context group) for the process, never torn down: contexts are
 // cheap in a group, and tearing the engine down under UBSan trips its vptr
 // check on code built without RTTI. Main thread only, like every context.
+//
+// The group makes this thread's run loop of the engine's threading library,
+// which the web engine (the same library) later takes as its main run loop.
+// Made before that library knows which thread is the main one, it would get a
+// GLib context of its own instead of the default one that the app's run loop
+// turns, and every load of the web engine would wait on a context nobody
+// turns. So this thread is named the main one first, as the web engine does
+// when it starts.
 JSContextGroupRef sharedGroup() {
-    static JSContextGroupRef group = (WebEngine::prepareBeforeScripts(), JSContextGroupCreate());
+    static JSContextGroupRef group = (WTF::initializeMainThread(), JSContextGroupCreate());
     return group;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/web/WebEngine.h"
 
 #include <chrono>
-#include <dlfcn.h>
 #include <cmath>
 #include <cstdlib>
 #include <algorithm>
@@ -69,29 +68,6 @@ WebEngine& WebEngine::shared() {
     // started again.
     static WebEngine* engine = new WebEngine();
     return *engine;
-}
-
-void WebEngine::prepareNow() {
-    static const bool prepared = [] {
-        g_type_class_unref(g_type_class_ref(webkit_web_context_get_type()));
-        return true;
-    }();
-    (void)prepared;
-}
-
-namespace {
-bool showsPages = false;
-}
-
-void WebEngine::willShowPages() { showsPages = true; }
-
-void WebEngine::prepareBeforeScripts() {
-    bool prepare = showsPages;
-    if (void* library = dlopen("libwebkit2gtk-4.1.so.0", RTLD_LAZY | RTLD_NOLOAD)) {
-        prepare = true;
-        dlclose(library);
-    }
-    if (prepare) prepareNow();
 }
 
 void WebEngine::runEvents(const std::function<bool()>& done, double seconds) {

@@ -22,17 +22,6 @@ class WebEngine {
 public:
     static WebEngine& shared();
 
-    // The engine's threads and main loop must be set up before the script
-    // engine (the same library) first runs on its own, or the engine's loads
-    // never reach the main loop later. No display, no process, but loading the
-    // engine's library costs ~80 ms: the script engine calls this on its first
-    // use and it acts only when the library is loaded already or the process
-    // will show pages (willShowPages: a program that shows none, or runs no
-    // script, never loads it; prepareNow: unconditionally).
-    static void prepareBeforeScripts();
-    static void prepareNow();
-    static void willShowPages();
-
     // Turns the engine's events until done() holds or `seconds` of real
     // time are up (done() is asked before each turn).
     static void runEvents(const std::function<bool()>& done, double seconds);

@@ -179,3 +179,25 @@ TEST_F(ScriptPatchServiceTest, AKeyThatComesAfterTheLoaderStillChecksThePackage)
     std::atomic<bool> stop{true};
     EXPECT_THROW(ScriptPackageHost::makeKeyPair(1024, &stop), std::runtime_error);
 }
+
+// The embedded stand-in keeps its signing key with its data: a later start
+// reads the same pair back; a file that holds no usable key is replaced.
+TEST_F(ScriptPatchServiceTest, AKeptKeyPairIsReadBackAndADamagedOneMadeAgain) {
+    const std::string file = sandbox() + "/StandIn/ScriptPackageKey.pem";
+    const auto made = ScriptPackageHost::keptKeyPair(file);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const auto kept = ScriptPackageHost::keptKeyPair(file);
+    EXPECT_EQ(kept.privateKeyPEM, made.privateKeyPEM);
+    EXPECT_EQ(kept.publicKeyPEM, made.publicKeyPEM);
+    ScriptPackageHost signer(service(), kept);
+    std::string why;
+    EXPECT_TRUE(sdk::PackageSignature::verify(made.publicKeyPEM, signer.sign(sdk::PackageSignature::md5Hex("x")), "x", &why))
+        << why;
+
+    for (const std::string damage : {"not a key", ""}) {
+        ASSERT_TRUE(fnd::FileManager::writeFile(file, damage));
+        const auto again = ScriptPackageHost::keptKeyPair(file);
+        EXPECT_NE(again.publicKeyPEM, made.publicKeyPEM);
+        EXPECT_EQ(fnd::FileManager::readFile(file).value_or(""), again.privateKeyPEM);
+    }
+}

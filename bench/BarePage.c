@@ -1,0 +1,106 @@
+// The bare engine: a page's bytes loaded in a plain WebKitGTK view, to its
+// pixels, with nothing of the client around it. The reference of the app's
+// page rows in scripts/bench.
+//   harvest-bare-page FILE BASE_URI [RUNS]
+// One warm-up opening starts the engine; then RUNS openings, each in a new
+// view, from the load to the snapshot of its pixels. The view is the
+// client's page area (375x603 points under the bar) at the screen's scale 2,
+// drawn with the engine's page zoom as the client draws it. Prints "ms=MEAN" (one
+// opening, milliseconds). Needs a display (the client's private one when it
+// starts this). Same settings as the client's engine: software drawing, an
+// ephemeral store, the document-viewer cache model.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+enum { kScale = 2 };
+
+typedef struct {
+    int loaded;
+    int painted;
+} Opening;
+
+static void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    (void)view;
+    if (event == WEBKIT_LOAD_FINISHED) ((Opening*)data)->loaded = 1;
+}
+
+static void snapshotDone(GObject* source, GAsyncResult* result, gpointer data) {
+    cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, NULL);
+    if (surface) cairo_surface_destroy(surface);
+    ((Opening*)data)->painted = 1;
+}
+
+static void turnUntil(const int* flag) {
+    const gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (!*flag && g_get_monotonic_time() < end) g_main_context_iteration(NULL, TRUE);
+}
+
+// One opening in a new view in a window of its own, sharing the page process
+// of `related` (as the client's views do); returns its milliseconds, the
+// window in *out.
+static double openPage(WebKitWebContext* context, WebKitWebView* related, GBytes* page, const char* base,
+                       GtkWidget** out) {
+    const gint64 start = g_get_monotonic_time();
+    WebKitWebView* view = related ? WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related))
+                                  : WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    GtkWidget* window = gtk_offscreen_window_new();
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    gtk_window_resize(GTK_WINDOW(window), 375 * kScale, 603 * kScale);
+    gtk_widget_set_size_request(GTK_WIDGET(view), 375 * kScale, 603 * kScale);
+    webkit_web_view_set_zoom_level(view, kScale);
+    gtk_widget_show_all(window);
+    Opening opening = {0, 0};
+    g_signal_connect(view, "load-changed", G_CALLBACK(loadChanged), &opening);
+    webkit_web_view_load_bytes(view, page, "text/html", "UTF-8", base);
+    turnUntil(&opening.loaded);
+    webkit_web_view_get_snapshot(view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, NULL,
+                                 snapshotDone, &opening);
+    turnUntil(&opening.painted);
+    g_signal_handlers_disconnect_by_data(view, &opening);
+    *out = window;
+    return (g_get_monotonic_time() - start) / 1000.0;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        fprintf(stderr, "usage: harvest-bare-page FILE BASE_URI [RUNS]\n");
+        return 2;
+    }
+    const int runs = argc > 3 ? atoi(argv[3]) : 10;
+    gchar* bytes = NULL;
+    gsize size = 0;
+    if (!g_file_get_contents(argv[1], &bytes, &size, NULL)) {
+        fprintf(stderr, "harvest-bare-page: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    GBytes* page = g_bytes_new_take(bytes, size);
+    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("NO_AT_BRIDGE", "1", 0);
+    if (!gtk_init_check(NULL, NULL)) {
+        fprintf(stderr, "harvest-bare-page: no display\n");
+        return 1;
+    }
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+    // The warm-up view stays, as the client's engine keeps its page process.
+    GtkWidget* first = NULL;
+    openPage(context, NULL, page, argv[2], &first);
+    WebKitWebView* keep = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(first)));
+    double total = 0;
+    for (int i = 0; i < runs; ++i) {
+        GtkWidget* window = NULL;
+        total += openPage(context, keep, page, argv[2], &window);
+        gtk_widget_destroy(window);
+    }
+    printf("ms=%.2f\n", runs > 0 ? total / runs : 0);
+    return 0;
+}
