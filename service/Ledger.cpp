@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "service/ServiceState.h"
 
@@ -12,20 +13,26 @@ namespace {
 using Row = StateStore::Row;
 using Table = StateStore::Table;
 
-void put(StateStore::Tables& tables, const char* name, Row row) {
-    for (const auto& spec : StateStore::schema())
-        if (std::string(spec.name) == name) tables[name][StateStore::keyOf(spec, row)] = std::move(row);
-}
-
 const Table& tableOf(const StateStore::Tables& tables, const char* name) {
     static const Table kEmpty;
     auto it = tables.find(name);
     return it == tables.end() ? kEmpty : it->second;
 }
 
+constexpr const char* kBookTables[] = {"quotas",    "asset_changes", "orders",       "risk_levels",
+                                       "trade_password_failures", "h5_sessions", "submit_tokens"};
+
+Row orderRow(const Order& o) {
+    return {o.orderNo, o.userId, o.kind, o.product, o.productName, o.cents, o.cardTail, o.time};
+}
+
 } // namespace
 
-void Ledger::reset() { *this = Ledger(); }
+void Ledger::reset() {
+    Ledger fresh;
+    for (const char* table : kBookTables) fresh.changes_.clear(table);
+    *this = std::move(fresh);
+}
 
 std::optional<long long> Ledger::soldQuota(const std::string& productId) const {
     auto it = quotas_.find(productId);
@@ -33,7 +40,10 @@ std::optional<long long> Ledger::soldQuota(const std::string& productId) const {
     return it->second;
 }
 
-void Ledger::setQuota(const std::string& productId, long long cents) { quotas_[productId] = cents; }
+void Ledger::setQuota(const std::string& productId, long long cents) {
+    quotas_[productId] = cents;
+    changes_.write("quotas", {productId, cents});
+}
 
 long long Ledger::figureChange(const std::string& userId, const std::string& figure) const {
     auto it = figures_.find({userId, figure});
@@ -41,7 +51,8 @@ long long Ledger::figureChange(const std::string& userId, const std::string& fig
 }
 
 void Ledger::changeFigure(const std::string& userId, const std::string& figure, long long cents) {
-    figures_[{userId, figure}] += cents;
+    const long long now = figures_[{userId, figure}] += cents;
+    changes_.write("asset_changes", {userId, figure, now});
 }
 
 const Order& Ledger::addOrder(Order order) {
@@ -50,6 +61,8 @@ const Order& Ledger::addOrder(Order order) {
     // A random tail: numbers of an earlier run's folder never repeat.
     order.orderNo = number + ServiceState::randomHex(4);
     const std::string key = order.orderNo;
+    ++orderCounts_[{order.userId, order.kind}];
+    changes_.write("orders", orderRow(order));
     return orders_[key] = std::move(order);
 }
 
@@ -67,11 +80,9 @@ std::vector<const Order*> Ledger::ordersOf(const std::string& userId, const std:
     return out;
 }
 
-long long Ledger::holding(const std::string& userId, const std::string& kind, const std::string& product) const {
-    long long sum = 0;
-    for (const auto& [no, o] : orders_)
-        if (o.userId == userId && o.kind == kind && o.product == product) sum += o.cents;
-    return sum;
+bool Ledger::hasOrders(const std::string& userId, const std::string& kind) const {
+    auto it = orderCounts_.find({userId, kind});
+    return it != orderCounts_.end() && it->second > 0;
 }
 
 const RiskResult* Ledger::risk(const std::string& userId) const {
@@ -79,21 +90,66 @@ const RiskResult* Ledger::risk(const std::string& userId) const {
     return it == risks_.end() ? nullptr : &it->second;
 }
 
-void Ledger::setRisk(const std::string& userId, RiskResult result) { risks_[userId] = std::move(result); }
-
-int Ledger::tradeFailures(const std::string& loginToken) const {
-    auto it = tradeFailures_.find(loginToken);
-    return it == tradeFailures_.end() ? 0 : it->second;
+void Ledger::setRisk(const std::string& userId, RiskResult result) {
+    changes_.write("risk_levels", {userId, static_cast<long long>(result.level), result.description,
+                                   static_cast<long long>(result.score)});
+    risks_[userId] = std::move(result);
 }
 
-int Ledger::recordTradeFailure(const std::string& loginToken) { return ++tradeFailures_[loginToken]; }
+std::string Ledger::tradePasswordLockMessage() {
+    return "交易密码连续输错" + std::to_string(kTradePasswordTries) + "次，已暂停交易，请" +
+           std::to_string(static_cast<int>(kTradePasswordLockSeconds / 3600)) + "小时后再试或找回交易密码";
+}
 
-void Ledger::clearTradeFailures(const std::string& loginToken) { tradeFailures_.erase(loginToken); }
+bool Ledger::tradePasswordLocked(const std::string& userId, double now) const {
+    auto it = tradeFailures_.find(userId);
+    return it != tradeFailures_.end() && it->second.lockedUntil > now;
+}
 
-std::string Ledger::openPageSession(const std::string& userId, const std::string& loginToken, double now) {
+int Ledger::tradePasswordTriesLeft(const std::string& userId) const {
+    auto it = tradeFailures_.find(userId);
+    return kTradePasswordTries - (it == tradeFailures_.end() ? 0 : it->second.failures);
+}
+
+TradePasswordCheck Ledger::checkTradePassword(const std::string& userId, const std::string& storedMD5,
+                                              const std::optional<std::string>& md5, double now) {
+    auto it = tradeFailures_.find(userId);
+    if (it != tradeFailures_.end() && it->second.lockedUntil > now) return TradePasswordCheck::Locked;
+    // A lock that ran out starts the count afresh.
+    if (it != tradeFailures_.end() && it->second.lockedUntil > 0) clearTradeFailures(userId);
+    if (!storedMD5.empty() && md5 && *md5 == storedMD5) {
+        clearTradeFailures(userId);
+        return TradePasswordCheck::Right;
+    }
+    TradePasswordFailures& f = tradeFailures_[userId];
+    if (++f.failures >= kTradePasswordTries) f.lockedUntil = now + kTradePasswordLockSeconds;
+    noteTradeFailures(userId);
+    return f.lockedUntil > now ? TradePasswordCheck::Locked : TradePasswordCheck::Wrong;
+}
+
+void Ledger::clearTradeFailures(const std::string& userId) {
+    if (tradeFailures_.erase(userId)) changes_.erase("trade_password_failures", {userId});
+}
+
+void Ledger::noteTradeFailures(const std::string& userId) {
+    const TradePasswordFailures& f = tradeFailures_[userId];
+    changes_.write("trade_password_failures", {userId, static_cast<long long>(f.failures), f.lockedUntil});
+}
+
+std::string Ledger::openPageSession(const std::string& userId, const std::string& loginToken,
+                                    const std::string& accessToken, const std::string& purse, double now) {
     prune(now);
+    auto known = pageSessionOfLogin_.find(loginToken);
+    if (known != pageSessionOfLogin_.end()) {
+        const PageSession& s = pageSessions_[known->second];
+        if (s.expires > now && s.accessToken == accessToken && s.purse == purse) return known->second;
+        // Fields refreshed since: the cookie of the old ones ends with them.
+        closePageSession(known->second);
+    }
     std::string id = ServiceState::randomHex(16);
-    pageSessions_[id] = {userId, loginToken, now + kPageSessionLifetime};
+    pageSessions_[id] = {userId, loginToken, accessToken, purse, now + kPageSessionLifetime};
+    pageSessionOfLogin_[loginToken] = id;
+    notePageSession(id);
     return id;
 }
 
@@ -102,63 +158,87 @@ const PageSession* Ledger::pageSession(const std::string& id, double now) const 
     return it == pageSessions_.end() || it->second.expires <= now ? nullptr : &it->second;
 }
 
+void Ledger::closePageSession(const std::string& id) {
+    auto it = pageSessions_.find(id);
+    if (it == pageSessions_.end()) return;
+    auto login = pageSessionOfLogin_.find(it->second.loginToken);
+    if (login != pageSessionOfLogin_.end() && login->second == id) pageSessionOfLogin_.erase(login);
+    pageSessions_.erase(it);
+    changes_.erase("h5_sessions", {id});
+}
+
+void Ledger::notePageSession(const std::string& id) {
+    const PageSession& s = pageSessions_[id];
+    changes_.write("h5_sessions", {id, s.userId, s.loginToken, s.accessToken, s.purse, s.expires});
+}
+
 std::string Ledger::issueSubmitToken(const std::string& loginToken, const std::string& form,
                                      const std::string& subject, double now) {
     prune(now);
     std::string token = ServiceState::randomHex(16);
     submitTokens_[token] = {loginToken, form, subject, now + kSubmitTokenLifetime, {}};
+    submitTokenExpiries_.emplace(now + kSubmitTokenLifetime, token);
+    noteSubmitToken(token);
     return token;
 }
 
-SubmitToken* Ledger::submitToken(const std::string& token) {
+const SubmitToken* Ledger::submitToken(const std::string& token) const {
     auto it = submitTokens_.find(token);
     return it == submitTokens_.end() ? nullptr : &it->second;
 }
 
-// Spent tokens stay until they expire, so a replay is told it was done.
-void Ledger::prune(double now) {
-    std::erase_if(pageSessions_, [now](const auto& p) { return p.second.expires <= now; });
-    std::erase_if(submitTokens_, [now](const auto& t) { return t.second.expires <= now; });
+void Ledger::spendSubmitToken(const std::string& token, const std::string& orderNo) {
+    auto it = submitTokens_.find(token);
+    if (it == submitTokens_.end()) return;
+    it->second.orderNo = orderNo;
+    noteSubmitToken(token);
 }
 
-void Ledger::rows(StateStore::Tables& t) const {
-    t["quotas"];
-    t["asset_changes"];
-    t["orders"];
-    t["risk_levels"];
-    t["trade_failures"];
-    t["page_sessions"];
-    t["submit_tokens"];
-    for (const auto& [id, cents] : quotas_) put(t, "quotas", {id, cents});
-    for (const auto& [key, cents] : figures_) put(t, "asset_changes", {key.first, key.second, cents});
-    for (const auto& [no, o] : orders_)
-        put(t, "orders", {o.orderNo, o.userId, o.kind, o.product, o.productName, o.cents, o.cardTail, o.time});
-    for (const auto& [user, r] : risks_)
-        put(t, "risk_levels", {user, static_cast<long long>(r.level), r.description, static_cast<long long>(r.score)});
-    for (const auto& [login, n] : tradeFailures_) put(t, "trade_failures", {login, static_cast<long long>(n)});
-    for (const auto& [id, s] : pageSessions_) put(t, "page_sessions", {id, s.userId, s.loginToken, s.expires});
-    for (const auto& [token, s] : submitTokens_)
-        put(t, "submit_tokens", {token, s.loginToken, s.form, s.subject, s.expires, s.orderNo});
+void Ledger::noteSubmitToken(const std::string& token) {
+    const SubmitToken& s = submitTokens_[token];
+    changes_.write("submit_tokens", {token, s.loginToken, s.form, s.subject, s.expires, s.orderNo});
 }
+
+// Spent tokens stay until they expire, so a replay is told it was done.
+// Tokens go in the order they expire: a prune costs what it removes.
+void Ledger::prune(double now) {
+    while (!submitTokenExpiries_.empty() && submitTokenExpiries_.begin()->first <= now) {
+        const std::string token = submitTokenExpiries_.begin()->second;
+        submitTokenExpiries_.erase(submitTokenExpiries_.begin());
+        if (submitTokens_.erase(token)) changes_.erase("submit_tokens", {token});
+    }
+    // One page session per login: as many as there are logins.
+    std::vector<std::string> ended;
+    for (const auto& [id, s] : pageSessions_)
+        if (s.expires <= now) ended.push_back(id);
+    for (const auto& id : ended) closePageSession(id);
+}
+
+StateStore::Changes Ledger::takeChanges() { return std::exchange(changes_, {}); }
 
 void Ledger::restore(const StateStore::Tables& tables) {
-    reset();
+    *this = Ledger();
     for (const auto& [key, r] : tableOf(tables, "quotas")) quotas_[r[0].text()] = r[1].integer();
     for (const auto& [key, r] : tableOf(tables, "asset_changes")) figures_[{r[0].text(), r[1].text()}] = r[2].integer();
     for (const auto& [key, r] : tableOf(tables, "orders")) {
         Order o{r[0].text(), r[1].text(), r[2].text(), r[3].text(), r[4].text(), r[5].integer(), r[6].text(),
                 r[7].real()};
+        ++orderCounts_[{o.userId, o.kind}];
         orders_[o.orderNo] = std::move(o);
     }
     orderCount_ = static_cast<long long>(orders_.size());
     for (const auto& [key, r] : tableOf(tables, "risk_levels"))
         risks_[r[0].text()] = {static_cast<int>(r[1].integer()), r[2].text(), static_cast<int>(r[3].integer())};
-    for (const auto& [key, r] : tableOf(tables, "trade_failures"))
-        tradeFailures_[r[0].text()] = static_cast<int>(r[1].integer());
-    for (const auto& [key, r] : tableOf(tables, "page_sessions"))
-        pageSessions_[r[0].text()] = {r[1].text(), r[2].text(), r[3].real()};
-    for (const auto& [key, r] : tableOf(tables, "submit_tokens"))
+    for (const auto& [key, r] : tableOf(tables, "trade_password_failures"))
+        tradeFailures_[r[0].text()] = {static_cast<int>(r[1].integer()), r[2].real()};
+    for (const auto& [key, r] : tableOf(tables, "h5_sessions")) {
+        pageSessions_[r[0].text()] = {r[1].text(), r[2].text(), r[3].text(), r[4].text(), r[5].real()};
+        pageSessionOfLogin_[r[2].text()] = r[0].text();
+    }
+    for (const auto& [key, r] : tableOf(tables, "submit_tokens")) {
         submitTokens_[r[0].text()] = {r[1].text(), r[2].text(), r[3].text(), r[4].real(), r[5].text()};
+        submitTokenExpiries_.emplace(r[4].real(), r[0].text());
+    }
 }
 
 } // namespace svc

@@ -30,11 +30,22 @@ struct RiskResult {
 
 // A page's own session: set as a cookie on a page load that carried the
 // client's session fields, so the page's requests need no tokens of their own.
+// One per login; it holds only while the fields it came from do.
 struct PageSession {
     std::string userId;
     std::string loginToken;  // the login it belongs to
+    std::string accessToken, purse;
     double expires = 0;
 };
+
+// Wrong trade passwords in a row of a user, and the lock they led to.
+struct TradePasswordFailures {
+    int failures = 0;
+    double lockedUntil = 0;
+};
+
+// A trade password as every check of one sees it.
+enum class TradePasswordCheck { Right, Wrong, Locked };
 
 // A page view's submit token: one purchase (or test) per page view, for the
 // login that viewed it (any of its page sessions may send it).
@@ -48,14 +59,17 @@ struct SubmitToken {
 
 // What the money pages change: quotas sold, asset figures moved, orders,
 // risk levels, trade-password failures, page sessions and submit tokens.
-// Figures are kept as changes to the fixtures, in cents. Used under the
+// Figures are kept as changes to the fixtures, in cents. Every change is
+// noted as the row it touched, so a save writes only those. Used under the
 // service state's lock.
 class Ledger {
 public:
     static constexpr double kPageSessionLifetime = 3600;
     static constexpr double kSubmitTokenLifetime = 1800;
     static constexpr int kTradePasswordTries = 3;
+    static constexpr double kTradePasswordLockSeconds = 3 * 3600;
 
+    // Empties the books (every row of their tables goes at the next save).
     void reset();
 
     // The remaining quota of a product once something was sold from it.
@@ -69,39 +83,57 @@ public:
     const Order& addOrder(Order order);
     const Order* order(const std::string& orderNo) const;
     std::vector<const Order*> ordersOf(const std::string& userId, const std::string& kind = {}) const;
-    // What the user holds of a product: its purchases.
-    long long holding(const std::string& userId, const std::string& kind, const std::string& product) const;
+    bool hasOrders(const std::string& userId, const std::string& kind) const;
 
     const RiskResult* risk(const std::string& userId) const;
     void setRisk(const std::string& userId, RiskResult result);
 
-    // Wrong trade passwords in a row for a login.
-    int tradeFailures(const std::string& loginToken) const;
-    int recordTradeFailure(const std::string& loginToken);
-    void clearTradeFailures(const std::string& loginToken);
+    // One count of wrong trade passwords per user, shared by every check of
+    // one (pages and account forms, any login): a right one clears it, the
+    // limit locks every check until the lock's time passed or the password
+    // was reset by SMS (clearTradeFailures). `md5`: what was sent, or none.
+    TradePasswordCheck checkTradePassword(const std::string& userId, const std::string& storedMD5,
+                                          const std::optional<std::string>& md5, double now);
+    bool tradePasswordLocked(const std::string& userId, double now) const;
+    // Wrong ones left before the lock.
+    int tradePasswordTriesLeft(const std::string& userId) const;
+    void clearTradeFailures(const std::string& userId);
+    static std::string tradePasswordLockMessage();
 
-    std::string openPageSession(const std::string& userId, const std::string& loginToken, double now);
+    // The login's page session, opened or (while its fields hold) reused.
+    std::string openPageSession(const std::string& userId, const std::string& loginToken,
+                                const std::string& accessToken, const std::string& purse, double now);
     const PageSession* pageSession(const std::string& id, double now) const;
+    void closePageSession(const std::string& id);
 
     std::string issueSubmitToken(const std::string& loginToken, const std::string& form, const std::string& subject,
                                  double now);
-    SubmitToken* submitToken(const std::string& token);
+    const SubmitToken* submitToken(const std::string& token) const;
+    void spendSubmitToken(const std::string& token, const std::string& orderNo);
 
-    void rows(StateStore::Tables& tables) const;
+    // The rows changed since the last call, and forgets them.
+    StateStore::Changes takeChanges();
     // Lays the saved changes over the fixtures'.
     void restore(const StateStore::Tables& tables);
 
 private:
     void prune(double now);
+    void notePageSession(const std::string& id);
+    void noteSubmitToken(const std::string& token);
+    void noteTradeFailures(const std::string& userId);
 
     std::map<std::string, long long> quotas_;
     std::map<std::pair<std::string, std::string>, long long> figures_;
     std::map<std::string, Order> orders_;
     std::map<std::string, RiskResult> risks_;
-    std::map<std::string, int> tradeFailures_;
+    std::map<std::pair<std::string, std::string>, long long> orderCounts_;  // (user, kind) -> orders
+    std::map<std::string, TradePasswordFailures> tradeFailures_;
     std::map<std::string, PageSession> pageSessions_;
+    std::map<std::string, std::string> pageSessionOfLogin_;  // login token -> id
     std::map<std::string, SubmitToken> submitTokens_;
+    std::multimap<double, std::string> submitTokenExpiries_;
     long long orderCount_ = 0;
+    StateStore::Changes changes_;
 };
 
 } // namespace svc

@@ -235,6 +235,7 @@ Service::Service(Options options)
       state_(options_.resourceDir.empty() ? defaultResourceDir() : options_.resourceDir),
       connections_(std::make_unique<ConnectionTable>(options_.limits)) {
     registerAllEndpoints(*this);
+    ownRoutesDone_ = true;
     state_.setMasksLog(options_.maskLoggedSecrets);
     if (!options_.dataDir.empty() && !state_.openStore(options_.dataDir, storeError_))
         storeError_ = "cannot keep the state in " + options_.dataDir + ": " + storeError_;
@@ -286,7 +287,7 @@ bool Service::start() {
             res.status = 413;
             return 413;
         });
-        auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        auto handler = [this, tls](const httplib::Request& req, httplib::Response& res) {
             // A chunked body has no length to refuse it by before it is read.
             size_t bodyBytes = req.body.size();
             for (const auto& [name, part] : req.files) bodyBytes += part.content.size();
@@ -295,7 +296,7 @@ bool Service::start() {
                 res.set_content(R"({"status":413,"error":"request body too large"})", "application/json;charset=UTF-8");
                 return;
             }
-            ServiceReply reply = handle(toServiceRequest(req));
+            ServiceReply reply = handle(toServiceRequest(req), !tls && options_.https);
             res.status = reply.status;
             for (const auto& [k, v] : reply.headers) res.headers.emplace(k, v);
             res.set_content(reply.body, reply.contentType.c_str());
@@ -360,27 +361,41 @@ size_t Service::openConnections() const { return connections_->size(); }
 
 std::string Service::caCertificatePEM() const { return identity_ ? identity_->certificatePEM() : std::string(); }
 
+namespace {
+
+// The captcha host is plain HTTP: it serves the captcha and nothing of the API
+// (the push registration, a host of its own that carries no session, may be
+// tried there as another origin).
+bool servedOverPlainHTTP(const std::string& path, bool ownRoutesDone) {
+    return ownRoutesDone || path == "/register/service/create" || path.rfind("/__admin/", 0) == 0 ||
+           path.rfind("/xinge/", 0) == 0;
+}
+
+} // namespace
+
 void Service::route(const std::string& method, const std::string& path, Handler handler) {
     std::lock_guard lock(routesMutex_);
-    routes_[{method, path}] = std::move(handler);
+    routes_[{method, path}] = {std::move(handler), servedOverPlainHTTP(path, ownRoutesDone_)};
 }
 
 void Service::routePrefix(const std::string& method, const std::string& prefix, Handler handler) {
     std::lock_guard lock(routesMutex_);
-    prefixRoutes_.push_back({{method, prefix}, std::move(handler)});
+    prefixRoutes_.push_back({{method, prefix}, {std::move(handler), servedOverPlainHTTP(prefix, ownRoutesDone_)}});
 }
 
-const Service::Handler* Service::findRoute(const std::string& requested, const std::string& path) const {
+const Service::Handler* Service::findRoute(const std::string& requested, const std::string& path, bool* plain) const {
     // HEAD is GET without the body (the server drops it).
     const std::string method = requested == "HEAD" ? "GET" : requested;
     std::lock_guard lock(routesMutex_);
+    const Route* found = nullptr;
     for (const auto& m : {method, std::string("*")}) {
         auto it = routes_.find({m, path});
-        if (it != routes_.end()) return &it->second;
+        if (!found && it != routes_.end()) found = &it->second;
     }
-    for (const auto& [key, handler] : prefixRoutes_)
-        if ((key.first == method || key.first == "*") && path.rfind(key.second, 0) == 0) return &handler;
-    return nullptr;
+    for (const auto& [key, route] : prefixRoutes_)
+        if (!found && (key.first == method || key.first == "*") && path.rfind(key.second, 0) == 0) found = &route;
+    if (plain) *plain = found && found->plain;
+    return found ? &found->handler : nullptr;
 }
 
 std::string Service::allowedMethods(const std::string& path) const {
@@ -398,8 +413,10 @@ std::string Service::allowedMethods(const std::string& path) const {
     return allow;
 }
 
-ServiceReply Service::handle(const ServiceRequest& request) {
-    ServiceReply reply = dispatch(request);
+ServiceReply Service::handle(const ServiceRequest& request) { return handle(request, false); }
+
+ServiceReply Service::handle(const ServiceRequest& request, bool captchaHost) {
+    ServiceReply reply = dispatch(request, captchaHost);
     std::string error;
     if (!state_.saveChanges(error)) {
         std::fprintf(stderr, "harvest-service: the state was not saved: %s\n", error.c_str());
@@ -408,7 +425,9 @@ ServiceReply Service::handle(const ServiceRequest& request) {
     return reply;
 }
 
-ServiceReply Service::dispatch(const ServiceRequest& incoming) {
+ServiceReply Service::dispatch(const ServiceRequest& incoming, bool captchaHost) {
+    if (bool plain = false; captchaHost && (findRoute(incoming.method, incoming.path, &plain), !plain))
+        return ServiceReply::json({{"error", "not found"}, {"path", incoming.path}}, 404);
     ServiceRequest request = incoming;
     request.time = state_.now();
     bool admin = request.path.rfind("/__admin/", 0) == 0;

@@ -74,7 +74,10 @@ public:
     size_t openConnections() const;
 
     // Endpoint registration: an exact path, or every path under a prefix.
-    // Method "*" takes any method.
+    // Method "*" takes any method. The plain listener next to HTTPS serves
+    // only the captcha, the push registration, the admin hooks and routes
+    // added after construction (a test's own pages); the API's own families
+    // answer 404 there.
     void route(const std::string& method, const std::string& path, Handler handler);
     void routePrefix(const std::string& method, const std::string& prefix, Handler handler);
 
@@ -87,8 +90,10 @@ public:
 
 private:
     struct Listener;
-    ServiceReply dispatch(const ServiceRequest& request);
-    const Handler* findRoute(const std::string& method, const std::string& path) const;
+    ServiceReply handle(const ServiceRequest& request, bool captchaHost);
+    ServiceReply dispatch(const ServiceRequest& request, bool captchaHost);
+    // `plain`: whether the route may be served by the captcha host.
+    const Handler* findRoute(const std::string& method, const std::string& path, bool* plain = nullptr) const;
     // The methods routed for a path, sorted ("" when the path is unknown).
     std::string allowedMethods(const std::string& path) const;
 
@@ -100,8 +105,13 @@ private:
     int port_ = 0, plainPort_ = 0;
     std::string startError_, storeError_;
     mutable std::mutex routesMutex_;
-    std::map<std::pair<std::string, std::string>, Handler> routes_;
-    std::vector<std::pair<std::pair<std::string, std::string>, Handler>> prefixRoutes_;
+    struct Route {
+        Handler handler;
+        bool plain = false;
+    };
+    bool ownRoutesDone_ = false;
+    std::map<std::pair<std::string, std::string>, Route> routes_;
+    std::vector<std::pair<std::pair<std::string, std::string>, Route>> prefixRoutes_;
 };
 
 } // namespace svc

@@ -126,6 +126,8 @@ User& ServiceState::addUser(User user) {
 
 Session& ServiceState::createSession(const std::string& userId) {
     auto l = lock();
+    // Logins that ended are dropped as new ones come.
+    std::erase_if(sessions_, [t = now()](const Session& old) { return old.loginExpires <= t; });
     Session s;
     s.userId = userId;
     s.loginToken = randomHex(16);
@@ -225,6 +227,7 @@ std::string ServiceState::lastSMSCode(const std::string& phone) const {
 std::string ServiceState::recordSMSCode(const std::string& phone, long codeType) {
     auto l = lock();
     const std::string code = recordSMSCode(phone);
+    std::erase_if(sentCodes_, [t = now()](const auto& sent) { return sent.second.second <= t; });
     sentCodes_[{phone, codeType}] = {code, now() + kSMSCodeLifetime};
     return code;
 }
@@ -280,6 +283,7 @@ std::pair<std::string, std::string> ServiceState::issueFormToken() {
     auto l = lock();
     std::string name = "wqzToken";
     std::string token = randomHex(16);
+    std::erase_if(formTokens_, [t = now()](const auto& issued) { return issued.second.second <= t; });
     formTokens_[token] = {name, now() + 600};
     return {name, token};
 }

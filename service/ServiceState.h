@@ -202,6 +202,7 @@ public:
 
 private:
     void loadFixtures();
+    // The small tables, whole (the books save their changed rows).
     StateStore::Tables rows() const;
     void restore(const StateStore::Tables& tables);
     void addHook(const std::string& path, PathHook hook, int count);

@@ -1,4 +1,5 @@
-// ServiceState to and from the rows of its StateStore.
+// ServiceState to and from the rows of its StateStore: the small tables
+// whole, the books (which grow with use) as the rows a request changed.
 #include "service/ServiceState.h"
 
 #include <algorithm>
@@ -46,8 +47,9 @@ bool ServiceState::openStore(const std::string& dir, std::string& error) {
 
 bool ServiceState::saveChanges(std::string& error) {
     auto l = lock();
+    StateStore::Changes changes = ledger_.takeChanges();
     if (!store_) return true;
-    return store_->save(rows(), error);
+    return store_->save(rows(), changes, error);
 }
 
 StateStore::Tables ServiceState::rows() const {
@@ -79,7 +81,6 @@ StateStore::Tables ServiceState::rows() const {
     for (const auto& [token, value] : formTokens_) put(tokens, "form_tokens", {token, value.first, value.second});
     Table& failures = t["login_failures"];
     for (const auto& [loginID, count] : failures_) put(failures, "login_failures", {loginID, count});
-    ledger_.rows(t);
     return t;
 }
 

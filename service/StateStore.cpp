@@ -1,5 +1,6 @@
 #include "service/StateStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -63,14 +64,42 @@ const std::vector<StateStore::TableSpec>& StateStore::schema() {
           {"cents", "INTEGER"}, {"card_tail", "TEXT"}, {"time", "REAL"}},
          1},
         {"risk_levels", {{"user_id", "TEXT"}, {"level", "INTEGER"}, {"description", "TEXT"}, {"score", "INTEGER"}}, 1},
-        {"trade_failures", {{"login_token", "TEXT"}, {"failures", "INTEGER"}}, 1},
-        {"page_sessions", {{"id", "TEXT"}, {"user_id", "TEXT"}, {"login_token", "TEXT"}, {"expires", "REAL"}}, 1},
+        {"trade_password_failures", {{"user_id", "TEXT"}, {"failures", "INTEGER"}, {"locked_until", "REAL"}}, 1},
+        {"h5_sessions",
+         {{"id", "TEXT"}, {"user_id", "TEXT"}, {"login_token", "TEXT"}, {"access_token", "TEXT"}, {"purse", "TEXT"},
+          {"expires", "REAL"}},
+         1},
         {"submit_tokens",
          {{"token", "TEXT"}, {"login_token", "TEXT"}, {"form", "TEXT"}, {"subject", "TEXT"}, {"expires", "REAL"},
           {"order_no", "TEXT"}},
          1},
     };
     return tables;
+}
+
+const StateStore::TableSpec* StateStore::spec(const std::string& table) {
+    for (const auto& spec : schema())
+        if (table == spec.name) return &spec;
+    return nullptr;
+}
+
+void StateStore::Changes::write(const std::string& table, Row row) {
+    const std::string key = keyOf(*spec(table), row);
+    erased[table].erase(key);
+    written[table][key] = std::move(row);
+}
+
+void StateStore::Changes::erase(const std::string& table, Row row) {
+    const std::string key = keyOf(*spec(table), row);
+    written[table].erase(key);
+    row.resize(spec(table)->keyColumns);
+    erased[table][key] = std::move(row);
+}
+
+void StateStore::Changes::clear(const std::string& table) {
+    cleared.insert(table);
+    written.erase(table);
+    erased.erase(table);
 }
 
 std::string StateStore::keyOf(const TableSpec& spec, const Row& row) {
@@ -152,6 +181,11 @@ bool StateStore::prepareSchema(std::string& error) {
     hasState_ = !version.empty();
     const bool created = db_->transaction(
         [&] {
+            // Earlier layouts of the trade-password count (per login) and of
+            // the page sessions (not bound to the session fields): their rows
+            // mean nothing now.
+            for (const char* old : {"trade_failures", "page_sessions"})
+                if (!db_->execute(std::string("DROP TABLE IF EXISTS ") + old, {}, &e)) return false;
             for (const auto& spec : schema()) {
                 std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + spec.name + " (";
                 for (size_t i = 0; i < spec.columns.size(); ++i)
@@ -194,37 +228,46 @@ bool StateStore::loadAll(std::string& error) {
     return true;
 }
 
-bool StateStore::save(const Tables& current, std::string& error) {
-    static const Table kEmpty;
-    bool changed = !hasState_;
-    for (const auto& spec : schema()) {
-        auto c = current.find(spec.name);
-        if ((c == current.end() ? kEmpty : c->second) != saved_[spec.name]) changed = true;
-    }
+bool StateStore::save(const Tables& whole, const Changes& changes, std::string& error) {
+    bool changed = !hasState_ || !changes.empty();
+    for (const auto& [name, table] : whole)
+        if (table != saved_[name]) changed = true;
     if (!changed) return true;
     fnd::Error e;
+    auto insert = [](const TableSpec& spec) {
+        return std::string("INSERT OR REPLACE INTO ") + spec.name + " (" + columnList(spec, spec.columns.size(), ", ") +
+               ") VALUES (" + placeholders(spec.columns.size()) + ")";
+    };
+    auto erase = [](const TableSpec& spec) {
+        return std::string("DELETE FROM ") + spec.name + " WHERE " + columnList(spec, spec.keyColumns, " AND ", " = ?");
+    };
+    auto keyPart = [](const TableSpec& spec, const Row& row) {
+        return Row(row.begin(), row.begin() + static_cast<long>(std::min(spec.keyColumns, row.size())));
+    };
     const bool ok = db_->transaction(
         [&] {
-            for (const auto& spec : schema()) {
-                auto c = current.find(spec.name);
-                const Table& now = c == current.end() ? kEmpty : c->second;
-                const Table& before = saved_[spec.name];
-                const std::string insert = std::string("INSERT OR REPLACE INTO ") + spec.name + " (" +
-                                           columnList(spec, spec.columns.size(), ", ") + ") VALUES (" +
-                                           placeholders(spec.columns.size()) + ")";
-                const std::string erase = std::string("DELETE FROM ") + spec.name + " WHERE " +
-                                          columnList(spec, spec.keyColumns, " AND ", " = ?");
+            for (const auto& [name, now] : whole) {
+                const TableSpec* spec = StateStore::spec(name);
+                if (!spec) continue;
+                const Table& before = saved_[name];
                 for (const auto& [key, row] : now) {
                     auto old = before.find(key);
                     if (old != before.end() && old->second == row) continue;
-                    if (!db_->execute(insert, row, &e)) return false;
+                    if (!db_->execute(insert(*spec), row, &e)) return false;
                 }
-                for (const auto& [key, row] : before) {
-                    if (now.count(key)) continue;
-                    if (!db_->execute(erase, Row(row.begin(), row.begin() + static_cast<long>(spec.keyColumns)), &e))
-                        return false;
-                }
+                for (const auto& [key, row] : before)
+                    if (!now.count(key) && !db_->execute(erase(*spec), keyPart(*spec, row), &e)) return false;
             }
+            for (const auto& name : changes.cleared)
+                if (spec(name) && !db_->execute("DELETE FROM " + name, {}, &e)) return false;
+            for (const auto& [name, rows] : changes.erased)
+                if (const TableSpec* spec = StateStore::spec(name))
+                    for (const auto& [key, row] : rows)
+                        if (!db_->execute(erase(*spec), keyPart(*spec, row), &e)) return false;
+            for (const auto& [name, rows] : changes.written)
+                if (const TableSpec* spec = StateStore::spec(name))
+                    for (const auto& [key, row] : rows)
+                        if (!db_->execute(insert(*spec), row, &e)) return false;
             if (!hasState_)
                 return db_->execute("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)",
                                     {"schema", std::to_string(kSchemaVersion)}, &e);
@@ -236,10 +279,11 @@ bool StateStore::save(const Tables& current, std::string& error) {
         return false;
     }
     hasState_ = true;
-    for (const auto& spec : schema()) {
-        auto c = current.find(spec.name);
-        saved_[spec.name] = c == current.end() ? kEmpty : c->second;
-    }
+    for (const auto& [name, table] : whole) saved_[name] = table;
+    // The growing tables are written row by row: their first load is not kept.
+    for (const auto& name : changes.cleared) saved_.erase(name);
+    for (const auto& [name, rows] : changes.written) saved_.erase(name);
+    for (const auto& [name, rows] : changes.erased) saved_.erase(name);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,10 @@
 namespace svc {
 
 // The stand-in's state on disk: one SQLite file in a data folder, written as
-// rows of a few tables. The service hands over all its rows after every
-// request; the store writes what changed since the last save, in one
-// transaction, before the reply leaves. Used under the state's lock only.
+// rows of a few tables. After every request the service hands over the rows
+// of its small tables whole (the store writes what differs from the last
+// save) and, for the tables that grow with use, only the rows it changed; all
+// in one transaction, before the reply leaves. Used under the state's lock only.
 class StateStore {
 public:
     using Row = std::vector<fnd::SqlValue>;
@@ -30,6 +32,18 @@ public:
         size_t keyColumns;  // the first ones
     };
     static const std::vector<TableSpec>& schema();
+    static const TableSpec* spec(const std::string& table);
+
+    // Rows a request changed in the tables that grow with use.
+    struct Changes {
+        std::set<std::string> cleared;        // tables emptied before the rows below
+        std::map<std::string, Table> written;  // rows put (new or replaced)
+        std::map<std::string, Table> erased;   // rows removed (their key columns suffice)
+        bool empty() const { return cleared.empty() && written.empty() && erased.empty(); }
+        void write(const std::string& table, Row row);
+        void erase(const std::string& table, Row row);
+        void clear(const std::string& table);
+    };
     static constexpr int kSchemaVersion = 1;
     static constexpr const char* kFileName = "state.sqlite";
 
@@ -42,9 +56,10 @@ public:
     bool hasState() const { return hasState_; }
     // Every table's rows, as saved.
     const Tables& saved() const { return saved_; }
-    // Writes the difference to the last save in one transaction; false (with
-    // nothing written) when it fails.
-    bool save(const Tables& current, std::string& error);
+    // Writes, in one transaction, the difference of the tables in `whole` to
+    // their last save and the `changes` of the others; false (with nothing
+    // written) when it fails. Tables in neither stay as they are.
+    bool save(const Tables& whole, const Changes& changes, std::string& error);
 
     static std::string keyOf(const TableSpec& spec, const Row& row);
 

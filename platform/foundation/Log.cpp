@@ -25,8 +25,9 @@ const std::vector<std::string> kSecretKeys = {
 };
 
 // Keys whose values are shown masked as the screens show them.
-// "loginID" is what the user typed to log in: most often the phone number.
-const std::vector<std::string> kPhoneKeys = {"mobile", "mobileno", "newmobileno", "mobleno", "loginID"};
+// "loginID" is what the user typed to log in and "userName" what a login or
+// registration answers: most often the phone number.
+const std::vector<std::string> kPhoneKeys = {"mobile", "mobileno", "newmobileno", "mobleno", "loginID", "userName"};
 const std::vector<std::string> kCardKeys = {"cardNo", "bankCardNo", "bankCard", "cardNumber", "acctNo",
                                             "depositAccount"};
 

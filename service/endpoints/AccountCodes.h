@@ -46,6 +46,8 @@ constexpr int kNoTradePassword = 2020;
 constexpr int kBadCardNumber = 2021;
 constexpr int kBankNotSupported = 2022;
 constexpr int kCardBound = 2023;
+// Trade password wrong too often (the pay pages answer the same).
+constexpr int kTradePasswordLocked = 3004;
 
 // Eleven digits beginning with 1.
 bool isMobileNumber(const std::string& text);
@@ -62,6 +64,12 @@ User* sessionUser(ServiceState& state, const ServiceRequest& request, Refusal& r
 
 // A password as the client sends it: an MD5 in hex, in lower case; none otherwise.
 std::optional<std::string> md5Param(const ServiceRequest& request, const char* name);
+
+// The request's "password" as a trade password, checked against the user's one
+// count of wrong ones: none when right; else `code` with `message` for a wrong
+// one, or the lock's refusal once the count is reached (the right one too).
+Refusal tradePasswordRefusal(ServiceState& state, const ServiceRequest& request, const User& user, int code,
+                             const std::string& message);
 
 // What a form does once its session (when it needs one) and its form token
 // passed; `user` is null for the forms without a session.

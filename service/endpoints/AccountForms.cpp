@@ -88,9 +88,7 @@ ServiceReply modifyMobile(ServiceState& state, const ServiceRequest& r, User* us
 }
 
 ServiceReply resetMobile(ServiceState& state, const ServiceRequest& r, User* user) {
-    auto trade = md5Param(r, "password");
-    if (user->tradePasswordMD5.empty() || !trade || *trade != user->tradePasswordMD5)
-        return failReply(r.path, kWrongTradePassword, "交易密码错误");
+    if (auto no = tradePasswordRefusal(state, r, *user, kWrongTradePassword, "交易密码错误")) return *no;
     const std::string phone = r.param("newmobileno");
     if (auto no = freeNumber(state, r, phone)) return *no;
     if (auto no = spendCode(state, r, phone, kCodePhone, "validcode")) return *no;
@@ -104,6 +102,8 @@ ServiceReply resetTradePwd(ServiceState& state, const ServiceRequest& r, User* u
     if (!password) return failReply(r.path, kBadPassword, "请输入正确的密码");
     if (auto no = spendCode(state, r, user->phone, kCodeTradePassword, "validCode")) return *no;
     user->tradePasswordMD5 = *password;
+    // The SMS path lifts the lock of wrong trade passwords.
+    state.ledger().clearTradeFailures(user->userId);
     return okReply(r.path);
 }
 
@@ -115,6 +115,16 @@ std::optional<std::string> md5Param(const ServiceRequest& r, const char* name) {
         return std::nullopt;
     std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
     return value;
+}
+
+Refusal tradePasswordRefusal(ServiceState& state, const ServiceRequest& r, const User& user, int code,
+                             const std::string& message) {
+    switch (state.ledger().checkTradePassword(user.userId, user.tradePasswordMD5, md5Param(r, "password"), state.now())) {
+    case TradePasswordCheck::Right: return std::nullopt;
+    case TradePasswordCheck::Wrong: return failReply(r.path, code, message);
+    case TradePasswordCheck::Locked: break;
+    }
+    return failReply(r.path, kTradePasswordLocked, Ledger::tradePasswordLockMessage());
 }
 
 User* sessionUser(ServiceState& state, const ServiceRequest& r, Refusal& refusal) {

@@ -1,5 +1,7 @@
 #include "service/endpoints/Catalogue.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Json.h"
@@ -11,7 +13,7 @@ namespace svc {
 
 struct Catalogue::Fixtures {
     std::map<std::string, nlohmann::json> funds;
-    nlohmann::json trading, notices, sevenDay, assets, accounts;
+    nlohmann::json trading, notices, sevenDay, assets, accounts, holdings;
 };
 
 std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
@@ -61,6 +63,7 @@ std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
     const nlohmann::json accounts = readFixtureFile(dir + "/accounts.json");
     f->accounts = accounts.contains("accounts") && accounts["accounts"].is_object() ? accounts["accounts"] : nlohmann::json::object();
     f->assets = accounts.contains("assets") && accounts["assets"].is_object() ? accounts["assets"] : nlohmann::json::object();
+    f->holdings = accounts.contains("holdings") && accounts["holdings"].is_object() ? accounts["holdings"] : nlohmann::json::object();
     return c;
 }
 
@@ -88,6 +91,26 @@ long long Catalogue::figure(const Ledger& ledger, const std::string& userId, con
     if (entry != fixtures_->assets.end() && entry->is_object() && entry->contains(key) && (*entry)[key].is_number())
         cents = centsOf((*entry)[key].get<double>());
     return cents + ledger.figureChange(userId, key);
+}
+
+std::vector<Holding> Catalogue::holdings(const Ledger& ledger, const std::string& userId, const std::string& kind) const {
+    std::vector<Holding> out;
+    auto user = fixtures_->holdings.find(userId);
+    if (user != fixtures_->holdings.end() && user->is_object())
+        if (const auto* list = fnd::jsonArray(*user, kind.c_str()))
+            for (const auto& h : *list)
+                if (h.is_object())
+                    out.push_back({fnd::jsonString(h, "product"), fnd::jsonString(h, "name"), fnd::jsonString(h, "date"),
+                                   centsOf(fnd::jsonDouble(h, "amount"))});
+    // Oldest purchase first, so products keep the order they were first bought in.
+    const auto orders = ledger.ordersOf(userId, kind);
+    for (auto it = orders.rbegin(); it != orders.rend(); ++it) {
+        const Order& o = **it;
+        auto held = std::find_if(out.begin(), out.end(), [&](const Holding& h) { return h.product == o.product; });
+        if (held == out.end()) held = out.insert(out.end(), {o.product, o.productName, {}, 0});
+        held->cents += o.cents;
+    }
+    return out;
 }
 
 std::string Catalogue::fixtureRiskLevel(const std::string& userId) const {

@@ -3,12 +3,19 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 namespace svc {
 
 class Ledger;
+
+// What a user holds of one product: the fixture's holding and the purchases the pages booked.
+struct Holding {
+    std::string product, name, since;  // since: the fixture's date ("2016-04-12"), else empty
+    long long cents = 0;
+};
 
 // A fixed-term product as the pages sell it.
 struct TermProduct {
@@ -35,6 +42,11 @@ public:
     long long setting(const char* key, long long fallbackCents) const;
     // A user's asset figure in cents: the fixture's ("assets" of accounts.json) and what the pages moved.
     long long figure(const Ledger& ledger, const std::string& userId, const std::string& key) const;
+    // What the user holds of a kind ("tpk", "fund", "smv", "fintech"): the
+    // fixture's holdings ("holdings" of accounts.json, which sum to its
+    // figures), each with the orders of its product added, then the products
+    // only bought on the pages.
+    std::vector<Holding> holdings(const Ledger& ledger, const std::string& userId, const std::string& kind) const;
     // The risk level the fixture gives a user ("risklevelDesc" of accounts.json), or empty.
     std::string fixtureRiskLevel(const std::string& userId) const;
     static constexpr const char* kFigureKeys[] = {"total",     "total_income", "total_transit", "lastincome",

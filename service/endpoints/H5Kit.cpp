@@ -163,6 +163,9 @@ ServiceReply h5Document(const std::string& title, const std::string& body, const
     ServiceReply reply = ServiceReply::text(html, "text/html;charset=UTF-8");
     // Each view gets its own submit token: never from a cache.
     reply.headers.push_back({"Cache-Control", "no-store"});
+    // Never inside another site's frame.
+    reply.headers.push_back({"Content-Security-Policy", "frame-ancestors 'none'"});
+    reply.headers.push_back({"X-Frame-Options", "DENY"});
     return reply;
 }
 
@@ -170,34 +173,49 @@ PageViewer pageViewer(Service& service, const ServiceRequest& r, bool fromFields
     ServiceState& state = service.state();
     PageViewer viewer;
     const double now = state.now();
+    const std::string cookie = r.cookie(kPageCookie);
     if (fromFields && !r.header("accessToken").empty()) {
         const Auth auth = state.authenticate(r);
         Session* session = auth.code == 0 ? state.sessionByAccessToken(r.header("accessToken")) : nullptr;
         if (session && (viewer.user = state.userById(auth.userId))) {
             viewer.loginToken = session->loginToken;
-            // The page's cookie of this login stays; another login's is replaced.
-            const std::string id = r.cookie(kPageCookie);
-            const PageSession* page = id.empty() ? nullptr : state.ledger().pageSession(id, now);
-            if (page && page->loginToken == session->loginToken) {
-                viewer.pageSession = id;
-                return viewer;
-            }
-            viewer.pageSession = state.ledger().openPageSession(auth.userId, session->loginToken, now);
+            // The login's page session while these fields hold; another login's cookie is replaced.
+            viewer.pageSession = state.ledger().openPageSession(auth.userId, session->loginToken,
+                                                                session->accessToken, session->purse, now);
+            if (cookie == viewer.pageSession) return viewer;
             // Host-only (no Domain): the API host alone gets it back; scripts never see it.
             viewer.setCookie = std::string(kPageCookie) + "=" + viewer.pageSession +
                                "; Path=/; HttpOnly; SameSite=Strict" + (secureOrigin(service) ? "; Secure" : "");
             return viewer;
         }
     }
-    const std::string id = r.cookie(kPageCookie);
-    const PageSession* page = id.empty() ? nullptr : state.ledger().pageSession(id, now);
-    // The page session ends with its login.
-    if (!page || !state.sessionByLoginToken(page->userId, page->loginToken)) return {};
+    const PageSession* page = cookie.empty() ? nullptr : state.ledger().pageSession(cookie, now);
+    if (!page) return {};
+    // The page session ends with the session fields it came from: expired,
+    // refreshed away or with their login.
+    const Session* session = state.sessionByLoginToken(page->userId, page->loginToken);
+    if (!session || session->accessToken != page->accessToken || session->accessExpires <= now ||
+        session->purse != page->purse || session->purseExpires <= now)
+        return {};
     viewer.user = state.userById(page->userId);
     if (!viewer.user) return {};
     viewer.loginToken = page->loginToken;
-    viewer.pageSession = id;
+    viewer.pageSession = cookie;
     return viewer;
+}
+
+std::optional<ServiceReply> refuseOtherOrigins(Service& service, const ServiceRequest& r) {
+    // Ports of one host share cookies: only the API origin's own pages may post.
+    const std::string own = service.baseURL();
+    const std::string origin = r.header("Origin");
+    if (!origin.empty()) {
+        if (origin == own) return std::nullopt;
+    } else {
+        const std::string referer = r.header("Referer");
+        if (referer.rfind(own, 0) == 0 && (referer.size() == own.size() || referer[own.size()] == '/'))
+            return std::nullopt;
+    }
+    return ServiceReply::json({{"status", 403}, {"error", "cross-origin post"}, {"path", r.path}}, 403);
 }
 
 ServiceReply withViewerCookie(ServiceReply reply, const PageViewer& viewer) {
@@ -238,15 +256,15 @@ std::vector<const BankCard*> payingCards(const User& user) {
     return out;
 }
 
-std::string cardChoices(const User& user, const std::string& caption) {
+std::string cardChoices(const User& user, const std::string& caption, bool payout) {
     std::string html = "<label class=\"field\">" + escapeHTML(caption) + "</label>";
     bool first = true;
     for (size_t i = 0; i < user.bankCards.size(); ++i) {
         const BankCard& card = user.bankCards[i];
-        if (card.channelstatus != 1) continue;
+        if (!payout && card.channelstatus != 1) continue;
         html += "<label class=\"choice\"><input type=\"radio\" name=\"card\" value=\"" + std::to_string(i) + "\"" +
-                (first ? " checked" : "") + ">" + escapeHTML(cardLabel(card)) + " " + escapeHTML(card.paytype) +
-                "</label>";
+                (first ? " checked" : "") + ">" + escapeHTML(cardLabel(card)) +
+                (payout ? "" : " " + escapeHTML(card.paytype)) + "</label>";
         first = false;
     }
     if (first) html += "<p class=\"muted\">暂无可用的银行卡，请先在“银行卡”中绑定。</p>";
@@ -260,7 +278,7 @@ std::string moneyFormHTML(const User& user, const std::string& token, const std:
            "<label class=\"field\" for=\"amount\">" + escapeHTML(text.amount) + "</label>"
            "<input id=\"amount\" name=\"amount\" type=\"text\" inputmode=\"decimal\" placeholder=\"" +
            escapeHTML(text.amount) + "\" autocomplete=\"off\"><p class=\"muted\">" + escapeHTML(text.note) + "</p>" +
-           cardChoices(user, text.cards) +
+           cardChoices(user, text.cards, text.payout) +
            "<label class=\"field\" for=\"password\">交易密码</label>"
            "<input id=\"password\" name=\"password\" type=\"password\" placeholder=\"交易密码\" autocomplete=\"off\">"
            "<div id=\"message\" class=\"message\" role=\"alert\"></div>"
@@ -310,29 +328,29 @@ std::string issuePageToken(ServiceState& state, const PageViewer& viewer, const 
 }
 
 ServiceReply runMoneyForm(Service& service, const ServiceRequest& r, const MoneyForm& form) {
+    if (auto refused = refuseOtherOrigins(service, r)) return *refused;
     ServiceState& state = service.state();
     auto lock = state.lock();
     Ledger& ledger = state.ledger();
+    const double now = state.now();
     const PageViewer viewer = pageViewer(service, r, false);
     if (!viewer.user) return failReply(r.path, kPageNoSession, "登录已失效，请重新登录");
     User& user = *viewer.user;
     if (!user.isCertified()) return failReply(r.path, kPageNotCertified, "请先完成实名认证");
 
-    SubmitToken* token = ledger.submitToken(r.param("token"));
+    const std::string tokenText = r.param("token");
+    const SubmitToken* token = ledger.submitToken(tokenText);
     if (token && token->loginToken == viewer.loginToken && token->form == form.form && !token->orderNo.empty()) {
         const Order* done = ledger.order(token->orderNo);
         return failReply(r.path, kPageSubmitted, "该笔交易已提交，请勿重复提交",
                          {{"orderNo", token->orderNo}, {"next", done ? form.resultPath(*done) : ""}});
     }
-    if (!token || token->loginToken != viewer.loginToken || token->form != form.form ||
-        token->expires <= state.now())
+    if (!token || token->loginToken != viewer.loginToken || token->form != form.form || token->expires <= now)
         return failReply(r.path, kPageExpired, "页面已过期，请返回后重新进入");
     const std::string subject = token->subject;
 
-    const std::string lockMessage = "交易密码连续输错" + std::to_string(Ledger::kTradePasswordTries) +
-                                    "次，本次登录已暂停交易，请重新登录后再试";
-    if (ledger.tradeFailures(viewer.loginToken) >= Ledger::kTradePasswordTries)
-        return failReply(r.path, kPageLocked, lockMessage);
+    if (ledger.tradePasswordLocked(user.userId, now))
+        return failReply(r.path, kPageLocked, Ledger::tradePasswordLockMessage());
 
     const Amount amount = parseAmount(r.param("amount"), form.wholeYuan);
     if (amount.problem != AmountProblem::None)
@@ -347,22 +365,24 @@ ServiceReply runMoneyForm(Service& service, const ServiceRequest& r, const Money
         const size_t index = std::stoul(cardParam);
         if (index < user.bankCards.size()) card = &user.bankCards[index];
     }
-    if (payingCards(user).empty()) return failReply(r.path, kPageBadCard, "请先绑定银行卡");
+    if (form.payout ? user.bankCards.empty() : payingCards(user).empty())
+        return failReply(r.path, kPageBadCard, "请先绑定银行卡");
     if (!card) return failReply(r.path, kPageBadCard, "请选择银行卡");
-    if (card->channelstatus != 1) return failReply(r.path, kPageBadCard, "该银行卡暂不支持支付，请选择其他银行卡");
+    if (!form.payout && card->channelstatus != 1)
+        return failReply(r.path, kPageBadCard, "该银行卡暂不支持支付，请选择其他银行卡");
 
     if (user.tradePasswordMD5.empty()) return failReply(r.path, kPageNoTradePassword, "请先设置交易密码");
     const std::string password = r.param("password");
     if (password.empty()) return failReply(r.path, kPageWrongPassword, "请输入交易密码");
-    if (ServiceState::md5Hex(password) != user.tradePasswordMD5) {
-        const int failures = ledger.recordTradeFailure(viewer.loginToken);
-        if (failures >= Ledger::kTradePasswordTries) return failReply(r.path, kPageLocked, lockMessage);
+    switch (ledger.checkTradePassword(user.userId, user.tradePasswordMD5, ServiceState::md5Hex(password), now)) {
+    case TradePasswordCheck::Locked: return failReply(r.path, kPageLocked, Ledger::tradePasswordLockMessage());
+    case TradePasswordCheck::Wrong:
         return failReply(r.path, kPageWrongPassword,
-                         "交易密码错误，还可输入" + std::to_string(Ledger::kTradePasswordTries - failures) + "次");
+                         "交易密码错误，还可输入" + std::to_string(ledger.tradePasswordTriesLeft(user.userId)) + "次");
+    case TradePasswordCheck::Right: break;
     }
-    ledger.clearTradeFailures(viewer.loginToken);
     const Order& order = form.effect(user, subject, amount.cents, *card);
-    token->orderNo = order.orderNo;
+    ledger.spendSubmitToken(tokenText, order.orderNo);
     return okReply(r.path, {{"orderNo", order.orderNo}, {"next", form.resultPath(order)}});
 }
 

@@ -54,6 +54,9 @@ struct PageViewer {
 };
 // Call under the state's lock. `fromFields`: the request may carry the session fields.
 PageViewer pageViewer(Service& service, const ServiceRequest& request, bool fromFields);
+// A post of a money form from anywhere but the API origin's own pages (its
+// "Origin", else its "Referer"): 403.
+std::optional<ServiceReply> refuseOtherOrigins(Service& service, const ServiceRequest& request);
 // The reply with the viewer's new cookie, when one was opened.
 ServiceReply withViewerCookie(ServiceReply reply, const PageViewer& viewer);
 
@@ -69,8 +72,10 @@ std::string certificationNote();
 
 // The user's cards that can pay now (open payment channel).
 std::vector<const BankCard*> payingCards(const User& user);
-// The card choice of a form: radio rows, the first card chosen.
-std::string cardChoices(const User& user, const std::string& caption);
+// The card choice of a form: radio rows, the first card chosen. A payment
+// lists the cards that can pay, with their channel; a payout every card it
+// can go to, by bank and number.
+std::string cardChoices(const User& user, const std::string& caption, bool payout = false);
 
 // A money form: the page view's token, the amount, the card, the trade
 // password and the button; it posts to `submitPath` from the page itself.
@@ -79,6 +84,7 @@ struct MoneyFormText {
     std::string note;    // the rule under the amount
     std::string cards;   // the card caption
     std::string button;  // "确认购买"
+    bool payout = false; // money goes to the card (withdrawal), not from it
 };
 std::string moneyFormHTML(const User& user, const std::string& token, const std::string& submitPath,
                           const MoneyFormText& text);
@@ -101,6 +107,7 @@ struct MoneyForm {
     std::string form;  // the submit token's form
     std::string what;  // "购买金额"
     bool wholeYuan = false;
+    bool payout = false;  // to the card: any bound card, its payment channel aside
     long long minimumCents = 0;
     std::function<std::optional<std::string>(const User&, const std::string& subject, long long cents)> limit;
     std::function<const Order&(User&, const std::string& subject, long long cents, const BankCard& card)> effect;

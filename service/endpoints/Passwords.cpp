@@ -33,9 +33,9 @@ ServiceReply resetLoginPwd(ServiceState&, const ServiceRequest& r, User* user) {
     return okReply(r.path);
 }
 
-ServiceReply modifyTradePwd(ServiceState&, const ServiceRequest& r, User* user) {
+ServiceReply modifyTradePwd(ServiceState& state, const ServiceRequest& r, User* user) {
     if (user->tradePasswordMD5.empty()) return failReply(r.path, kNoTradePassword, "请先设置交易密码");
-    if (!matches(r, user->tradePasswordMD5)) return failReply(r.path, kWrongPassword, "原交易密码错误");
+    if (auto no = tradePasswordRefusal(state, r, *user, kWrongPassword, "原交易密码错误")) return *no;
     std::string password;
     if (auto no = newPassword(r, "newpassword", password)) return *no;
     user->tradePasswordMD5 = password;
@@ -52,8 +52,8 @@ ServiceReply setTradePassword(ServiceState&, const ServiceRequest& r, User* user
     return okReply(r.path);
 }
 
-ServiceReply checkPassword(ServiceState&, const ServiceRequest& r, User* user) {
-    if (!matches(r, user->tradePasswordMD5)) return failReply(r.path, kWrongTradePassword, "交易密码错误");
+ServiceReply checkPassword(ServiceState& state, const ServiceRequest& r, User* user) {
+    if (auto no = tradePasswordRefusal(state, r, *user, kWrongTradePassword, "交易密码错误")) return *no;
     return okReply(r.path);
 }
 

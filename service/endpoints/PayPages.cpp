@@ -52,7 +52,7 @@ std::string fundCard(const nlohmann::json& f) {
 
 // Whether the user may buy a product for new users: no fixed-term holding yet.
 bool newcomer(const Catalogue& catalogue, const Ledger& ledger, const User& user) {
-    return catalogue.figure(ledger, user.userId, "tpk_total") == 0 && ledger.ordersOf(user.userId, "tpk").empty();
+    return catalogue.figure(ledger, user.userId, "tpk_total") == 0 && !ledger.hasOrders(user.userId, "tpk");
 }
 
 std::optional<std::string> termRefusal(const Catalogue& catalogue, const Ledger& ledger, const User& user,
@@ -123,14 +123,15 @@ ServiceReply fundPayPage(Service& service, const Catalogue& catalogue, const Ser
     return withViewerCookie(h5Document("基金申购", body), viewer);
 }
 
-// The result of a purchase: what was bought, and the way back to its list.
-ServiceReply resultPage(Service& service, const ServiceRequest& r, const std::string& backTarget) {
+// The result of a purchase of one kind ("tpk", "fund"): what was bought, and
+// the way back to its list. An order of another kind is not a purchase.
+ServiceReply resultPage(Service& service, const ServiceRequest& r, const std::string& kind, const std::string& backTarget) {
     ServiceState& state = service.state();
     auto lock = state.lock();
     const PageViewer viewer = pageViewer(service, r, true);
     const Order* order = state.ledger().order(r.param("orderNo"));
     if (!viewer.user) return withViewerCookie(h5Document("购买结果", loginNote()), viewer);
-    if (!order || order->userId != viewer.user->userId)
+    if (!order || order->userId != viewer.user->userId || order->kind != kind)
         return withViewerCookie(h5Document("购买结果", noteHTML("订单不存在", "没有找到这笔订单。")), viewer);
     const std::string body =
         "<div class=\"done card\"><div class=\"mark\">✓</div><h1>购买成功</h1><p class=\"muted\">已通过快捷支付完成付款</p></div>"
@@ -152,8 +153,8 @@ void registerPayPageEndpoints(Service& service) {
                   [s, catalogue](const ServiceRequest& r) { return termPayPage(*s, *catalogue, r); });
     service.route("GET", "/m/fjq/pay/fund_pay.do",
                   [s, catalogue](const ServiceRequest& r) { return fundPayPage(*s, *catalogue, r); });
-    service.route("GET", kTermResultPath, [s](const ServiceRequest& r) { return resultPage(*s, r, "licai_tpk"); });
-    service.route("GET", kFundResultPath, [s](const ServiceRequest& r) { return resultPage(*s, r, "licai_fund"); });
+    service.route("GET", kTermResultPath, [s](const ServiceRequest& r) { return resultPage(*s, r, "tpk", "licai_tpk"); });
+    service.route("GET", kFundResultPath, [s](const ServiceRequest& r) { return resultPage(*s, r, "fund", "licai_fund"); });
 
     MoneyForm term;
     term.form = "tpk";

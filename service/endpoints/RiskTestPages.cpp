@@ -74,11 +74,12 @@ ServiceReply testPage(Service& service, const Catalogue& catalogue, const Servic
 }
 
 ServiceReply submit(Service& service, const Catalogue& catalogue, const ServiceRequest& r) {
+    if (auto refused = refuseOtherOrigins(service, r)) return *refused;
     ServiceState& state = service.state();
     auto lock = state.lock();
     const PageViewer viewer = pageViewer(service, r, false);
     if (!viewer.user) return failReply(r.path, kPageNoSession, "登录已失效，请重新登录");
-    SubmitToken* token = state.ledger().submitToken(r.param("token"));
+    const SubmitToken* token = state.ledger().submitToken(r.param("token"));
     if (token && token->loginToken == viewer.loginToken && token->form == "risk" && !token->orderNo.empty())
         return failReply(r.path, kPageSubmitted, "测评已提交，请勿重复提交", {{"next", resultPath(token->subject)}});
     if (!token || token->loginToken != viewer.loginToken || token->form != "risk" || token->expires <= state.now())
@@ -94,7 +95,7 @@ ServiceReply submit(Service& service, const Catalogue& catalogue, const ServiceR
         score += points;
     }
     state.ledger().setRisk(viewer.user->userId, levelOf(catalogue, score));
-    token->orderNo = "risk";
+    state.ledger().spendSubmitToken(r.param("token"), "risk");
     return okReply(r.path, {{"next", resultPath(token->subject)}});
 }
 

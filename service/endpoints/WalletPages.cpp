@@ -2,6 +2,7 @@
 // mine tab (wallet, fixed-term, funds, seven-day, robo-advisor): figures
 // and orders from the stand-in's books.
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,7 @@ const WalletMove kRecharge{"recharge", "充值", "充值成功",
                            {"充值金额", "最多保留两位小数，单笔不超过50,000元", "从银行卡充值（快捷支付）", "确认充值"},
                            "/m/fjq/recharge/submit.do", kRechargeResultPath, 1};
 const WalletMove kWithdraw{"withdraw", "提现", "提现成功",
-                           {"提现金额", "最多保留两位小数，不超过钱包余额", "提现到银行卡", "确认提现"},
+                           {"提现金额", "最多保留两位小数，不超过钱包余额", "提现到银行卡", "确认提现", true},
                            "/m/fjq/withdraw/submit.do", kWithdrawResultPath, -1};
 
 std::string balanceCard(long long cents) {
@@ -93,6 +94,7 @@ MoneyForm walletForm(Service& service, std::shared_ptr<const Catalogue> catalogu
     MoneyForm form;
     form.form = move.form;
     form.what = move.text.amount;
+    form.payout = move.text.payout;
     form.minimumCents = 1;
     form.limit = [s, catalogue, &move](const User& user, const std::string&, long long cents) {
         return walletRefusal(*catalogue, s->state().ledger(), user, move, cents);
@@ -114,36 +116,57 @@ MoneyForm walletForm(Service& service, std::shared_ptr<const Catalogue> catalogu
     return form;
 }
 
-// An account page of the mine tab: one figure and the orders behind it.
+// An account page of the mine tab: one figure, what makes it up and the orders behind it.
 struct AccountPage {
     const char* path;
     const char* title;
     const char* figure;
+    const char* holdings;  // the kind of holdings listed; none for the wallet (its balance)
     std::vector<std::string> kinds;
     bool walletLinks;
 };
 
+std::string kindText(const std::string& kind) {
+    if (kind == "tpk") return "购买";
+    if (kind == "fund") return "申购";
+    if (kind == "recharge") return "充值";
+    if (kind == "withdraw") return "提现";
+    return kind;
+}
+
+// The service's clock as the service's users read it (China, UTC+8).
+std::string dateText(double time) {
+    const std::time_t t = static_cast<std::time_t>(time) + 8 * 3600;
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+    return text;
+}
+
+// Each order with its date, kind and amount, newest first.
 std::string orderRows(const Ledger& ledger, const std::string& userId, const std::vector<std::string>& kinds) {
-    std::string rows;
+    std::vector<const Order*> orders;
     for (const auto& kind : kinds)
-        for (const Order* o : ledger.ordersOf(userId, kind))
-            rows += "<div class=\"row\"><span>" + escapeHTML(o->productName) + "</span><span>" +
-                    (o->kind == "withdraw" ? "-" : "") + money(o->cents) + "元</span></div>";
+        for (const Order* o : ledger.ordersOf(userId, kind)) orders.push_back(o);
+    std::stable_sort(orders.begin(), orders.end(), [](const Order* a, const Order* b) { return a->time > b->time; });
+    std::string rows;
+    for (const Order* o : orders)
+        rows += "<div class=\"row record\"><span>" + escapeHTML(o->productName) + "<br><span class=\"muted\">" +
+                kindText(o->kind) + " · " + dateText(o->time) + "</span></span><span>" +
+                (o->kind == "withdraw" ? "-" : "+") + money(o->cents) + "元</span></div>";
     return rows.empty() ? "<p class=\"muted\">暂无记录</p>" : rows;
 }
 
-// What the user holds of each product the pages sold (purchases only: the
-// stand-in pays nothing back).
-std::string holdingRows(const Ledger& ledger, const std::string& userId, const std::string& kind) {
+// What makes up the figure: the fixture's holdings and what the pages sold.
+std::string holdingRows(const Catalogue& catalogue, const Ledger& ledger, const std::string& userId,
+                        const std::string& kind) {
     std::string rows;
-    std::vector<std::string> seen;
-    for (const Order* o : ledger.ordersOf(userId, kind)) {
-        if (std::find(seen.begin(), seen.end(), o->product) != seen.end()) continue;
-        seen.push_back(o->product);
-        rows += "<div class=\"row\"><span>" + escapeHTML(o->productName) + "</span><span>持有 " +
-                money(ledger.holding(userId, kind, o->product)) + "元</span></div>";
-    }
-    return rows;
+    for (const Holding& h : catalogue.holdings(ledger, userId, kind))
+        rows += "<div class=\"row holding\"><span>" + escapeHTML(h.name) +
+                (h.since.empty() ? "" : "<br><span class=\"muted\">" + escapeHTML(h.since) + " 起持有</span>") +
+                "</span><span>持有 " + money(h.cents) + "元</span></div>";
+    return rows.empty() ? "<p class=\"muted\">暂无持有</p>" : rows;
 }
 
 ServiceReply accountPage(Service& service, const Catalogue& catalogue, const ServiceRequest& r, const AccountPage& page) {
@@ -151,17 +174,18 @@ ServiceReply accountPage(Service& service, const Catalogue& catalogue, const Ser
     auto lock = state.lock();
     const PageViewer viewer = pageViewer(service, r, true);
     if (!viewer.user) return withViewerCookie(h5Document(page.title, loginNote()), viewer);
+    const std::string& userId = viewer.user->userId;
     std::string body = "<div class=\"card\"><div class=\"muted\">" + std::string(page.title) +
                        "（元）</div><div class=\"rate\" id=\"figure\">" +
-                       money(catalogue.figure(state.ledger(), viewer.user->userId, page.figure)) + "</div></div>";
+                       money(catalogue.figure(state.ledger(), userId, page.figure)) + "</div></div>";
     if (page.walletLinks)
         body += "<div class=\"actions\"><a class=\"primary\" href=\"/m/fjq/recharge.do\">充值</a>"
                 "<a class=\"secondary\" href=\"/m/fjq/withdraw.do\">提现</a></div>";
-    if (page.kinds.size() == 1)
-        if (std::string rows = holdingRows(state.ledger(), viewer.user->userId, page.kinds[0]); !rows.empty())
-            body += "<div class=\"card\"><h2>我的持有</h2>" + rows + "</div>";
+    if (page.holdings)
+        body += "<div class=\"card\"><h2>我的持有</h2>" + holdingRows(catalogue, state.ledger(), userId, page.holdings) +
+                "</div>";
     if (!page.kinds.empty())
-        body += "<div class=\"card\"><h2>交易记录</h2>" + orderRows(state.ledger(), viewer.user->userId, page.kinds) + "</div>";
+        body += "<div class=\"card\"><h2>交易记录</h2>" + orderRows(state.ledger(), userId, page.kinds) + "</div>";
     return withViewerCookie(h5Document(page.title, body), viewer);
 }
 
@@ -179,11 +203,11 @@ void registerWalletPageEndpoints(Service& service) {
         service.route("POST", move->submitPath, [s, form](const ServiceRequest& r) { return runMoneyForm(*s, r, form); });
     }
     static const AccountPage pages[] = {
-        {"/m/fjq/mywallet.do", "我的钱包", "fjq_total", {"recharge", "withdraw"}, true},
-        {"/m/tpk/account/account.do", "恒岚计资产", "tpk_total", {"tpk"}, false},
-        {"/m/fjq/myfund.do", "我的基金", "fund_total", {"fund"}, false},
-        {"/m/smv/account/smvaccount.do", "周汐计资产", "smv_total", {}, false},
-        {"/m/fintech/account/fintech_account.do", "智能投资账户", "fintech_total", {}, false},
+        {"/m/fjq/mywallet.do", "我的钱包", "fjq_total", nullptr, {"recharge", "withdraw"}, true},
+        {"/m/tpk/account/account.do", "恒岚计资产", "tpk_total", "tpk", {"tpk"}, false},
+        {"/m/fjq/myfund.do", "我的基金", "fund_total", "fund", {"fund"}, false},
+        {"/m/smv/account/smvaccount.do", "周汐计资产", "smv_total", "smv", {}, false},
+        {"/m/fintech/account/fintech_account.do", "智能投资账户", "fintech_total", "fintech", {}, false},
     };
     for (const auto& page : pages)
         service.route("GET", page.path,

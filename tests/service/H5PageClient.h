@@ -69,6 +69,9 @@ protected:
         if (method == "POST") {
             r.body = net::formURLEncode(params);
             r.headers.set("Content-Type", "application/x-www-form-urlencoded; charset=UTF-8");
+            // As a page of the API origin posts (the engine sends its origin).
+            if (!r.headers.has("Origin") && !r.headers.has("Referer") && postsFromOwnOrigin_)
+                r.headers.set("Origin", service_->baseURL());
         } else if (!params.empty()) {
             r.url += (path.find('?') == std::string::npos ? "?" : "&") + net::formURLEncode(params);
         }
@@ -124,4 +127,5 @@ protected:
 
     svc::ServiceState& state() { return service_->state(); }
     std::unique_ptr<svc::Service> service_;
+    bool postsFromOwnOrigin_ = true;
 };

@@ -2,7 +2,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "platform/net/URLParts.h"
 #include "platform/testing/HarvestTest.h"
 #include "service/Service.h"
 
@@ -121,6 +123,46 @@ TEST_F(H5PagesTest, AccountPagesShowTheFiguresOfTheMineTab) {
         EXPECT_TRUE(shows(get(c.path), "请先登录")) << c.path;
     }
     EXPECT_TRUE(shows(get("/m/fjq/mywallet.do", {}, {}, fields), "href=\"/m/fjq/recharge.do\">充值"));
+}
+
+TEST_F(H5PagesTest, EveryAdvertAndBannerOfTheFixturesLeadsToThePageItNames) {
+    // Each picture names a product: its link opens that product's page.
+    const struct {
+        const char* position;
+        size_t index;
+        const char* title;
+    } adverts[] = {
+        {"yxgl_advertinfo_tpk_app_ios_hdy", 0, "恒岚计·新手专享1期"},  // the launch advert
+        {"app_qdtcgg_new", 0, "恒岚计·新手专享1期"},                  // pop-overs: a new install,
+        {"app_qdtcgg_old", 0, "周汐计·七日盈"},                       // later starts
+        {"yxgl_advertinfo_tpk_app_banner", 0, "恒岚计·新手专享1期"},
+        {"yxgl_advertinfo_tpk_app_banner", 1, "周汐计·七日盈"},
+        {"ycgl_zhgg", 0, "我的钱包"},  // the mine tab's: 沐泉匣, the wallet
+    };
+    const std::string origin = service_.baseURL();
+    for (const auto& a : adverts) {
+        svc::ServiceRequest query;
+        query.method = "POST";
+        query.path = "/mapi/tpk/appAdvert/queryAdvert";
+        query.params = {{"parentcode", a.position}};
+        const auto list = nlohmann::json::parse(service_.handle(query).body)["data"]["list"];
+        ASSERT_GT(list.size(), a.index) << a.position;
+        const std::string link = list[a.index].value("piclink", "");
+        ASSERT_EQ(link.rfind(origin + "/m/", 0), 0u) << a.position << " " << link;
+        const std::string target = link.substr(origin.size());
+        svc::ServiceRequest page;
+        page.method = "GET";
+        page.path = target.substr(0, target.find('?'));
+        if (auto q = target.find('?'); q != std::string::npos) {
+            page.query = target.substr(q + 1);
+            const auto eq = page.query.find('=');
+            page.params = {{page.query.substr(0, eq), net::percentDecode(page.query.substr(eq + 1))}};
+        }
+        page.headers = sessionFields();
+        const auto reply = service_.handle(page);
+        EXPECT_EQ(title(reply), a.title) << a.position << " " << link;
+        EXPECT_TRUE(shows(reply, a.title)) << link;
+    }
 }
 
 } // namespace

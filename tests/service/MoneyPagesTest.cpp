@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <regex>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -128,6 +129,7 @@ TEST_F(MoneyPagesTest, TwoSubmitsOfOnePageViewAtOnceBuyOnce) {
         r.method = "POST";
         r.url = service_->baseURL() + kTermSubmit;
         r.headers.set("Content-Type", "application/x-www-form-urlencoded");
+        r.headers.set("Origin", service_->baseURL());
         r.body = net::formURLEncode({{"token", token}, {"amount", "2000"}, {"card", "0"}, {"password", "147258"}});
         net::HTTPClient::shared()->send(r, [results](const net::HTTPResponse& resp, const std::optional<fnd::Error>&) {
             results->push_back(json::parse(resp.body, nullptr, false).value("retcode", -999));
@@ -197,7 +199,7 @@ TEST_F(MoneyPagesTest, SellingTheWholeQuotaSellsTheProductOut) {
     EXPECT_TRUE(open("/m/tpk/pay/contract_pay.do?encryptId=UVZNdHBrMDA1", fields).shows("该产品仅限新手购买"));
 }
 
-TEST_F(MoneyPagesTest, ThreeWrongTradePasswordsLockTradingForTheLogin) {
+TEST_F(MoneyPagesTest, ThreeWrongTradePasswordsLockTradingOnEveryMoneyPage) {
     const auto fields = login();
     const std::string token = open(kTermPay, fields).token();
     Reply first = submit(kTermSubmit, token, "1000", "111111");
@@ -205,16 +207,18 @@ TEST_F(MoneyPagesTest, ThreeWrongTradePasswordsLockTradingForTheLogin) {
     EXPECT_EQ(first.message(), "交易密码错误，还可输入2次");
     EXPECT_EQ(submit(kTermSubmit, token, "1000", "").message(), "请输入交易密码");  // an empty one counts nothing
     EXPECT_EQ(submit(kTermSubmit, token, "1000", "222222").message(), "交易密码错误，还可输入1次");
-    const std::string locked = "交易密码连续输错3次，本次登录已暂停交易，请重新登录后再试";
+    const std::string locked = "交易密码连续输错3次，已暂停交易，请3小时后再试或找回交易密码";
     Reply third = submit(kTermSubmit, token, "1000", "333333");
     EXPECT_EQ(third.code(), 3004);
     EXPECT_EQ(third.message(), locked);
-    // The right password, a new page view, another money page: still locked.
+    // The right password, a new page view, another money page, a new login: still locked.
     EXPECT_EQ(submit(kTermSubmit, token, "1000").message(), locked);
     EXPECT_EQ(submit(kTermSubmit, open(kTermPay, fields).token(), "1000").code(), 3004);
     EXPECT_EQ(submit(kRechargeSubmit, open("/m/fjq/recharge.do", fields).token(), "100").code(), 3004);
+    EXPECT_EQ(submit(kTermSubmit, open(kTermPay, login()).token(), "1000").code(), 3004);
     EXPECT_EQ(listed(kTermId)["surplusMoney"], "120000.00");
-    // A new login may trade again; a right password clears the count.
+    // A right password before the limit clears the count.
+    runFor(3 * 3600);
     const auto again = login();
     const std::string fresh = open(kTermPay, again).token();
     EXPECT_EQ(submit(kTermSubmit, fresh, "1000", "111111").code(), 2010);
@@ -247,7 +251,7 @@ TEST_F(MoneyPagesTest, FundPurchasesTakeCentsFromTenOnAndPausedFundsRefuse) {
     const json after = assets(fields);
     EXPECT_NEAR(after["fund_total"].get<double>(), before["fund_total"].get<double>() + 10.5, 1e-9);
     EXPECT_NEAR(after["total"].get<double>(), before["total"].get<double>() + 10.5, 1e-9);
-    EXPECT_TRUE(open("/m/fjq/myfund.do", fields).shows("持有 10.50元"));
+    EXPECT_TRUE(open("/m/fjq/myfund.do", fields).shows("持有 12,010.50元"));  // the fixture's 12,000.00 and this
 
     // The paused fund offers no form, and its submit is refused all the same.
     Reply paused = open("/m/fjq/pay/fund_pay.do?fundcode=000012", fields);
@@ -366,6 +370,67 @@ TEST_F(MoneyPagesTest, PurchasesLocksAndLevelsSurviveARestartOnTheDataFolder) {
     EXPECT_EQ(submit(kTermSubmit, spent, "1000").code(), 3002);
     EXPECT_EQ(submit(kTermSubmit, open(kTermPay, fields).token(), "1000").code(), 3004);
     EXPECT_TRUE(open("/m/tpk/account/account.do", fields).shows("3,000.00元"));
+}
+
+// "12,010.50" -> 1201050.
+long long centsOf(const std::string& money) {
+    std::string digits;
+    for (char c : money)
+        if (c != ',' && c != '.') digits += c;
+    return std::stoll(digits);
+}
+
+TEST_F(MoneyPagesTest, HoldingsAddUpToTheFiguresAndEachRecordHasItsDateKindAndAmount) {
+    const auto fields = login();
+    auto holdingsAddUp = [&](const std::string& path) {
+        const Reply page = open(path, fields);
+        std::smatch figure;
+        EXPECT_TRUE(std::regex_search(page.body, figure, std::regex("id=\"figure\">([0-9,.]+)<"))) << path;
+        long long sum = 0;
+        int count = 0;
+        const std::regex held("持有 ([0-9,.]+)元");
+        for (auto it = std::sregex_iterator(page.body.begin(), page.body.end(), held); it != std::sregex_iterator();
+             ++it, ++count)
+            sum += centsOf((*it)[1].str());
+        EXPECT_GT(count, 0) << path;
+        EXPECT_EQ(sum, centsOf(figure[1].str())) << path;
+        return page;
+    };
+    for (const char* path : {"/m/tpk/account/account.do", "/m/fjq/myfund.do", "/m/smv/account/smvaccount.do",
+                             "/m/fintech/account/fintech_account.do"})
+        holdingsAddUp(path);
+
+    const Reply fund = submit(kFundSubmit, open("/m/fjq/pay/fund_pay.do?fundcode=000001", fields).token(), "100");
+    ASSERT_EQ(fund.code(), 0) << fund.body;
+    const Reply funds = holdingsAddUp("/m/fjq/myfund.do");
+    EXPECT_TRUE(funds.shows(">20,100.00</div>"));
+    EXPECT_TRUE(funds.shows("持有 8,100.00元"));  // the fixture's 8,000.00 of the fund and this
+    const std::string date = "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}";
+    EXPECT_TRUE(std::regex_search(funds.body, std::regex("恒岚货币A<br><span class=\"muted\">申购 · " + date +
+                                                          "</span></span><span>\\+100.00元")));
+
+    // A recharge and a withdrawal: their records, and result pages named after their kind.
+    const Reply recharge = open("/m/fjq/recharge.do", fields);
+    EXPECT_TRUE(recharge.shows("长江银行（尾号3445） 快捷支付"));
+    const Reply in = submit(kRechargeSubmit, recharge.token(), "500");
+    ASSERT_EQ(in.code(), 0) << in.body;
+    const Reply withdraw = open("/m/fjq/withdraw.do", fields);
+    // A payout goes to a card, not through a payment channel.
+    EXPECT_TRUE(withdraw.shows("长江银行（尾号3445）</label>"));
+    EXPECT_FALSE(withdraw.shows("快捷支付"));
+    const Reply out = submit(kWithdrawSubmit, withdraw.token(), "200");
+    ASSERT_EQ(out.code(), 0) << out.body;
+    const Reply wallet = open("/m/fjq/mywallet.do", fields);
+    EXPECT_TRUE(std::regex_search(wallet.body, std::regex("充值 · " + date + "</span></span><span>\\+500.00元")));
+    EXPECT_TRUE(std::regex_search(wallet.body, std::regex("提现 · " + date + "</span></span><span>-200.00元")));
+    const std::string rechargeOrder = in.json()["data"]["orderNo"];
+    EXPECT_EQ(send("GET", in.json()["data"]["next"]).title(), "充值成功");
+    EXPECT_EQ(send("GET", out.json()["data"]["next"]).title(), "提现成功");
+    for (const char* purchase : {"/m/fjq/pay/result.do?orderNo=", "/m/tpk/pay/result.do?orderNo="}) {
+        const Reply elsewhere = send("GET", purchase + rechargeOrder);
+        EXPECT_NE(elsewhere.title(), "购买成功") << purchase;
+        EXPECT_TRUE(elsewhere.shows("订单不存在")) << purchase;
+    }
 }
 
 } // namespace

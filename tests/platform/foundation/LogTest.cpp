@@ -25,7 +25,10 @@ TEST_F(LogTest, RedactsSecretKeysInFormsAndJson) {
         {"newPwd=abc&oldPwd=def&x=1", "newPwd=***&oldPwd=***&x=1"},
         {"smsCode=123456", "smsCode=***"},
         {R"({"retcode":0,"loginToken":"LT-998877","userName":"bob"})",
-         R"({"retcode":0,"loginToken":"***","userName":"bob"})"},
+         R"({"retcode":0,"loginToken":"***","userName":"***"})"},
+        // A registered user's login name is the phone.
+        {R"({"data":{"userName": "13912345678","passportId":"20160003"}})",
+         R"({"data":{"userName": "139****5678","passportId":"20160003"}})"},
         {R"({"accessToken" : "AT 12 34", "n":1})", R"({"accessToken" : "***", "n":1})"},
         {R"({"password":"p\"w,d"})", R"({"password":"***"})"},
         {R"({"idNo":"110101199003077777","cardNo":9902200202020202})",
@@ -42,7 +45,7 @@ TEST_F(LogTest, RedactsSecretKeysInFormsAndJson) {
         {R"(body: "{\"loginToken\":\"LT 1\",\"n\":2}")", R"(body: "{\"loginToken\":\"***\",\"n\":2}")"},
         {"{\n    accessToken = \"AT-1 2\";\n    gesture = 1235789;\n}", "{\n    accessToken = \"***\";\n    gesture = ***;\n}"},
         {"purse=AAA;pursesign=BBB", "purse=***;pursesign=***"},
-        {"tokenType=bearer mytoken=keep userName=bob", "tokenType=bearer mytoken=keep userName=bob"},
+        {"tokenType=bearer mytoken=keep userName=bob", "tokenType=bearer mytoken=keep userName=***"},
     };
     for (const auto& r : rows) EXPECT_EQ(Log::redact(r.in), r.out) << r.in;
 }

@@ -406,7 +406,7 @@ TEST_F(HTTPClientTest, TLSIsVerifiedAndTheStandInIsTrustedOnlyThroughTheSetting)
 
     // The plain listener (captcha host) needs no trust.
     net::HTTPRequest plain;
-    plain.url = service().captchaBase() + "/zoq/static/test/hello.json";
+    plain.url = service().captchaBase() + "/register/service/create?v=1";
     EXPECT_EQ(send(plain).response.statusCode, 200);
 }
 

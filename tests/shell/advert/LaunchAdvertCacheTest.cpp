@@ -34,7 +34,7 @@ TEST_F(LaunchAdvertCacheTest, FetchCachesThePictureAndItsKeysForTheNextLaunch) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 750);
     EXPECT_EQ(picture(), url(kPicture));
-    EXPECT_EQ(link(), url("/m/demo/index.do"));
+    EXPECT_EQ(link(), url("/m/tpk/contract/detail.do?encryptId=TmV3YmllMDAx%2B%2F%3D"));  // the product it shows
 }
 
 TEST_F(LaunchAdvertCacheTest, SameURLWithTheFilePresentIsNotFetchedAgainButAMissingFileIs) {

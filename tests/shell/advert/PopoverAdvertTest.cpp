@@ -318,7 +318,7 @@ TEST_F(PopoverDecisionTest, APictureTapClosesAndOpensTheLinkUnlessItIsNone) {
     runFor(1);
     auto page = std::dynamic_pointer_cast<QVMBaseWebViewController>(nav->topViewController());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->url, url("/m/demo/index.do"));
+    EXPECT_EQ(page->url, url("/m/tpk/contract/detail.do?encryptId=TmV3YmllMDAx%2B%2F%3D"));  // the product it shows
     EXPECT_TRUE(page->hidesBottomBarWhenPushed());
     nav->popToRootViewControllerAnimated(false);
     runFor(1);

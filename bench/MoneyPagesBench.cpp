@@ -1,0 +1,142 @@
+// The stand-in's cost per request after long use, beside the same request on
+// a fresh stand-in in the same loop (ratio near 1: the cost does not grow
+// with what was done before). Both keep their state in a data folder, as the
+// stand-in inside harvest does; requests go straight to the dispatcher.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/BenchSupport.h"
+#include "platform/foundation/Clock.h"
+#include "service/Service.h"
+
+namespace {
+
+constexpr const char* kFundPay = "/m/fjq/pay/fund_pay.do";
+
+class StandIn {
+public:
+    StandIn() {
+        fnd::Clock::shared().useReal();
+        dir_ = std::filesystem::temp_directory_path() / ("harvest-money-bench-" + svc::ServiceState::randomHex(6));
+        svc::Service::Options options;
+        options.dataDir = dir_.string();
+        service_ = std::make_unique<svc::Service>(options);
+        const nlohmann::json login = nlohmann::json::parse(
+            handle("POST", "/app/appLogin",
+                   {{"loginID", "harvest"}, {"password", svc::ServiceState::md5Hex("abc123456")}}, false)
+                .body);
+        fields_ = {{"accessToken", login["data"].value("accessToken", "")},
+                   {"purse", login["data"].value("PURSE", "")}};
+    }
+    ~StandIn() {
+        service_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    svc::ServiceReply handle(const std::string& method, const std::string& path, svc::ServiceRequest::Pairs params,
+                             bool withFields) {
+        svc::ServiceRequest r;
+        r.method = method;
+        r.path = path;
+        r.params = std::move(params);
+        r.remoteAddress = "127.0.0.1";
+        if (withFields) r.headers = fields_;
+        if (!cookie_.empty()) r.headers.emplace_back("Cookie", cookie_);
+        if (method == "POST") r.headers.emplace_back("Origin", service_->baseURL());
+        svc::ServiceReply reply = service_->handle(r);
+        for (const auto& [name, value] : reply.headers)
+            if (name == "Set-Cookie") cookie_ = value.substr(0, value.find(';'));
+        return reply;
+    }
+    // A page view of a fund's pay page; its submit token.
+    std::string viewPayPage() {
+        const std::string body = handle("GET", kFundPay, {{"fundcode", "000006"}}, true).body;
+        std::smatch m;
+        return std::regex_search(body, m, std::regex("name=\"token\" value=\"([0-9a-f]+)\"")) ? m[1].str() : "";
+    }
+    bool buy(const std::string& token) {
+        const auto reply = handle("POST", "/m/fjq/pay/submit.do",
+                                  {{"token", token}, {"amount", "10"}, {"card", "0"}, {"password", "147258"}}, false);
+        return nlohmann::json::parse(reply.body, nullptr, false).value("retcode", -1) == 0;
+    }
+    bool productList() {
+        return handle("POST", "/mapi/tpk/appContract/queryList", {{"pageNum", "1"}}, false).status == 200;
+    }
+
+private:
+    std::filesystem::path dir_;
+    std::unique_ptr<svc::Service> service_;
+    svc::ServiceRequest::Pairs fields_;
+    std::string cookie_;
+};
+
+// The used stand-ins are made once for all their rows.
+StandIn& afterPageViews() {
+    static StandIn used;
+    static const bool filled = [] {
+        for (int i = 0; i < 10000; ++i) used.viewPayPage();
+        return true;
+    }();
+    (void)filled;
+    return used;
+}
+
+StandIn& afterPurchases() {
+    static StandIn used;
+    static const bool filled = [] {
+        for (int i = 0; i < 3000; ++i) used.buy(used.viewPayPage());
+        return true;
+    }();
+    (void)filled;
+    return used;
+}
+
+template <class Work>
+void compare(benchmark::State& state, StandIn& used, Work work) {
+    StandIn fresh;
+    double subject = 0, reference = 0, runs = 0;
+    for (auto _ : state) {
+        bool ok = true;
+        subject += bench::secondsOf([&] { ok = work(used) && ok; });
+        reference += bench::secondsOf([&] { ok = work(fresh) && ok; });
+        if (!ok) state.SkipWithError("a request was refused");
+        ++runs;
+    }
+    bench::reportRatio(state, subject, reference, runs);
+}
+
+void BM_ProductListAfter10kPageViews(benchmark::State& state) {
+    compare(state, afterPageViews(), [](StandIn& s) { return s.productList(); });
+}
+BENCHMARK(BM_ProductListAfter10kPageViews)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_PageViewAfter10kPageViews(benchmark::State& state) {
+    compare(state, afterPageViews(), [](StandIn& s) { return !s.viewPayPage().empty(); });
+}
+BENCHMARK(BM_PageViewAfter10kPageViews)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// Each purchase has a page view of its own, untimed.
+void BM_PurchaseAfter3kPurchases(benchmark::State& state) {
+    StandIn& used = afterPurchases();
+    StandIn fresh;
+    double subject = 0, reference = 0, runs = 0;
+    for (auto _ : state) {
+        const std::string a = used.viewPayPage(), b = fresh.viewPayPage();
+        bool ok = true;
+        subject += bench::secondsOf([&] { ok = used.buy(a) && ok; });
+        reference += bench::secondsOf([&] { ok = fresh.buy(b) && ok; });
+        if (!ok) state.SkipWithError("a purchase was refused");
+        ++runs;
+    }
+    bench::reportRatio(state, subject, reference, runs);
+}
+BENCHMARK(BM_PurchaseAfter3kPurchases)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace
