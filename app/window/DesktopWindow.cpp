@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,35 +44,6 @@ namespace {
 
 // Room around the window on the desktop before scale 2 is used.
 constexpr int kDesktopMargin = 40;
-
-void mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 0x100000001b3ULL; }
-void mix(uint64_t& h, double v) { mix(h, static_cast<uint64_t>(std::llround(v * 64))); }
-void mix(uint64_t& h, const std::string& s) {
-    for (unsigned char c : s) mix(h, static_cast<uint64_t>(c));
-    mix(h, uint64_t{0xff});
-}
-
-void printView(const ui::ViewPtr& v, uint64_t& h) {
-    if (v->isHidden() || v->alpha() <= 0.01) {
-        mix(h, uint64_t{1});
-        return;
-    }
-    mix(h, reinterpret_cast<uintptr_t>(v.get()));
-    const auto f = v->frame(), b = v->bounds();
-    for (double d : {f.x(), f.y(), f.width(), f.height(), b.x(), b.y(), v->alpha()}) mix(h, d);
-    const auto& t = v->transform();
-    for (double d : {t.a, t.b, t.c, t.d, t.tx, t.ty}) mix(h, d);
-    if (auto c = v->backgroundColor()) mix(h, uint64_t{c->argb32()});
-    for (auto& text : UIDriver::textsOf(v)) mix(h, text);
-    if (auto iv = std::dynamic_pointer_cast<ui::ImageView>(v)) mix(h, reinterpret_cast<uintptr_t>(iv->currentImage().get()));
-    if (auto bt = std::dynamic_pointer_cast<ui::Button>(v)) {
-        mix(h, reinterpret_cast<uintptr_t>(bt->currentImage().get()));
-        mix(h, reinterpret_cast<uintptr_t>(bt->currentBackgroundImage().get()));
-        mix(h, uint64_t(bt->isHighlighted()) | uint64_t(bt->isSelected()) << 1 | uint64_t(bt->isEnabled()) << 2);
-    }
-    if (v->isFirstResponder()) mix(h, uint64_t{2});
-    for (auto& s : v->subviews()) printView(s, h);
-}
 
 // The text field or text view that has the keyboard.
 ui::ViewPtr focusedInput() {
@@ -140,7 +112,8 @@ std::string fmt(double v) {
 struct DesktopWindow::Handlers {
     static gboolean draw(GtkWidget*, cairo_t* cr, gpointer self) {
         auto* w = static_cast<DesktopWindow*>(self);
-        if (!w->frame_) w->render();
+        if (!w->frame_) w->render(true);
+        // The toolkit clips to what was queued (or exposed): only that goes out.
         cairo_set_source_surface(cr, cairo_get_target(w->frame_->native()), 0, 0);
         cairo_paint(cr);
         w->drawn_ = w->frames_;
@@ -181,6 +154,10 @@ struct DesktopWindow::Handlers {
     // Another client took the pointer mid-touch: the finger leaves the glass.
     static gboolean grabBroken(GtkWidget*, GdkEvent*, gpointer self) {
         static_cast<DesktopWindow*>(self)->finger_.cancel();
+        return FALSE;
+    }
+    static gboolean configured(GtkWidget*, GdkEventConfigure*, gpointer self) {
+        static_cast<DesktopWindow*>(self)->keepSize();
         return FALSE;
     }
     static gboolean closed(GtkWidget*, GdkEvent*, gpointer self) {
@@ -248,6 +225,11 @@ bool DesktopWindow::open(std::string& error) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), "harvest");
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    GdkGeometry fixed{};
+    fixed.min_width = fixed.max_width = static_cast<int>(std::lround(size.width * scale_));
+    fixed.min_height = fixed.max_height = static_cast<int>(std::lround(size.height * scale_));
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &fixed,
+                                  GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
     area_ = gtk_drawing_area_new();
     gtk_widget_set_size_request(area_, static_cast<int>(std::lround(size.width * scale_)),
                                 static_cast<int>(std::lround(size.height * scale_)));
@@ -271,6 +253,7 @@ bool DesktopWindow::open(std::string& error) {
     g_signal_connect(window_, "key-press-event", G_CALLBACK(Handlers::key), this);
     g_signal_connect(window_, "key-release-event", G_CALLBACK(Handlers::key), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(Handlers::closed), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(Handlers::configured), this);
     gtk_widget_show_all(window_);
     gtk_widget_grab_focus(area_);
 
@@ -297,15 +280,93 @@ std::string DesktopWindow::describe() const {
     return os.str();
 }
 
-uint64_t DesktopWindow::screenPrint() {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (auto& w : ui::Window::windows()) printView(w, h);
-    return h;
+void DesktopWindow::keepSize() {
+    // A window manager keeps to the size hints; without one a client may
+    // resize the window at will, and the screen would be clipped or padded.
+    GdkWindow* gw = window_ ? gtk_widget_get_window(window_) : nullptr;
+    if (!gw) return;
+    const auto size = gfx::Screen::main()->size();
+    const int width = static_cast<int>(std::lround(size.width * scale_));
+    const int height = static_cast<int>(std::lround(size.height * scale_));
+    if (gdk_window_get_width(gw) != width || gdk_window_get_height(gw) != height) gdk_window_resize(gw, width, height);
 }
 
-void DesktopWindow::render() {
+namespace {
+
+// Whole pixels of the canvas around a rectangle in points.
+cairo_rectangle_int_t pixelsAround(const ui::Rect& r, int scale, int width, int height) {
+    const int x0 = std::clamp(static_cast<int>(std::floor(r.x() * scale)), 0, width);
+    const int y0 = std::clamp(static_cast<int>(std::floor(r.y() * scale)), 0, height);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(r.maxX() * scale)), 0, width);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(r.maxY() * scale)), 0, height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The box of the pixels of `r` that differ from `before` (the rectangle's
+// rows, packed), empty when none do.
+cairo_rectangle_int_t changedWithin(const cairo_rectangle_int_t& r, const unsigned char* before,
+                                    const unsigned char* data, int stride) {
+    const size_t row = size_t(r.width) * 4;
+    int top = -1, bottom = -1, left = r.width, right = -1;
+    for (int y = 0; y < r.height; ++y) {
+        const auto* was = reinterpret_cast<const uint32_t*>(before + size_t(y) * row);
+        const auto* now = reinterpret_cast<const uint32_t*>(data + size_t(r.y + y) * size_t(stride)) + r.x;
+        if (std::memcmp(was, now, row) == 0) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        int x = 0;
+        while (x < r.width && was[x] == now[x]) ++x;
+        left = std::min(left, x);
+        x = r.width - 1;
+        while (x >= 0 && was[x] == now[x]) --x;
+        right = std::max(right, x);
+    }
+    if (top < 0) return {0, 0, 0, 0};
+    return {r.x + left, r.y + top, right - left + 1, bottom - top + 1};
+}
+
+} // namespace
+
+bool DesktopWindow::render(bool everything) {
     const auto size = gfx::Screen::main()->size();
-    frame_ = std::make_unique<gfx::Canvas>(size, scale_, true);
+    auto places = damage_.take();
+    const bool awayNow = away();
+    if (!frame_) {
+        // One canvas for the window's life: frames draw over the last one.
+        frame_ = std::make_unique<gfx::Canvas>(size, scale_, true);
+        everything = true;
+    }
+    if (everything || awayNow != drawnAway_) places = {ui::Rect({0, 0}, size)};
+    drawnAway_ = awayNow;
+    if (places.empty()) return false;
+
+    cairo_surface_t* surface = cairo_get_target(frame_->native());
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    std::vector<cairo_rectangle_int_t> boxes;
+    size_t bytes = 0;
+    for (const auto& p : places) {
+        const auto box = pixelsAround(p, scale_, width, height);
+        if (box.width <= 0 || box.height <= 0) continue;
+        boxes.push_back(box);
+        bytes += size_t(box.width) * size_t(box.height) * 4;
+    }
+    // What the places show now, to send only the pixels that change.
+    before_.resize(bytes);
+    size_t at = 0;
+    for (const auto& b : boxes)
+        for (int y = 0; y < b.height; ++y, at += size_t(b.width) * 4)
+            std::memcpy(before_.data() + at, data + size_t(b.y + y) * size_t(stride) + size_t(b.x) * 4, size_t(b.width) * 4);
+
+    frame_->save();
+    frame_->beginPath();
+    for (const auto& b : boxes)
+        frame_->addRect(ui::Rect(double(b.x) / scale_, double(b.y) / scale_, double(b.width) / scale_,
+                                 double(b.height) / scale_));
+    frame_->clipToPath();
+    frame_->fillRect({{0, 0}, size}, gfx::Color::whiteColor());
     for (auto& w : ui::Window::windows()) {
         if (w->isHidden()) continue;
         frame_->save();
@@ -313,25 +374,39 @@ void DesktopWindow::render() {
         ui::renderView(w, *frame_);
         frame_->restore();
     }
-    drawnAway_ = away();
     if (drawnAway_) {
         // The phone's home screen stands for the app in the background.
         frame_->fillRect({{0, 0}, size}, gfx::Color::withWhite(0.1, 0.85));
         frame_->drawText("In the background: Ctrl+B brings it back", {{0, size.height / 2 - 12}, {size.width, 24}},
                          gfx::Font::systemFont(15), gfx::Color::whiteColor(), gfx::TextAlignment::Center);
     }
-    // Rendering lays out what was pending: the print is of what was drawn.
-    shown_ = screenPrint();
-    changed_ = false;
-    ++frames_;
+    frame_->restore();
+    cairo_surface_flush(surface);
+
+    cairo_region_t* changed = cairo_region_create();
+    at = 0;
+    for (const auto& b : boxes) {
+        const auto box = changedWithin(b, before_.data() + at, data, stride);
+        if (box.width > 0) cairo_region_union_rectangle(changed, &box);
+        at += size_t(b.width) * size_t(b.height) * 4;
+    }
+    const bool any = !cairo_region_is_empty(changed);
+    if (any) {
+        ++frames_;
+        gtk_widget_queue_draw_region(area_, changed);
+    }
+    cairo_region_destroy(changed);
+    return true;
 }
 
 void DesktopWindow::tick() {
     if (!window_) return;
+    const bool input = std::exchange(changed_, false);
+    if (input) focusChanged();
+    // Drawing lays out what was pending: a change of focus shows after it.
+    if (!render(input) && !input) return;
+    // Something changed (if not in pixels): the focus and pages follow it.
     focusChanged();
-    if (!changed_ && away() == drawnAway_ && screenPrint() == shown_) return;
-    render();
-    gtk_widget_queue_draw(area_);
     pages_->update();
 }
 
@@ -352,7 +427,9 @@ void DesktopWindow::press(double x, double y, int button) {
 void DesktopWindow::motion(double x, double y) {
     if (!finger_.isDown()) return;
     finger_.move({x / scale_, y / scale_});
-    markChanged();
+    // A scroll shows through the views it moves; other touches may change
+    // drawings that no view's state tells (a gesture pattern's lines).
+    if (!finger_.isScrolling()) markChanged();
 }
 
 void DesktopWindow::release(double x, double y, int button) {
@@ -364,7 +441,7 @@ void DesktopWindow::release(double x, double y, int button) {
 
 void DesktopWindow::scroll(double x, double y, double dx, double dy) {
     if (away() || finger_.isDown()) return;
-    if (Finger::wheel({x / scale_, y / scale_}, {dx, dy})) markChanged();
+    Finger::wheel({x / scale_, y / scale_}, {dx, dy});
 }
 
 bool DesktopWindow::key(void* raw) {
@@ -474,13 +551,19 @@ void DesktopWindow::pushDialog() {
     g_signal_connect_data(dialog, "response",
                           G_CALLBACK(+[](GtkDialog* d, gint response, gpointer self) {
                               auto* w = static_cast<DesktopWindow*>(self);
-                              if (response == GTK_RESPONSE_ACCEPT) {
-                                  auto* e = GTK_ENTRY(g_object_get_data(G_OBJECT(d), "entry"));
-                                  auto r = w->interpreter_.run(std::string("push ") + gtk_entry_get_text(e));
+                              const std::string text =
+                                  gtk_entry_get_text(GTK_ENTRY(g_object_get_data(G_OBJECT(d), "entry")));
+                              // The dialog goes at once; the app takes the message on a
+                              // later turn (it settles what the message starts).
+                              gtk_widget_destroy(GTK_WIDGET(d));
+                              if (response != GTK_RESPONSE_ACCEPT) return;
+                              std::weak_ptr<int> alive = w->alive_;
+                              fnd::MainQueue::async([w, alive, text] {
+                                  if (alive.expired()) return;
+                                  auto r = w->interpreter_.run("push " + text);
                                   if (!r.ok()) w->out_ << "push: " << r.message << "\n" << std::flush;
                                   w->markChanged();
-                              }
-                              gtk_widget_destroy(GTK_WIDGET(d));
+                              });
                           }),
                           this, nullptr, GConnectFlags(0));
     gtk_widget_show_all(dialog);

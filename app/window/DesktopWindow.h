@@ -11,6 +11,7 @@
 #include "app/CommandInterpreter.h"
 #include "app/window/Finger.h"
 #include "app/window/NativePages.h"
+#include "app/window/ScreenDamage.h"
 
 struct _GtkWidget;
 struct _GtkIMContext;
@@ -28,8 +29,9 @@ class View;
 namespace app {
 
 // harvest on the desktop: one window the size of the phone's screen showing
-// what the platform draws, redrawn when the screen changes (at most
-// kFrameRate times a second, never while nothing changes). The mouse is a
+// what the platform draws, redrawn where the screen changes (at most
+// kFrameRate times a second; nothing is drawn or sent to the display while
+// no pixel changes). The mouse is a
 // finger, the keyboard types into the focused field through the desktop's
 // input method, and keys or the right button's menu stand for what the phone
 // does without a touch (background, push, camera, snapshot). Runs on the
@@ -60,23 +62,25 @@ public:
     // One line about the window: its id, display and scale.
     std::string describe() const;
 
-    // Redraws when the screen changed since the last frame (the frame timer).
+    // Redraws what changed since the last frame (the frame timer).
     void tick();
     // Draws the screen now and waits until the display shows it.
     void sync();
+    // Frames sent to the display.
     uint64_t frames() const { return frames_; }
     // Pages of the web engine shown natively over the window now.
     size_t nativePages() const { return pages_ ? pages_->shown() : 0; }
-
-    // A summary of what the shown windows draw, cheap to take at every frame:
-    // the view tree's frames, offsets, visibility, colours, texts and pictures.
-    static uint64_t screenPrint();
 
 private:
     struct Handlers;
     friend struct Handlers;
 
-    void render();
+    // Draws the damaged places into the frame (everywhere when `everything`)
+    // and has the display show the pixels that changed; false when no view
+    // changed.
+    bool render(bool everything);
+    // Keeps the window at the screen's size when something outside resizes it.
+    void keepSize();
     void press(double x, double y, int button);
     void motion(double x, double y);
     void release(double x, double y, int button);
@@ -109,7 +113,9 @@ private:
     std::unique_ptr<gfx::Canvas> frame_;
     std::shared_ptr<fnd::Timer> timer_;
     std::weak_ptr<ui::View> focused_;
-    uint64_t shown_ = 0;
+    ScreenDamage damage_;
+    std::vector<unsigned char> before_;  // the damaged pixels as they were
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for tasks posted to the loop
     uint64_t frames_ = 0;
     uint64_t drawn_ = 0;  // the frame the display shows
     bool changed_ = true;

@@ -82,6 +82,18 @@ void drawLayer(const Layer& layer, gfx::Canvas& canvas) {
     canvas.restore();
 }
 
+// Where a view paints in its bounds' coordinates: the bounds, the shadow,
+// the layers (a pixel wider for antialiased edges).
+Rect paintedIn(const View& view) {
+    const Layer& layer = *view.layer();
+    const Rect b = view.bounds();
+    Rect r = b;
+    if (layer.shadowOpacity() > 0) r = r.unionWith(b.offsetBy(layer.shadowOffset().width, layer.shadowOffset().height));
+    for (auto& l : layer.sublayers())
+        if (!l->isHidden()) r = r.unionWith(l->frame().offsetBy(b.x(), b.y()));
+    return r.insetBy(-1, -1);
+}
+
 void drawView(View& view, gfx::Canvas& canvas, bool ownTransform) {
     if (view.isHidden() || view.alpha() <= 0) return;
     canvas.save();
@@ -93,9 +105,17 @@ void drawView(View& view, gfx::Canvas& canvas, bool ownTransform) {
         canvas.translate(-b.width() / 2, -b.height() / 2);
     }
     canvas.translate(-b.x(), -b.y());
+    // Only what reaches the clip is drawn: a window redraws a few places.
+    const bool shows = paintedIn(view).intersects(canvas.clipBounds());
+    if (!shows && view.layer()->masksToBounds()) {
+        canvas.restore();
+        return;
+    }
     drawBox(*view.layer(), b, canvas, [&] {
-        view.drawRect(canvas, b);
-        for (auto& l : view.layer()->sublayers()) drawLayer(*l, canvas);
+        if (shows) {
+            view.drawRect(canvas, b);
+            for (auto& l : view.layer()->sublayers()) drawLayer(*l, canvas);
+        }
         auto children = view.subviews();
         for (auto& c : children) drawView(*c, canvas, true);
     });

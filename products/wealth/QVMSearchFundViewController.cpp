@@ -139,6 +139,7 @@ void QVMSearchFundViewController::doWithHotSearchResponseData(const nlohmann::js
     // The state goes with the list it describes, so a tap reads what the rows show.
     chooseStateIndex = 0;
     dataArray.assign(funds.begin(), funds.end());
+    answered_ = true;
     tableView->reloadData();
 }
 
@@ -148,6 +149,7 @@ void QVMSearchFundViewController::doWithSearchFundResponseData(const nlohmann::j
     auto hits = QVMSearchFundModel::arrayFromJSON(codes ? *codes : nlohmann::json());
     chooseStateIndex = 1;
     dataArray.assign(hits.begin(), hits.end());
+    answered_ = true;
     tableView->reloadData();
 }
 
@@ -186,7 +188,9 @@ std::shared_ptr<BaseModel> QVMSearchFundViewController::itemAt(int row) const {
 }
 
 int QVMSearchFundViewController::numberOfSections(ui::TableView& table) {
-    if (dataArray.empty())
+    // "Nothing found" answers a search: before the first reply the list is
+    // merely not there yet.
+    if (dataArray.empty() && answered_)
         showLoadingStateView(LoadingStateFundSearchNoData, table.frame(), nullptr);
     else
         removeLoadingStateView();

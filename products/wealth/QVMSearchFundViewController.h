@@ -69,4 +69,6 @@ private:
 
     // A reply to any but the latest request is dropped.
     QVMLatestRequest requests_;
+    // A reply has filled the list (an empty one means nothing was found).
+    bool answered_ = false;
 };

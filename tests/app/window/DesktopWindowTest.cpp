@@ -232,6 +232,7 @@ public:
     }
 
     const std::string& display() const { return display_; }
+    const std::string& window() const { return window_; }
 
     // A terminal line whose answer is one line ("window: ..." or a failure).
     std::string ask(const std::string& line) {
@@ -464,6 +465,48 @@ TEST_F(DesktopWindow, DrawsAGesturePatternWithTheMouseAndUnlocksWithItAfterTheBa
     ASSERT_EQ(h.awaitGone("校验手势密码"), "window: gone 校验手势密码") << h.tail();
     ASSERT_EQ(h.await("56,789.12"), "window: shown 56,789.12") << h.tail();
     ASSERT_EQ(h.run("expect-screen QVMMineViewController"), "") << h.tail();
+}
+
+// The window's size on the display, in pixels.
+std::pair<int, int> windowSize(const std::string& display, const std::string& window) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return {0, 0};
+    XWindowAttributes a{};
+    XGetWindowAttributes(x, static_cast<Window>(std::stoul(window, nullptr, 16)), &a);
+    XCloseDisplay(x);
+    return {a.width, a.height};
+}
+
+TEST_F(DesktopWindow, KeepsItsSizeWithoutAWindowManagerAndShowsWhatTheSnapshotShowsAfterAScroll) {
+    const std::pair<int, int> size{375 * h.scale(), 667 * h.scale()};
+    // Resized from outside, smaller and larger: no window manager keeps to
+    // the window's hints, so the window itself goes back to its size.
+    for (const char* to : {"300x500", "600x900"}) {
+        const std::string spec = to;
+        const std::string w = spec.substr(0, spec.find('x')), ht = spec.substr(spec.find('x') + 1);
+        ASSERT_TRUE(h.xdo({"windowsize", h.window(), w, ht}));
+        const auto deadline = SteadyClock::now() + std::chrono::duration<double>(kStepSeconds);
+        while (windowSize(h.display(), h.window()) != size && SteadyClock::now() < deadline)
+            ASSERT_EQ(h.ask("window sync").rfind("window: frame ", 0), 0u) << h.tail();
+        EXPECT_EQ(windowSize(h.display(), h.window()), size) << "resized to " << to;
+    }
+
+    // The wheel scrolls the mine tab: the places each frame redrew add up to
+    // what the program's own snapshot shows, everywhere on the screen.
+    auto where = h.where("登录/注册");
+    ASSERT_TRUE(where);
+    ASSERT_TRUE(h.xdo({"mousemove", "--sync", std::to_string(where->x), std::to_string(where->y + 200 * h.scale()),
+                       "click", "--repeat", "3", "5"}));
+    ASSERT_EQ(h.ask("window sync").rfind("window: frame ", 0), 0u) << h.tail();
+    const std::string snapshot = h.dir() + "/scrolled.png";
+    ASSERT_EQ(h.run("snapshot " + snapshot), "") << h.tail();
+    auto screen = h.grab("scrolled");
+    auto own = gfx::Image::fromFile(snapshot);
+    ASSERT_TRUE(screen && own);
+    ASSERT_EQ(std::make_pair(screen->pixelWidth(), screen->pixelHeight()), size);
+    const auto [differ, ink] = compareRegion(*screen, *own, Region{0, 0, size.first, size.second});
+    EXPECT_EQ(differ, 0) << "pixels the window shows otherwise than the snapshot";
+    EXPECT_GT(ink, 0);
 }
 
 } // namespace

@@ -133,6 +133,26 @@ TEST_F(FundSearchTest, EachKeystrokeSearchesAndAnEmptyFieldShowsTheHotList) {
     EXPECT_FALSE(search->loadingStateView()->superview());
 }
 
+TEST_F(FundSearchTest, NothingFoundShowsOnlyOnceASearchHasAnswered) {
+    // The hot list is on its way: the screen shows no verdict yet.
+    service().state().holdPath(kHot);
+    search = QVMSearchFundViewController::create();
+    nav->pushViewController(search, false);
+    runFor(1);
+    ASSERT_TRUE(waitFor([&] { return service().state().heldCount(kHot) >= 1; }));
+    EXPECT_FALSE(UIDriver::findByText("没有找到相关基金"));
+    EXPECT_FALSE(search->loadingStateView()->superview());
+    service().state().releasePath(kHot);
+    settle();
+    EXPECT_EQ(search->dataArray.size(), 8u);
+    EXPECT_FALSE(UIDriver::findByText("没有找到相关基金"));
+
+    // An answered search with no hit says so.
+    type("001");
+    EXPECT_TRUE(search->dataArray.empty());
+    EXPECT_TRUE(UIDriver::findByText("没有找到相关基金"));
+}
+
 TEST_F(FundSearchTest, OnlyTheLatestSearchesReplyIsShown) {
     open();
     keys();

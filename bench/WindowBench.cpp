@@ -1,0 +1,394 @@
+// harvest --window at scale 2 on a virtual display of its own, watched from
+// outside as a person sees it: every drawing the display receives in the
+// window is counted through the X damage extension, the mouse is moved by
+// the display's test extension at 60 moves a second, and the client's CPU is
+// read from /proc. Reports, in one run:
+//   drag_fps / fling_fps / stall_ms   frames shown a second while the finger
+//       drags the list and while it decelerates after the release, and the
+//       longest time without a frame from the first move to the list's stop
+//       (prefixed "wealth_" for the wealth tab's list, "home_" for home's);
+//   guide_cpu / home_cpu   the client's CPU (% of one core) on a resting
+//       guide page and on home with its carousel and ticker;
+//   guide_fps / home_fps   frames the display received a second meanwhile;
+//   countdown_fps / countdown_px   the same on the SMS code page while its
+//       countdown runs, and the pixels each of those frames sent.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Steady = std::chrono::steady_clock;
+
+double since(Steady::time_point t0) { return std::chrono::duration<double>(Steady::now() - t0).count(); }
+
+std::string programNextToThis(const char* name) {
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return name;
+    const std::string path(exe, size_t(n));
+    return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// A display of its own, tall enough for the phone's screen at scale 2.
+class OwnDisplay {
+public:
+    OwnDisplay() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1000x1400x24", "-nolisten", "tcp"};
+        auto argv = pointers(args);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        char c;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~OwnDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// The client with its terminal on two pipes.
+class Client {
+public:
+    Client(const std::string& display, const std::string& sandbox) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+        env.push_back("DISPLAY=" + display);
+        std::vector<std::string> args = {programNextToThis("harvest"), "--window", "--scale", "2", "--screen",
+                                         "375x667", "--sandbox", sandbox};
+        auto argv = pointers(args);
+        auto envp = pointers(env);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        in_ = in[1];
+        out_ = out[0];
+    }
+    ~Client() {
+        if (pid_ <= 0) return;
+        send("quit");
+        close(in_);
+        for (int i = 0; i < 200 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) poll(nullptr, 0, 50);
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        close(out_);
+    }
+    pid_t pid() const { return pid_; }
+
+    void send(const std::string& line) {
+        const std::string text = line + "\n";
+        if (write(in_, text.data(), text.size()) < 0) return;
+    }
+    std::optional<std::string> readUntil(const std::function<bool(const std::string&)>& match, double seconds = 120) {
+        const auto t0 = Steady::now();
+        for (;;) {
+            for (size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
+                std::string line = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                if (match(line)) return line;
+            }
+            const int left = int((seconds - since(t0)) * 1000);
+            pollfd p{out_, POLLIN, 0};
+            if (left <= 0 || poll(&p, 1, left) <= 0) return std::nullopt;
+            char chunk[8192];
+            const ssize_t n = read(out_, chunk, sizeof chunk);
+            if (n <= 0) return std::nullopt;
+            buffer_.append(chunk, size_t(n));
+        }
+    }
+    // A terminal command, waited for through a "window sync" behind it.
+    bool run(const std::string& line) {
+        send(line);
+        send("window sync");
+        bool ok = true;
+        auto done = readUntil([&](const std::string& l) {
+            if (l.rfind("failed: ", 0) == 0 || l.rfind("usage: ", 0) == 0) ok = false;
+            return l.rfind("window: frame ", 0) == 0;
+        });
+        return done && ok;
+    }
+    bool await(const std::string& what, bool gone = false) {
+        send(std::string("window ") + (gone ? "await-gone" : "await") + " \"" + what + "\" 60");
+        auto answer = readUntil([](const std::string& l) { return l.rfind("window: ", 0) == 0 || l.rfind("failed: ", 0) == 0; });
+        return answer && answer->rfind("window: ", 0) == 0;
+    }
+    // The client's CPU time so far, in seconds (all its threads).
+    double cpuSeconds() const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string f;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> f; ++i)
+            if (i >= 14) ticks += std::stod(f);
+        return ticks / double(sysconf(_SC_CLK_TCK));
+    }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    std::string buffer_;
+};
+
+// What the display receives in the window: one frame per drawing request
+// (its rectangles arrive as a run of damage events).
+class Watcher {
+public:
+    struct Frame {
+        double at = 0;   // seconds since the watcher started
+        long pixels = 0;
+    };
+
+    Watcher(const std::string& display, unsigned long window) {
+        x_ = XOpenDisplay(display.c_str());
+        if (!x_) return;
+        int error = 0;
+        if (!XDamageQueryExtension(x_, &event_, &error)) return;
+        damage_ = XDamageCreate(x_, window, XDamageReportRawRectangles);
+        Window child;
+        XTranslateCoordinates(x_, window, DefaultRootWindow(x_), 0, 0, &originX_, &originY_, &child);
+        XSync(x_, False);
+        t0_ = Steady::now();
+    }
+    ~Watcher() {
+        if (x_) XCloseDisplay(x_);
+    }
+    bool ok() const { return x_ && damage_; }
+
+    // Takes what arrived until `seconds` from now.
+    void pump(double seconds) {
+        const auto end = Steady::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            while (XPending(x_)) {
+                XEvent e;
+                XNextEvent(x_, &e);
+                if (e.type != event_ + XDamageNotify) continue;
+                const auto& d = reinterpret_cast<XDamageNotifyEvent&>(e);
+                const double at = since(t0_);
+                // Rectangles of one request, or of requests within a few
+                // milliseconds, are one frame.
+                if (open_ && at - frames_.back().at < 0.004) frames_.back().pixels += long(d.area.width) * d.area.height;
+                else frames_.push_back({at, long(d.area.width) * d.area.height});
+                open_ = d.more;
+                if (!d.more) open_ = at - frames_.back().at < 0.004;
+            }
+            const int left = int(std::chrono::duration<double>(end - Steady::now()).count() * 1000);
+            if (left <= 0) return;
+            pollfd p{ConnectionNumber(x_), POLLIN, 0};
+            poll(&p, 1, std::min(left, 5));
+        }
+    }
+    double now() const { return since(t0_); }
+    std::vector<Frame> framesBetween(double from, double to) const {
+        std::vector<Frame> out;
+        for (auto& f : frames_)
+            if (f.at >= from && f.at <= to) out.push_back(f);
+        return out;
+    }
+    // The mouse, in the window's pixels.
+    void move(int x, int y) {
+        XTestFakeMotionEvent(x_, -1, originX_ + x, originY_ + y, 0);
+        XFlush(x_);
+    }
+    void button(bool down) {
+        XTestFakeButtonEvent(x_, 1, down, 0);
+        XFlush(x_);
+    }
+
+private:
+    ::Display* x_ = nullptr;
+    Damage damage_ = 0;
+    int event_ = 0;
+    int originX_ = 0, originY_ = 0;
+    Steady::time_point t0_;
+    std::vector<Frame> frames_;
+    bool open_ = false;
+};
+
+struct Drag {
+    double dragFps = 0, flingFps = 0, stallMs = 0;
+};
+
+// A finger drag up the list at 60 moves a second, released at speed, and the
+// frames until the list rests.
+Drag dragUp(Watcher& w, int x, int fromY, int toY) {
+    constexpr double kMove = 1.0 / 60;
+    constexpr int kMoves = 36;
+    w.move(x, fromY);
+    w.pump(0.3);
+    w.button(true);
+    w.pump(0.1);
+    const double start = w.now();
+    for (int i = 1; i <= kMoves; ++i) {
+        w.move(x, fromY + (toY - fromY) * i / kMoves);
+        w.pump(kMove);
+    }
+    const double released = w.now();
+    w.button(false);
+    // The fling ends when no frame came for half a second.
+    double last = released;
+    for (double waited = 0; waited < 6; waited += 0.05) {
+        w.pump(0.05);
+        auto fs = w.framesBetween(last, w.now());
+        if (!fs.empty()) last = fs.back().at;
+        else if (w.now() - last > 0.5) break;
+    }
+    Drag d;
+    const auto dragging = w.framesBetween(start, released);
+    const auto flinging = w.framesBetween(released, last);
+    d.dragFps = double(dragging.size()) / (released - start);
+    d.flingFps = last > released ? double(flinging.size()) / (last - released) : 0;
+    double previous = start;
+    for (auto& f : w.framesBetween(start, last)) {
+        d.stallMs = std::max(d.stallMs, (f.at - previous) * 1000);
+        previous = f.at;
+    }
+    return d;
+}
+
+struct Idle {
+    double cpu = 0, fps = 0, pixelsPerFrame = 0;
+};
+
+// `settle`: seconds for what the last step started (the launch's requests
+// and pictures) to end before the measure.
+Idle rest(Client& c, Watcher& w, double settle, double seconds) {
+    w.pump(settle);
+    const double cpu0 = c.cpuSeconds(), t0 = w.now();
+    w.pump(seconds);
+    const double t1 = w.now();
+    Idle idle;
+    idle.cpu = (c.cpuSeconds() - cpu0) / (t1 - t0) * 100;
+    const auto frames = w.framesBetween(t0, t1);
+    idle.fps = double(frames.size()) / (t1 - t0);
+    long pixels = 0;
+    for (auto& f : frames) pixels += f.pixels;
+    idle.pixelsPerFrame = frames.empty() ? 0 : double(pixels) / double(frames.size());
+    return idle;
+}
+
+void BM_WindowDrawing(benchmark::State& state) {
+    for (auto _ : state) {
+        OwnDisplay display;
+        const fs::path sandbox = fs::temp_directory_path() / ("harvest-window-bench-" + std::to_string(getpid()));
+        fs::remove_all(sandbox);
+        Client client(display.name(), sandbox.string());
+        static const std::regex shown(R"(^harvest: window (0x[0-9a-f]+) on (:[0-9]+) scale ([12])$)");
+        std::smatch m;
+        auto line = client.readUntil([&](const std::string& l) { return std::regex_match(l, m, shown); });
+        if (display.name().empty() || !line) {
+            state.SkipWithError("the window did not open (Xvfb and the release harvest are needed)");
+            break;
+        }
+        std::regex_match(*line, m, shown);
+        Watcher w(display.name(), std::stoul(m[1], nullptr, 16));
+        if (!w.ok()) {
+            state.SkipWithError("no damage extension on the display");
+            break;
+        }
+        auto step = [&](bool ok, const char* what) {
+            if (!ok) state.SkipWithError(what);
+            return ok;
+        };
+        // A guide page at rest.
+        const Idle guide = rest(client, w, 8, 5);
+        state.counters["guide_cpu"] = guide.cpu;
+        state.counters["guide_fps"] = guide.fps;
+
+        // Home, past the guide, the advert and the coach mark.
+        for (const char* l : {"swipe left", "swipe left", "swipe left", "tap-image \"guide_4\""})
+            if (!step(client.run(l), l)) break;
+        if (!step(client.await("ad_close"), "no advert") || !step(client.run("tap-image \"ad_close\""), "advert") ||
+            !step(client.await("ZOQAirAdView", true), "advert stays") || !step(client.run("tap-at 187 300"), "coach"))
+            break;
+        const Idle home = rest(client, w, 3, 8);
+        state.counters["home_cpu"] = home.cpu;
+        state.counters["home_fps"] = home.fps;
+
+        const Drag homeDrag = dragUp(w, 375, 1100, 500);
+        state.counters["home_drag_fps"] = homeDrag.dragFps;
+        state.counters["home_fling_fps"] = homeDrag.flingFps;
+        state.counters["home_stall_ms"] = homeDrag.stallMs;
+
+        if (!step(client.run("tab 1"), "tab 1")) break;
+        w.pump(1.0);
+        const Drag wealth = dragUp(w, 375, 1150, 450);
+        state.counters["wealth_drag_fps"] = wealth.dragFps;
+        state.counters["wealth_fling_fps"] = wealth.flingFps;
+        state.counters["wealth_stall_ms"] = wealth.stallMs;
+
+        // The SMS code page of a new number, its countdown running.
+        for (const char* l : {"tab 3", "tap-at 187 300", "tap \"登录/注册\"", "tap \"快速注册\"",
+                              "type \"#1\" \"13912345678\"", "tap \"下一步\""})
+            if (!step(client.run(l), l)) break;
+        if (!step(client.await("请输入短信验证码"), "no SMS code page")) break;
+        const Idle countdown = rest(client, w, 1, 5);
+        state.counters["countdown_fps"] = countdown.fps;
+        state.counters["countdown_px"] = countdown.pixelsPerFrame;
+        fs::remove_all(sandbox);
+    }
+}
+BENCHMARK(BM_WindowDrawing)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
