@@ -176,9 +176,9 @@ void QVMAddBankCardViewController::nextButtonClick() {
         showHudWithText("请填写银行卡");
         return;
     }
-    // A blank row (a lookup that knew no region, a picker without provinces)
-    // is no region either: a card is never bound without its city.
-    if (regionText.empty() || regionText == QVMOpenAccountBankCell::kPlaceholder) {
+    // A blank row (a lookup that knew no region or answered blanks, a picker
+    // without provinces) is no region either: a card is never bound without its city.
+    if (fnd::text::trim(regionText).empty() || regionText == QVMOpenAccountBankCell::kPlaceholder) {
         showHudWithText("请选择省份和城市");
         return;
     }

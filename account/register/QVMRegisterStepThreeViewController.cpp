@@ -20,6 +20,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 #include "shell/base/QVMScreenClasses.h"
 
@@ -172,7 +173,17 @@ void QVMRegisterStepThreeViewController::registerReply(const json& reply, const 
         return;
     }
     showHudWithText("注册成功");
+    // The account exists and is logged in from here: the flow goes on to the
+    // identity question or closes, never back to the spent SMS code.
+    registered_ = true;
+    hideLeftItemButton();
+    navigationItem()->setHidesBackButton(true);
     storeUser(*data);
+}
+
+void QVMRegisterStepThreeViewController::leftButtonClick() {
+    if (registered_) return;
+    QVMBaseViewController::leftButtonClick();
 }
 
 void QVMRegisterStepThreeViewController::storeUser(const json& data) {

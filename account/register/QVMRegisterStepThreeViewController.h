@@ -44,6 +44,8 @@ public:
     void viewWillAppear(bool animated) override;
 
     void okButtonClick();
+    // No way back once the account is registered.
+    void leftButtonClick() override;
     void secureButtonClick();
     void closeButtonClick();
 
@@ -73,4 +75,5 @@ private:
     std::shared_ptr<ui::TextField> passwordField_;
     std::shared_ptr<ui::Button> secureButton_, okButton_, closeButton_;
     fnd::ObserverToken textObserver_;
+    bool registered_ = false;
 };

@@ -283,6 +283,9 @@ void QVMNetworkClient::finished(const std::shared_ptr<const Call>& call, const s
         logWithSuccessResponse(reply, call->url, call->params);
         return;
     }
+    // The service no longer knows this session: whichever request learns it
+    // ends the login, as a refused refresh does, before its caller hears.
+    if (call->session && resultCode(reply) == kSessionRefused) endRefusedSession("request");
     std::weak_ptr<QVMNetworkClient> weakSelf = weak_from_this();
     RetryBlock resend = [weakSelf, call] {
         if (auto self = weakSelf.lock()) self->start(call);
@@ -411,13 +414,16 @@ void QVMNetworkClient::landRefresh(RefreshKind kind, const json& reply, const st
     // Figures of a session the service refuses to renew would stay on screen
     // as if current: the user is logged out and sees the login prompt instead.
     const bool refused = error && error->domain == kResponseErrorDomain && error->code == kSessionRefused;
-    if (refused && QVMUser::sharedUser()->isLogin()) {
-        fnd::logf("session refused on refresh: logged out");
-        QVMUser::sharedUser()->quitLogin();
-    }
+    if (refused) endRefusedSession("refresh");
     sendDueRefresh();
     for (const auto& waiter : waiters)
         if (waiter) waiter(reply, error);
+}
+
+void QVMNetworkClient::endRefusedSession(const char* learnedBy) {
+    if (!QVMUser::sharedUser()->isLogin()) return;
+    fnd::logf("session refused on %s: logged out", learnedBy);
+    QVMUser::sharedUser()->quitLogin();
 }
 
 std::string QVMNetworkClient::accessTokenKey(const std::string& taskURL) { return ext::toMD5(taskURL); }

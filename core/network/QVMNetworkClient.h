@@ -54,7 +54,7 @@ public:
     static constexpr long kNoResultCode = -1000;
     static constexpr long kAccessTokenExpired = -402;
     static constexpr long kCookieExpired = -403;
-    // The service no longer knows the session (its login token): a refresh
+    // The service no longer knows the session: a refresh or a request
     // refused so ends the login, as nothing the client holds can renew it.
     static constexpr long kSessionRefused = -401;
     static constexpr const char* kLoginPath = "/app/appLogin";
@@ -154,6 +154,8 @@ private:
     // Sends the refresh that is due, unless a login request is out already.
     void sendDueRefresh();
     void landRefresh(RefreshKind kind, const nlohmann::json& reply, const std::optional<fnd::Error>& error);
+    // Logs the user out once the service has refused the session.
+    static void endRefusedSession(const char* learnedBy);
 
     const long accessTokenRetryCount_ = 3;
     const long cookieRetyCount_ = 3;

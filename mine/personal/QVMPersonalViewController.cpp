@@ -22,6 +22,7 @@
 #include "mine/personal/QVMPersonalFooterView.h"
 #include "mine/personal/QVMServiceContact.h"
 #include "mine/settings/QVMSettingViewController.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/BarButtonItem.h"
@@ -94,6 +95,18 @@ void QVMPersonalViewController::viewDidLoad() {
         [weak](const std::any&, const std::any&, const std::optional<ui::IndexPath>& indexPath) {
             auto page = weak.lock();
             if (page && indexPath) page->didPressedItem(*indexPath);
+        });
+    // A logout while the page shows (a session the service refused) shows the
+    // logged-out rows, none of the last user's figures; the rows are rebuilt
+    // once the logout has cleared the user (it tells before it clears).
+    logoutObserver_ = fnd::NotificationCenter::defaultCenter()->addObserver(
+        QVMUser::kLogOutNotification, [weak](const fnd::Notification&) {
+            auto page = weak.lock();
+            if (!page) return;
+            page->userInfoModel.reset();
+            fnd::MainQueue::async([weak] {
+                if (auto shown = weak.lock()) shown->localData();
+            });
         });
     localData();
 }

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "shell/base/KKTableViewController.h"
 
 class QVMMyInfoModel;
@@ -138,4 +139,5 @@ private:
     std::vector<std::vector<std::string>> titleArray_;
     KKTableViewDataSourcePtr personDataSource_;
     std::shared_ptr<QVMPersonalFooterView> footerView_;
+    fnd::ObserverToken logoutObserver_;
 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <pango/pango.h>
+
 namespace fnd::text {
 
 namespace {
@@ -31,27 +33,6 @@ bool inRanges(char32_t cp, const Range (&ranges)[N]) {
     return false;
 }
 
-// Combining marks and other grapheme extenders (Mn, Me, variation selectors,
-// emoji modifiers, tags, ZWNJ).
-const Range kExtend[] = {
-    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
-    {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
-    {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0711, 0x0711},
-    {0x0730, 0x074A}, {0x0900, 0x0902}, {0x093A, 0x093A}, {0x093C, 0x093C}, {0x0941, 0x0948},
-    {0x094D, 0x094D}, {0x0951, 0x0957}, {0x0962, 0x0963}, {0x0981, 0x0981}, {0x09BC, 0x09BC},
-    {0x09C1, 0x09C4}, {0x09CD, 0x09CD}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E},
-    {0x0EB1, 0x0EB1}, {0x0EB4, 0x0EBC}, {0x0EC8, 0x0ECD}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
-    {0x200C, 0x200C}, {0x20D0, 0x20FF}, {0x302A, 0x302F}, {0x3099, 0x309A}, {0xFE00, 0xFE0F},
-    {0xFE20, 0xFE2F}, {0xFF9E, 0xFF9F}, {0x1F3FB, 0x1F3FF}, {0xE0020, 0xE007F}, {0xE0100, 0xE01EF},
-};
-
-// Spacing marks of the common Indic scripts and Thai.
-const Range kSpacingMark[] = {
-    {0x0903, 0x0903}, {0x093B, 0x093B}, {0x093E, 0x0940}, {0x0949, 0x094C}, {0x094E, 0x094F},
-    {0x0982, 0x0983}, {0x09BF, 0x09C0}, {0x09C7, 0x09C8}, {0x09CB, 0x09CC}, {0x0E33, 0x0E33},
-    {0x0EB3, 0x0EB3},
-};
-
 // Format characters (Cf).
 const Range kFormat[] = {
     {0x00AD, 0x00AD}, {0x0600, 0x0605}, {0x061C, 0x061C}, {0x06DD, 0x06DD}, {0x070F, 0x070F},
@@ -61,22 +42,6 @@ const Range kFormat[] = {
     {0xE0020, 0xE007F},
 };
 
-// Characters that begin a cluster with what follows (prepended concatenation marks).
-const Range kPrepend[] = {
-    {0x0600, 0x0605}, {0x06DD, 0x06DD}, {0x070F, 0x070F}, {0x0890, 0x0891}, {0x08E2, 0x08E2},
-    {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
-};
-
-const Range kPictographic[] = {
-    {0x00A9, 0x00A9}, {0x00AE, 0x00AE}, {0x203C, 0x203C}, {0x2049, 0x2049}, {0x2122, 0x2122},
-    {0x2139, 0x2139}, {0x2194, 0x2199}, {0x21A9, 0x21AA}, {0x231A, 0x231B}, {0x2328, 0x2328},
-    {0x2388, 0x2388}, {0x23CF, 0x23CF}, {0x23E9, 0x23F3}, {0x23F8, 0x23FA}, {0x24C2, 0x24C2},
-    {0x25AA, 0x25AB}, {0x25B6, 0x25B6}, {0x25C0, 0x25C0}, {0x25FB, 0x25FE}, {0x2600, 0x27BF},
-    {0x2934, 0x2935}, {0x2B05, 0x2B07}, {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55},
-    {0x3030, 0x3030}, {0x303D, 0x303D}, {0x3297, 0x3297}, {0x3299, 0x3299}, {0x1F000, 0x1F1E5},
-    {0x1F200, 0x1F3FA}, {0x1F400, 0x1FAFF}, {0x1FC00, 0x1FFFD},
-};
-
 const Range kWhite[] = {
     {0x0009, 0x000D}, {0x0020, 0x0020}, {0x0085, 0x0085}, {0x00A0, 0x00A0}, {0x1680, 0x1680},
     {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000},
@@ -84,89 +49,31 @@ const Range kWhite[] = {
 
 bool isControl(char32_t cp) { return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F); }
 
-enum class Prop { Other, CR, LF, Control, Extend, ZWJ, RI, Prepend, SpacingMark, L, V, T, LV, LVT, Pict };
-
-Prop property(char32_t cp) {
-    if (cp == '\r') return Prop::CR;
-    if (cp == '\n') return Prop::LF;
-    if (cp == 0x200D) return Prop::ZWJ;
-    if (isControl(cp) || cp == 0x2028 || cp == 0x2029) return Prop::Control;
-    if (cp < 0x0300) return cp == 0xA9 || cp == 0xAE ? Prop::Pict : cp == 0xAD ? Prop::Control : Prop::Other;
-    if (inRanges(cp, kExtend)) return Prop::Extend;
-    if (cp >= 0x1F1E6 && cp <= 0x1F1FF) return Prop::RI;
-    if (inRanges(cp, kPrepend)) return Prop::Prepend;
-    if (inRanges(cp, kFormat)) return Prop::Control;
-    if (inRanges(cp, kSpacingMark)) return Prop::SpacingMark;
-    if ((cp >= 0x1100 && cp <= 0x115F) || (cp >= 0xA960 && cp <= 0xA97C)) return Prop::L;
-    if ((cp >= 0x1160 && cp <= 0x11A7) || (cp >= 0xD7B0 && cp <= 0xD7C6)) return Prop::V;
-    if ((cp >= 0x11A8 && cp <= 0x11FF) || (cp >= 0xD7CB && cp <= 0xD7FB)) return Prop::T;
-    if (cp >= 0xAC00 && cp <= 0xD7A3) return (cp - 0xAC00) % 28 == 0 ? Prop::LV : Prop::LVT;
-    if (inRanges(cp, kPictographic)) return Prop::Pict;
-    return Prop::Other;
-}
-
-// Extended grapheme cluster boundaries (UAX #29) over the properties above.
-struct Segmenter {
-    Prop prev = Prop::Other;
-    bool first = true;
-    size_t riRun = 0;          // regional indicators in a row
-    bool pictThenExtend = false; // Pict Extend* seen
-    bool pictZwj = false;        // Pict Extend* ZWJ seen
-
-    // True when a cluster boundary falls before a character of property p.
-    bool breakBefore(Prop p) {
-        bool brk;
-        if (first)
-            brk = true;
-        else if (prev == Prop::CR && p == Prop::LF)
-            brk = false;
-        else if (prev == Prop::CR || prev == Prop::LF || prev == Prop::Control)
-            brk = true;
-        else if (p == Prop::CR || p == Prop::LF || p == Prop::Control)
-            brk = true;
-        else if (prev == Prop::L && (p == Prop::L || p == Prop::V || p == Prop::LV || p == Prop::LVT))
-            brk = false;
-        else if ((prev == Prop::LV || prev == Prop::V) && (p == Prop::V || p == Prop::T))
-            brk = false;
-        else if ((prev == Prop::LVT || prev == Prop::T) && p == Prop::T)
-            brk = false;
-        else if (p == Prop::Extend || p == Prop::ZWJ || p == Prop::SpacingMark)
-            brk = false;
-        else if (prev == Prop::Prepend)
-            brk = false;
-        else if (prev == Prop::ZWJ && p == Prop::Pict && pictZwj)
-            brk = false;
-        else if (prev == Prop::RI && p == Prop::RI)
-            brk = riRun % 2 == 0;
-        else
-            brk = true;
-
-        // Track the state for the next character.
-        riRun = p == Prop::RI ? (brk ? 1 : riRun + 1) : 0;
-        if (p == Prop::Pict) {
-            pictThenExtend = true;
-            pictZwj = false;
-        } else if (p == Prop::Extend && pictThenExtend && !pictZwj) {
-        } else if (p == Prop::ZWJ && pictThenExtend && !pictZwj) {
-            pictZwj = true;
-        } else {
-            pictThenExtend = pictZwj = false;
-        }
-        prev = p;
-        first = false;
-        return brk;
-    }
-};
-
 size_t unitsOf(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
 
-// Byte offsets where clusters start, plus s.size().
+// Byte offsets where clusters start, plus s.size(). The boundaries are the
+// text engine's cursor positions (extended grapheme clusters and its script
+// rules); an invalid byte is a cluster of its own.
 std::vector<size_t> clusterStarts(std::string_view s) {
     std::vector<size_t> starts;
-    Segmenter seg;
+    std::vector<PangoLogAttr> attrs;
     for (size_t pos = 0; pos < s.size();) {
-        const size_t start = pos;
-        if (seg.breakBefore(property(decodeNext(s, pos)))) starts.push_back(start);
+        const char* end = nullptr;
+        g_utf8_validate(s.data() + pos, static_cast<gssize>(s.size() - pos), &end);
+        const size_t runEnd = static_cast<size_t>(end - s.data());
+        if (runEnd == pos) {
+            starts.push_back(pos++);
+            continue;
+        }
+        const char* run = s.data() + pos;
+        const int bytes = static_cast<int>(runEnd - pos);
+        const auto chars = static_cast<int>(g_utf8_strlen(run, bytes));
+        attrs.assign(size_t(chars) + 1, PangoLogAttr{});
+        pango_get_log_attrs(run, bytes, -1, pango_language_from_string("und"), attrs.data(), chars + 1);
+        const char* at = run;
+        for (int i = 0; i < chars; ++i, at = g_utf8_next_char(at))
+            if (i == 0 || attrs[size_t(i)].is_cursor_position) starts.push_back(static_cast<size_t>(at - s.data()));
+        pos = runEnd;
     }
     starts.push_back(s.size());
     return starts;

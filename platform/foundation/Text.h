@@ -34,8 +34,9 @@ std::string substring(std::string_view s, size_t location, size_t length);
 std::string prefix(std::string_view s, size_t utf16Count);   // substring(s, 0, n)
 std::string suffixFrom(std::string_view s, size_t utf16Index);
 
-// Grapheme clusters (composed characters): CJK, combining marks, emoji with
-// modifiers and variation selectors, ZWJ sequences, flags, keycaps, Hangul.
+// Grapheme clusters (what the user sees as one character), as the text
+// engine segments them: combining marks, vowel signs of Indic and Southeast
+// Asian scripts, emoji with modifiers, ZWJ sequences, flags, keycaps, Hangul.
 std::vector<std::string> graphemes(std::string_view s);
 size_t graphemeCount(std::string_view s);
 // The longest prefix of whole graphemes whose UTF-16 length is <= maxUtf16

@@ -1,5 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Bundle.h"
@@ -16,6 +18,23 @@ std::string safeFileName(const std::string& name) {
     for (char c : name) out += (c == '/' || c == '\\' || c == '\0') ? '_' : c;
     if (out.empty() || out == "." || out == "..") out = "defaults";
     return out;
+}
+
+// A path that is there but is no file (a folder, a device) can never be
+// written over, so every change would be lost on every launch: it is moved
+// aside, kept for inspection, and the file made anew.
+void moveAsideIfNotAFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (ec || !fs::exists(status) || fs::is_regular_file(status)) return;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = path + ".moved-aside-" + std::to_string(n);
+        if (fs::exists(fs::symlink_status(aside, ec))) continue;
+        fs::rename(path, aside, ec);
+        Log::write(ec ? "UserDefaults: cannot move aside " + path : "UserDefaults: moved aside " + path);
+        return;
+    }
 }
 
 // Temporary files left by an interrupted write are never read; drop them.
@@ -37,6 +56,7 @@ UserDefaults::UserDefaults(const std::string& name)
       values_(std::make_unique<nlohmann::json>(nlohmann::json::object())),
       registered_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
     removeLeftovers(path_);
+    moveAsideIfNotAFile(path_);
     reload();
 }
 

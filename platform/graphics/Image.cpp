@@ -102,10 +102,20 @@ public:
             }
             // The size was known when the image was made; a body that then
             // fails to decode shows as transparent rather than as nothing.
-            if (made.size() == count_) pixels_ = std::move(made);
-            else pixels_.assign(count_, 0);
+            if (made.size() == count_) {
+                pixels_ = std::move(made);
+            } else {
+                pixels_.assign(count_, 0);
+                broken_ = true;
+            }
         });
         return pixels_;
+    }
+
+    // Whether the bitmap failed to decode whole (decodes it first).
+    bool broken() const {
+        get();
+        return broken_;
     }
 
     // The encoded bytes while the bitmap is still undecoded, else null.
@@ -120,6 +130,7 @@ private:
     mutable std::shared_ptr<const std::string> encoded_;
     mutable Maker make_;
     mutable std::vector<uint32_t> pixels_;
+    mutable bool broken_ = false;
     size_t count_ = 0;
 };
 
@@ -130,6 +141,18 @@ Image::Image(int w, int h, std::shared_ptr<const PixelStore> pixels, double scal
     : width_(w), height_(h), pixels_(std::move(pixels)), scale_(scale > 0 ? scale : 1.0) {}
 
 const std::vector<uint32_t>& Image::pixels() const { return pixels_->get(); }
+
+bool Image::isBroken() const { return pixels_->broken(); }
+
+ImageOrientation Image::orientationFromExif(int exif) {
+    // EXIF 1..8 in the platform's order.
+    static const ImageOrientation order[] = {ImageOrientation::Up,           ImageOrientation::Up,
+                                             ImageOrientation::UpMirrored,   ImageOrientation::Down,
+                                             ImageOrientation::DownMirrored, ImageOrientation::LeftMirrored,
+                                             ImageOrientation::Right,        ImageOrientation::RightMirrored,
+                                             ImageOrientation::Left};
+    return order[std::clamp(exif, 1, 8)];
+}
 
 namespace {
 
@@ -151,11 +174,13 @@ ImagePtr namedFromFile(const std::string& path) {
 ImagePtr imageFromFileLazily(const std::string& path) {
     std::string bytes;
     if (!readFile(path, bytes)) return nullptr;
-    int w = 0, h = 0;
-    if (!ImageCodec::pngSize(bytes, w, h) && !ImageCodec::jpegSize(bytes, w, h)) return nullptr;
+    int w = 0, h = 0, exif = 1;
+    if (!ImageCodec::pngSize(bytes, w, h) && !ImageCodec::jpegHeader(bytes, w, h, exif)) return nullptr;
     const size_t count = size_t(w) * size_t(h);
-    return std::make_shared<Image>(w, h, std::make_shared<const PixelStore>(std::move(bytes), count),
-                                   scaleFromName(path));
+    auto image = std::make_shared<Image>(w, h, std::make_shared<const PixelStore>(std::move(bytes), count),
+                                         scaleFromName(path));
+    // A JPEG's EXIF orientation comes from its header, without decoding it.
+    return exif == 1 ? image : image->withOrientation(Image::orientationFromExif(exif));
 }
 
 ImagePtr centreSquareScaledFromFile(const std::string& path, int side) {
@@ -208,13 +233,7 @@ ImagePtr Image::decode(const std::string& bytes, double scale) {
     auto bitmap = ImageCodec::decode(bytes);
     if (!bitmap) return nullptr;
     auto image = std::make_shared<Image>(bitmap->width, bitmap->height, std::move(bitmap->pixels), scale);
-    // EXIF 1..8 in the platform's order.
-    static const ImageOrientation exif[] = {ImageOrientation::Up,           ImageOrientation::Up,
-                                            ImageOrientation::UpMirrored,   ImageOrientation::Down,
-                                            ImageOrientation::DownMirrored, ImageOrientation::LeftMirrored,
-                                            ImageOrientation::Right,        ImageOrientation::RightMirrored,
-                                            ImageOrientation::Left};
-    image->orientation_ = exif[std::clamp(bitmap->exifOrientation, 1, 8)];
+    image->orientation_ = orientationFromExif(bitmap->exifOrientation);
     return image;
 }
 
@@ -423,12 +442,14 @@ ImagePtr Image::upright() const {
 }
 
 std::string Image::pngData() const {
+    if (isBroken()) return {};
     auto up = orientation_ == ImageOrientation::Up ? nullptr : upright();
     const Image& src = up ? *up : *this;
     return ImageCodec::encodePNG(src.width_, src.height_, src.pixels());
 }
 
 std::string Image::jpegData(double quality) const {
+    if (isBroken()) return {};
     auto up = orientation_ == ImageOrientation::Up ? nullptr : upright();
     const Image& src = up ? *up : *this;
     return ImageCodec::encodeJPEG(src.width_, src.height_, src.pixels(), quality);

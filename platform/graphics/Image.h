@@ -75,6 +75,11 @@ public:
     // Premultiplied ARGB pixels of the bitmap as stored (orientation not applied).
     // Large resource pictures are decoded here, on first use.
     const std::vector<uint32_t>& pixels() const;
+    // Whether a bitmap decoded at first use failed to decode whole (it then
+    // shows transparent and encodes to nothing); decodes it first.
+    bool isBroken() const;
+    // The orientation an EXIF value (1..8) stands for.
+    static ImageOrientation orientationFromExif(int exif);
     // The straight colour of a stored pixel; clear outside the bitmap.
     Color pixelAt(int x, int y) const;
 
@@ -94,7 +99,7 @@ public:
     ImagePtr rotated(double radians) const;                 // grows to the rotated bounds
     ImagePtr upright() const;                               // orientation applied to the bitmap
 
-    // Encoders; empty on failure.
+    // Encoders; empty on failure, and for a broken bitmap.
     std::string pngData() const;
     std::string jpegData(double quality) const;  // quality 0..1
     bool writePNG(const std::string& path) const;

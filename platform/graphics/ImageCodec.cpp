@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 #include "platform/graphics/PNGWriter.h"
@@ -37,6 +38,9 @@ bool sane(long w, long h) { return w > 0 && h > 0 && w <= ImageCodec::kMaxSide &
 struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
+    // libjpeg only warns where data is missing or corrupt and fills the rest
+    // with grey: such a picture did not decode whole.
+    bool lostData = false;
 };
 
 void jpegFail(j_common_ptr info) {
@@ -44,7 +48,23 @@ void jpegFail(j_common_ptr info) {
     std::longjmp(err->jump, 1);
 }
 
-void jpegQuiet(j_common_ptr, int) {}
+void jpegQuiet(j_common_ptr info, int level) {
+    if (level >= 0) return;  // trace messages
+    auto* err = reinterpret_cast<JpegError*>(info->err);
+    switch (err->mgr.msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+        err->lostData = true;
+        break;
+    default:
+        break;
+    }
+}
 
 // EXIF orientation from an APP1 marker, 1 when absent or unreadable.
 int exifOrientation(jpeg_decompress_struct& info) {
@@ -178,6 +198,9 @@ std::optional<Bitmap> ImageCodec::decodePNGSquare(const std::string& bytes, int 
     row.resize(size_t(width) * 4);
     sums.assign(size_t(n) * 4, 0);
     counts.assign(size_t(n), 0);
+    // A source far larger than the result is sampled (at most four by four
+    // source pixels to one result pixel): every row is still read and checked.
+    const long step = std::max<long>(1, square / (long(n) * 4));
     int outRow = 0;
     auto flush = [&] {
         for (int x = 0; x < n; ++x) {
@@ -189,16 +212,16 @@ std::optional<Bitmap> ImageCodec::decodePNGSquare(const std::string& bytes, int 
         std::fill(sums.begin(), sums.end(), 0);
         std::fill(counts.begin(), counts.end(), 0);
     };
-    // The rows below the square are never needed.
-    for (long y = 0; y < y0 + square; ++y) {
+    // The rows outside the square are read too: a picture cut short anywhere is refused.
+    for (long y = 0; y < long(height); ++y) {
         png_read_row(r.png, row.data(), nullptr);
-        if (y < y0) continue;
+        if (y < y0 || y >= y0 + square || (y - y0) % step != 0) continue;
         const int target = int((y - y0) * n / square);
         if (target != outRow) {
             flush();
             outRow = target;
         }
-        for (long x = x0; x < x0 + square; ++x) {
+        for (long x = x0; x < x0 + square; x += step) {
             const png_byte* p = &row[size_t(x) * 4];
             const unsigned a = p[3];
             const size_t o = size_t((x - x0) * n / square);
@@ -212,6 +235,7 @@ std::optional<Bitmap> ImageCodec::decodePNGSquare(const std::string& bytes, int 
         }
     }
     flush();
+    png_read_end(r.png, nullptr);
     return out;
 }
 
@@ -234,6 +258,11 @@ bool ImageCodec::probe(const std::string& bytes) {
 }
 
 bool ImageCodec::jpegSize(const std::string& bytes, int& width, int& height) {
+    int orientation = 1;
+    return jpegHeader(bytes, width, height, orientation);
+}
+
+bool ImageCodec::jpegHeader(const std::string& bytes, int& width, int& height, int& orientation) {
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF", 3) == 0) {
         auto info = std::make_unique<jpeg_decompress_struct>();
         auto err = std::make_unique<JpegError>();
@@ -246,10 +275,12 @@ bool ImageCodec::jpegSize(const std::string& bytes, int& width, int& height) {
         }
         jpeg_create_decompress(info.get());
         jpeg_mem_src(info.get(), reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+        jpeg_save_markers(info.get(), JPEG_APP0 + 1, 0xFFFF);
         jpeg_read_header(info.get(), TRUE);
         const bool ok = sane(info->image_width, info->image_height);
         width = static_cast<int>(info->image_width);
         height = static_cast<int>(info->image_height);
+        orientation = exifOrientation(*info);
         jpeg_destroy_decompress(info.get());
         return ok;
     }
@@ -304,7 +335,9 @@ bool ImageCodec::writeFile(const std::string& path, const std::string& bytes) {
     return false;
 }
 
-std::optional<Bitmap> ImageCodec::decodeJPEG(const std::string& bytes) {
+std::optional<Bitmap> ImageCodec::decodeJPEG(const std::string& bytes) { return decodeJPEGScaled(bytes, 0); }
+
+std::optional<Bitmap> ImageCodec::decodeJPEGScaled(const std::string& bytes, int minSide) {
     // Everything that changes between setjmp and a longjmp lives on the heap,
     // behind pointers that are set before setjmp and never changed.
     auto info = std::make_unique<jpeg_decompress_struct>();
@@ -327,6 +360,14 @@ std::optional<Bitmap> ImageCodec::decodeJPEG(const std::string& bytes) {
     if (!sane(info->image_width, info->image_height)) {
         jpeg_destroy_decompress(info.get());
         return std::nullopt;
+    }
+    // The decoder's own scaling (1/2, 1/4, 1/8) while the shorter side stays at least minSide.
+    if (minSide > 0) {
+        const unsigned shorter = std::min(info->image_width, info->image_height);
+        unsigned denom = 8;
+        while (denom > 1 && (shorter + denom - 1) / denom < unsigned(minSide)) denom /= 2;
+        info->scale_num = 1;
+        info->scale_denom = denom;
     }
 #ifdef JCS_EXTENSIONS
     // libjpeg-turbo writes BGRA bytes with an opaque alpha: the pixels' own
@@ -362,6 +403,7 @@ std::optional<Bitmap> ImageCodec::decodeJPEG(const std::string& bytes) {
 #endif
     jpeg_finish_decompress(info.get());
     jpeg_destroy_decompress(info.get());
+    if (err->lostData) return std::nullopt;
     return std::move(*out);
 }
 

@@ -26,15 +26,23 @@ public:
     static bool pngSize(const std::string& bytes, int& width, int& height);
     // The same from a JPEG's header.
     static bool jpegSize(const std::string& bytes, int& width, int& height);
+    // The size and the EXIF orientation (1..8) from a JPEG's header.
+    static bool jpegHeader(const std::string& bytes, int& width, int& height, int& orientation);
     static std::optional<Bitmap> decodePNG(const std::string& bytes);
     // The centre square of a non-interlaced PNG scaled down to `side` pixels
     // (at most the square's own side), read row by row: memory stays near
     // one source row plus the result whatever the picture's size. Nothing
-    // for an interlaced PNG (its rows only complete at the end) or bad bytes.
+    // for an interlaced PNG (its rows only complete at the end) or for bytes
+    // that do not decode whole, to the end.
     static std::optional<Bitmap> decodePNGSquare(const std::string& bytes, int side);
     // Whether the bytes are a PNG that decodePNGSquare streams.
     static bool isStreamablePNG(const std::string& bytes);
+    // Nothing too for a JPEG whose data is cut short or corrupt (libjpeg would
+    // fill the rest with grey).
     static std::optional<Bitmap> decodeJPEG(const std::string& bytes);
+    // Decoded at 1/2, 1/4 or 1/8 of its size by the decoder itself, as small as
+    // keeps the shorter side at least `minSide` (0: full size).
+    static std::optional<Bitmap> decodeJPEGScaled(const std::string& bytes, int minSide);
     static std::string encodePNG(int width, int height, const std::vector<uint32_t>& pixels);
     // Encodes rows `stride` pixels apart into `out` (cleared first, its capacity
     // kept, so a reused string stops allocating). `opaque`: the alpha byte is

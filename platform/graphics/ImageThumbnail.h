@@ -11,10 +11,17 @@ namespace gfx {
 // have to be held at once.
 constexpr size_t kMaxDecodedPixels = 64u * 1000 * 1000;
 
-// A picture file whose size comes from its header and whose bitmap is
-// decoded at first use, so showing a picker's list or picking costs its
-// bytes, not its bitmap. Null when it is neither PNG nor JPEG.
+// A picture file whose size (and a JPEG's EXIF orientation) comes from its
+// header and whose bitmap is decoded at first use, so showing a picker's list
+// or picking costs its bytes, not its bitmap. Null when it is neither PNG nor JPEG.
 ImagePtr imageFromFileLazily(const std::string& path);
+
+// A picture file's centre square upright at `side` pixels (scale 1, smaller
+// for a smaller picture), its pixels made now, for a worker thread: a JPEG
+// through the decoder's own scaling, a PNG row by row, in bounded memory
+// whatever the picture's size. Null when the file does not decode whole, or
+// when it could only be decoded whole and that passes kMaxDecodedPixels.
+ImagePtr thumbnailFromFile(const std::string& path, int side);
 
 // The centre square of the upright picture scaled to at most `side` pixels
 // a side (scale 1), as a crop editor hands it back. Its pixels are made at

@@ -5,7 +5,9 @@
 
 #include "platform/device/CaptureDevice.h"
 #include "platform/device/CaptureFrame.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/ImageThumbnail.h"
 #include "platform/graphics/Screen.h"
@@ -48,6 +50,24 @@ std::shared_ptr<BarButtonItem> cancelItem(const std::weak_ptr<ImagePickerControl
                                         });
 }
 
+constexpr uint32_t kPlaceholderRGB = 0xE5E5EA;
+
+// Decodes the cell's thumbnail on a worker, at the cell's pixel size, and
+// shows it on the main queue; a photo that does not decode keeps the placeholder.
+void loadThumbnail(const std::shared_ptr<ImageView>& cell, const std::string& path, int pixels, double scale,
+                   const std::string& name) {
+    std::weak_ptr<ImageView> weak = cell;
+    fnd::GlobalQueue::async([weak, path, pixels, scale, name] {
+        if (weak.expired()) return;  // the grid has gone
+        auto thumbnail = gfx::thumbnailFromFile(path, pixels);
+        if (!thumbnail) return;
+        thumbnail = thumbnail->withScale(scale)->withName(name);
+        fnd::MainQueue::async([weak, thumbnail] {
+            if (auto shown = weak.lock()) shown->setImage(thumbnail);
+        });
+    });
+}
+
 // The library as a grid of square pictures, four to a row.
 class ImagePickerLibraryViewController : public ViewController {
     FND_CLASS(ImagePickerLibraryViewController, ViewController)
@@ -74,13 +94,17 @@ public:
             return;
         }
         const double side = std::floor((b.width() - kGap * (kColumns - 1)) / kColumns);
+        const double scale = gfx::Screen::main()->scale();
+        const int pixels = int(std::lround(side * scale));
         int i = 0;
         for (const auto& path : files) {
             auto photo = ImagePickerController::photoNamed(path);
             if (!photo) continue;
             const double x = (i % kColumns) * (side + kGap), y = kBarBottom + (i / kColumns) * (side + kGap);
             auto cell = ImageView::create(Rect(x, y, side, side));
-            cell->setImage(photo);
+            // A placeholder named after the photo until its thumbnail is ready.
+            cell->setImage(gfx::Image::withColor(gfx::Color::fromHex(kPlaceholderRGB))->withName(photo->name()));
+            loadThumbnail(cell, path, pixels, scale, photo->name());
             cell->setContentMode(ContentMode::ScaleAspectFill);
             cell->setClipsToBounds(true);
             cell->setUserInteractionEnabled(true);
@@ -176,10 +200,6 @@ std::vector<std::string> ImagePickerController::photoLibraryFiles() {
 
 gfx::ImagePtr ImagePickerController::photoNamed(const std::string& path) {
     auto image = gfx::imageFromFileLazily(path);
-    // A JPEG that may be decoded whole is, for its EXIF orientation.
-    const std::string ext = fnd::text::toLowerASCII(fnd::FileManager::pathExtension(path));
-    if (image && ext != "png" && size_t(image->pixelWidth()) * size_t(image->pixelHeight()) <= gfx::kMaxDecodedPixels)
-        image = gfx::Image::fromFile(path);
     if (!image) return nullptr;
     std::string name = fnd::FileManager::lastPathComponent(path);
     if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);

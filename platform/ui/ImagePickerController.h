@@ -36,6 +36,8 @@ public:
 // The system's picture picker. The photo library is the pictures (PNG and
 // JPEG) in the sandbox's Photos folder, shown by their file names: each is
 // an image view whose image is named after its file, and a tap picks it.
+// The grid shows a placeholder until each thumbnail, decoded on a worker at
+// the cell's size, is ready.
 // The camera is available while the camera stand-in shows a picture; its
 // shutter takes that picture. Editing crops the centre square. "取消" leaves.
 class ImagePickerController : public NavigationController {
@@ -58,8 +60,9 @@ public:
     static std::string photoLibraryDirectory();
     // The library's pictures: paths of its PNG and JPEG files, by name.
     static std::vector<std::string> photoLibraryFiles();
-    // A library picture, named after its file without the extension, its
-    // bitmap decoded when first drawn; null when the file cannot be read.
+    // A library picture, named after its file without the extension, read
+    // from its header (size, EXIF orientation), its bitmap decoded when first
+    // drawn; null when the file cannot be read.
     static gfx::ImagePtr photoNamed(const std::string& path);
 
     ImagePickerControllerSourceType sourceType() const { return source_; }

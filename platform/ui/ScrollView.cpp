@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/RefreshControl.h"
@@ -52,9 +53,20 @@ void ScrollView::setContentSize(Size size) {
     if (size == contentSize_) return;
     contentSize_ = size;
     notify(ScrollEvent::ContentSizeChanged);
-    // Content that shrank below the offset comes back into view, unless the
-    // finger holds it there or a motion is on its way.
-    if (dragging_ || motion_) return;
+    // Content that shrank below the offset comes back into view. A finger
+    // holds it there until it lifts; a running motion now ends at the new end
+    // (and clamps there when it stops).
+    const Point hi = maxContentOffset();
+    if (motion_) {
+        motionTarget_ = {std::min(motionTarget_.x, hi.x), std::min(motionTarget_.y, hi.y)};
+        shrankInMotion_ = true;
+        return;
+    }
+    if (dragging_) return;
+    clampToEnd();
+}
+
+void ScrollView::clampToEnd() {
     const Point hi = maxContentOffset(), offset = contentOffset();
     if (offset.x > hi.x || offset.y > hi.y) setContentOffset({std::min(offset.x, hi.x), std::min(offset.y, hi.y)});
 }
@@ -128,16 +140,21 @@ void ScrollView::animateTo(Point target, double duration, std::function<void()> 
     int frames = std::max(1, static_cast<int>(std::round(duration / kFrame)));
     std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(self());
     auto count = std::make_shared<int>(0);
-    motion_ = fnd::Timer::create(kFrame, true, [weak, start, target, frames, count, done](fnd::Timer& t) {
+    motionTarget_ = target;
+    shrankInMotion_ = false;
+    motion_ = fnd::Timer::create(kFrame, true, [weak, start, frames, count, done](fnd::Timer& t) {
         auto sv = weak.lock();
         if (!sv) return t.invalidate();
         ++*count;
+        // The target is read each frame: content that shrinks meanwhile moves it.
+        const Point target = sv->motionTarget_;
         double f = std::min(1.0, static_cast<double>(*count) / frames);
         double e = 1 - (1 - f) * (1 - f);  // ease out
         sv->setContentOffset({start.x + (target.x - start.x) * e, start.y + (target.y - start.y) * e});
         if (f >= 1) {
             t.invalidate();
             sv->motion_.reset();
+            if (std::exchange(sv->shrankInMotion_, false) && !sv->dragging_) sv->clampToEnd();
             if (done) done();
         }
     });

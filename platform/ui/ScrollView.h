@@ -123,6 +123,8 @@ private:
     void notify(ScrollEvent e);
     void stopMotion();
     void animateTo(Point target, double duration, std::function<void()> done);
+    // Brings an offset past the content's end back to it.
+    void clampToEnd();
 
     Size contentSize_;
     EdgeInsets inset_;
@@ -141,6 +143,8 @@ private:
     std::vector<std::pair<int, Observer>> observers_;
     int nextObserver_ = 1;
     std::shared_ptr<fnd::Timer> motion_;
+    Point motionTarget_;
+    bool shrankInMotion_ = false;
     std::shared_ptr<RefreshHeader> header_;
     std::shared_ptr<RefreshFooter> footer_;
 };

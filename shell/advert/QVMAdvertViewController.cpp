@@ -64,6 +64,15 @@ QVMAdvertViewController::~QVMAdvertViewController() {
 
 std::string QVMAdvertViewController::adImagePath() { return fnd::FileManager::homeDirectory() + "/Documents/adPic.jpg"; }
 
+bool QVMAdvertViewController::hasCachedPicture() {
+    const std::string path = adImagePath();
+    if (!fnd::FileManager::fileExists(path)) return false;
+    if (gfx::Image::fromFile(path)) return true;
+    fnd::logf("cached advert picture broken: deleted");
+    deleteCachedFile();
+    return false;
+}
+
 // --- cache
 
 void QVMAdvertViewController::requestLaunchAdImage() {
@@ -86,7 +95,8 @@ void QVMAdvertViewController::downLoadImage(const nlohmann::json& item) {
     const std::string piclink = textOf(item, "piclink");
     const std::string picurl = textOf(item, "picurl");
     const std::string path = adImagePath();
-    const bool exists = fnd::FileManager::fileExists(path);
+    // A broken picture counts as none: it is fetched again.
+    const bool exists = hasCachedPicture();
     const std::string stored = defaults()->stringForKey(kPicFileURLKey);
 
     if (exists && defaults()->containsKey(kPicFileURLKey) && stored == picurl) return;  // already cached
@@ -101,8 +111,8 @@ void QVMAdvertViewController::downLoadImage(const nlohmann::json& item) {
     net::HTTPClient::shared()->download(
         std::move(request), [path](const net::HTTPResponse&) { return path; },
         [picurl, piclink](const net::HTTPResponse& response, const std::string&, const std::optional<fnd::Error>& error) {
-            // An error page is no picture.
-            if (error || response.statusCode < 200 || response.statusCode >= 300) {
+            // An error page is no picture, nor is a body that does not decode whole.
+            if (error || response.statusCode < 200 || response.statusCode >= 300 || !hasCachedPicture()) {
                 deleteAdsImage();
                 return;
             }

@@ -39,6 +39,10 @@ public:
 
     // "<home>/Documents/adPic.jpg".
     static std::string adImagePath();
+    // Whether the cached picture is there and decodes whole. One that does
+    // not (cut short, overwritten, empty) is deleted with its keys, so the
+    // launch goes on without it and the next query fetches it again.
+    static bool hasCachedPicture();
     // Asks for the advert of the next launch and caches or deletes its picture.
     static void requestLaunchAdImage();
     // Caches the picture of an advert item ("picurl", "piclink").

@@ -20,7 +20,6 @@
 #include "core/services/ZOQScriptPatchService.h"
 #include "core/session/QVMUser.h"
 #include "platform/foundation/Date.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
@@ -121,10 +120,9 @@ void AppDelegate::setupRootViewController() {
 }
 
 void AppDelegate::showLaunchADViewController() {
-    const std::string picture = QVMAdvertViewController::adImagePath();
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     ui::ViewControllerPtr advert;
-    if (fnd::FileManager::fileExists(picture))
+    if (QVMAdvertViewController::hasCachedPicture())
         advert = QVMAdvertViewController::initWithDismissBlock([weak] {
             if (auto s = weak.lock())
                 s->fadeOutLaunchAdvert([weak] {

@@ -447,4 +447,31 @@ TEST_F(PersonalRowsTest, AnOverviewWithoutUsableDataKeepsTheLastOne) {
     EXPECT_EQ(page->userInfoModel, kept);
 }
 
+TEST_F(PersonalRowsTest, ASessionTheServiceRefusesShowsTheLoggedOutRows) {
+    // Learned by the page's own overview, or by a request of another screen.
+    for (bool own : {true, false}) {
+        SCOPED_TRACE(own ? "the page's overview" : "another request");
+        logIn();
+        auto page = showPersonal();
+        ASSERT_TRUE(menuRow(page, "银行卡"));
+        ASSERT_EQ(menuRow(page, "银行卡")->rightLabel()->text(), "2张");
+        service().state().forceEnvelopeCode(QVMMyHandler::kOverviewPath, -401, 1, "请先登录");
+        if (own) {
+            reappear(page);
+        } else {
+            QVMMyHandler::getAccountInfoWithBlock(nullptr);
+            settle();
+            runUntilIdle();
+        }
+        EXPECT_FALSE(QVMUser::sharedUser()->isLogin());
+        EXPECT_FALSE(page->userInfoModel);
+        for (const char* title : {"银行卡", "优惠券"}) {
+            auto row = menuRow(page, title);
+            ASSERT_TRUE(row) << title;
+            EXPECT_EQ(row->rightLabel()->text(), "") << title;
+        }
+        EXPECT_TRUE(UIDriver::findByText(Page::kLoginTitle));
+    }
+}
+
 } // namespace

@@ -311,6 +311,18 @@ TEST_F(BankCardScreensTest, TheCardNumberLooksUpItsRegionFromTheFifteenthDigit) 
     runFor(1);
     EXPECT_EQ(lastShown(), "请选择省份和城市");
     EXPECT_EQ(top(), form);
+    // A region name of blanks is no region either.
+    for (const char* blanks : {" ", "\u3000", "  \t"}) {
+        SCOPED_TRACE(testing::PrintToString(blanks));
+        clearMessages();
+        form->openAccountBankCell()->configWithRegion(blanks);
+        tapFormButton(form->tableView, 4);
+        settle();
+        runFor(1);
+        EXPECT_EQ(lastShown(), "请选择省份和城市");
+        EXPECT_EQ(top(), form);
+    }
+    EXPECT_TRUE(requests(QVMParentOpenAccountHandler::kSendVerificationPath).empty());
 }
 
 TEST_F(BankCardScreensTest, AFailedRegionListLeavesNoRegionToGoOnWith) {

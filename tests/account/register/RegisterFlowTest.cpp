@@ -348,6 +348,35 @@ TEST_F(RegisterFlowTest, AFailedOverviewLogsTheNewUserOutAndReturnsToTheLogin) {
     EXPECT_TRUE(flowPresented());
 }
 
+TEST_F(RegisterFlowTest, AfterTheRegisterReplyTheFlowNeverFallsBackToTheCodeStep) {
+    // The SMS step under the set-password step, as the flow stacks them.
+    auto sms = std::make_shared<QVMRegisterStepTwoViewController>();
+    sms->phone = kFreeNumber;
+    sms->fromVC = QVMVerifyPurposeRegister;
+    open(sms);
+    settle();
+    sendCode(kFreeNumber, QVMVerifyPurposeRegister);
+    const size_t codes = requests(QVMLoginHandler::kSendValidCodePath).size();
+    service().state().holdPath(QVMMyHandler::kOverviewPath);
+    auto step = setPassword(QVMVerifyPurposeRegister);
+    enter(step->passwordField(), "abc123456");
+    ASSERT_TRUE(harness::UIDriver::tap(step->okButton()));
+    ASSERT_TRUE(waitFor([&] { return service().state().heldCount(QVMMyHandler::kOverviewPath) == 1; }));
+    EXPECT_EQ(messages(flow), std::vector<std::string>{"注册成功"});
+    // While the overview is out, there is no way back to the spent code.
+    EXPECT_FALSE(harness::UIDriver::tapBarItem(true));
+    step->leftButtonClick();
+    runFor(1);
+    EXPECT_EQ(flowTop(), step);
+    service().state().releasePath(QVMMyHandler::kOverviewPath);
+    settle();
+    runFor(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<QVMRealNameAuthenticatingViewController>(flowTop()));
+    // No new code was asked for, so no "获取验证码失败" either.
+    EXPECT_EQ(requests(QVMLoginHandler::kSendValidCodePath).size(), codes);
+    EXPECT_TRUE(messages(flow).empty());
+}
+
 TEST_F(RegisterFlowTest, TheIdentityQuestionClosesTheFlowOneSecondAfterEachWayOut) {
     const std::vector<std::string> ways = {"certified", "skipped", "cancelled"};
     int n = 0;

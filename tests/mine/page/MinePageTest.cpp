@@ -11,6 +11,7 @@
 #include "account/realname/QVMRealNameAuthenticatingViewController.h"
 #include "core/services/QVMRoboAdvisorHandler.h"
 #include "core/session/QVMAccountInfo.h"
+#include "core/session/QVMMyHandler.h"
 #include "mine/assets/QVMAssetHandler.h"
 #include "mine/assets/QVMAssetModel.h"
 #include "mine/page/QVMMineAssetInfoView.h"
@@ -510,6 +511,29 @@ TEST_F(MinePageTest, TheNextUserSeesNoFigureOfTheLast) {
     EXPECT_EQ(mine->loginedView()->frame().height(), QVMMineLoginedView::closedHeight());
     for (const char* text : {"56,789.12", "12.34", "1,234.56", "3,000.00", "5,000.00"})
         EXPECT_FALSE(UIDriver::findByText(text)) << text;
+}
+
+TEST_F(MinePageTest, ASessionTheServiceRefusesShowsTheLoggedOutPage) {
+    // Learned by the page's own summary, or by any other request of the session.
+    for (bool own : {true, false}) {
+        SCOPED_TRACE(own ? "the summary" : "another request");
+        logIn();
+        showMine();
+        ASSERT_EQ(figures()[0], "56,789.12");
+        if (own) {
+            service().state().forceEnvelopeCode(QVMAssetHandler::kTotalAssetPath, -401, 1, "请先登录");
+            mine->requestDataCompeletionBlock([] {});
+        } else {
+            service().state().forceEnvelopeCode(QVMMyHandler::kOverviewPath, -401, 1, "请先登录");
+            QVMMyHandler::getAccountInfoWithBlock(nullptr);
+        }
+        settle();
+        EXPECT_FALSE(QVMUser::sharedUser()->isLogin());
+        EXPECT_EQ(mine->tableView()->tableHeaderView(), mine->unLoginView());
+        EXPECT_FALSE(UIDriver::findByText("56,789.12"));
+        EXPECT_EQ(leftImage(), QVMMineViewController::kPlatformIcon);
+        window->setRootViewController(nullptr);
+    }
 }
 
 TEST_F(MinePageTest, AnOlderAnswerArrivingLastIsDropped) {

@@ -1,5 +1,4 @@
 #include <sys/resource.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "mine/personal/QVMAccountInfoViewController.h"
 #include "platform/device/CaptureDevice.h"
 #include "platform/device/CaptureFrame.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
@@ -30,6 +30,7 @@
 #include "service/Envelope.h"
 #include "shell/widgets/QVMLoginNormalCell.h"
 #include "tests/mine/MineScreenFixture.h"
+#include "tests/platform/graphics/PNGMaker.h"
 
 namespace {
 
@@ -256,47 +257,6 @@ TEST_F(AccountDetailsTest, OnlyTheLatestPickReachesTheRow) {
     EXPECT_EQ(page->selectedImage->pixelWidth(), 30);
 }
 
-// A PNG of `side` by `side` pixels, one bit a pixel: black on the left half,
-// white on the right; deflated row by row, so neither it nor its bytes ever
-// exist whole in memory as a bitmap.
-std::string halvesPNG(uint32_t side) {
-    auto be32 = [](std::string& s, uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) s.push_back(char((v >> shift) & 0xFF));
-    };
-    auto chunk = [&](std::string& png, const char* type, const std::string& data) {
-        be32(png, uint32_t(data.size()));
-        std::string body = std::string(type, 4) + data;
-        png += body;
-        be32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-    };
-    std::string png("\x89PNG\r\n\x1a\n", 8), header;
-    be32(header, side);
-    be32(header, side);
-    header += std::string("\x01\x00\x00\x00\x00", 5);  // 1-bit grey, no interlace
-    chunk(png, "IHDR", header);
-    std::string row(1 + side / 8, '\0');
-    std::fill(row.begin() + 1 + side / 16, row.end(), '\xFF');
-    z_stream z{};
-    deflateInit(&z, Z_BEST_SPEED);
-    std::string packed;
-    std::vector<unsigned char> out(1 << 16);
-    for (uint32_t y = 0; y <= side; ++y) {
-        const bool last = y == side;
-        z.next_in = reinterpret_cast<Bytef*>(last ? nullptr : row.data());
-        z.avail_in = last ? 0 : uInt(row.size());
-        do {
-            z.next_out = out.data();
-            z.avail_out = uInt(out.size());
-            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            packed.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
-        } while (z.avail_out == 0);
-    }
-    deflateEnd(&z);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", "");
-    return png;
-}
-
 long peakResidentKB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -306,7 +266,7 @@ long peakResidentKB() {
 void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 TEST_F(AccountDetailsTest, AHugePictureUploadsItsCentreAt640PixelsWhileThePageKeepsTurning) {
-    const std::string big = halvesPNG(16384);
+    const std::string big = testpng::halvesPNG(16384);
     EXPECT_LT(big.size(), 2u << 20);
     writeFile(fnd::FileManager::join(ui::ImagePickerController::photoLibraryDirectory(), "big.png"), big);
     auto page = openDetails();
@@ -316,7 +276,8 @@ TEST_F(AccountDetailsTest, AHugePictureUploadsItsCentreAt640PixelsWhileThePageKe
     for (auto& v : UIDriver::findAll<ui::ImageView>())
         if (v->image() && v->image()->name() == "big") photo = v;
     ASSERT_TRUE(photo);
-    EXPECT_EQ(photo->image()->pixelWidth(), 16384);
+    // The grid holds a placeholder or a thumbnail, never the picture's bitmap.
+    EXPECT_LE(photo->image()->pixelWidth(), 256);
     ASSERT_FALSE(page->selectedImage);
     ASSERT_TRUE(UIDriver::tap(photo));
     // The tap returns at once; the main loop turns while a worker prepares the picture.
@@ -373,6 +334,28 @@ TEST_F(AccountDetailsTest, APictureTooLargeToDecodeIsRefusedFromItsHeader) {
     settle();
     EXPECT_EQ(messages(), std::vector<std::string>{"上传失败"});
     EXPECT_TRUE(requests(QVMMyHandler::kUploadPath).empty());
+    EXPECT_FALSE(stack->presentedViewController());
+}
+
+TEST_F(AccountDetailsTest, APictureThatDoesNotDecodeWholeIsRefusedAndTheOldAvatarKept) {
+    // A PNG cut to a third of its bytes: its header lists it.
+    const std::string png = thirds()->pngData();
+    writeFile(fnd::FileManager::join(ui::ImagePickerController::photoLibraryDirectory(), "cut.png"),
+              png.substr(0, png.size() / 3));
+    auto page = openDetails();
+    const auto before = avatarRow(page)->HeadImageView()->image();
+    choose(QVMAccountInfoViewController::kLibraryTitle);
+    std::shared_ptr<ui::ImageView> photo;
+    for (auto& v : UIDriver::findAll<ui::ImageView>())
+        if (v->image() && v->image()->name() == "cut") photo = v;
+    ASSERT_TRUE(photo);
+    ASSERT_TRUE(UIDriver::tap(photo));
+    fnd::GlobalQueue::drain();
+    runFor(1);
+    settle();
+    EXPECT_EQ(messages(), std::vector<std::string>{"上传失败"});
+    EXPECT_TRUE(requests(QVMMyHandler::kUploadPath).empty());
+    EXPECT_EQ(avatarRow(page)->HeadImageView()->image(), before);
     EXPECT_FALSE(stack->presentedViewController());
 }
 

@@ -192,6 +192,11 @@ TEST_F(FeedbackTest, TextIsLimitedTo500UnitsWithoutSplittingACharacter) {
         {"a family goes whole", repeat("a", 495), {495, 0}, "👨‍👩‍👧", true, repeat("a", 495)},
         {"an accent stays with its letter", repeat("a", 499), {499, 0}, "e\u0301", true, repeat("a", 499)},
         {"a flag inside the limit stays", repeat("a", 496), {496, 0}, "🇨🇳", true, repeat("a", 496) + "🇨🇳"},
+        {"a Tamil vowel sign stays with its consonant", repeat("a", 499), {499, 0}, "நி", true, repeat("a", 499)},
+        {"Thai marks stay with their consonant", repeat("a", 499), {499, 0}, "ที่", true, repeat("a", 499)},
+        {"a Devanagari vowel sign stays with its consonant", repeat("a", 499), {499, 0}, "हि", true, repeat("a", 499)},
+        {"a toned emoji in a family goes whole", repeat("a", 494), {494, 0}, "👩🏽‍💻", true, repeat("a", 494)},
+        {"a Tamil syllable inside the limit stays", repeat("a", 498), {498, 0}, "நி", true, repeat("a", 498) + "நி"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

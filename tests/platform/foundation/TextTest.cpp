@@ -105,6 +105,36 @@ TEST_F(TextTest, Graphemes) {
     EXPECT_EQ(text::truncateGraphemes(kEAcute + "x", 1), "");
 }
 
+TEST_F(TextTest, ClustersOfScriptsWithSpacingMarksAndVowelSigns) {
+    // A consonant with its vowel sign is one character to the user: no cut keeps
+    // the consonant and drops the sign.
+    struct Case {
+        const char* script;
+        std::vector<std::string> parts;
+    };
+    const std::vector<Case> cases = {
+        {"Tamil", {"நி", "ம", "கொ"}},
+        {"Thai", {"ที่", "น"}},
+        {"Devanagari", {"हि", "न", "दी"}},
+        {"Bengali", {"কা", "র"}},
+        {"Khmer", {"កា", "រ"}},
+        {"Myanmar", {"မြ", "န်"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string joined;
+        for (const auto& p : c.parts) joined += p;
+        const auto got = text::graphemes(joined);
+        EXPECT_EQ(got, c.parts);
+        EXPECT_EQ(text::truncateGraphemes(c.parts.front() + "x", text::utf16Length(c.parts.front()) - 1), "");
+        EXPECT_EQ(text::truncateGraphemes(c.parts.front() + "x", text::utf16Length(c.parts.front())), c.parts.front());
+    }
+    EXPECT_EQ(text::graphemes("நி"), std::vector<std::string>{"நி"});
+    EXPECT_EQ(text::graphemes("ที่"), std::vector<std::string>{"ที่"});
+    // Invalid bytes are clusters of their own between valid runs.
+    EXPECT_EQ(text::graphemes("a\xFF" + kEAcute), (std::vector<std::string>{"a", "\xFF", kEAcute}));
+}
+
 TEST_F(TextTest, ControlAndFormatRemovalTrimAndCase) {
     EXPECT_EQ(text::removeControlAndFormat("a\tb\x01\x7f" "c\xC2\x85" "d"), "abcd");
     EXPECT_EQ(text::removeControlAndFormat("\xEF\xBB\xBF" "13800\xE2\x80\x8B" "138000\xE2\x80\xAE" "00"),

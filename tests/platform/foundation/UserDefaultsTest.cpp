@@ -113,6 +113,21 @@ TEST_F(UserDefaultsTest, CorruptOrMissingFileReadsAsEmpty) {
     }
 }
 
+TEST_F(UserDefaultsTest, APathThatIsNoFileIsMovedAsideAndTheFileMadeAnew) {
+    const std::string path = UserDefaults::standardUserDefaults()->path();
+    FileManager::removeItem(path);
+    // A folder where the file belongs, with something in it.
+    ASSERT_TRUE(FileManager::createDirectory(path));
+    ASSERT_TRUE(FileManager::writeFile(path + "/inside", "kept"));
+    auto d = reopen();
+    EXPECT_TRUE(d->dictionaryRepresentation().empty());
+    EXPECT_TRUE(d->setString("V3", "GuidPageVersions"));
+    // The next start reads what this one wrote: the guide is not shown again.
+    EXPECT_EQ(reopen()->stringForKey("GuidPageVersions"), "V3");
+    EXPECT_FALSE(FileManager::isDirectory(path));
+    EXPECT_EQ(FileManager::readFile(path + ".moved-aside-1" + "/inside"), std::optional<std::string>("kept"));
+}
+
 TEST_F(UserDefaultsTest, InterruptedWriteKeepsThePreviousFile) {
     auto d = UserDefaults::standardUserDefaults();
     d->setString("u1", "ZOQUserId");

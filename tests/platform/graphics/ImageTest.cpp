@@ -2,8 +2,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageThumbnail.h"
 #include "platform/graphics/Screen.h"
 #include "platform/testing/HarvestTest.h"
 
@@ -120,6 +123,53 @@ TEST_F(ImageTest, BrokenDataGivesNoImage) {
         EXPECT_FALSE(Image::decode(bad)) << bad.size();
     EXPECT_FALSE(Image::fromFile(sandbox() + "/missing.png"));
     EXPECT_FALSE(Image::create(0, 10));
+}
+
+TEST_F(ImageTest, APictureCutShortAnywhereDoesNotDecode) {
+    // Noise, so every part of the file carries pixels.
+    std::vector<uint32_t> px(size_t(96) * 64);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    auto noise = Image::fromPixels(96, 64, px);
+    for (const std::string whole : {noise->jpegData(0.9), noise->pngData()}) {
+        ASSERT_TRUE(Image::decode(whole));
+        for (double part : {0.34, 0.66, 0.9}) {
+            const std::string cut = whole.substr(0, size_t(double(whole.size()) * part));
+            EXPECT_FALSE(Image::decode(cut)) << whole.size() << " cut to " << cut.size();
+            // Read lazily from a file: the picture decodes at first use, broken, and encodes to nothing.
+            const std::string path = sandbox() + "/cut.pic";
+            std::ofstream(path, std::ios::binary) << cut;
+            auto lazy = centreSquareScaledFromFile(path, 32);
+            if (!lazy) continue;  // refused from its header already
+            EXPECT_TRUE(lazy->isBroken());
+            EXPECT_TRUE(lazy->jpegData(0.5).empty());
+            EXPECT_TRUE(lazy->pngData().empty());
+            EXPECT_FALSE(thumbnailFromFile(path, 32));
+        }
+    }
+}
+
+TEST_F(ImageTest, ThumbnailsAreTheUprightCentreSquareAtTheirSize) {
+    const std::string path = sandbox() + "/wide.jpg";
+    // Red left, blue right, 800 by 400: the JPEG is decoded at a quarter, then squared.
+    std::vector<uint32_t> px(size_t(800) * 400);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 800) < 400 ? 0xFFFF0000u : 0xFF0000FFu;
+    std::ofstream(path, std::ios::binary) << Image::fromPixels(800, 400, px)->jpegData(0.9);
+    auto thumb = thumbnailFromFile(path, 90);
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(thumb->pixelWidth(), 90);
+    EXPECT_EQ(thumb->pixelHeight(), 90);
+    EXPECT_GT(thumb->pixelAt(10, 45).red(), 0.8);
+    EXPECT_GT(thumb->pixelAt(80, 45).blue(), 0.8);
+    int w = 0, h = 0;
+    auto scaled = ImageCodec::decodeJPEGScaled(*fnd::FileManager::readFile(path), 90);
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->width, 200);  // 1/4: the shorter side stays at least 90
+    EXPECT_EQ(scaled->height, 100);
+    ASSERT_TRUE(ImageCodec::jpegSize(*fnd::FileManager::readFile(path), w, h));
+    EXPECT_EQ(w, 800);
+    // A picture smaller than the thumbnail comes at its own size.
+    EXPECT_EQ(thumbnailFromFile(path, 1000)->pixelWidth(), 400);
+    EXPECT_FALSE(thumbnailFromFile(sandbox() + "/missing.png", 90));
 }
 
 TEST_F(ImageTest, NamedImagesPickTheScreenScaleAndReportAbsence) {

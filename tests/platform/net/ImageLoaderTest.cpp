@@ -3,6 +3,8 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "platform/graphics/Image.h"
 #include "platform/net/CookieStore.h"
@@ -103,6 +105,30 @@ TEST_F(ImageLoaderTest, CachedBytesThatDoNotDecodeAreDroppedAndFetchedAgain) {
         loader->clearMemory();
         EXPECT_EQ(loader->cachedImage(address), png); // the good picture replaced it on disk
     }
+    // A JPEG cut short decodes with grey where its data ends: it is no whole
+    // picture either, on the disk or from the network.
+    std::vector<uint32_t> pixels(size_t(320) * 200);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    const std::string jpeg = gfx::Image::fromPixels(320, 200, pixels)->jpegData(0.9);
+    const std::string cut = jpeg.substr(0, jpeg.size() / 2);
+    auto jpegServed = std::make_shared<std::atomic<int>>(0);
+    auto body = std::make_shared<std::string>(jpeg);
+    service().route("GET", "/test/banner.jpg", [jpegServed, body](const svc::ServiceRequest&) {
+        ++*jpegServed;
+        return svc::ServiceReply::text(*body, "image/jpeg");
+    });
+    const std::string jpegAddress = url("/test/banner.jpg");
+    loader->storeImage(jpegAddress, cut);
+    loader->clearMemory();
+    Loaded healed = load("/test/banner.jpg");
+    EXPECT_FALSE(healed.fromCache);
+    EXPECT_EQ(healed.data, jpeg);
+    EXPECT_EQ(*jpegServed, 1);
+    loader->removeImage(jpegAddress);
+    *body = cut;
+    load("/test/banner.jpg");
+    EXPECT_FALSE(loader->cachedImage(jpegAddress));
+
     // Bytes from the network that are no picture are handed on but not kept.
     Loaded notAPicture = load("/__admin/download?size=5000");
     EXPECT_EQ(notAPicture.data.size(), 5000u);

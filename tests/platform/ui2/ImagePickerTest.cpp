@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -6,6 +8,7 @@
 
 #include "platform/device/CaptureDevice.h"
 #include "platform/device/CaptureFrame.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/testing/HarvestTest.h"
@@ -13,12 +16,19 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
+#include "tests/platform/graphics/PNGMaker.h"
 
 using namespace ui;
 using harness::UIDriver;
 using Source = ImagePickerControllerSourceType;
 
 namespace {
+
+long peakResidentKB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 class RecordingPickerDelegate : public ImagePickerControllerDelegate {
 public:
@@ -119,6 +129,52 @@ TEST_F(ImagePickerTest, TheLibraryShowsItsPicturesByNameAndATapPicksTheCentreSqu
     EXPECT_FALSE(delegate->picks[1].editedImage);
     runFor(1);
     EXPECT_FALSE(root->presentedViewController());
+}
+
+TEST_F(ImagePickerTest, TheGridShowsPlaceholdersThenThumbnailsDecodedOffTheMainThreadAtTheirSize) {
+    const std::string photos = ImagePickerController::photoLibraryDirectory();
+    // A 16384 by 16384 PNG (a gigabyte as a bitmap, a few kilobytes as a file),
+    // a JPEG larger than a cell, and a PNG cut short.
+    ASSERT_TRUE(fnd::FileManager::writeFile(fnd::FileManager::join(photos, "huge.png"), testpng::halvesPNG(16384)));
+    ASSERT_TRUE(fnd::FileManager::writeFile(fnd::FileManager::join(photos, "photo.jpg"), halves(1200, 800)->jpegData(0.9)));
+    const std::string png = halves(400, 400)->pngData();
+    ASSERT_TRUE(fnd::FileManager::writeFile(fnd::FileManager::join(photos, "cut.png"), png.substr(0, png.size() / 3)));
+    const long peakBefore = peakResidentKB();
+
+    present(Source::PhotoLibrary);
+    // Until the workers' results reach the main queue each cell shows a placeholder named after its photo.
+    for (const char* name : {"huge", "photo", "cut"}) {
+        auto cell = photoView(name);
+        ASSERT_TRUE(cell) << name;
+        EXPECT_EQ(cell->image()->pixelWidth(), 1) << name;
+    }
+    fnd::GlobalQueue::drain();
+    runUntilIdle();
+    const int side = int(photoView("huge")->frame().width() * 2);  // the cell's pixels at scale 2
+    for (const char* name : {"huge", "photo"}) {
+        SCOPED_TRACE(name);
+        auto thumbnail = photoView(name)->image();
+        EXPECT_EQ(thumbnail->pixelWidth(), side);
+        EXPECT_EQ(thumbnail->pixelHeight(), side);
+        EXPECT_EQ(thumbnail->scale(), 2);
+        EXPECT_FALSE(thumbnail->isBroken());
+    }
+    // The centre squares: black and white halves, red and blue halves.
+    auto huge = photoView("huge")->image();
+    EXPECT_LT(huge->pixelAt(side / 4, side / 2).red(), 0.1);
+    EXPECT_GT(huge->pixelAt(side * 3 / 4, side / 2).red(), 0.9);
+    auto photo = photoView("photo")->image();
+    EXPECT_GT(photo->pixelAt(side / 4, side / 2).red(), 0.8);
+    EXPECT_GT(photo->pixelAt(side * 3 / 4, side / 2).blue(), 0.8);
+    // The broken one keeps its placeholder.
+    EXPECT_EQ(photoView("cut")->image()->pixelWidth(), 1);
+    // Never the whole bitmap (a gigabyte) at once.
+    EXPECT_LT(peakResidentKB() - peakBefore, 300L * 1024);
+
+    // A tap still hands over the picture itself.
+    ASSERT_TRUE(UIDriver::tap(photoView("huge")));
+    ASSERT_EQ(delegate->picks.size(), 1u);
+    EXPECT_EQ(delegate->picks[0].originalImage->pixelWidth(), 16384);
 }
 
 TEST_F(ImagePickerTest, CancelGoesToTheDelegateOrDismisses) {

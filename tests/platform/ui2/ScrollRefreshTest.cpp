@@ -121,6 +121,41 @@ TEST_F(ScrollRefreshTest, ContentThatShrinksBelowTheOffsetComesBackUnlessTheFing
     EXPECT_EQ(scroll->contentOffset(), Point(0, 100));
 }
 
+TEST_F(ScrollRefreshTest, ContentThatShrinksDuringAFlingEndsAtTheNewEnd) {
+    // A filter with fewer rows answers while the list still coasts toward its end.
+    struct Case {
+        const char* what;
+        double height;
+        double rest;
+    };
+    for (const Case& c : {Case{"shorter list", 863, 463}, Case{"shorter than the view", 120, 0}}) {
+        SCOPED_TRACE(c.what);
+        scroll->setContentSize({320, 2000});
+        scroll->setContentOffset({0, 0});
+        scroll->driveDrag({0, -300});
+        scroll->driveRelease({0, 3000});
+        runFor(0.2);
+        ASSERT_TRUE(scroll->isDecelerating());
+        const double during = scroll->contentOffset().y;
+        scroll->setContentSize({320, c.height});
+        EXPECT_EQ(scroll->contentOffset().y, during);  // the motion carries on from where it is
+        runFor(3);
+        EXPECT_FALSE(scroll->isDecelerating());
+        EXPECT_EQ(scroll->contentOffset(), Point(0, c.rest));
+        EXPECT_EQ(recorder->calls.back(), "endDecelerate");
+        recorder->calls.clear();
+    }
+    // A motion whose end stays inside the shorter content is not moved.
+    scroll->setContentSize({320, 2000});
+    scroll->setContentOffset({0, 0});
+    scroll->driveDrag({0, -100});
+    scroll->driveRelease({0, 200});
+    runFor(0.1);
+    scroll->setContentSize({320, 1500});
+    runFor(3);
+    EXPECT_NEAR(scroll->contentOffset().y, 100 + 200 * 0.998 / 0.002 / 1000, 1e-6);
+}
+
 TEST_F(ScrollRefreshTest, PagingStopsOnTheNextPageInTheDirectionOfTheFling) {
     scroll->setContentSize({320 * 4, 400});
     scroll->setPagingEnabled(true);

@@ -161,3 +161,42 @@ TEST_F(LaunchAdvertCacheTest, TheStandInAnswersEveryPosition) {
         }
     }
 }
+
+TEST_F(LaunchAdvertCacheTest, ABrokenCachedPictureIsDroppedAndFetchedAgain) {
+    fetch();
+    const std::string whole = *fnd::FileManager::readFile(file());
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"random", std::string("\xFF\xD8\xFF\xE0 not a picture at all")},
+        {"truncated", whole.substr(0, whole.size() / 2)},
+        {"empty", ""},
+    };
+    size_t fetched = received(kPicture);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(fnd::FileManager::writeFile(file(), c.bytes));
+        // The launch finds no picture to show, and the same address is fetched again.
+        EXPECT_FALSE(Advert::hasCachedPicture());
+        EXPECT_FALSE(cached());
+        fetch();
+        EXPECT_EQ(received(kPicture), ++fetched);
+        EXPECT_TRUE(Advert::hasCachedPicture());
+        EXPECT_EQ(*fnd::FileManager::readFile(file()), whole);
+        EXPECT_EQ(picture(), url(kPicture));
+    }
+    // Cut short on the way: the body that was served is not kept.
+    service().route("GET", kPicture, [whole](const svc::ServiceRequest&) {
+        svc::ServiceReply reply;
+        reply.status = 200;
+        reply.contentType = "image/jpeg";
+        reply.body = whole.substr(0, whole.size() / 3);
+        return reply;
+    });
+    fnd::FileManager::removeItem(file());
+    fetch();
+    EXPECT_FALSE(cached());
+    EXPECT_FALSE(defaults()->containsKey(Advert::kPicFileURLKey));
+}

@@ -1,0 +1,39 @@
+#include "platform/graphics/ImageThumbnail.h"
+
+#include "platform/foundation/FileManager.h"
+#include "platform/graphics/ImageCodec.h"
+
+namespace gfx {
+
+namespace {
+
+// The lazy square's pixels made here, on the calling thread; null when broken.
+ImagePtr madeNow(const ImagePtr& square) {
+    if (!square || square->isBroken()) return nullptr;
+    return square;
+}
+
+} // namespace
+
+ImagePtr thumbnailFromFile(const std::string& path, int side) {
+    if (side <= 0) return nullptr;
+    const auto bytes = fnd::FileManager::readFile(path);
+    if (!bytes) return nullptr;
+    if (ImageCodec::isStreamablePNG(*bytes)) {
+        auto square = ImageCodec::decodePNGSquare(*bytes, side);
+        return square ? Image::fromPixels(square->width, square->height, std::move(square->pixels)) : nullptr;
+    }
+    int w = 0, h = 0, exif = 1;
+    if (ImageCodec::jpegHeader(*bytes, w, h, exif)) {
+        auto scaled = ImageCodec::decodeJPEGScaled(*bytes, side);
+        if (!scaled) return nullptr;
+        auto image = Image::fromPixels(scaled->width, scaled->height, std::move(scaled->pixels));
+        if (!image) return nullptr;
+        return madeNow(centreSquareScaled(image->withOrientation(Image::orientationFromExif(exif)), side));
+    }
+    // An interlaced PNG completes its rows only at its end: whole, when it may be.
+    if (!ImageCodec::pngSize(*bytes, w, h) || size_t(w) * size_t(h) > kMaxDecodedPixels) return nullptr;
+    return madeNow(centreSquareScaled(Image::decode(*bytes), side));
+}
+
+} // namespace gfx
