@@ -22,7 +22,9 @@ protected:
     void runFor(double seconds);
     size_t runUntilIdle();
     // Real time: runs the main loop until pred holds (network replies etc.).
-    bool waitFor(const std::function<bool()>& pred, double realTimeout = 10.0);
+    // The time-out is a safety net for a test that hangs, never its verdict:
+    // a loaded machine can take many seconds to answer what an idle one does at once.
+    bool waitFor(const std::function<bool()>& pred, double realTimeout = 120.0);
 
 private:
     std::string sandbox_;
