@@ -14,7 +14,6 @@
 #include <typeinfo>
 
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
@@ -240,7 +239,7 @@ bool DesktopWindow::open(std::string& error) {
     layers_ = gtk_fixed_new();
     gtk_fixed_put(GTK_FIXED(layers_), area_, 0, 0);
     gtk_container_add(GTK_CONTAINER(window_), layers_);
-    pages_ = std::make_unique<NativePages>(layers_, scale_);
+    pages_ = std::make_unique<NativePages>(layers_, area_, scale_);
     im_ = gtk_im_multicontext_new();
     g_signal_connect(im_, "commit", G_CALLBACK(Handlers::commit), this);
     g_signal_connect(area_, "realize", G_CALLBACK(Handlers::realized), this);
@@ -499,27 +498,19 @@ void DesktopWindow::focusChanged() {
     auto now = focusedInput();
     auto before = focused_.lock();
     if (now == before) return;
-    auto& center = *fnd::NotificationCenter::defaultCenter();
     if (before) {
         gtk_im_context_focus_out(im_);
         gtk_im_context_reset(im_);
     }
     focused_ = now;
-    if (!now) {
-        center.post(ui::keyboard::willHideNotification);
-        center.post(ui::keyboard::didHideNotification);
-        return;
-    }
+    // The desktop's keyboard types: the screen makes no room for the phone's.
+    if (!now) return;
     // The input method's candidates show next to the field.
     const auto r = onScreen(now);
     GdkRectangle at{static_cast<int>(r.x() * scale_), static_cast<int>(r.y() * scale_),
                     static_cast<int>(r.width() * scale_), static_cast<int>(r.height() * scale_)};
     gtk_im_context_set_cursor_location(im_, &at);
     gtk_im_context_focus_in(im_);
-    if (!before) {
-        center.post(ui::keyboard::willShowNotification);
-        center.post(ui::keyboard::didShowNotification);
-    }
 }
 
 bool DesktopWindow::away() const {

@@ -47,20 +47,23 @@ ui::Point Finger::inWindow(ui::Point screen) const {
     return {screen.x - window_->frame().x(), screen.y - window_->frame().y()};
 }
 
-void Finger::sample(ui::Point screen) {
-    const double t = now();
-    samples_.emplace_back(t, screen);
-    while (samples_.size() > 2 && t - samples_.front().first > kSpeedWindow) samples_.pop_front();
-    last_ = screen;
+void FingerTrack::add(double time, ui::Point p) {
+    samples_.emplace_back(time, p);
+    while (samples_.size() > 2 && time - samples_.front().first > kWindow) samples_.pop_front();
 }
 
-ui::Point Finger::speed() const {
+ui::Point FingerTrack::speed(double now) const {
     if (samples_.size() < 2) return {};
     const auto& [t0, p0] = samples_.front();
     const auto& [t1, p1] = samples_.back();
     // A finger that rested before lifting has no speed left.
-    if (now() - t1 > kSpeedWindow || t1 - t0 <= 1e-3) return {};
+    if (now - t1 > kWindow || t1 - t0 <= 1e-3) return {};
     return {(p1.x - p0.x) / (t1 - t0), (p1.y - p0.y) / (t1 - t0)};
+}
+
+void Finger::sample(ui::Point screen) {
+    track_.add(now(), screen);
+    last_ = screen;
 }
 
 bool Finger::press(ui::Point screen) {
@@ -75,7 +78,7 @@ bool Finger::press(ui::Point screen) {
     }
     down_ = true;
     start_ = screen;
-    samples_.clear();
+    track_.clear();
     sample(screen);
     return true;
 }
@@ -107,7 +110,7 @@ void Finger::release(ui::Point screen) {
     if (screen.x != last_.x || screen.y != last_.y) move(screen);
     down_ = false;
     if (scroll_) {
-        const ui::Point v = speed();
+        const ui::Point v = track_.speed(now());
         auto sv = std::move(scroll_);
         // The release velocity is in the offset's direction, against the finger's.
         sv->driveRelease({-v.x, -v.y});
@@ -116,7 +119,7 @@ void Finger::release(ui::Point screen) {
     }
     touch_.reset();
     window_.reset();
-    samples_.clear();
+    track_.clear();
 }
 
 void Finger::cancel() {
@@ -125,7 +128,7 @@ void Finger::cancel() {
     if (scroll_) std::exchange(scroll_, nullptr)->driveRelease({});
     window_.reset();
     down_ = false;
-    samples_.clear();
+    track_.clear();
 }
 
 bool Finger::wheel(ui::Point screen, ui::Point steps) {

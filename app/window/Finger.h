@@ -14,6 +14,22 @@ class Window;
 
 namespace app {
 
+// A finger's recent way, for its speed when it lifts.
+class FingerTrack {
+public:
+    // The speed is measured over the last moves within this time.
+    static constexpr double kWindow = 0.1;
+
+    void clear() { samples_.clear(); }
+    void add(double time, ui::Point p);
+    // Points per second over the last moves; none when the finger rested
+    // before `now`.
+    ui::Point speed(double now) const;
+
+private:
+    std::deque<std::pair<double, ui::Point>> samples_;
+};
+
 // The mouse as one finger on the screen (points, screen coordinates). A
 // press starts a touch in the front-most window under it; the touch follows
 // the pointer until it travels past the slop over a scroll view that moves
@@ -23,8 +39,6 @@ namespace app {
 class Finger {
 public:
     static constexpr double kSlop = 10;
-    // The speed is measured over the last moves within this time.
-    static constexpr double kSpeedWindow = 0.1;
     // Points a wheel step scrolls.
     static constexpr double kWheelStep = 40;
 
@@ -52,15 +66,13 @@ public:
 private:
     ui::Point inWindow(ui::Point screen) const;
     void sample(ui::Point screen);
-    // Points per second of the finger over the last moves.
-    ui::Point speed() const;
 
     bool down_ = false;
     std::shared_ptr<ui::Window> window_;
     std::unique_ptr<ui::TouchSequence> touch_;
     std::shared_ptr<ui::ScrollView> scroll_;
     ui::Point start_, last_;
-    std::deque<std::pair<double, ui::Point>> samples_;
+    FingerTrack track_;
 };
 
 } // namespace app

@@ -1,7 +1,9 @@
 #include "platform/ui/TableViewCell.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/TableView.h"
@@ -196,24 +198,48 @@ void TableViewCell::layoutSubviews() {
     if (selectedBackground_) selectedBackground_->setFrame(b);
 }
 
+TableViewCell::~TableViewCell() {
+    if (pressTimer_) pressTimer_->invalidate();
+}
+
+void TableViewCell::stopPress() {
+    pressed_ = false;
+    if (pressTimer_) std::exchange(pressTimer_, nullptr)->invalidate();
+}
+
 void TableViewCell::touchesBegan(const TouchList&, const Event&) {
+    stopPress();
     auto table = tableView();
     if (!table || !table->allowsSelection()) return;
-    if (auto ip = table->indexPathForCell(*this); ip && table->shouldHighlight(*ip)) setHighlighted(true, false);
+    auto ip = table->indexPathForCell(*this);
+    if (!ip || !table->shouldHighlight(*ip)) return;
+    pressed_ = true;
+    std::weak_ptr<View> weak = self();
+    pressTimer_ = fnd::Timer::create(kHighlightDelay, false, [weak](fnd::Timer&) {
+        auto cell = std::static_pointer_cast<TableViewCell>(weak.lock());
+        if (!cell || !cell->pressed_ || !cell->superview()) return;
+        cell->pressTimer_.reset();
+        cell->setHighlighted(true, false);
+    });
+    fnd::RunLoop::main().addTimer(pressTimer_, fnd::RunLoopMode::Common);
 }
 
 void TableViewCell::touchesMoved(const TouchList&, const Event&) {}
 
 void TableViewCell::touchesEnded(const TouchList&, const Event&) {
     auto keep = self();
-    bool wasHighlighted = highlighted_;
-    if (highlighted_) setHighlighted(false, false);
-    auto table = tableView();
-    if (!table || !wasHighlighted) return;
-    if (auto ip = table->indexPathForCell(*this)) table->userSelectRow(*ip);
+    const bool pressed = pressed_;
+    stopPress();
+    if (!pressed) return;
+    // A tap quicker than the delay still shows the highlight as the row is chosen.
+    if (!highlighted_) setHighlighted(true, false);
+    setHighlighted(false, false);
+    if (auto table = tableView())
+        if (auto ip = table->indexPathForCell(*this)) table->userSelectRow(*ip);
 }
 
 void TableViewCell::touchesCancelled(const TouchList&, const Event&) {
+    stopPress();
     if (highlighted_) setHighlighted(false, false);
 }
 

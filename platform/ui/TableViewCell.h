@@ -8,6 +8,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
+namespace fnd {
+class Timer;
+}
+
 namespace ui {
 
 class TableView;
@@ -18,12 +22,17 @@ enum class TableViewCellSelectionStyle { None, Blue, Gray, Default };
 
 // A row of a table: a content view with a text label, a detail label (in
 // the styles that have one) and an image view, an accessory, a selection
-// style and a bottom separator. Touches highlight it and select its row.
+// style and a bottom separator. Touches highlight it and select its row; as
+// in a scroll view on the phone, the highlight waits kHighlightDelay, so a
+// touch that turns into a scroll before that never lights the cell.
 class TableViewCell : public View {
     FND_ROOT_CLASS_NAMED("UITableViewCell", TableViewCell)
 
 public:
+    static constexpr double kHighlightDelay = 0.15;
+
     static std::shared_ptr<TableViewCell> create() { return std::make_shared<TableViewCell>(); }
+    ~TableViewCell() override;
     TableViewCell() : TableViewCell(TableViewCellStyle::Default, "") {}
     TableViewCell(TableViewCellStyle style, const std::string& reuseIdentifier);
 
@@ -73,6 +82,7 @@ public:
 
 private:
     void showSelectionLook();
+    void stopPress();
 
     TableViewCellStyle style_;
     std::string reuseIdentifier_;
@@ -88,6 +98,9 @@ private:
     EdgeInsets separatorInset_;
     bool highlighted_ = false;
     bool selected_ = false;
+    // A touch is on the cell; the timer lights it once the touch has stayed.
+    bool pressed_ = false;
+    std::shared_ptr<fnd::Timer> pressTimer_;
     std::weak_ptr<TableView> table_;
 };
 

@@ -84,6 +84,23 @@ void TextField::layoutSubviews() {
         rightView_->setFrame(Rect(b.maxX() - s.width, b.midY() - s.height / 2, s.width, s.height));
         rightView_->setHidden(!showsView(rightMode_));
     }
+    placeCaret();
+}
+
+void TextField::placeCaret() {
+    if (!editing_ || !isFirstResponder()) {
+        if (caret_) caret_->remove();
+        return;
+    }
+    if (!caret_) caret_ = Caret::create();
+    const Rect r = textRect();
+    const double used = text_.empty() ? 0 : gfx::measureText(secure_ ? textinput::masked(text_) : text_, font_).width;
+    const double w = std::min(used, std::max(0.0, r.width() - Caret::kWidth));
+    double x = r.minX() + w;
+    if (alignment_ == TextAlignment::Center) x = r.midX() + w / 2;
+    else if (alignment_ == TextAlignment::Right) x = r.maxX() - Caret::kWidth;
+    const double h = std::min(r.height(), gfx::measureText("X", font_).height);
+    caret_->place(self(), Rect(x, r.midY() - h / 2, Caret::kWidth, h));
 }
 
 Size TextField::sizeThatFits(Size) const {
@@ -123,6 +140,7 @@ void TextField::didLoseFirstResponder() { finishEditing(); }
 void TextField::finishEditing() {
     if (!editing_) return;
     editing_ = false;
+    if (caret_) caret_->remove();
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidEnd);
     post(textDidEndEditingNotification, std::static_pointer_cast<TextField>(self()));
@@ -130,6 +148,7 @@ void TextField::finishEditing() {
 }
 
 void TextField::textChangedByUser() {
+    setNeedsLayout();
     sendActionsForControlEvents(ControlEventEditingChanged);
     post(textDidChangeNotification, std::static_pointer_cast<TextField>(self()));
 }

@@ -44,7 +44,10 @@ public:
     explicit TextField(const Rect& frame = {}) : Control(frame) {}
 
     const std::string& text() const { return text_; }
-    void setText(const std::string& text) { text_ = text; }
+    void setText(const std::string& text) {
+        text_ = text;
+        setNeedsLayout();
+    }
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(const std::string& p);
     const std::optional<AttributedString>& attributedPlaceholder() const { return attributedPlaceholder_; }
@@ -109,6 +112,8 @@ private:
     bool showsView(TextFieldViewMode mode) const;
     void textChangedByUser();
     void finishEditing();
+    // The caret at the end of the text while editing, else none.
+    void placeCaret();
 
     std::string text_;
     std::string placeholder_;
@@ -127,6 +132,7 @@ private:
     TextFieldViewMode clearMode_ = TextFieldViewMode::Never;
     std::weak_ptr<TextFieldDelegate> delegate_;
     bool editing_ = false;
+    std::shared_ptr<Caret> caret_;
 };
 
 } // namespace ui

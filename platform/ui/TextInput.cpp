@@ -1,5 +1,8 @@
 #include "platform/ui/TextInput.h"
 
+#include <utility>
+
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 
 namespace ui::textinput {
@@ -32,3 +35,37 @@ std::string masked(const std::string& text) {
 }
 
 } // namespace ui::textinput
+
+namespace ui {
+
+std::shared_ptr<Caret> Caret::create() {
+    auto c = std::make_shared<Caret>();
+    c->setUserInteractionEnabled(false);
+    return c;
+}
+
+Caret::~Caret() {
+    if (blink_) blink_->invalidate();
+}
+
+void Caret::place(const ViewPtr& owner, const Rect& rect) {
+    if (superview() != owner) owner->addSubview(self());
+    setFrame(rect);
+    setBackgroundColor(owner->tintColor());
+    setHidden(false);
+    if (blink_) blink_->invalidate();
+    std::weak_ptr<View> weak = self();
+    blink_ = fnd::Timer::create(kBlink, true, [weak](fnd::Timer& t) {
+        auto caret = weak.lock();
+        if (!caret) return t.invalidate();
+        caret->setHidden(!caret->isHidden());
+    });
+    fnd::RunLoop::main().addTimer(blink_, fnd::RunLoopMode::Common);
+}
+
+void Caret::remove() {
+    if (blink_) std::exchange(blink_, nullptr)->invalidate();
+    removeFromSuperview();
+}
+
+} // namespace ui

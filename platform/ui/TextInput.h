@@ -1,8 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "platform/ui/Types.h"
+#include "platform/ui/View.h"
+
+namespace fnd {
+class Timer;
+}
 
 namespace ui {
 
@@ -43,4 +48,24 @@ Range endRange(const std::string& text);
 std::string masked(const std::string& text);
 
 } // namespace textinput
+
+// The caret of the field being edited: a thin bar in the tint colour that
+// blinks on the app's clock and shows steadily again after each edit.
+class Caret : public View {
+public:
+    static constexpr double kBlink = 0.5;
+    static constexpr double kWidth = 2;
+
+    static std::shared_ptr<Caret> create();
+    ~Caret() override;
+
+    // Into `owner` at `rect` (the owner's coordinates), shown, blinking anew.
+    void place(const ViewPtr& owner, const Rect& rect);
+    // Out of its owner, the blink stopped.
+    void remove();
+
+private:
+    std::shared_ptr<fnd::Timer> blink_;
+};
+
 } // namespace ui

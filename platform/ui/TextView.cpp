@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Text.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/TextLayout.h"
 
@@ -41,6 +42,51 @@ void TextView::updateContentSize() {
     measuredWidth_ = bounds().width();
     const double textHeight = text_.empty() ? 0 : gfx::measureText(text_, font_, r.width()).height;
     setContentSize({bounds().width(), std::ceil(textHeight + inset_.top + inset_.bottom)});
+    placeCaret();
+}
+
+double TextView::lastLineWidth() const {
+    const Rect r = textRect();
+    const std::string paragraph = text_.substr(text_.rfind('\n') == std::string::npos ? 0 : text_.rfind('\n') + 1);
+    const auto parts = fnd::text::graphemes(paragraph);
+    auto lines = [&](size_t n) {
+        std::string prefix;
+        for (size_t i = 0; i < n; ++i) prefix += parts[i];
+        return gfx::measureText(prefix, font_, r.width()).height;
+    };
+    // The first character of the last line: the shortest prefix as tall as the paragraph.
+    const double total = lines(parts.size());
+    size_t lo = 1, hi = parts.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (lines(mid) < total) lo = mid + 1;
+        else hi = mid;
+    }
+    size_t start = parts.empty() ? 0 : lo - 1;
+    // Words wrap whole: the line starts after the last space before it.
+    if (start > 0 && lines(start) < total)
+        for (size_t i = start; i > 0; --i)
+            if (parts[i - 1] == " ") {
+                start = i;
+                break;
+            }
+    std::string last;
+    for (size_t i = start; i < parts.size(); ++i) last += parts[i];
+    return std::min(r.width(), gfx::measureText(last, font_).width);
+}
+
+void TextView::placeCaret() {
+    if (!editing_ || !isFirstResponder()) {
+        if (caret_) caret_->remove();
+        return;
+    }
+    if (!caret_) caret_ = Caret::create();
+    const Rect r = textRect();
+    const double line = gfx::measureText("X", font_).height;
+    const double height = text_.empty() ? line : gfx::measureText(text_ + (text_.back() == '\n' ? "X" : ""), font_, r.width()).height;
+    const double x = text_.empty() || text_.back() == '\n' ? 0 : lastLineWidth();
+    caret_->place(self(), Rect(r.minX() + std::min(x, std::max(0.0, r.width() - Caret::kWidth)), r.minY() + height - line,
+                               Caret::kWidth, line));
 }
 
 void TextView::boundsDidChange() {
@@ -65,6 +111,7 @@ bool TextView::becomeFirstResponder() {
     if (auto d = delegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
     if (!View::becomeFirstResponder()) return false;
     editing_ = true;
+    placeCaret();
     if (auto d = delegate()) d->textViewDidBeginEditing(*this);
     return true;
 }
@@ -83,6 +130,7 @@ void TextView::didLoseFirstResponder() { finishEditing(); }
 void TextView::finishEditing() {
     if (!editing_) return;
     editing_ = false;
+    placeCaret();
     if (auto d = delegate()) d->textViewDidEndEditing(*this);
 }
 

@@ -80,6 +80,9 @@ private:
     // The text's box in content coordinates.
     Rect textRect() const;
     void updateContentSize();
+    // The caret after the last character while editing, else none.
+    void placeCaret();
+    double lastLineWidth() const;
 
     std::string text_;
     Color textColor_ = Color::blackColor();
@@ -92,6 +95,7 @@ private:
     std::weak_ptr<TextViewDelegate> delegate_;
     bool editing_ = false;
     double measuredWidth_ = -1;
+    std::shared_ptr<Caret> caret_;
 };
 
 } // namespace ui

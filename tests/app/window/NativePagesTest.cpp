@@ -1,6 +1,9 @@
 #include <memory>
 
+#include "app/window/Finger.h"
 #include "app/window/NativePages.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/web/EngineView.h"
 #include "platform/web/WebView.h"
@@ -22,14 +25,62 @@ protected:
     void makeLayers() {
         desk = gtk_offscreen_window_new();
         layers = gtk_fixed_new();
+        drawing = gtk_drawing_area_new();
+        gtk_fixed_put(GTK_FIXED(layers), drawing, 0, 0);
         gtk_container_add(GTK_CONTAINER(desk), layers);
         gtk_widget_show_all(desk);
-        pages = std::make_unique<app::NativePages>(layers, 2);
+        pages = std::make_unique<app::NativePages>(layers, drawing, 2);
     }
     static GtkWidget* widgetOf(const Host& host) { return GTK_WIDGET(host->webView()->engineView()->webView()); }
 
+    // A mouse event on the page's widget, at widget pixels, as the display sends it.
+    void send(GdkEventType type, const Host& host, double x, double y) {
+        GtkWidget* widget = widgetOf(host);
+        GdkEvent* e = gdk_event_new(type);
+        GdkWindow* window = gtk_widget_get_window(widget);
+        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+        gdk_event_set_device(e, pointer);
+        gdk_event_set_source_device(e, pointer);
+        const guint32 time = ++eventTime * 10;
+        if (type == GDK_MOTION_NOTIFY) {
+            e->motion.window = GDK_WINDOW(g_object_ref(window));
+            e->motion.x = x, e->motion.y = y, e->motion.time = time;
+            e->motion.state = GDK_BUTTON1_MASK;
+        } else {
+            e->button.window = GDK_WINDOW(g_object_ref(window));
+            e->button.x = x, e->button.y = y, e->button.time = time;
+            e->button.button = 1;
+            if (type == GDK_BUTTON_RELEASE) e->button.state = GDK_BUTTON1_MASK;
+        }
+        gtk_widget_event(widget, e);
+        gdk_event_free(e);
+    }
+    // The finger pressed at `from`, moved to `to` in `steps` (each `step`
+    // seconds apart on the app's clock), then lifted there.
+    void drag(const Host& host, ui::Point from, ui::Point to, int steps, double step) {
+        send(GDK_BUTTON_PRESS, host, from.x, from.y);
+        for (int i = 1; i <= steps; ++i) {
+            if (step > 0) runFor(step);
+            send(GDK_MOTION_NOTIFY, host, from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+        }
+        send(GDK_BUTTON_RELEASE, host, to.x, to.y);
+    }
+    // A page of the stand-in, made tall, counting its clicks, on the window.
+    Host openTallPage() {
+        auto host = open(api("/m/demo/index.do"));
+        makeLayers();
+        runFor(1);
+        eval(host, "document.body.style.minHeight = '5000px'; window.taps = 0;"
+                   "document.addEventListener('click', function () { window.taps++; }); 0");
+        pages->update();
+        return host;
+    }
+    double scrollY(const Host& host) { return eval(host, "window.scrollY").get<double>(); }
+
+    guint32 eventTime = 0;
     GtkWidget* desk = nullptr;
     GtkWidget* layers = nullptr;
+    GtkWidget* drawing = nullptr;
     std::unique_ptr<app::NativePages> pages;
 };
 
@@ -71,5 +122,99 @@ TEST_F(NativePagesTest, APageLiesOverItsPlaceWhileItsScreenIsOnTopAndGoesHomeOth
     runFor(1);
     pages->update();
     EXPECT_EQ(pages->shown(), 0u);
-    EXPECT_EQ(gtk_container_get_children(GTK_CONTAINER(layers)), nullptr);
+    GList* left = gtk_container_get_children(GTK_CONTAINER(layers));
+    EXPECT_EQ(g_list_length(left), 1u);  // the drawing alone
+    g_list_free(left);
+}
+
+TEST_F(NativePagesTest, TheMouseOnAPageIsAFingerThatScrollsTapsAndHolds) {
+    auto host = openTallPage();
+    ASSERT_EQ(pages->live(), 1u);
+    // A drag of 150 points (300 pixels at scale 2), held still before the
+    // release: the page moves with the finger, and no text is selected.
+    drag(host, {200, 700}, {200, 400}, 10, 0);
+    runFor(1);
+    EXPECT_EQ(scrollY(host), 150);
+    EXPECT_EQ(eval(host, "window.getSelection().toString()"), "");
+    EXPECT_EQ(eval(host, "window.taps"), 0);
+    // A quick drag keeps its speed after the release, slowing down.
+    drag(host, {200, 700}, {200, 500}, 5, 0.01);
+    runFor(0.1);
+    const double coasting = scrollY(host);
+    EXPECT_GT(coasting, 250);
+    runFor(3);
+    EXPECT_GT(scrollY(host), coasting + 50);
+
+    // A tap clicks (the page takes its input in turn: wait for it); a press
+    // held past the delay is a long press, no click, as the next tap shows.
+    auto tapsReach = [&](int n) { return waitFor([&] { return eval(host, "window.taps") == n; }); };
+    drag(host, {200, 300}, {200, 300}, 0, 0);
+    EXPECT_TRUE(tapsReach(1));
+    send(GDK_BUTTON_PRESS, host, 200, 300);
+    runFor(app::NativePages::kHold + 0.1);
+    send(GDK_BUTTON_RELEASE, host, 200, 300);
+    drag(host, {200, 300}, {200, 300}, 0, 0);
+    EXPECT_TRUE(tapsReach(2));
+    EXPECT_EQ(eval(host, "window.taps"), 2);
+}
+
+TEST_F(NativePagesTest, WhatThePlatformDrawsOverAPageCoversItAndAPageCoveredWholeTakesNoInput) {
+    auto host = openTallPage();
+    auto page = host->webPageView()->enginePage();
+    const ui::Rect place = page->convertRectToView(page->bounds(), nullptr);
+    auto coverOf = [&](bool& whole) {
+        pages->update();
+        return app::NativePages::coverOf(page, whole);
+    };
+    // The page lies under the navigation bar and the loading bar.
+    bool whole = true;
+    const auto bars = coverOf(whole);
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(bars.size(), 4u);
+
+    // A bar across the page, a clear box holding a label, a clear box alone:
+    // the bar and the label cover what they draw, the empty box nothing.
+    auto bar = ui::View::create(ui::Rect(0, place.maxY() - 50, place.width(), 80));
+    bar->setBackgroundColor(ui::Color::whiteColor());
+    auto box = ui::View::create(ui::Rect(0, place.y() + 100, place.width(), 200));
+    auto label = ui::Label::create();
+    label->setText("over the page");
+    label->setFrame(ui::Rect(20, 20, 100, 20));
+    box->addSubview(label);
+    auto empty = ui::View::create(place);
+    for (auto& v : {bar, box, empty}) window->addSubview(v);
+    auto cover = coverOf(whole);
+    EXPECT_FALSE(whole);
+    ASSERT_EQ(cover.size(), bars.size() + 2);
+    EXPECT_EQ(cover[bars.size()], ui::Rect(0, place.maxY() - 50, place.width(), 50));
+    EXPECT_EQ(cover[bars.size() + 1], ui::Rect(20, place.y() + 120, 100, 20));
+    EXPECT_EQ(pages->live(), 1u);
+    EXPECT_TRUE(gtk_widget_is_sensitive(widgetOf(host)));
+
+    // A dimming over the whole screen: the page is the drawing's, keys and all.
+    auto dim = ui::View::create(window->bounds());
+    dim->setBackgroundColor(ui::Color::blackColor().withAlpha(0.4));
+    window->addSubview(dim);
+    coverOf(whole);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(pages->live(), 0u);
+    EXPECT_FALSE(gtk_widget_is_sensitive(widgetOf(host)));
+    for (auto& v : {bar, box, empty, dim}) v->removeFromSuperview();
+    coverOf(whole);
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(pages->live(), 1u);
+
+    // The screen fading, or the app in the background: nothing of it is live.
+    nav->view()->setAlpha(0.5);
+    coverOf(whole);
+    EXPECT_TRUE(whole);
+    nav->view()->setAlpha(1);
+    ui::Application::sharedApplication()->enterBackground();
+    coverOf(whole);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(pages->live(), 0u);
+    ui::Application::sharedApplication()->enterForeground();
+    coverOf(whole);
+    EXPECT_FALSE(whole);
+    EXPECT_TRUE(gtk_widget_is_sensitive(widgetOf(host)));
 }

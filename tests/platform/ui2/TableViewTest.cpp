@@ -197,7 +197,7 @@ struct HighlightCell : TableViewCell {
     }
 };
 
-TEST_F(TableViewTest, TouchesHighlightACellEvenWithoutSelectionStyle) {
+TEST_F(TableViewTest, TouchesHighlightACellAfterTheDelayEvenWithoutSelectionStyle) {
     source->heights = {{44}};
     auto cell = std::make_shared<HighlightCell>();
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
@@ -211,12 +211,33 @@ TEST_F(TableViewTest, TouchesHighlightACellEvenWithoutSelectionStyle) {
     table->setDataSource(one);
     table->setDelegate(one);
     table->reloadData();
-    TouchSequence seq(window);
-    ASSERT_TRUE(seq.begin({100, 22}));
-    EXPECT_TRUE(cell->isHighlighted());
-    seq.end();
-    EXPECT_THAT(cell->calls, ElementsAre(true, false));
-    EXPECT_THAT(one->selections, ElementsAre("select {0, 0}"));
+    const double delay = TableViewCell::kHighlightDelay;
+    // How long the finger stays, and whether it then lifts (or a scroll takes it).
+    struct Case {
+        double held;
+        bool lifted;
+        std::vector<bool> calls;
+        std::vector<std::string> selections;
+    };
+    for (const Case& c : {Case{delay + 0.05, true, {true, false}, {"select {0, 0}"}},
+                          Case{0, true, {true, false}, {"select {0, 0}"}},
+                          Case{delay / 2, false, {}, {}},
+                          Case{delay + 0.05, false, {true, false}, {}}}) {
+        SCOPED_TRACE(testing::Message() << "held " << c.held << (c.lifted ? " lifted" : " scrolled"));
+        cell->calls.clear();
+        one->selections.clear();
+        TouchSequence seq(window);
+        ASSERT_TRUE(seq.begin({100, 22}));
+        EXPECT_FALSE(cell->isHighlighted());
+        runFor(c.held);
+        EXPECT_EQ(cell->isHighlighted(), c.held > delay);
+        if (c.lifted) seq.end();
+        else seq.cancel();
+        runFor(delay);
+        EXPECT_FALSE(cell->isHighlighted());
+        EXPECT_EQ(cell->calls, c.calls);
+        EXPECT_EQ(one->selections, c.selections);
+    }
 }
 
 TEST_F(TableViewTest, InterfaceFileCellsAreAwokenAndUnregisteredIdentifiersGetAPlainCell) {
