@@ -100,7 +100,7 @@ void TerminalSession::watchScreen() {
     // A command prints the screen itself when it ends.
     if (busy_ || finished_ || !interpreter_.launched()) return;
     // What shown pages changed by themselves, without waiting for them.
-    web::EnginePageView::settleShown(0);
+    web::EnginePageView::updateShown();
     if (CommandInterpreter::screenText() == shown_) return;
     out_ << "\n";
     printScreen();

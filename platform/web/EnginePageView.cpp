@@ -84,12 +84,15 @@ void EnginePageView::refresh(bool withPixels) {
     syncSize();
     const uint64_t generation = screen::documentGeneration(*e);
     if (generation != generation_) pixels_.reset();
-    content_ = screen::content(*e);
-    if (withPixels) pixels_ = screen::pixels(*e);
+    screen::Content content = screen::content(*e);
+    // A page that does not answer keeps what it showed last.
+    if (content.valid || generation != generation_) content_ = std::move(content);
+    gfx::ImagePtr pixels = withPixels ? screen::pixels(*e) : nullptr;
+    if (pixels) pixels_ = std::move(pixels);
     // The page may have left its document while it answered.
     generation_ = generation;
     fetched_ = content_.valid;
-    stale_ = !withPixels || !fetched_ || screen::documentGeneration(*e) != generation;
+    stale_ = !withPixels || !fetched_ || !pixels || screen::documentGeneration(*e) != generation;
 }
 
 bool EnginePageView::tapPage(ui::Point p) {
@@ -158,13 +161,50 @@ std::vector<std::shared_ptr<EnginePageView>> EnginePageView::shownViews() {
     return out;
 }
 
+void EnginePageView::updateShown() {
+    for (const auto& page : shownViews()) {
+        EngineView* e = page->engine();
+        if (!e || page->updating_ || !e->answering()) continue;
+        screen::watch(*e);
+        page->updating_ = true;
+        std::weak_ptr<EnginePageView> weak = page;
+        const uint64_t generation = screen::documentGeneration(*e);
+        // A page's answer for a document it has left is dropped.
+        auto current = [weak, generation]() -> std::shared_ptr<EnginePageView> {
+            auto view = weak.lock();
+            EngineView* e = view ? view->engine() : nullptr;
+            if (view && (!e || screen::documentGeneration(*e) != generation)) view->updating_ = false;
+            return view && view->updating_ ? view : nullptr;
+        };
+        screen::contentLater(*e, [current, generation](screen::Content content) {
+            auto view = current();
+            if (!view) return;
+            if (!content.valid) {
+                view->updating_ = false;
+                return;
+            }
+            if (generation != view->generation_) view->pixels_.reset();
+            view->generation_ = generation;
+            view->content_ = std::move(content);
+            view->fetched_ = true;
+            screen::pixelsLater(*view->engine(), [current](gfx::ImagePtr pixels) {
+                auto view = current();
+                if (!view) return;
+                view->updating_ = false;
+                if (pixels) view->pixels_ = std::move(pixels);
+            });
+        });
+    }
+}
+
 bool EnginePageView::settleShown(double cap) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(cap);
     bool acted = false;
     for (const auto& page : shownViews()) {
         EngineView* e = page->engine();
-        if (!e) continue;
+        // A page that does not answer is drawn as it was; it is not waited for.
+        if (!e || !e->answering()) continue;
         screen::watch(*e);
         page->syncSize();
         screen::Activity activity;
@@ -179,6 +219,7 @@ bool EnginePageView::settleShown(double cap) {
             bool turned = false;
             WebEngine::runEvents([&] { return std::exchange(turned, true); }, 0.02);
             e = page->engine();
+            if (e && !e->answering()) e = nullptr;
         }
         if (!e) continue;
         if (page->stale_ || !page->current() || activity.changes < 0 || activity.changes != page->changes_) {

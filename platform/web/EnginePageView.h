@@ -59,6 +59,9 @@ public:
     // what changed of each. The app's clock does not move. True when a page
     // was waited for or fetched (the app may have work from it).
     static bool settleShown(double cap = 10);
+    // Asks each shown page for what it shows now and takes the answers as
+    // they come, without waiting: for a screen that is watched, not driven.
+    static void updateShown();
 
 private:
     bool current() const;
@@ -80,6 +83,8 @@ private:
     ui::Point touchStart_;
     ui::Point touchLast_;
     bool touchMoved_ = false;
+    // An update asked and not answered yet.
+    bool updating_ = false;
 };
 
 } // namespace web

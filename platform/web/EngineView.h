@@ -19,6 +19,7 @@ class Timer;
 struct _WebKitWebView;
 struct _GtkWidget;
 struct _GCancellable;
+struct _cairo_surface;
 
 namespace web {
 
@@ -37,6 +38,8 @@ public:
         std::function<void()> didFinish;
         // A frame below the main one finished loading its document.
         std::function<void()> didFinishFrame;
+        // Also after a finished load: the page's process ended
+        // (kWebProcessTerminated), and the page with it.
         std::function<void(const fnd::Error&)> didFail;
         // Title, address, loading or progress changed.
         std::function<void()> stateChanged;
@@ -93,6 +96,7 @@ public:
     void goBack();
     void goForward();
 
+    // From load() on, also while the page waits for the engine to start it.
     bool isLoading() const;
     double progress() const;
     std::string title() const;
@@ -103,8 +107,17 @@ public:
     // Runs in the page's main frame; the completion comes on the main thread.
     void evaluate(const std::string& script, Evaluation completion);
     // Waits (the engine's events only) up to `timeout` real seconds; an
-    // exception or the time running out gives an exception result.
+    // exception or the time running out gives an exception result. A page
+    // that does not answer (see answering()) gets no wait at all.
     Result evaluateNow(const std::string& script, double timeout = 5);
+
+    // Whether the page's process answers: the engine deems it responsive and
+    // no wait of ours on it ran out unanswered. A page that stops answering
+    // for unresponsiveLimit() real seconds has its process ended, which the
+    // client hears as a failure (kWebProcessTerminated).
+    bool answering() const;
+    // The "web.unresponsiveSeconds" setting, 20 s unless set.
+    static double unresponsiveLimit();
 
     // Puts an object into the main frame and its frames of `origin` (JSON:
     // {"object", "methods", "constants", "origin", "ready"}); calls of its
@@ -117,6 +130,13 @@ public:
     // The visible page's pixels, written as PNG to `path` when one is given;
     // the completion (main thread) says whether there were pixels.
     void snapshot(const std::string& path, std::function<void(bool)> completion);
+    // The visible page's pixels as the engine draws them (null: none); the
+    // completion owns the surface. Never called once the view is gone.
+    void snapshotSurface(std::function<void(_cairo_surface*)> completion);
+    // Notes a wait of the caller's on this page that ran out unanswered, and
+    // an answer that came after all.
+    void noteUnanswered();
+    void noteAnswered();
 
     void setSize(int width, int height);
     _WebKitWebView* webView() const { return view_; }
@@ -142,15 +162,19 @@ public:
 
 private:
     struct Signals;
+    struct PageHooks;
+    void connectPageHooks();
+    // The WebKit-like view's part of the one decide-policy and load-changed
+    // handler (engine types as plain values: this header names none).
+    bool decideForPage(void* decision, int type);
+    void pageLoadEvent(int event);
     explicit EngineView(Client client);
     void loadAgain(const net::HTTPRequest& request);
-    // The engine's cookies become the client's store's, then `then` runs.
-    void pushCookies(std::function<void()> then);
-    // The engine's cookies into the client's store.
-    static void pullCookies();
     void failLoad(const fnd::Error& error);
     void endLoad();
     void startTimeout(double seconds);
+    void checkResponsive();
+    void processTerminated();
 
     Client client_;
     _GtkWidget* window_ = nullptr;
@@ -167,6 +191,13 @@ private:
     // replaced load's.
     bool awaitingStart_ = false;
     bool skipFinish_ = false;
+    // load() was asked and the engine has not started it yet (the cookie
+    // hand-over goes first): the view counts as loading.
+    bool requested_ = false;
+    // A wait of ours ran out unanswered, and no answer came since.
+    bool unanswered_ = false;
+    // The real-time limit on not answering (a GLib source; 0: none running).
+    unsigned hangTimer_ = 0;
     // Hosts whose certificate this load already checked.
     std::set<std::string> tlsRetried_;
     // A link aimed at a new window, allowed and now loading in this view.

@@ -1,7 +1,9 @@
 #include "platform/web/EngineViewScreen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -186,12 +188,10 @@ constexpr const char* kActivityScript = R"JS((function () {
 
 std::string quoted(const std::string& text) { return nlohmann::json(text).dump(); }
 
+std::optional<nlohmann::json> parsed(const EngineView::Result& result);
+
 std::optional<nlohmann::json> evaluateJSON(EngineView& view, const std::string& script) {
-    const auto result = view.evaluateNow(script, kAnswerSeconds);
-    if (result.exception) return std::nullopt;
-    auto parsed = nlohmann::json::parse(result.text, nullptr, false);
-    if (parsed.is_discarded()) return std::nullopt;
-    return parsed;
+    return parsed(view.evaluateNow(script, kAnswerSeconds));
 }
 
 ui::Rect rectOf(const nlohmann::json& r) {
@@ -254,9 +254,14 @@ void setViewport(EngineView& view, ui::Size points, double scale) {
     // The toolkit and the page process take the new size in their own time.
     const std::string check = "window.innerWidth === " + std::to_string(std::lround(points.width)) +
                               " && window.innerHeight === " + std::to_string(std::lround(points.height));
-    for (int i = 0; i < 200; ++i) {
-        if (view.evaluateNow(check, kAnswerSeconds).text == "true") return;
-        g_main_context_iteration(nullptr, FALSE);
+    // Bounded as one answer: a page that does not take it is drawn as it is.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kAnswerSeconds);
+    while (view.answering() && std::chrono::steady_clock::now() < end) {
+        const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+        if (view.evaluateNow(check, std::max(0.05, left)).text == "true") return;
+        // One turn of the engine's events: the toolkit's resize.
+        bool turned = false;
+        WebEngine::runEvents([&] { return std::exchange(turned, true); }, 0.02);
     }
 }
 
@@ -274,9 +279,10 @@ Activity activity(EngineView& view) {
     return out;
 }
 
-Content content(EngineView& view) {
+namespace {
+
+Content contentFrom(const std::optional<nlohmann::json>& state) {
     Content out;
-    auto state = evaluateJSON(view, std::string(kInputNames) + kContentScript);
     if (!state || !state->is_object()) return out;
     out.valid = true;
     for (const auto& t : state->value("texts", nlohmann::json::array()))
@@ -293,37 +299,64 @@ Content content(EngineView& view) {
     return out;
 }
 
+std::optional<nlohmann::json> parsed(const EngineView::Result& result) {
+    if (result.exception) return std::nullopt;
+    auto json = nlohmann::json::parse(result.text, nullptr, false);
+    if (json.is_discarded()) return std::nullopt;
+    return json;
+}
+
+// The engine's pixels in an image of our own (the engine's surface may be of
+// another kind); takes the surface.
+gfx::ImagePtr imageFrom(cairo_surface_t* surface, double scale);
+
+} // namespace
+
+Content content(EngineView& view) { return contentFrom(evaluateJSON(view, std::string(kInputNames) + kContentScript)); }
+
+void contentLater(EngineView& view, std::function<void(Content)> completion) {
+    view.evaluate(std::string(kInputNames) + kContentScript,
+                  [completion = std::move(completion)](const EngineView::Result& result) {
+                      completion(contentFrom(parsed(result)));
+                  });
+}
+
+void pixelsLater(EngineView& view, std::function<void(gfx::ImagePtr)> completion) {
+    WebKitWebView* webView = view.webView();
+    view.snapshotSurface([webView, completion = std::move(completion)](cairo_surface_t* surface) {
+        completion(imageFrom(surface, std::max(1.0, webkit_web_view_get_zoom_level(webView))));
+    });
+}
+
 gfx::ImagePtr pixels(EngineView& view) {
+    if (!view.answering()) return nullptr;
+    // Shared with the engine's answer, which may come after the wait gave up.
     struct Call {
         bool done = false;
         cairo_surface_t* surface = nullptr;
+        ~Call() {
+            if (surface) cairo_surface_destroy(surface);
+        }
     };
-    WebKitWebView* webView = view.webView();
-    const double scale = std::max(1.0, webkit_web_view_get_zoom_level(webView));
-    g_object_ref(webView);
-    auto* call = new Call();
-    GCancellable* cancellable = g_cancellable_new();
-    webkit_web_view_get_snapshot(
-        webView, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable,
-        [](GObject* source, GAsyncResult* async, gpointer data) {
-            auto* call = static_cast<Call*>(data);
-            call->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), async, nullptr);
-            call->done = true;
-        },
-        call);
+    auto call = std::make_shared<Call>();
+    view.snapshotSurface([call](cairo_surface_t* surface) {
+        call->surface = surface;
+        call->done = true;
+    });
     WebEngine::runEvents([&] { return call->done; }, kAnswerSeconds);
     if (!call->done) {
-        // The engine answers the cancellation later; the call frees itself then.
-        g_cancellable_cancel(cancellable);
-        while (!call->done) g_main_context_iteration(nullptr, TRUE);
+        // Drawn from what the page gave last; asked again when the screen settles.
+        view.noteUnanswered();
+        return nullptr;
     }
-    g_object_unref(cancellable);
-    g_object_unref(webView);
-    cairo_surface_t* surface = call->surface;
-    delete call;
-    if (!surface) return nullptr;
+    cairo_surface_t* surface = std::exchange(call->surface, nullptr);
+    return imageFrom(surface, std::max(1.0, webkit_web_view_get_zoom_level(view.webView())));
+}
 
-    // Into an image surface of our own: the engine's may be of another kind.
+namespace {
+
+gfx::ImagePtr imageFrom(cairo_surface_t* surface, double scale) {
+    if (!surface) return nullptr;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_t* probe = cairo_create(surface);
     cairo_clip_extents(probe, &x1, &y1, &x2, &y2);
@@ -347,6 +380,8 @@ gfx::ImagePtr pixels(EngineView& view) {
     cairo_surface_destroy(surface);
     return gfx::Image::fromPixels(width, height, std::move(data), scale);
 }
+
+} // namespace
 
 bool tapAt(EngineView& view, ui::Point p) {
     const auto result = view.evaluateNow(std::string(kTapScript) + "(" + std::to_string(p.x) + "," +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ Activity activity(EngineView& view);
 Content content(EngineView& view);
 // The visible page's pixels, at the viewport's scale; null when the engine has none.
 gfx::ImagePtr pixels(EngineView& view);
+
+// The same two without waiting: each completion comes when the page answers
+// (never, when it does not; not after the view is gone).
+void contentLater(EngineView& view, std::function<void(Content)> completion);
+void pixelsLater(EngineView& view, std::function<void(gfx::ImagePtr)> completion);
 
 // A finger's tap at `p`: the element there gets pointer, mouse and click
 // events and the focus when it takes one. False when no element is there.

@@ -171,6 +171,10 @@ void WKWebView::loadRequest(const net::HTTPRequest& request) {
         engine_->load(request);
         return;
     }
+    failWithoutEngine();
+}
+
+void WKWebView::failWithoutEngine() {
     std::weak_ptr<WKWebView> weak = weak_from_this();
     fnd::MainQueue::async([weak] {
         auto self = weak.lock();
@@ -180,7 +184,11 @@ void WKWebView::loadRequest(const net::HTTPRequest& request) {
 }
 
 void WKWebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
-    if (engine_) engine_->loadHTML(html, baseURL);
+    if (engine_) {
+        engine_->loadHTML(html, baseURL);
+        return;
+    }
+    failWithoutEngine();
 }
 
 void WKWebView::stopLoading() {

@@ -177,6 +177,8 @@ private:
 
     explicit WKWebView(WKWebViewConfiguration configuration);
     void attach();
+    // Where the engine cannot run, a load fails at once (on the next turn).
+    void failWithoutEngine();
     void syncContent();
     void post(const std::string& name, const nlohmann::json& body);
     void stateChanged();

@@ -1,10 +1,13 @@
 #include "platform/web/WebEngine.h"
 
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <algorithm>
 #include <string>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include <gtk/gtk.h>
@@ -63,6 +66,14 @@ bool hasDisplay() {
 
 } // namespace
 
+namespace {
+std::thread::id engineThread;
+}
+
+void WebEngine::checkThread() {
+    assert(engineThread == std::thread::id() || engineThread == std::this_thread::get_id());
+}
+
 WebEngine& WebEngine::shared() {
     // Lives to the end of the process: the toolkit cannot be shut down and
     // started again.
@@ -71,6 +82,7 @@ WebEngine& WebEngine::shared() {
 }
 
 void WebEngine::runEvents(const std::function<bool()>& done, double seconds) {
+    checkThread();
     bool expired = false;
     GSource* deadline = g_timeout_source_new(static_cast<guint>(std::max(1.0, seconds * 1000)));
     g_source_set_callback(
@@ -92,13 +104,15 @@ WebEngine::~WebEngine() = default;
 bool WebEngine::start() {
     if (started_) return true;
     if (failed_) return false;
+    engineThread = std::this_thread::get_id();
     const auto begin = std::chrono::steady_clock::now();
     if (!hasDisplay()) {
         display_ = std::make_unique<VirtualDisplay>();
         if (!display_->start()) {
-            error_ = display_->error();
+            error_ = "no display: " + display_->error() +
+                     "; set DISPLAY to a running X server, or install Xvfb (Debian package xvfb)";
             failed_ = true;
-            fnd::Log::write("[web] no display for the web engine: " + error_);
+            fnd::Log::write("[web] web pages cannot show: " + error_);
             return false;
         }
         setenv("DISPLAY", display_->name().c_str(), 1);
@@ -116,9 +130,11 @@ bool WebEngine::start() {
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     if (!gtk_init_check(nullptr, nullptr)) {
-        error_ = "the toolkit cannot open the display";
+        const char* display = std::getenv("DISPLAY");
+        error_ = std::string("the display ") + (display ? display : "") +
+                 " cannot be opened; set DISPLAY to a running X server, or unset it for a private Xvfb";
         failed_ = true;
-        fnd::Log::write("[web] " + error_);
+        fnd::Log::write("[web] web pages cannot show: " + error_);
         return false;
     }
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
@@ -127,8 +143,7 @@ bool WebEngine::start() {
     webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     if (extensionsDir_.empty()) extensionsDir_ = defaultExtensionsDirectory();
     webkit_web_context_set_web_extensions_directory(context_, extensionsDir_.c_str());
-    if (!sessionExtensionReady())
-        fnd::Log::write("[web] no web extension in " + extensionsDir_ + ": no page loads with session fields");
+    if (!sessionExtensionReady()) reportMissingExtension();
 
     auto loop = std::make_shared<fnd::RunLoop::ExternalLoop>();
     loop->dispatch = dispatchPending;
@@ -139,6 +154,16 @@ bool WebEngine::start() {
     started_ = true;
     startSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     return true;
+}
+
+void WebEngine::reportMissingExtension() {
+    // Once per folder: every service page fails the same way.
+    static std::vector<std::string> reported;
+    if (std::find(reported.begin(), reported.end(), extensionsDir_) != reported.end()) return;
+    reported.push_back(extensionsDir_);
+    fnd::Log::write("[web] no web extension in " + extensionsDir_ + ": service pages cannot load (" + kExtensionFile +
+                    " is built with the client into web-extensions/ beside it; HARVEST_WEB_EXTENSIONS_DIR names "
+                    "another folder)");
 }
 
 void WebEngine::setExtensionsDirectory(const std::string& dir) {

@@ -22,6 +22,10 @@ class WebEngine {
 public:
     static WebEngine& shared();
 
+    // Debug builds stop when the toolkit or the engine is touched off the
+    // thread that started the engine (the main one).
+    static void checkThread();
+
     // Turns the engine's events until done() holds or `seconds` of real
     // time are up (done() is asked before each turn).
     static void runEvents(const std::function<bool()>& done, double seconds);
@@ -43,6 +47,9 @@ public:
     void setExtensionsDirectory(const std::string& dir);
     const std::string& extensionsDirectory() const { return extensionsDir_; }
     bool sessionExtensionReady() const;
+    // Says once per folder, in the log, that the extension is missing there
+    // and how to get it.
+    void reportMissingExtension();
 
     // Live engine-backed views. A new view shares the page process of a live
     // one: no process to start when a page opens from another.

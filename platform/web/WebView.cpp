@@ -101,8 +101,8 @@ void WebView::attachEngine() {
 
 void WebView::failWithoutEngine(const std::string& url) {
     std::weak_ptr<WebView> weak = weak_from_this();
+    // Said once in the log when the engine failed to start.
     const std::string reason = "the web engine cannot run here: " + WebEngine::shared().error();
-    fnd::Log::write("[web] " + reason);
     fnd::MainQueue::async([weak, url, reason] {
         auto self = weak.lock();
         if (auto delegate = self ? self->delegate() : nullptr)

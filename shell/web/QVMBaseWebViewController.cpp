@@ -193,6 +193,11 @@ void QVMBaseWebViewController::webViewDidFinishLoad(web::WebView& web) {
 
 void QVMBaseWebViewController::didFailLoadWithError(web::WebView&, const fnd::Error& error) {
     if (error.code == web::kFrameLoadInterruptedByPolicyChange) return;
+    if (error.domain == web::kWebKitErrorDomain && error.code == web::kWebProcessTerminated) {
+        // The page is gone with its process: what it handed over answers nothing.
+        is208 = false;
+        BridgeObject::sharedBridge()->clearAll();
+    }
     std::weak_ptr<QVMBaseWebViewController> weak = webSelf();
     showLoadingStateView(1, webPageView()->frame(), [weak] {
         if (auto host = weak.lock()) host->reloadWithHeader();

@@ -25,6 +25,10 @@ void QVMHTMLViewController::viewDidLoad() {
     const ui::Rect frame(0, 0, screen.width, screen.height - 64);
     webView = web::WKWebView::create();
     addPageView(frame);
-    webView->loadHTMLString(url, "");
+    loadPage();
     navigationItem()->setTitle(kTitle);
+}
+
+void QVMHTMLViewController::loadPage() {
+    if (webView) webView->loadHTMLString(url, "");
 }

@@ -21,4 +21,7 @@ public:
     static std::string registerAgreementHTML();
 
     void viewDidLoad() override;
+
+protected:
+    void loadPage() override;
 };

@@ -85,6 +85,7 @@ std::shared_ptr<QVMWebPageView> QVMWKWebViewController::addPageView(const ui::Re
     auto page = QVMWebPageView::create(frame);
     if (webView) webView->setFrameSize(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
     view()->addSubview(page);
+    pageView_ = page;
     // The web view of the moment: a host that replaces it adds a new page view.
     std::weak_ptr<web::WKWebView> shown = webView;
     page->showEngine([shown]() -> web::EngineView* {
@@ -108,7 +109,7 @@ void QVMWKWebViewController::viewDidLoad() {
     addPageView(ui::Rect(0, 0, screen.width, screen.height))->setBackgroundColor(ext::colorWithHEX(kWebBackground));
     webView->setNavigationDelegate(std::weak_ptr<web::WKNavigationDelegate>(self));
     webView->setUIDelegate(std::weak_ptr<web::WKUIDelegate>(self));
-    webView->loadRequest(pageRequest());
+    QVMWKWebViewController::loadPage();
 
     std::weak_ptr<QVMWKWebViewController> weak = self;
     for (const char* keyPath : {"loading", "title", "estimatedProgress"}) {
@@ -116,6 +117,10 @@ void QVMWKWebViewController::viewDidLoad() {
             if (auto host = weak.lock()) host->observeValueForKeyPath(path);
         }));
     }
+}
+
+void QVMWKWebViewController::loadPage() {
+    if (webView) webView->loadRequest(pageRequest());
 }
 
 void QVMWKWebViewController::viewDidDisappear(bool animated) {
@@ -152,6 +157,7 @@ void QVMWKWebViewController::decidePolicyForNavigationResponse(
 
 void QVMWKWebViewController::didStartProvisionalNavigation(web::WKWebView&, const web::WKNavigation&) {
     fnd::logf("%s", __func__);
+    removeLoadingStateView();
 }
 
 void QVMWKWebViewController::didReceiveServerRedirectForProvisionalNavigation(web::WKWebView&,
@@ -168,8 +174,22 @@ void QVMWKWebViewController::didFinishNavigation(web::WKWebView&, const web::WKN
 }
 
 void QVMWKWebViewController::didFailProvisionalNavigation(web::WKWebView&, const web::WKNavigation&,
-                                                          const fnd::Error&) {
+                                                          const fnd::Error& error) {
     fnd::logf("%s", __func__);
+    showFailure(error);
+}
+
+void QVMWKWebViewController::didFailNavigation(web::WKWebView&, const web::WKNavigation&, const fnd::Error& error) {
+    showFailure(error);
+}
+
+void QVMWKWebViewController::showFailure(const fnd::Error& error) {
+    const bool ended = error.domain == web::kWebKitErrorDomain && error.code == web::kWebProcessTerminated;
+    if (!ended && webView && webView->engineView()) return;
+    std::weak_ptr<QVMWKWebViewController> weak = std::static_pointer_cast<QVMWKWebViewController>(self());
+    showLoadingStateView(1, pageView_ ? pageView_->frame() : view()->bounds(), [weak] {
+        if (auto host = weak.lock()) host->loadPage();
+    });
 }
 
 void QVMWKWebViewController::didReceiveScriptMessage(const web::WKScriptMessage& message) {

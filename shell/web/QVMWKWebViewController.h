@@ -66,6 +66,7 @@ public:
     void didCommitNavigation(web::WKWebView&, const web::WKNavigation&) override;
     void didFinishNavigation(web::WKWebView&, const web::WKNavigation&) override;
     void didFailProvisionalNavigation(web::WKWebView&, const web::WKNavigation&, const fnd::Error&) override;
+    void didFailNavigation(web::WKWebView&, const web::WKNavigation&, const fnd::Error&) override;
 
     void runJavaScriptAlertPanelWithMessage(web::WKWebView&, const std::string& message, const web::WKFrameInfo&,
                                             std::function<void()> completionHandler) override;
@@ -83,7 +84,14 @@ public:
 protected:
     // The web view's place in the view tree.
     std::shared_ptr<QVMWebPageView> addPageView(const ui::Rect& frame);
+    // Loads the host's page into webView (the retry of the error state too).
+    virtual void loadPage();
 
 private:
+    // Where the engine cannot run or the page's process ended, the page
+    // shows the network error with its retry; other failures only log.
+    void showFailure(const fnd::Error& error);
+
+    std::shared_ptr<QVMWebPageView> pageView_;
     std::vector<std::shared_ptr<web::WKObservation>> observations_;
 };

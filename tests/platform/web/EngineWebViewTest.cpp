@@ -745,6 +745,69 @@ TEST_F(EngineWebViewTest, ACookieAPageRemovesIsGoneForTheClientAndTheNextLoad) {
     store->deleteAllCookies();
 }
 
+TEST_F(EngineWebViewTest, TwoViewsLoadingAtOnceKeepTheCookiesEachPageSet) {
+    service->route("GET", "/m/t/set-a.html", [this](const svc::ServiceRequest& r) {
+        record(r);
+        auto reply = svc::ServiceReply::text("<title>甲</title>", "text/html;charset=UTF-8");
+        reply.headers.push_back({"Set-Cookie", "fromA=1; Path=/"});
+        return reply;
+    });
+    // B's document waits until A's page has set its cookie and A loads again.
+    service->route("GET", "/m/t/set-b.html", [this](const svc::ServiceRequest& r) {
+        record(r);
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return release; });
+        return svc::ServiceReply::text("<title>乙</title><script>document.cookie = 'fromB=2; path=/';</script>",
+                                       "text/html;charset=UTF-8");
+    });
+    auto store = onlyCookie("client", "0");
+    std::shared_ptr<web::WebView> a, b;
+    std::shared_ptr<Recorder> recA, recB;
+    std::tie(a, recA) = recordedView();
+    std::tie(b, recB) = recordedView();
+    ASSERT_TRUE(a->engineView() && b->engineView());
+    net::HTTPRequest request;
+    request.url = url("/m/t/set-a.html");
+    a->loadRequest(request);
+    request.url = url("/m/t/set-b.html");
+    b->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return recA->finished == 1; }));
+    // A hand-over right after the page set its cookie leaves it be.
+    request.url = url("/m/t/one.html");
+    a->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return recA->finished == 2; }));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(waitFor([&] { return recB->finished == 1; }));
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : store->cookies()) out.push_back(c.name + "=" + c.value);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> all = {"client=0", "fromA=1", "fromB=2"};
+    EXPECT_TRUE(waitFor([&] { return names() == all; })) << testing::PrintToString(names());
+    // Both pages' next requests carry all three.
+    request.url = url("/m/t/two.html");
+    a->loadRequest(request);
+    b->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return recA->finished == 3 && recB->finished == 2; }));
+    std::lock_guard lock(mutex);
+    for (const auto& s : seen) {
+        if (s.path != "/m/t/two.html") continue;
+        for (const char* cookie : {"client=0", "fromA=1", "fromB=2"})
+            EXPECT_NE(s.cookie.find(cookie), std::string::npos) << s.cookie;
+    }
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.path == "/m/t/two.html"; }), 2);
+    for (const auto& s : seen) {
+        if (s.path == "/m/t/one.html") EXPECT_NE(s.cookie.find("fromA=1"), std::string::npos) << "A's next load";
+    }
+    store->deleteAllCookies();
+}
+
 TEST_F(EngineWebViewTest, ScriptPanelsAreLoggedConfirmAnswersNoAndPromptNothing) {
     std::vector<std::string> lines;
     fnd::Log::setSink([&](const std::string& line) { lines.push_back(line); });

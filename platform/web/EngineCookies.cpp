@@ -1,0 +1,256 @@
+#include "platform/web/EngineCookies.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <webkit2/webkit2.h>
+
+#include "platform/net/CookieStore.h"
+#include "platform/web/WebEngine.h"
+#include "platform/web/extension/SessionScope.h"
+
+namespace web::cookies {
+
+namespace {
+
+WebKitCookieManager* manager() {
+    return webkit_website_data_manager_get_cookie_manager(
+        webkit_web_context_get_website_data_manager(WebEngine::shared().context()));
+}
+
+bool sameCookie(const net::Cookie& a, const net::Cookie& b) {
+    return a.name == b.name && a.domain == b.domain && a.path == b.path;
+}
+
+bool sameContent(const net::Cookie& a, const net::Cookie& b) {
+    return a.value == b.value && a.secure == b.secure && a.httpOnly == b.httpOnly;
+}
+
+// What the engine's store holds, as last handed over or seen there: the line
+// between what one side changed and what it left alone.
+std::vector<net::Cookie>& engineHolds() {
+    static std::vector<net::Cookie> cookies;
+    return cookies;
+}
+
+// Bumped by every hand-over that changes the engine's store: a look at the
+// store asked for before it is stale (the change's own signal follows).
+uint64_t& handOvers() {
+    static uint64_t count = 0;
+    return count;
+}
+
+std::vector<net::Cookie>::iterator findIn(std::vector<net::Cookie>& list, const net::Cookie& c) {
+    return std::find_if(list.begin(), list.end(), [&](const net::Cookie& o) { return sameCookie(o, c); });
+}
+
+// The cookies of a page request's own "Cookie" field. The engine's cookie
+// handling replaces that field with its store's cookies, so they go into its
+// store for the request's host, until the load commits; they never become the
+// client's.
+std::vector<net::Cookie>& requestCookies() {
+    static std::vector<net::Cookie> cookies;
+    return cookies;
+}
+// The origin they are for: cookies ignore ports, so a redirect to another
+// origin drops them before it is followed.
+std::string& requestCookiesOrigin() {
+    static std::string origin;
+    return origin;
+}
+
+bool isRequestCookie(const net::Cookie& c) {
+    for (const auto& r : requestCookies())
+        if (r.name == c.name && r.value == c.value && r.domain == c.domain) return true;
+    return false;
+}
+
+std::vector<net::Cookie> parseRequestCookies(const net::HTTPRequest& request) {
+    std::vector<net::Cookie> out;
+    const std::string field = request.headers.value("Cookie");
+    const bool allowed = !request.scope || !request.scope->covers("Cookie") ||
+                         (request.scope->allows && request.scope->allows(request.url));
+    const std::string host = hostOf(request.url);
+    if (field.empty() || !allowed || host.empty()) return out;
+    size_t start = 0;
+    while (start < field.size()) {
+        size_t end = field.find(';', start);
+        if (end == std::string::npos) end = field.size();
+        std::string pair = field.substr(start, end - start);
+        start = end + 1;
+        pair.erase(0, pair.find_first_not_of(' '));
+        const size_t eq = pair.find('=');
+        if (eq == std::string::npos || eq == 0) continue;
+        net::Cookie c;
+        c.name = pair.substr(0, eq);
+        c.value = pair.substr(eq + 1);
+        c.domain = host;
+        c.path = "/";
+        out.push_back(c);
+    }
+    return out;
+}
+
+SoupCookie* soupCookie(const net::Cookie& c) {
+    SoupCookie* cookie = soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(), -1);
+    soup_cookie_set_secure(cookie, c.secure);
+    soup_cookie_set_http_only(cookie, c.httpOnly);
+    if (!c.isSessionOnly()) {
+        GDateTime* expires = g_date_time_new_from_unix_utc(static_cast<gint64>(c.expires));
+        soup_cookie_set_expires(cookie, expires);
+        g_date_time_unref(expires);
+    }
+    return cookie;
+}
+
+net::Cookie cookieFrom(SoupCookie* cookie) {
+    net::Cookie c;
+    c.name = soup_cookie_get_name(cookie);
+    c.value = soup_cookie_get_value(cookie);
+    c.domain = soup_cookie_get_domain(cookie) ? soup_cookie_get_domain(cookie) : "";
+    c.path = soup_cookie_get_path(cookie) ? soup_cookie_get_path(cookie) : "/";
+    c.secure = soup_cookie_get_secure(cookie);
+    c.httpOnly = soup_cookie_get_http_only(cookie);
+    if (GDateTime* expires = soup_cookie_get_expires(cookie)) c.expires = static_cast<double>(g_date_time_to_unix(expires));
+    return c;
+}
+
+// Runs `then` once every change sent to the engine is done.
+struct Countdown {
+    size_t left;
+    std::function<void()> then;
+    static Countdown* of(size_t count, std::function<void()> then) { return new Countdown{count, std::move(then)}; }
+    static void done(gpointer data) {
+        auto* c = static_cast<Countdown*>(data);
+        if (--c->left > 0) return;
+        if (c->then) c->then();
+        delete c;
+    }
+};
+
+void add(const net::Cookie& c, Countdown* countdown) {
+    SoupCookie* cookie = soupCookie(c);
+    webkit_cookie_manager_add_cookie(
+        manager(), cookie, nullptr,
+        [](GObject* source, GAsyncResult* async, gpointer data) {
+            webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), async, nullptr);
+            Countdown::done(data);
+        },
+        countdown);
+    soup_cookie_free(cookie);
+}
+
+void remove(const net::Cookie& c, Countdown* countdown) {
+    // The store finds a cookie by its name, value and path within its domain.
+    SoupCookie* cookie = soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(), -1);
+    webkit_cookie_manager_delete_cookie(
+        manager(), cookie, nullptr,
+        [](GObject* source, GAsyncResult* async, gpointer data) {
+            webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(source), async, nullptr);
+            Countdown::done(data);
+        },
+        countdown);
+    soup_cookie_free(cookie);
+}
+
+// What a page changed in the engine's store, into the client's.
+void pull() {
+    webkit_cookie_manager_get_all_cookies(
+        manager(), nullptr,
+        [](GObject* source, GAsyncResult* async, gpointer asked) {
+            GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), async, nullptr);
+            if (GPOINTER_TO_SIZE(asked) != handOvers()) {
+                g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+                return;
+            }
+            auto store = net::CookieStore::shared();
+            auto& holds = engineHolds();
+            std::vector<net::Cookie> now;
+            for (GList* item = list; item; item = item->next) {
+                net::Cookie c = cookieFrom(static_cast<SoupCookie*>(item->data));
+                if (isRequestCookie(c)) continue;
+                // Unchanged by the page: the client's store stays as it is
+                // (it may have changed or removed it since).
+                auto was = findIn(holds, c);
+                if (was == holds.end() || !sameContent(*was, c)) store->setCookie(c);
+                now.push_back(std::move(c));
+            }
+            // Gone from the engine's store: a page removed it.
+            for (const auto& c : holds)
+                if (findIn(now, c) == now.end()) store->deleteCookie(c);
+            holds = std::move(now);
+            g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+        },
+        GSIZE_TO_POINTER(handOvers()));
+}
+
+} // namespace
+
+std::string hostOf(const std::string& url) {
+    GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!parsed) return {};
+    std::string host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+    g_uri_unref(parsed);
+    return host;
+}
+
+void handOver(const net::HTTPRequest& request, std::function<void()> then) {
+    auto& holds = engineHolds();
+    const std::vector<net::Cookie> client = net::CookieStore::shared()->cookies();
+    std::vector<net::Cookie> adds, removals;
+    for (const auto& c : client) {
+        auto held = findIn(holds, c);
+        if (held != holds.end() && sameContent(*held, c)) continue;
+        adds.push_back(c);
+        if (held != holds.end()) *held = c;
+        else holds.push_back(c);
+    }
+    for (auto it = holds.begin(); it != holds.end();) {
+        if (std::any_of(client.begin(), client.end(), [&](const net::Cookie& c) { return sameCookie(c, *it); })) {
+            ++it;
+            continue;
+        }
+        removals.push_back(*it);
+        it = holds.erase(it);
+    }
+    requestCookies() = parseRequestCookies(request);
+    if (!requestCookies().empty()) requestCookiesOrigin() = extension::SessionScope::originOf(request.url);
+    for (const auto& c : requestCookies()) adds.push_back(c);
+    if (adds.empty() && removals.empty()) {
+        then();
+        return;
+    }
+    // Sent in order on the engine's one channel to its store: a look at the
+    // store asked for later sees them.
+    ++handOvers();
+    auto* countdown = Countdown::of(adds.size() + removals.size(), std::move(then));
+    for (const auto& c : removals) remove(c, countdown);
+    for (const auto& c : adds) add(c, countdown);
+}
+
+bool requestCookiesLeave(const std::string& url) {
+    return !requestCookies().empty() && extension::SessionScope::originOf(url) != requestCookiesOrigin();
+}
+
+void dropRequestCookies(std::function<void()> then) {
+    if (requestCookies().empty()) {
+        if (then) then();
+        return;
+    }
+    ++handOvers();
+    auto* countdown = Countdown::of(requestCookies().size(), std::move(then));
+    for (const auto& c : requestCookies()) remove(c, countdown);
+}
+
+void watchEngine() {
+    static const bool watching = [] {
+        g_signal_connect(manager(), "changed", G_CALLBACK(+[](WebKitCookieManager*, gpointer) { pull(); }), nullptr);
+        return true;
+    }();
+    (void)watching;
+}
+
+} // namespace web::cookies

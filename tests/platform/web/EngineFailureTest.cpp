@@ -1,0 +1,158 @@
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Settings.h"
+#include "platform/net/CookieStore.h"
+#include "platform/testing/HarvestTest.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/web/EnginePageView.h"
+#include "platform/web/EngineView.h"
+#include "platform/web/WebEngine.h"
+#include "platform/web/WebView.h"
+#include "service/Service.h"
+#include "tests/platform/web/PageProcesses.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+struct Recorder : web::WebViewDelegate {
+    void webViewDidFinishLoad(web::WebView&) override { ++finished; }
+    void didFailLoadWithError(web::WebView&, const fnd::Error& e) override { errors.push_back(e); }
+    bool ended() const {
+        for (const auto& e : errors)
+            if (e.domain == web::kWebKitErrorDomain && e.code == web::kWebProcessTerminated) return true;
+        return false;
+    }
+    int finished = 0;
+    std::vector<fnd::Error> errors;
+};
+
+double secondsSince(Steady::time_point start) {
+    return std::chrono::duration<double>(Steady::now() - start).count();
+}
+
+} // namespace
+
+// A page whose process stops, dies or computes for long: the app keeps
+// answering within its bounds, and a dead page says so.
+class EngineFailureTest : public harness::HarvestTest {
+protected:
+    void SetUp() override {
+        HarvestTest::SetUp();
+        service = std::make_unique<svc::Service>();
+        service->route("GET", "/m/t/page.html", [](const svc::ServiceRequest&) {
+            return svc::ServiceReply::text("<html><head><title>页</title></head><body><p>正文</p></body></html>",
+                                           "text/html;charset=UTF-8");
+        });
+        ASSERT_TRUE(service->start());
+        window = ui::Window::create();
+        root = std::make_shared<ui::ViewController>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        web = web::WebView::create();
+        ASSERT_NE(web->engineView(), nullptr) << web::WebEngine::shared().error();
+        rec = std::make_shared<Recorder>();
+        web->setDelegate(rec);
+        std::weak_ptr<web::WebView> weak = web;
+        view = web::EnginePageView::create(ui::Rect(0, 64, 375, 603), [weak]() -> web::EngineView* {
+            auto w = weak.lock();
+            return w ? w->engineView() : nullptr;
+        });
+        root->view()->addSubview(view);
+    }
+    void TearDown() override {
+        // Nothing stays stopped past the test.
+        for (pid_t pid : stopped) kill(pid, SIGKILL);
+        root.reset();
+        window.reset();
+        view.reset();
+        web.reset();
+        service.reset();
+        HarvestTest::TearDown();
+    }
+
+    bool open() {
+        const int before = rec->finished;
+        net::HTTPRequest request;
+        request.url = service->plainBaseURL() + "/m/t/page.html";
+        web->loadRequest(request);
+        return waitFor([&] { return rec->finished > before && !web->isLoading(); }, 30);
+    }
+    // The one page process this test's page runs in.
+    pid_t pageProcess() {
+        const auto pids = harness::pageProcesses();
+        EXPECT_EQ(pids.size(), 1u);
+        return pids.empty() ? 0 : *pids.begin();
+    }
+
+    std::unique_ptr<svc::Service> service;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::ViewController> root;
+    std::shared_ptr<web::WebView> web;
+    std::shared_ptr<Recorder> rec;
+    std::shared_ptr<web::EnginePageView> view;
+    std::vector<pid_t> stopped;
+};
+
+TEST_F(EngineFailureTest, AStoppedPageProcessNeverHoldsTheAppAndIsEndedAfterTheLimit) {
+    fnd::Settings::shared()->set("web.unresponsiveSeconds", 2);
+    ASSERT_TRUE(open());
+    web::EnginePageView::settleShown();
+    ASSERT_TRUE(view->hasPixels());
+    const pid_t pid = pageProcess();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    stopped.push_back(pid);
+
+    // Settling and reading the screen give up within a command's bound and
+    // keep what the page showed.
+    const auto start = Steady::now();
+    web::EnginePageView::settleShown(10);
+    view->refresh(true);
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1 + 1"), "");
+    EXPECT_LT(secondsSince(start), 10.0);
+    EXPECT_TRUE(view->hasPixels()) << "the last pixels stay";
+    EXPECT_EQ(view->textStrings(), std::vector<std::string>{"正文"});
+
+    // Not answering past the limit ends the process; the view hears it.
+    ASSERT_TRUE(waitFor([&] { return rec->ended(); }, 60));
+    EXPECT_FALSE(web->isLoading());
+    // A new load brings a page back.
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(waitFor([&] { return web->title() == "页"; }));
+}
+
+TEST_F(EngineFailureTest, AKilledPageProcessFailsTheShownPageAndALoadBringsItBack) {
+    ASSERT_TRUE(open());
+    const pid_t pid = pageProcess();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return rec->ended(); }, 30));
+    EXPECT_EQ(rec->errors.size(), 1u);
+    EXPECT_EQ(rec->errors[0].userInfo["NSErrorFailingURLStringKey"], service->plainBaseURL() + "/m/t/page.html");
+    ASSERT_TRUE(open());
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.body.innerText"), "正文");
+}
+
+TEST_F(EngineFailureTest, ABusyPageNeverHoldsTheAppPastTheBound) {
+    ASSERT_TRUE(open());
+    web::EnginePageView::settleShown();
+    // The page computes for 7 s, longer than one wait for an answer.
+    web->engineView()->evaluate("var t = Date.now(); while (Date.now() - t < 7000) {} document.title = '醒';",
+                                nullptr);
+    const auto start = Steady::now();
+    web::EnginePageView::settleShown(10);
+    view->refresh(true);
+    web::EnginePageView::settleShown(10);
+    EXPECT_LT(secondsSince(start), 10.0);
+    // Once done it answers again and is not ended (the limit is far off).
+    ASSERT_TRUE(waitFor([&] { return web->engineView()->answering() && web->title() == "醒"; }, 30));
+    EXPECT_FALSE(rec->ended());
+    web::EnginePageView::settleShown();
+    EXPECT_EQ(view->textStrings(), std::vector<std::string>{"正文"});
+}

@@ -1,0 +1,67 @@
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "platform/testing/UIDriver.h"
+#include "platform/ui/BarButtonItem.h"
+#include "shell/web/QVMWebPageView.h"
+#include "shell/widgets/LoadingStateView.h"
+#include "tests/platform/web/PageProcesses.h"
+#include "tests/shell/web/WebHostFixture.h"
+
+namespace {
+
+// Ends every page process of the client, as a crash would.
+void killPageProcesses() {
+    const auto pids = harness::pageProcesses();
+    ASSERT_FALSE(pids.empty());
+    for (pid_t pid : pids) kill(pid, SIGKILL);
+}
+
+bool showsNetworkError(const std::shared_ptr<QVMBaseWebViewController>& host) {
+    return host->loadingStateView()->superview() != nullptr && host->loadingStateView()->loadingState() == 1;
+}
+
+} // namespace
+
+TEST_F(WebHostTest, ACrashedPageShowsTheNetworkErrorAndRetryLoadsItAgain) {
+    auto host = open(api("/m/demo/index.do"));
+    killPageProcesses();
+    ASSERT_TRUE(waitFor([&] { return showsNetworkError(host); }, 30));
+    EXPECT_EQ(host->loadingStateView()->frame(), host->webPageView()->frame());
+    ASSERT_TRUE(harness::UIDriver::tapText("网络错误"));
+    ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do"));
+    EXPECT_FALSE(host->loadingStateView()->superview());
+    EXPECT_EQ(requests("/m/demo/index.do").size(), 2u);
+    EXPECT_EQ(eval(host, "typeof QVMZoqApp"), "object") << "the bridge is back with the page";
+}
+
+TEST_F(WebHostTest, TheBackCallbackOfACrashedPageNoLongerHoldsBack) {
+    // With history (back steps) and without (back leaves the host).
+    for (bool history : {true, false}) {
+        const std::string page = "/m/demo/command.do?type=208&ret=false";
+        std::shared_ptr<QVMBaseWebViewController> host;
+        if (history) {
+            host = open(api("/m/demo/index.do"));
+            ASSERT_TRUE(follow(host, page));
+        } else {
+            host = open(api(page));
+        }
+        ASSERT_TRUE(waitFor([&] { return host->is208; }));
+        killPageProcesses();
+        ASSERT_TRUE(waitFor([&] { return showsNetworkError(host); }, 30)) << history;
+        EXPECT_FALSE(host->is208);
+        auto items = host->navigationItem()->leftBarButtonItems();
+        ASSERT_FALSE(items.empty());
+        EXPECT_TRUE(items.front()->sendAction());
+        if (history) {
+            ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do"));
+            EXPECT_FALSE(host->loadingStateView()->superview());
+        } else {
+            runFor(1);
+            EXPECT_EQ(stack(), std::vector<ui::ViewControllerPtr>{root});
+        }
+        nav->popToRootViewControllerAnimated(false);
+        runFor(1);
+    }
+}
