@@ -121,6 +121,8 @@ TradePasswordCheck Ledger::checkTradePassword(const std::string& userId, const s
         clearTradeFailures(userId);
         return TradePasswordCheck::Right;
     }
+    // No trade password yet: nothing to guess, so nothing counts toward the lock.
+    if (storedMD5.empty()) return TradePasswordCheck::Wrong;
     TradePasswordFailures& f = tradeFailures_[userId];
     if (++f.failures >= kTradePasswordTries) f.lockedUntil = now + kTradePasswordLockSeconds;
     noteTradeFailures(userId);

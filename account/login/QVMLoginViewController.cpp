@@ -383,7 +383,8 @@ void QVMLoginViewController::storeUserInfomation(const json& data) {
 
 void QVMLoginViewController::accountInfoReply(const json& reply, const std::optional<fnd::Error>& error) {
     if (error || !reply.is_object() || fnd::jsonInteger(reply, "retcode") != 0) {
-        QVMUser::sharedUser()->quitLogin();
+        // A refused session (-401) has logged out already.
+        if (QVMUser::sharedUser()->isLogin()) QVMUser::sharedUser()->quitLogin();
         showHudWithText("获取信息失败");
         return;
     }

@@ -196,7 +196,8 @@ void QVMRegisterStepThreeViewController::storeUser(const json& data) {
 
 void QVMRegisterStepThreeViewController::accountInfoReply(const json& reply, const std::optional<fnd::Error>& error) {
     if (error || !isRetcodeZero(reply)) {
-        QVMUser::sharedUser()->quitLogin();
+        // A refused session (-401) has logged out already.
+        if (QVMUser::sharedUser()->isLogin()) QVMUser::sharedUser()->quitLogin();
         popToRootViewController();
         return;
     }

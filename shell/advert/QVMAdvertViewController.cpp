@@ -157,7 +157,7 @@ void QVMAdvertViewController::viewDidLoad() {
     std::weak_ptr<QVMAdvertViewController> weak = std::static_pointer_cast<QVMAdvertViewController>(self());
 
     auto picture = adImageView();
-    picture->setImage(gfx::Image::fromFile(adImagePath()));  // unreadable: an empty screen for 5 s
+    picture->setImage(gfx::Image::fromFile(adImagePath()));  // checked whole before this screen is made
     picture->setUserInteractionEnabled(true);
     picture->addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer&) {
         if (auto screen = weak.lock()) screen->imageClick();
