@@ -92,7 +92,7 @@ void EnginePageView::refresh(bool withPixels) {
     // The page may have left its document while it answered.
     generation_ = generation;
     fetched_ = content_.valid;
-    stale_ = !withPixels || !fetched_ || !pixels || screen::documentGeneration(*e) != generation;
+    stale_ = !withPixels || !fetched_ || screen::documentGeneration(*e) != generation;
 }
 
 bool EnginePageView::tapPage(ui::Point p) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -338,19 +339,29 @@ gfx::ImagePtr pixels(EngineView& view) {
             if (surface) cairo_surface_destroy(surface);
         }
     };
+    WebKitWebView* webView = view.webView();
     auto call = std::make_shared<Call>();
-    view.snapshotSurface([call](cairo_surface_t* surface) {
-        call->surface = surface;
-        call->done = true;
-    });
+    GCancellable* cancellable = g_cancellable_new();
+    webkit_web_view_get_snapshot(
+        webView, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable,
+        [](GObject* source, GAsyncResult* async, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Call>> call(static_cast<std::shared_ptr<Call>*>(data));
+            (*call)->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), async, nullptr);
+            (*call)->done = true;
+        },
+        new std::shared_ptr<Call>(call));
     WebEngine::runEvents([&] { return call->done; }, kAnswerSeconds);
     if (!call->done) {
-        // Drawn from what the page gave last; asked again when the screen settles.
-        view.noteUnanswered();
-        return nullptr;
+        // A page that is drawing answers the cancellation at once; one that
+        // does not answer that either is drawn from what it gave last.
+        g_cancellable_cancel(cancellable);
+        WebEngine::runEvents([&] { return call->done; }, kAnswerSeconds);
+        if (!call->done) view.noteUnanswered();
     }
+    g_object_unref(cancellable);
+    if (!call->done) return nullptr;
     cairo_surface_t* surface = std::exchange(call->surface, nullptr);
-    return imageFrom(surface, std::max(1.0, webkit_web_view_get_zoom_level(view.webView())));
+    return imageFrom(surface, std::max(1.0, webkit_web_view_get_zoom_level(webView)));
 }
 
 namespace {

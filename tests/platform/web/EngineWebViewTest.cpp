@@ -29,6 +29,7 @@
 #include "platform/web/WebEngine.h"
 #include "platform/web/WebView.h"
 #include "service/Service.h"
+#include "tests/platform/web/PageProcesses.h"
 
 // The classic web view on the real engine, loading pages of the stand-in
 // over loopback (plain HTTP: the engine's trust store is not the client's).
@@ -134,19 +135,7 @@ struct Recorder : web::WebViewDelegate {
 };
 
 // Page processes of the engine, children of this process.
-int pageProcesses() {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.find("(WebKitWebProces") == std::string::npos) continue;
-        const auto close = line.rfind(')');
-        char state = 0;
-        long ppid = 0;
-        if (sscanf(line.c_str() + close + 2, "%c %ld", &state, &ppid) == 2 && ppid == getpid() && state != 'Z') ++count;
-    }
-    return count;
-}
+int pageProcesses() { return static_cast<int>(harness::pageProcesses().size()); }
 
 bool contains(const std::vector<std::string>& list, const std::string& part) {
     for (const auto& s : list)
