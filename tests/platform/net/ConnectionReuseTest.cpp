@@ -70,10 +70,12 @@ private:
         }
     }
 
-    // Waits for bytes up to the idle time, in slices so that stop is seen.
-    bool readable(int fd) {
+    // Waits for bytes up to the idle time, in slices so that stop is seen. A new
+    // connection waits for its first request as long as it takes: the keep-alive
+    // runs between requests only, and a busy machine may be slow to send the first.
+    bool readable(int fd, bool first) {
         const auto until = std::chrono::steady_clock::now() + idle_;
-        while (!stop_ && std::chrono::steady_clock::now() < until) {
+        while (!stop_ && (first || std::chrono::steady_clock::now() < until)) {
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 5) > 0) return true;
         }
@@ -83,7 +85,7 @@ private:
     void serve(int fd) {
         std::string buffer;
         for (int served = 0;; ++served) {
-            if (!readable(fd)) {
+            if (!readable(fd, served == 0)) {
                 // A request that came as the idle time ran out is closed unread:
                 // the race the client meets on a reused connection.
                 pollfd p{fd, POLLIN, 0};
