@@ -202,7 +202,9 @@ private:
     unsigned hangTimer_ = 0;
     // Hosts whose certificate this load already checked.
     std::set<std::string> tlsRetried_;
-    // A link aimed at a new window, allowed and now loading in this view.
+    // A link aimed at a new window, allowed, until the engine asks for the
+    // window; then what loads in this view in its place.
+    std::string newWindow_;
     std::string inPlace_;
     net::HTTPRequest pending_;
     net::HTTPRequest committed_;
