@@ -131,28 +131,31 @@ struct Countdown {
     }
 };
 
-void add(const net::Cookie& c, Countdown* countdown) {
-    SoupCookie* cookie = soupCookie(c);
-    webkit_cookie_manager_add_cookie(
-        manager(), cookie, nullptr,
-        [](GObject* source, GAsyncResult* async, gpointer data) {
-            webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), async, nullptr);
-            Countdown::done(data);
-        },
-        countdown);
-    soup_cookie_free(cookie);
-}
-
-void remove(const net::Cookie& c, Countdown* countdown) {
-    // The store finds a cookie by its name, value and path within its domain.
-    SoupCookie* cookie = soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(), -1);
-    webkit_cookie_manager_delete_cookie(
-        manager(), cookie, nullptr,
-        [](GObject* source, GAsyncResult* async, gpointer data) {
-            webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(source), async, nullptr);
-            Countdown::done(data);
-        },
-        countdown);
+// One cookie into the engine's store, or out of it; the countdown hears when
+// the store is done.
+void change(const net::Cookie& c, bool adding, Countdown* countdown) {
+    // The store finds a cookie to delete by its name, value and path within
+    // its domain.
+    SoupCookie* cookie = adding ? soupCookie(c)
+                                : soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(), -1);
+    struct Call {
+        bool adding;
+        Countdown* countdown;
+    };
+    auto finished = [](GObject* source, GAsyncResult* async, gpointer data) {
+        std::unique_ptr<Call> call(static_cast<Call*>(data));
+        auto* cookies = WEBKIT_COOKIE_MANAGER(source);
+        if (call->adding)
+            webkit_cookie_manager_add_cookie_finish(cookies, async, nullptr);
+        else
+            webkit_cookie_manager_delete_cookie_finish(cookies, async, nullptr);
+        Countdown::done(call->countdown);
+    };
+    auto* call = new Call{adding, countdown};
+    if (adding)
+        webkit_cookie_manager_add_cookie(manager(), cookie, nullptr, finished, call);
+    else
+        webkit_cookie_manager_delete_cookie(manager(), cookie, nullptr, finished, call);
     soup_cookie_free(cookie);
 }
 
@@ -227,8 +230,8 @@ void handOver(const net::HTTPRequest& request, std::function<void()> then) {
     // store asked for later sees them.
     ++handOvers();
     auto* countdown = Countdown::of(adds.size() + removals.size(), std::move(then));
-    for (const auto& c : removals) remove(c, countdown);
-    for (const auto& c : adds) add(c, countdown);
+    for (const auto& c : removals) change(c, false, countdown);
+    for (const auto& c : adds) change(c, true, countdown);
 }
 
 bool requestCookiesLeave(const std::string& url) {
@@ -242,7 +245,7 @@ void dropRequestCookies(std::function<void()> then) {
     }
     ++handOvers();
     auto* countdown = Countdown::of(requestCookies().size(), std::move(then));
-    for (const auto& c : requestCookies()) remove(c, countdown);
+    for (const auto& c : requestCookies()) change(c, false, countdown);
 }
 
 void watchEngine() {

@@ -99,7 +99,8 @@ bool EnginePageView::tapPage(ui::Point p) {
     EngineView* e = engine();
     if (!e) return false;
     stale_ = true;
-    return screen::tapAt(*e, p);
+    screen::tapAt(*e, p, fingerSent());
+    return true;
 }
 
 bool EnginePageView::typeIntoPage(const std::string& name, const std::string& text, bool replace) {
@@ -114,6 +115,17 @@ bool EnginePageView::scrollPage(double dy) {
     if (!e) return false;
     stale_ = true;
     return screen::scrollBy(*e, dy);
+}
+
+std::function<void()> EnginePageView::fingerSent() {
+    // Counted down when the engine lets go of the call: answered, failed or
+    // dropped with its view.
+    struct Sent {
+        std::shared_ptr<int> fingers;
+        explicit Sent(std::shared_ptr<int> f) : fingers(std::move(f)) { ++*fingers; }
+        ~Sent() { --*fingers; }
+    };
+    return [sent = std::make_shared<Sent>(fingers_)] {};
 }
 
 void EnginePageView::drawRect(gfx::Canvas& canvas, const ui::Rect& rect) {
@@ -136,7 +148,12 @@ void EnginePageView::touchesMoved(const ui::TouchList& touches, const ui::Event&
     const ui::Point p = touches.front()->locationInView(self());
     if (std::hypot(p.x - touchStart_.x, p.y - touchStart_.y) > kTapSlop) touchMoved_ = true;
     // The content follows the finger.
-    if (touchMoved_ && p.y != touchLast_.y) scrollPage(touchLast_.y - p.y);
+    if (touchMoved_ && p.y != touchLast_.y) {
+        if (EngineView* e = engine()) {
+            stale_ = true;
+            screen::scrollByLater(*e, touchLast_.y - p.y, fingerSent());
+        }
+    }
     touchLast_ = p;
 }
 
@@ -210,7 +227,9 @@ bool EnginePageView::settleShown(double cap) {
         screen::Activity activity;
         while (e) {
             activity = screen::activity(*e);
-            if ((!activity.loading && activity.pending <= 0) || Clock::now() >= deadline) break;
+            // A finger's action the page has not run yet counts as its work.
+            const bool busy = activity.loading || activity.pending > 0 || *page->fingers_ > 0;
+            if (!busy || Clock::now() >= deadline) break;
             acted = true;
             // Work the page hands to the app (bridge calls) runs meanwhile;
             // timers wait for the app's clock.

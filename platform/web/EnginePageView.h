@@ -41,7 +41,8 @@ public:
     // Fetches texts (and pixels when asked) from the engine now.
     void refresh(bool withPixels = true);
 
-    // A finger on the page at `p` (this view's coordinates).
+    // A finger on the page at `p` (this view's coordinates), sent without
+    // waiting; false when no page shows here.
     bool tapPage(ui::Point p);
     bool typeIntoPage(const std::string& name, const std::string& text, bool replace = false);
     bool scrollPage(double dy);
@@ -85,6 +86,10 @@ private:
     bool touchMoved_ = false;
     // An update asked and not answered yet.
     bool updating_ = false;
+    // Finger actions sent to the page and not run yet (fingerSent() gives
+    // the completion that holds one).
+    std::shared_ptr<int> fingers_ = std::make_shared<int>(0);
+    std::function<void()> fingerSent();
 };
 
 } // namespace web

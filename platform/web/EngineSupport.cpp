@@ -23,14 +23,17 @@ net::HTTPRequest requestFrom(WebKitURIRequest* request) {
     net::HTTPRequest out;
     out.url = webkit_uri_request_get_uri(request);
     if (const char* method = webkit_uri_request_get_http_method(request)) out.method = method;
-    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
-        soup_message_headers_foreach(
-            headers,
-            [](const char* name, const char* value, gpointer data) {
-                static_cast<net::HTTPHeaders*>(data)->add(name, value);
-            },
-            &out.headers);
-    }
+    out.headers = headersFrom(webkit_uri_request_get_http_headers(request));
+    return out;
+}
+
+net::HTTPHeaders headersFrom(SoupMessageHeaders* headers) {
+    net::HTTPHeaders out;
+    if (!headers) return out;
+    soup_message_headers_foreach(
+        headers,
+        [](const char* name, const char* value, gpointer data) { static_cast<net::HTTPHeaders*>(data)->add(name, value); },
+        &out);
     return out;
 }
 

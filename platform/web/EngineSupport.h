@@ -11,6 +11,8 @@ namespace web::engine {
 
 NavigationType navigationType(WebKitNavigationType type);
 net::HTTPRequest requestFrom(WebKitURIRequest* request);
+// Every field of `headers` (none when null), in order.
+net::HTTPHeaders headersFrom(SoupMessageHeaders* headers);
 
 // Whether `certificate` chains to the configured authority and names the host
 // of `uri`; if so it is allowed for that host from now on.

@@ -83,33 +83,50 @@ struct EngineView::Signals {
             return TRUE;
         }
         const bool allow = !self->client_.decide || self->client_.decide(request, kind);
-        if (allow && type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-            // No second window here: a link aimed at a new one opens in this view.
-            webkit_policy_decision_ignore(decision);
-            self->inPlace_ = request.url;
-            auto alive = self->alive_;
-            fnd::MainQueue::async([self, alive, url = request.url] {
-                if (*alive) webkit_web_view_load_uri(self->view_, url.c_str());
-            });
-            return TRUE;
-        }
+        // A link aimed at a new window goes on to the engine's `create`, decided.
+        if (allow && type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) self->newWindow_ = request.url;
         if (allow) {
             webkit_policy_decision_use(decision);
             return TRUE;
         }
         webkit_policy_decision_ignore(decision);
-        // The engine reports nothing for a navigation it never started.
+        refuse(self, request.url);
+        return TRUE;
+    }
+
+    // The engine reports nothing for a navigation it never started.
+    static void refuse(EngineView* self, const std::string& url) {
         self->refused_ = true;
         self->requested_ = false;
         auto alive = self->alive_;
-        const std::string url = request.url;
         fnd::MainQueue::async([self, alive, url] {
             if (!*alive) return;
             if (self->client_.didFail)
                 self->client_.didFail(fnd::Error(kWebKitErrorDomain, kFrameLoadInterruptedByPolicyChange,
                                                  "Frame load interrupted", {{"NSErrorFailingURLStringKey", url}}));
         });
-        return TRUE;
+    }
+
+    // A page asks for a new window (window.open, a link aimed at one). No
+    // second window here: the page opens in this view, as a new page the
+    // client allows. The WebKit-like view opens none.
+    static GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+        auto* self = static_cast<EngineView*>(data);
+        if (self->client_.decideLater) return nullptr;
+        const net::HTTPRequest request = engine::requestFrom(webkit_navigation_action_get_request(action));
+        const NavigationType kind = engine::navigationType(webkit_navigation_action_get_navigation_type(action));
+        // A link was asked already; a script's window.open is asked here.
+        const bool asked = std::exchange(self->newWindow_, std::string()) == request.url;
+        if (!asked && self->client_.decide && !self->client_.decide(request, kind)) {
+            refuse(self, request.url);
+            return nullptr;
+        }
+        self->inPlace_ = request.url;
+        auto alive = self->alive_;
+        fnd::MainQueue::async([self, alive, url = request.url] {
+            if (*alive) webkit_web_view_load_uri(self->view_, url.c_str());
+        });
+        return nullptr;
     }
 
     static void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -250,6 +267,7 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
 
     auto* self = view.get();
     g_signal_connect(view->view_, "decide-policy", G_CALLBACK(Signals::decidePolicy), self);
+    g_signal_connect(view->view_, "create", G_CALLBACK(Signals::create), self);
     g_signal_connect(view->view_, "load-changed", G_CALLBACK(Signals::loadChanged), self);
     g_signal_connect(view->view_, "load-failed", G_CALLBACK(Signals::loadFailed), self);
     g_signal_connect(view->view_, "load-failed-with-tls-errors", G_CALLBACK(Signals::tlsFailed), self);

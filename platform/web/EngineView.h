@@ -131,8 +131,10 @@ public:
     // the completion (main thread) says whether there were pixels.
     void snapshot(const std::string& path, std::function<void(bool)> completion);
     // The visible page's pixels as the engine draws them (null: none); the
-    // completion owns the surface. Never called once the view is gone.
-    void snapshotSurface(std::function<void(_cairo_surface*)> completion);
+    // completion owns the surface. Never called once the view is gone. A
+    // caller's `cancellable` ends the wait earlier (the completion then gets
+    // what the engine still gives, or null).
+    void snapshotSurface(std::function<void(_cairo_surface*)> completion, _GCancellable* cancellable = nullptr);
     // Notes a wait of the caller's on this page that ran out unanswered, and
     // an answer that came after all.
     void noteUnanswered();
@@ -200,7 +202,9 @@ private:
     unsigned hangTimer_ = 0;
     // Hosts whose certificate this load already checked.
     std::set<std::string> tlsRetried_;
-    // A link aimed at a new window, allowed and now loading in this view.
+    // A link aimed at a new window, allowed, until the engine asks for the
+    // window; then what loads in this view in its place.
+    std::string newWindow_;
     std::string inPlace_;
     net::HTTPRequest pending_;
     net::HTTPRequest committed_;

@@ -19,15 +19,10 @@ net::HTTPResponse responseFrom(WebKitURIResponse* response) {
     net::HTTPResponse out;
     out.url = out.finalURL = webkit_uri_response_get_uri(response) ? webkit_uri_response_get_uri(response) : "";
     out.statusCode = webkit_uri_response_get_status_code(response);
-    if (SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response)) {
-        soup_message_headers_foreach(
-            headers,
-            [](const char* name, const char* value, gpointer data) {
-                static_cast<net::HTTPHeaders*>(data)->add(name, value);
-            },
-            &out.headers);
-        if (const char* type = soup_message_headers_get_one(headers, "Content-Type")) out.setContentType(type);
-    }
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    out.headers = engine::headersFrom(headers);
+    if (const char* type = headers ? soup_message_headers_get_one(headers, "Content-Type") : nullptr)
+        out.setContentType(type);
     if (out.mimeType.empty() && webkit_uri_response_get_mime_type(response))
         out.mimeType = webkit_uri_response_get_mime_type(response);
     return out;

@@ -339,17 +339,14 @@ gfx::ImagePtr pixels(EngineView& view) {
             if (surface) cairo_surface_destroy(surface);
         }
     };
-    WebKitWebView* webView = view.webView();
     auto call = std::make_shared<Call>();
     GCancellable* cancellable = g_cancellable_new();
-    webkit_web_view_get_snapshot(
-        webView, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable,
-        [](GObject* source, GAsyncResult* async, gpointer data) {
-            std::unique_ptr<std::shared_ptr<Call>> call(static_cast<std::shared_ptr<Call>*>(data));
-            (*call)->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), async, nullptr);
-            (*call)->done = true;
+    view.snapshotSurface(
+        [call](cairo_surface_t* surface) {
+            call->surface = surface;
+            call->done = true;
         },
-        new std::shared_ptr<Call>(call));
+        cancellable);
     WebEngine::runEvents([&] { return call->done; }, kAnswerSeconds);
     if (!call->done) {
         // A page that is drawing answers the cancellation at once; one that
@@ -361,7 +358,7 @@ gfx::ImagePtr pixels(EngineView& view) {
     g_object_unref(cancellable);
     if (!call->done) return nullptr;
     cairo_surface_t* surface = std::exchange(call->surface, nullptr);
-    return imageFrom(surface, std::max(1.0, webkit_web_view_get_zoom_level(webView)));
+    return imageFrom(surface, std::max(1.0, webkit_web_view_get_zoom_level(view.webView())));
 }
 
 namespace {
@@ -394,11 +391,11 @@ gfx::ImagePtr imageFrom(cairo_surface_t* surface, double scale) {
 
 } // namespace
 
-bool tapAt(EngineView& view, ui::Point p) {
-    const auto result = view.evaluateNow(std::string(kTapScript) + "(" + std::to_string(p.x) + "," +
-                                             std::to_string(p.y) + ")",
-                                         kAnswerSeconds);
-    return !result.exception && result.text == "true";
+void tapAt(EngineView& view, ui::Point p, std::function<void()> taken) {
+    view.evaluate(std::string(kTapScript) + "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")",
+                  [taken = std::move(taken)](const EngineView::Result&) {
+                      if (taken) taken();
+                  });
 }
 
 bool typeInto(EngineView& view, const std::string& name, const std::string& text, bool replace) {
@@ -408,12 +405,24 @@ bool typeInto(EngineView& view, const std::string& name, const std::string& text
     return !result.exception && result.text == "ok";
 }
 
+namespace {
+
+std::string scrollScript(double dy) {
+    return "(function(){var y=window.scrollY;window.scrollBy({top:" + std::to_string(dy) +
+           ",left:0,behavior:'instant'});return window.scrollY!==y;})()";
+}
+
+} // namespace
+
 bool scrollBy(EngineView& view, double dy) {
-    const auto result = view.evaluateNow(
-        "(function(){var y=window.scrollY;window.scrollBy({top:" + std::to_string(dy) +
-            ",left:0,behavior:'instant'});return window.scrollY!==y;})()",
-        kAnswerSeconds);
+    const auto result = view.evaluateNow(scrollScript(dy), kAnswerSeconds);
     return !result.exception && result.text == "true";
+}
+
+void scrollByLater(EngineView& view, double dy, std::function<void()> taken) {
+    view.evaluate(scrollScript(dy), [taken = std::move(taken)](const EngineView::Result&) {
+        if (taken) taken();
+    });
 }
 
 } // namespace web::screen

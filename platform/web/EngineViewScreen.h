@@ -14,8 +14,9 @@ class EngineView;
 
 // What a page of the engine shows on screen and how a finger reaches it.
 // Positions are in the page's viewport (CSS pixels, which are the screen's
-// points: see setViewport). Each call waits on
-// the engine's events only, up to a few real seconds.
+// points: see setViewport). Each call that returns what the page says waits
+// on the engine's events only, up to a few real seconds: those serve a
+// script's commands, never a finger.
 namespace screen {
 
 // A text the page shows in its viewport: a text node, a button's value, an
@@ -74,15 +75,20 @@ void contentLater(EngineView& view, std::function<void(Content)> completion);
 void pixelsLater(EngineView& view, std::function<void(gfx::ImagePtr)> completion);
 
 // A finger's tap at `p`: the element there gets pointer, mouse and click
-// events and the focus when it takes one. False when no element is there.
-bool tapAt(EngineView& view, ui::Point p);
+// events and the focus when it takes one. Sent without waiting (a finger
+// never waits for the page); the page takes it before anything asked later.
+// `taken` comes once the page has run it (never, when it does not answer).
+void tapAt(EngineView& view, ui::Point p, std::function<void()> taken = nullptr);
 // Focuses the input known by `name` as a tap would and types `text` through
 // the page's editing, so its input events fire; with `replace` what the
 // input held is deleted first. False when none is known by that name or it
 // refuses the focus.
 bool typeInto(EngineView& view, const std::string& name, const std::string& text, bool replace = false);
-// Scrolls the page's document by `dy` points (positive: further down).
+// Scrolls the page's document by `dy` points (positive: further down);
+// waits for the page to say whether it moved (a script command's).
 bool scrollBy(EngineView& view, double dy);
+// The same sent without waiting: a finger's.
+void scrollByLater(EngineView& view, double dy, std::function<void()> taken = nullptr);
 
 } // namespace screen
 } // namespace web

@@ -117,7 +117,7 @@ void EngineView::snapshot(const std::string& path, std::function<void(bool)> com
     });
 }
 
-void EngineView::snapshotSurface(std::function<void(cairo_surface_t*)> completion) {
+void EngineView::snapshotSurface(std::function<void(cairo_surface_t*)> completion, GCancellable* cancellable) {
     WebEngine::checkThread();
     struct Call {
         std::function<void(cairo_surface_t*)> completion;
@@ -125,17 +125,21 @@ void EngineView::snapshotSurface(std::function<void(cairo_surface_t*)> completio
         std::shared_ptr<bool> alive;
     };
     webkit_web_view_get_snapshot(
-        view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable_,
+        view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable ? cancellable : cancellable_,
         [](GObject* source, GAsyncResult* async, gpointer data) {
             std::unique_ptr<Call> call(static_cast<Call*>(data));
             GError* error = nullptr;
             cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), async, &error);
-            if (*call->alive) call->view->noteAnswered();
+            if (!*call->alive) {
+                if (error) g_error_free(error);
+                if (surface) cairo_surface_destroy(surface);
+                return;
+            }
+            // A cancellation is the caller's, not the page's answer.
+            if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) call->view->noteAnswered();
             if (error) {
-                // Cancelled: the view is gone.
-                const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
                 g_error_free(error);
-                if (!cancelled && call->completion) call->completion(nullptr);
+                if (call->completion) call->completion(nullptr);
                 return;
             }
             if (call->completion) call->completion(surface);

@@ -64,37 +64,43 @@ void WebView::attachEngine() {
         }
         return allow;
     };
-    client.didStart = [weak] {
-        auto self = weak.lock();
-        if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidStartLoad(*self);
+    // The engine's events reach the delegate on a turn of their own, in
+    // order, never inside the engine's signal: a delegate may ask the page
+    // for something, which waits.
+    auto later = [weak](std::function<void(WebView&)> event) {
+        return [weak, event = std::move(event)] {
+            fnd::MainQueue::async([weak, event] {
+                if (auto self = weak.lock()) event(*self);
+            });
+        };
     };
-    client.didCommit = [weak] {
+    client.didStart = later([](WebView& self) {
+        if (auto delegate = self.delegate()) delegate->webViewDidStartLoad(self);
+    });
+    client.didCommit = later([](WebView& self) {
         // A new document: what the host put in the last one's context goes with it.
-        if (auto self = weak.lock()) self->engineContext_ = ScriptContext::create();
-    };
-    client.didFinish = [weak] {
-        auto self = weak.lock();
-        if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidFinishLoad(*self);
-    };
+        self.engineContext_ = ScriptContext::create();
+    });
+    client.didFinish = later([](WebView& self) {
+        if (auto delegate = self.delegate()) delegate->webViewDidFinishLoad(self);
+    });
     // The platform reported every frame's finished load.
-    client.didFinishFrame = [weak] {
-        auto self = weak.lock();
-        if (auto delegate = self ? self->delegate() : nullptr) delegate->webViewDidFinishLoad(*self);
-    };
+    client.didFinishFrame = client.didFinish;
     client.didFail = [weak](const fnd::Error& error) {
-        auto self = weak.lock();
-        if (auto delegate = self ? self->delegate() : nullptr) delegate->didFailLoadWithError(*self, error);
+        fnd::MainQueue::async([weak, error] {
+            auto self = weak.lock();
+            if (auto delegate = self ? self->delegate() : nullptr) delegate->didFailLoadWithError(*self, error);
+        });
     };
     client.scriptCall = [weak](const std::string& json) {
         if (auto self = weak.lock()) self->receiveScriptCall(json);
     };
-    client.stateChanged = [weak] {
-        auto self = weak.lock();
-        if (!self || !self->engine_) return;
-        self->engineURL_ = self->engine_->url();
-        self->engineTitle_ = self->engine_->title();
-        self->reportProgress(self->engine_->progress());
-    };
+    client.stateChanged = later([](WebView& self) {
+        if (!self.engine_) return;
+        self.engineURL_ = self.engine_->url();
+        self.engineTitle_ = self.engine_->title();
+        self.reportProgress(self.engine_->progress());
+    });
     engine_ = EngineView::create(std::move(client));
     if (engine_) g_signal_connect(engine_->webView(), "script-dialog", G_CALLBACK(scriptDialog), nullptr);
 }

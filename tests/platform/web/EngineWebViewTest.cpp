@@ -292,6 +292,20 @@ TEST_F(EngineWebViewTest, ALinkAimedAtANewWindowOpensInTheViewAskedOnce) {
     ASSERT_TRUE(waitFor([&] { return !rec->errors.empty(); }));
     EXPECT_EQ(rec->errors[0].code, web::kFrameLoadInterruptedByPolicyChange);
     EXPECT_EQ(view->currentURL(), url("/m/t/two.html"));
+
+    // A script's new window is asked as a page of its own and opens here too, or nowhere.
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused);
+        rec->refuse = refused ? "framed.html" : "";
+        rec->asked.clear();
+        const size_t errors = rec->errors.size();
+        const int finished = rec->finished;
+        view->stringByEvaluatingJavaScriptFromString("window.open('/m/t/framed.html')");
+        ASSERT_TRUE(waitFor([&] { return rec->errors.size() > errors || rec->finished > finished; }));
+        EXPECT_EQ(rec->asked.at(0), url("/m/t/framed.html"));
+        EXPECT_EQ(std::count(rec->asked.begin(), rec->asked.end(), url("/m/t/framed.html")), 1);
+        EXPECT_EQ(view->currentURL(), url(refused ? "/m/t/two.html" : "/m/t/framed.html"));
+    }
 }
 
 TEST_F(EngineWebViewTest, ErrorPagesFinishTimeOutsAndTransportFailuresFail) {
