@@ -27,6 +27,7 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "platform/web/EnginePageView.h"
 #include "platform/web/WebEngine.h"
 
 // Last: the X11 headers define macros that our headers' names would meet.
@@ -662,7 +663,17 @@ std::optional<Result> DesktopWindow::command(const std::vector<std::string>& w) 
         if (!v) v = UIDriver::findTappableByText(w[2]);
         if (!v) v = UIDriver::findByText(w[2]);
         if (!v) return Result{Result::Failed, "nothing visible shows \"" + w[2] + "\""};
-        const auto r = onScreen(v);
+        auto r = onScreen(v);
+        // On a page: where the page shows that text now.
+        if (auto page = std::dynamic_pointer_cast<web::EnginePageView>(v)) {
+            UIDriver::settlePages();
+            for (const auto& run : page->texts())
+                if (run.text.find(w[2]) != std::string::npos) {
+                    r = page->convertRectToView(run.rect, page->window());
+                    if (auto pw = page->window()) r.origin = {r.x() + pw->frame().x(), r.y() + pw->frame().y()};
+                    break;
+                }
+        }
         return answer(fmt(r.x()) + " " + fmt(r.y()) + " " + fmt(r.width()) + " " + fmt(r.height()));
     }
     if (sub == "nodes") {

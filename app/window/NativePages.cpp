@@ -169,6 +169,25 @@ struct NativePages::Handlers {
         return TRUE;
     }
     static void homeGone(GtkWidget*, gpointer data) { static_cast<Placed*>(data)->home = nullptr; }
+    // The toolkit cuts a window's input to its shape, not its drawing (and
+    // the engine draws past a clip): the engine draws aside, and only the
+    // shape of that goes out.
+    static gboolean draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+        const cairo_region_t* shape = static_cast<Placed*>(data)->shape;
+        if (!shape) return FALSE;
+        if (cairo_region_is_empty(shape)) return TRUE;
+        cairo_push_group(cr);
+        GTK_WIDGET_GET_CLASS(widget)->draw(widget, cr);
+        cairo_pop_group_to_source(cr);
+        for (int i = 0, n = cairo_region_num_rectangles(shape); i < n; ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(shape, i, &r);
+            cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        }
+        cairo_clip(cr);
+        cairo_paint(cr);
+        return TRUE;
+    }
 };
 
 namespace {
@@ -312,6 +331,7 @@ void NativePages::lay(Placed& p, const ui::Rect& where) {
         p.shape = entire ? nullptr : shape;
         if (entire) cairo_region_destroy(shape);
         gtk_widget_shape_combine_region(p.widget, p.shape);
+        gtk_widget_queue_draw(p.widget);
     }
     const bool live = !p.shape || !cairo_region_is_empty(p.shape);
     if (live != p.live) {
@@ -344,6 +364,7 @@ void NativePages::update() {
                 g_signal_connect(widget, "button-release-event", G_CALLBACK(Handlers::release), p.get()),
                 g_signal_connect(widget, "motion-notify-event", G_CALLBACK(Handlers::motion), p.get()),
                 g_signal_connect(widget, "context-menu", G_CALLBACK(Handlers::contextMenu), p.get()),
+                g_signal_connect(widget, "draw", G_CALLBACK(Handlers::draw), p.get()),
             };
             gtk_container_remove(GTK_CONTAINER(home), widget);
             gtk_fixed_put(GTK_FIXED(fixed_), widget, 0, 0);
