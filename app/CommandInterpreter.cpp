@@ -165,7 +165,21 @@ std::string topClassChain() {
 namespace {
 
 using Steady = std::chrono::steady_clock;
-constexpr auto kPageWait = std::chrono::seconds(10);
+
+// What a command waits at most for shown pages, in real seconds: 10, or
+// HARVEST_PAGE_SECONDS where a loaded test machine starts page processes slowly.
+Steady::duration pageWait() {
+    static const Steady::duration wait = [] {
+        double seconds = 10;
+        if (const char* v = std::getenv("HARVEST_PAGE_SECONDS"); v && *v) {
+            char* end = nullptr;
+            const double given = std::strtod(v, &end);
+            if (end && !*end && given > 0) seconds = given;
+        }
+        return std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
+    }();
+    return wait;
+}
 // While a command runs: when its waits for shown pages end.
 std::optional<Steady::time_point> commandDeadline;
 
@@ -220,7 +234,7 @@ void CommandInterpreter::settle() {
     };
     auto& loop = fnd::RunLoop::main();
     // Shown pages get 10 real seconds in all, per command; the app's clock stays.
-    const auto pagesDeadline = commandDeadline ? *commandDeadline : Steady::now() + kPageWait;
+    const auto pagesDeadline = commandDeadline ? *commandDeadline : Steady::now() + pageWait();
     for (int round = 0; round < 50; ++round) {
         loop.runUntilIdle();
         if (!busy()) {
@@ -301,7 +315,7 @@ Result CommandInterpreter::run(const std::string& line) {
         auto rest = line.substr(line.find("push", start) + 4);
         words = {"push", rest};
     }
-    commandDeadline = Steady::now() + kPageWait;
+    commandDeadline = Steady::now() + pageWait();
     Result result = dispatch(words);
     commandDeadline.reset();
     return result;
