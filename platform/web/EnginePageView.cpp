@@ -220,13 +220,21 @@ bool EnginePageView::settleShown(double cap) {
     bool acted = false;
     for (const auto& page : shownViews()) {
         EngineView* e = page->engine();
-        // A page that does not answer is drawn as it was; it is not waited for.
-        if (!e || !e->answering()) continue;
+        // A page that does not answer is drawn as it was; it is not waited for,
+        // unless it is loading: a page process that starts slowly on a busy
+        // machine is late to answer, not hung (the hang limit ends one that is).
+        auto waitable = [](EngineView* v) { return v && (v->answering() || v->isLoading()); };
+        if (!waitable(e)) continue;
         screen::watch(*e);
         page->syncSize();
         screen::Activity activity;
         while (e) {
-            activity = screen::activity(*e);
+            if (e->answering()) {
+                activity = screen::activity(*e);
+            } else {
+                activity = screen::Activity();
+                activity.loading = true;
+            }
             // A finger's action the page has not run yet counts as its work.
             const bool busy = activity.loading || activity.pending > 0 || *page->fingers_ > 0;
             if (!busy || Clock::now() >= deadline) break;
@@ -238,9 +246,9 @@ bool EnginePageView::settleShown(double cap) {
             bool turned = false;
             WebEngine::runEvents([&] { return std::exchange(turned, true); }, 0.02);
             e = page->engine();
-            if (e && !e->answering()) e = nullptr;
+            if (!waitable(e)) e = nullptr;
         }
-        if (!e) continue;
+        if (!e || !e->answering()) continue;
         if (page->stale_ || !page->current() || activity.changes < 0 || activity.changes != page->changes_) {
             page->refresh(true);
             page->changes_ = activity.changes;
