@@ -44,7 +44,10 @@ std::pair<int, std::string> runWithoutDisplay(const std::string& test) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
+        // Nor this run's sharding: the one test runs whichever shard this is.
+        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+            entry.rfind("GTEST_", 0) == 0)
+            continue;
         env.push_back(entry);
     }
     // A display that is named but not there.
