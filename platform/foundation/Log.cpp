@@ -206,6 +206,11 @@ void Log::setSink(std::function<void(const std::string&)> sink) {
     state().sink = std::move(sink);
 }
 
+bool Log::hasSink() {
+    std::lock_guard lock(state().mutex);
+    return static_cast<bool>(state().sink);
+}
+
 void logf(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);

@@ -22,6 +22,8 @@ public:
     static void clearSecrets();
     // Tests capture lines; nullptr restores stderr.
     static void setSink(std::function<void(const std::string&)> sink);
+    // Whether lines go to a sink rather than stderr.
+    static bool hasSink();
 };
 
 void logf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

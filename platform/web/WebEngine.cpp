@@ -3,6 +3,7 @@
 #include <cassert>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <string>
@@ -56,6 +57,13 @@ std::string defaultExtensionsDirectory() {
     if (n <= 0) return {};
     std::string path(exe, static_cast<size_t>(n));
     return path.substr(0, path.rfind('/')) + "/web-extensions";
+}
+
+// What the environment lacks for web pages: said in the log and on stderr,
+// where whoever started the program sees it even when the log goes to a file.
+void tell(const std::string& line) {
+    fnd::Log::write(line);
+    if (fnd::Log::hasSink()) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 bool hasDisplay() {
@@ -112,7 +120,7 @@ bool WebEngine::start() {
             error_ = "no display: " + display_->error() +
                      "; set DISPLAY to a running X server, or install Xvfb (Debian package xvfb)";
             failed_ = true;
-            fnd::Log::write("[web] web pages cannot show: " + error_);
+            tell("[web] web pages cannot show: " + error_);
             return false;
         }
         setenv("DISPLAY", display_->name().c_str(), 1);
@@ -134,7 +142,7 @@ bool WebEngine::start() {
         error_ = std::string("the display ") + (display ? display : "") +
                  " cannot be opened; set DISPLAY to a running X server, or unset it for a private Xvfb";
         failed_ = true;
-        fnd::Log::write("[web] web pages cannot show: " + error_);
+        tell("[web] web pages cannot show: " + error_);
         return false;
     }
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
@@ -161,7 +169,7 @@ void WebEngine::reportMissingExtension() {
     static std::vector<std::string> reported;
     if (std::find(reported.begin(), reported.end(), extensionsDir_) != reported.end()) return;
     reported.push_back(extensionsDir_);
-    fnd::Log::write("[web] no web extension in " + extensionsDir_ + ": service pages cannot load (" + kExtensionFile +
+    tell("[web] no web extension in " + extensionsDir_ + ": service pages cannot load (" + kExtensionFile +
                     " is built with the client into web-extensions/ beside it; HARVEST_WEB_EXTENSIONS_DIR names "
                     "another folder)");
 }
