@@ -78,6 +78,9 @@ TEST(CommandWords, QuotedTextsAndEscapes) {
     EXPECT_EQ(w, (std::vector<std::string>{"type", "登录名", "a \"b\" c\\d"}));
     ASSERT_TRUE(CommandInterpreter::tokenize("tap \"\"", w, error));
     EXPECT_EQ(w, (std::vector<std::string>{"tap", ""}));
+    // A comment after a command, as README writes them; a quoted "#" is text.
+    ASSERT_TRUE(CommandInterpreter::tokenize(R"(type "#1" "a # b"   # the name field)", w, error));
+    EXPECT_EQ(w, (std::vector<std::string>{"type", "#1", "a # b"}));
     EXPECT_FALSE(CommandInterpreter::tokenize("tap \"open", w, error));
 }
 
@@ -85,18 +88,22 @@ TEST_F(CommandInterpreterTest, DrivesTheTabsAndChecksWhatItSees) {
     EXPECT_EQ(run("tab 1"), Status::Failed); // not launched yet
     EXPECT_EQ(run("# a comment"), Status::Ok);
     EXPECT_EQ(run("launch"), Status::Ok);
-    EXPECT_EQ(run("expect \"首页\""), Status::Ok);
-    EXPECT_EQ(run("expect-not \"首页\""), Status::Failed);
     EXPECT_EQ(run("expect-request /app/collect"), Status::Ok);
     EXPECT_EQ(run("expect-request /app/collect"), Status::Failed); // the mark moved
-    // The new-install pop-over is coming in (dimming, its picture not shown
-    // yet: touches pass) and the coach mark takes the first tap; once shown
-    // whole the pop-over takes taps until it is closed; then the tabs answer.
-    EXPECT_EQ(run("tab 1"), Status::Failed);
     EXPECT_EQ(run("wait 1"), Status::Ok);
+    // The new-install pop-over covers the home tab and its coach mark: what
+    // it covers neither shows nor takes a tap, and a failed tap touches
+    // nothing (the coach mark is still there once the pop-over is closed).
+    EXPECT_EQ(run("expect \"首页\""), Status::Failed);
+    EXPECT_EQ(run("expect-not \"首页\""), Status::Ok);
     EXPECT_EQ(run("tab 1"), Status::Failed);
     EXPECT_EQ(run("tap-image \"ad_close\""), Status::Ok) << last_;
-    EXPECT_EQ(run("wait 1"), Status::Ok);
+    // The command ends with the pop-over's closing: no wait needed.
+    EXPECT_FALSE(harness::UIDriver::transitionRunning());
+    EXPECT_EQ(run("tab 1"), Status::Failed);
+    EXPECT_TRUE(harness::UIDriver::find<QVMShadeGuideView>());
+    EXPECT_EQ(run("tap-at 187 300"), Status::Ok);
+    EXPECT_EQ(run("expect \"首页\""), Status::Ok) << last_;
     EXPECT_EQ(run("tab 1"), Status::Ok) << last_;
     EXPECT_EQ(run("expect-screen QVMFinanceComponentViewController"), Status::Ok);
     EXPECT_EQ(run("expect-screen QVMBaseViewController"), Status::Ok); // a kind of
