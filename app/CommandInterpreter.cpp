@@ -167,9 +167,10 @@ namespace {
 using Steady = std::chrono::steady_clock;
 constexpr auto kPageWait = std::chrono::seconds(10);
 // The longest a command waits for screens and views still moving: the
-// platform's transitions and the app's fades take under a second; what
-// animates for good (a turning ring) is left running after it.
-constexpr double kTransitionWait = 1.0;
+// platform's transitions and the app's fades take under a second, a fade
+// and what it leads to (the launch advert's, then the pop-over's) under
+// two; what animates for good (a turning ring) is left running after it.
+constexpr double kTransitionWait = 2.0;
 // While a command runs: when its waits for shown pages end.
 std::optional<Steady::time_point> commandDeadline;
 
@@ -246,8 +247,13 @@ void CommandInterpreter::settleTransitions() {
     auto& loop = fnd::RunLoop::main();
     auto& clock = fnd::Clock::shared();
     if (!clock.isVirtual()) {
-        loop.runUntil([] { return !UIDriver::transitionRunning(); }, kTransitionWait);
-        settle();
+        // A move that ends in a request moves on when its reply comes.
+        const auto end = Steady::now() + std::chrono::duration<double>(kTransitionWait);
+        while (UIDriver::transitionRunning() && Steady::now() < end) {
+            loop.runUntil([] { return !UIDriver::transitionRunning(); },
+                          std::chrono::duration<double>(end - Steady::now()).count());
+            settle();
+        }
         return;
     }
     // Timer by timer, as a wait does, until nothing moves.

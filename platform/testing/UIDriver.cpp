@@ -348,9 +348,23 @@ bool clearContainer(const ViewPtr& v) {
 
 } // namespace
 
+bool UIDriver::coveringButton(const ViewPtr& hit, const ViewPtr& view) {
+    auto button = std::dynamic_pointer_cast<ui::Button>(hit);
+    auto holder = button ? button->superview() : nullptr;
+    return holder && view->isDescendantOfView(holder.get());
+}
+
 bool UIDriver::reachableAt(const ViewPtr& view, ui::Point inWindow) {
     auto hit = hitAt(view, inWindow);
-    return hit && (isOrHolds(hit, view) || drawnOver(view, hit) || clearContainer(hit));
+    if (!hit) return false;
+    if (isOrHolds(hit, view) || drawnOver(view, hit) || clearContainer(hit)) return true;
+    // A larger target that draws nothing over a caption (a band's button
+    // over its name): the caption shows through and a touch there is the band's.
+    auto button = std::dynamic_pointer_cast<ui::Button>(hit);
+    if (!button || !coveringButton(hit, view)) return false;
+    auto colour = button->backgroundColor();
+    return (!colour || colour->alpha() < 0.01) && button->currentTitle().empty() && !button->currentImage() &&
+           !button->currentBackgroundImage();
 }
 
 namespace {
@@ -400,8 +414,10 @@ bool UIDriver::transitionRunning() {
             if (animates(s)) return true;
         return false;
     };
+    // A window fading out already shows its end (no alpha) while it still
+    // takes the screen until its fade completes.
     for (auto& w : ui::Window::windows())
-        if (drawn(*w) && (moving(w->rootViewController()) || animates(w))) return true;
+        if (!w->isHidden() && (animates(w) || (drawn(*w) && moving(w->rootViewController())))) return true;
     return false;
 }
 
@@ -458,11 +474,8 @@ bool UIDriver::tap(const ViewPtr& view) {
 
 bool UIDriver::tapOrCoveringButton(const ViewPtr& view) {
     if (!isVisible(view)) return false;
-    return tapIf(view, centre(visibleRect(view)), [&](const ViewPtr& hit) {
-        if (isOrHolds(hit, view)) return true;
-        auto holder = hit->superview();
-        return std::dynamic_pointer_cast<ui::Button>(hit) && holder && view->isDescendantOfView(holder.get());
-    });
+    return tapIf(view, centre(visibleRect(view)),
+                 [&](const ViewPtr& hit) { return isOrHolds(hit, view) || coveringButton(hit, view); });
 }
 
 std::shared_ptr<ui::ScrollView> UIDriver::scrollViewFor(bool vertical) {

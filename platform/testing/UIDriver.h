@@ -54,7 +54,11 @@ public:
     // inside it or lies behind it (a label over a button lets the touch
     // through to the button), or is a plain view in front that draws
     // nothing.
+    // A button that draws nothing over a caption lets it show as well.
     static bool reachableAt(const ui::ViewPtr& view, ui::Point inWindow);
+    // Whether `hit` is a button laid over the view by what holds the view (a
+    // larger target over a picture or a caption, beside it in its holder).
+    static bool coveringButton(const ui::ViewPtr& hit, const ui::ViewPtr& view);
     // Whether a screen is coming or going (push, pop, presentation, tab
     // switch) or a view on a shown window animates.
     static bool transitionRunning();

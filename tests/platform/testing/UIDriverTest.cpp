@@ -248,6 +248,24 @@ TEST_F(UIDriverTest, ATextShownTwiceIsTappedWhereItShowsFirstInReadingOrder) {
     list->view()->addSubview(caption);
     EXPECT_TRUE(UIDriver::tapText("去看看"));
     EXPECT_EQ(taps, 1);
+
+    // A band's name under the band's own button that draws nothing shows
+    // through it, and a tap at it is the button's; a button that draws over
+    // the name hides it.
+    auto band = View::create(Rect(0, 460, 375, 60));
+    auto name = Label::create(Rect(10, 20, 120, 20));
+    name->setText("安享计划");
+    auto target = Button::create(band->bounds());
+    target->addTarget(nullptr, "", ControlEventTouchUpInside, [&taps] { ++taps; });
+    for (const ViewPtr& v : std::vector<ViewPtr>{name, target}) band->addSubview(v);
+    list->view()->addSubview(band);
+    ASSERT_NE(UIDriver::findByText("安享计划"), nullptr);
+    EXPECT_TRUE(UIDriver::tapText("安享计划"));
+    EXPECT_EQ(taps, 2);
+    target->setBackgroundColor(Color::fromHex(0xFF0000));
+    EXPECT_EQ(UIDriver::findByText("安享计划"), nullptr);
+    EXPECT_FALSE(UIDriver::tapText("安享计划"));
+    EXPECT_EQ(taps, 2);
 }
 
 TEST_F(UIDriverTest, WhatAViewInFrontTakesIsNotShownAndAFailedTapTouchesNothing) {
@@ -302,6 +320,16 @@ TEST_F(UIDriverTest, AScreenOnItsWayOutShowsNothingAndCountsAsATransition) {
     auto fading = View::create(Rect(0, 0, 10, 10));
     list->navigationController()->topViewController()->view()->addSubview(fading);
     View::animateWithDuration(0.25, [&] { fading->setAlpha(0.5); });
+    EXPECT_TRUE(UIDriver::transitionRunning());
+    runFor(0.25);
+    EXPECT_FALSE(UIDriver::transitionRunning());
+
+    // So does a window fading out, though it already shows no alpha.
+    auto front = Window::create();
+    front->setWindowLevel(window->windowLevel() + 1);
+    front->makeKeyAndVisible();
+    View::animateWithDuration(
+        0.25, [&] { front->setAlpha(0); }, [&](bool) { front->setHidden(true); });
     EXPECT_TRUE(UIDriver::transitionRunning());
     runFor(0.25);
     EXPECT_FALSE(UIDriver::transitionRunning());
