@@ -114,6 +114,11 @@ TEST_F(CommandInterpreterTest, DrivesTheTabsAndChecksWhatItSees) {
     EXPECT_EQ(last_, "handled\n");
     EXPECT_EQ(run("tap-image \"dh_my\""), Status::Ok);
     EXPECT_EQ(run("expect-screen QVMMineViewController"), Status::Ok);
+    // A tab's first screen has no back item: its left item is not one.
+    EXPECT_EQ(run("tap-at 187 300"), Status::Ok);  // the mine coach mark
+    EXPECT_EQ(run("back"), Status::Failed);
+    EXPECT_EQ(last_, "no back item is visible");
+    EXPECT_EQ(run("expect-screen QVMMineViewController"), Status::Ok) << last_;
     EXPECT_EQ(run("service sms 654321"), Status::Ok);
     EXPECT_EQ(run("service fail /mapi/user/userInfoOverview -403 2"), Status::Ok);
     EXPECT_EQ(run("service nonsense"), Status::Failed);
