@@ -343,7 +343,9 @@ namespace {
 // band laid over a text hides nothing of it.
 bool clearContainer(const ViewPtr& v) {
     auto colour = v->backgroundColor();
-    return typeid(*v) == typeid(ui::View) && (!colour || colour->alpha() < 0.01) && v->gestureRecognizers().empty();
+    const ui::View& plain = *v;
+    return typeid(plain) == typeid(ui::View) && (!colour || colour->alpha() < 0.01) &&
+           v->gestureRecognizers().empty();
 }
 
 } // namespace
