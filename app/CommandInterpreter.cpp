@@ -129,10 +129,10 @@ bool tapAt(ui::Point p) {
     return w && ui::TouchSequence::tap(w, {p.x - w->frame().x(), p.y - w->frame().y()});
 }
 
+// Shown as a tap would find it: reachable at its place, not on a screen leaving.
 bool anyTextContains(const std::string& text) {
-    for (auto& v : UIDriver::visibleViews())
-        for (auto& t : UIDriver::textsOf(v))
-            if (t.find(text) != std::string::npos) return true;
+    for (auto& shown : UIDriver::shownTexts())
+        if (shown.text.find(text) != std::string::npos) return true;
     return false;
 }
 
@@ -180,6 +180,11 @@ Steady::duration pageWait() {
     }();
     return wait;
 }
+// The longest a command waits for screens and views still moving: the
+// platform's transitions and the app's fades take under a second, a fade
+// and what it leads to (the launch advert's, then the pop-over's) under
+// two; what animates for good (a turning ring) is left running after it.
+constexpr double kTransitionWait = 2.0;
 // While a command runs: when its waits for shown pages end.
 std::optional<Steady::time_point> commandDeadline;
 
@@ -200,6 +205,8 @@ bool CommandInterpreter::tokenize(const std::string& line, std::vector<std::stri
             ++i;
             continue;
         }
+        // A "#" where a word would start begins a comment to the end of the line.
+        if (line[i] == '#') break;
         std::string word;
         if (line[i] == '"') {
             ++i;
@@ -248,6 +255,34 @@ void CommandInterpreter::settle() {
         }
         loop.runUntil([&] { return !busy(); }, 20.0);
     }
+}
+
+void CommandInterpreter::settleTransitions() {
+    auto& loop = fnd::RunLoop::main();
+    auto& clock = fnd::Clock::shared();
+    if (!clock.isVirtual()) {
+        // A move that ends in a request moves on when its reply comes.
+        const auto end = Steady::now() + std::chrono::duration<double>(kTransitionWait);
+        while (UIDriver::transitionRunning() && Steady::now() < end) {
+            loop.runUntil([] { return !UIDriver::transitionRunning(); },
+                          std::chrono::duration<double>(end - Steady::now()).count());
+            settle();
+        }
+        return;
+    }
+    // Timer by timer, as a wait does, until nothing moves.
+    const double end = clock.now() + kTransitionWait;
+    for (int step = 0; step < 10000 && UIDriver::transitionRunning(); ++step) {
+        const double next = loop.nextFireDate();
+        if (next < 0 || next > end) break;
+        loop.runFor(std::max(0.0, next - clock.now()));
+        settle();
+    }
+}
+
+void CommandInterpreter::settleCommand() {
+    settle();
+    settleTransitions();
 }
 
 void CommandInterpreter::advanceSettling(double seconds) {
@@ -339,7 +374,7 @@ Result CommandInterpreter::launch() {
     app->launch(nlohmann::json::object());
     launched_ = true;
     terminated_ = false;
-    settle();
+    settleCommand();
     return ok();
 }
 
@@ -359,7 +394,7 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         if (s > 0) {
             if (virtualClock_) advanceSettling(s);
             else fnd::RunLoop::main().runUntil([] { return false; }, s);
-            settle();
+            settleCommand();
         }
         return ok();
     }
@@ -370,13 +405,13 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
     }
     if (cmd == "snapshot") {
         if (!needs(2)) return usage("snapshot FILE");
-        settle();
+        settleCommand();
         return snapshotScreen(w[1]) ? ok() : failed("cannot write " + w[1]);
     }
     if (cmd == "expect-request") {
         if (!needs(2)) return usage("expect-request PATH");
         if (!host_) return failed("no service host");
-        settle();
+        settleCommand();
         std::string err;
         if (host_->receivedSinceLastCheck(w[1], err)) return ok();
         return failed(err.empty() ? "the service received no " + w[1] : err);
@@ -421,7 +456,7 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         else if (!UIDriver::typeIntoPage(w[1], "", true)) r = failed("no visible text field \"" + w[1] + "\"");
     } else if (cmd == "back") {
         if (!needs(1)) return usage("back");
-        if (!UIDriver::tapBarItem(true, 0)) r = failed("no back item is visible");
+        if (!UIDriver::tapBackItem()) r = failed("no back item is visible");
     } else if (cmd == "tab") {
         double i = -1;
         if (!needs(2) || !number(w[1], i) || i < 0 || i > 3) return usage("tab 0|1|2|3");
@@ -437,7 +472,7 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
             // The finger's way, as on a scroll view: up shows what is further down.
             const double way = page->bounds().height() * 0.6;
             if (!page->scrollPage(w[1] == "up" ? way : -way)) r = failed("the page does not scroll that way");
-            settle();
+            settleCommand();
             return r;
         }
         auto scroll = UIDriver::scrollViewFor(vertical);
@@ -466,18 +501,18 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         if (!UIDriver::tapAlertAction(w[1])) r = failed("no visible alert has a button \"" + w[1] + "\"");
     } else if (cmd == "expect" || cmd == "expect-not") {
         if (!needs(2)) return usage("expect \"TEXT\"");
-        settle();
+        settleCommand();
         bool shown = anyTextContains(w[1]);
         if (cmd == "expect" && !shown) return failed("expected \"" + w[1] + "\" on the screen");
         if (cmd == "expect-not" && shown) return failed("did not expect \"" + w[1] + "\" on the screen");
         return ok();
     } else if (cmd == "expect-badge" || cmd == "expect-no-badge") {
         if (!needs(2)) return usage("expect-badge \"IMAGE\"");
-        settle();
+        settleCommand();
         return expectBadge(w[1], cmd == "expect-badge");
     } else if (cmd == "expect-screen") {
         if (!needs(2)) return usage("expect-screen CLASS");
-        settle();
+        settleCommand();
         auto top = UIDriver::topViewController();
         for (auto c = top ? &top->objectClass() : nullptr; c; c = c->superclass())
             if (c->name() == w[1]) return ok();
@@ -491,7 +526,7 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
     } else if (cmd == "terminate") {
         if (!needs(1)) return usage("terminate");
         app->terminate();
-        settle();
+        settleCommand();
         terminated_ = true;
         return ok();
     } else if (cmd == "open-url") {
@@ -513,7 +548,7 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
     } else {
         return malformed("unknown command: " + cmd + " (try help)");
     }
-    settle();
+    settleCommand();
     return r;
 }
 

@@ -34,10 +34,16 @@ public:
     // Whether a line is a command (not blank, not a "#" comment).
     static bool isCommand(const std::string& line);
 
-    // Words of a line; double-quoted texts (with \" and \\) are one word.
+    // Words of a line; double-quoted texts (with \" and \\) are one word, and
+    // an unquoted "#" ends the line (a comment after the command).
     static bool tokenize(const std::string& line, std::vector<std::string>& words, std::string& error);
     // Runs the main loop until no request is in flight and nothing is due.
     static void settle();
+    // Runs the app until no screen comes or goes and no view animates (at
+    // most a second; on the virtual clock timer by timer, settling each step).
+    static void settleTransitions();
+    // What a command ends with: settled on requests, then on transitions.
+    static void settleCommand();
     // Advances the virtual clock, settling after each timer that falls due.
     static void advanceSettling(double seconds);
     // The visible screen as text.

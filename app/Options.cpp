@@ -6,7 +6,7 @@ namespace app {
 
 const char* Options::usage() {
     return "usage: harvest [--service URL [--ca FILE]] [--sandbox DIR] [--screen WxH] [--snapshots DIR]\n"
-           "               [--script FILE [--check-fit]] [--window [--scale 1|2]]\n"
+           "               [--script FILE [--check-fit]] [--window [--scale 1|2]] [--log]\n"
            "  --service URL    talk to a running stand-in service (default: start one on loopback)\n"
            "  --ca FILE        trust this CA certificate (PEM) for it, as harvest-service prints it;\n"
            "                   the setting \"net.trustedCAPath\" does the same\n"
@@ -23,6 +23,10 @@ const char* Options::usage() {
            "                   keyboard types; right button or Ctrl+B/N/K/S/Q for background,\n"
            "                   push, camera, snapshot, quit (a private display when none is set)\n"
            "  --scale 1|2      the window's pixels per point (default 2 where the desktop has room)\n"
+           "  --log            the system log (the app's debug lines, the embedded stand-in's\n"
+           "                   requests) goes to stderr as well; HARVEST_LOG=1 does the same.\n"
+           "                   Otherwise a terminal or window run keeps it in SANDBOX/Logs/harvest.log\n"
+           "                   (at most 4 MiB, then harvest.log.1) and a script run drops it\n"
            "Commands are read from the terminal otherwise (with --window too); type 'help' for the list.\n";
 }
 
@@ -33,6 +37,13 @@ std::string Options::defaultSandbox() {
     else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/share";
     else base = "/tmp";
     return base + "/harvest/sandbox";
+}
+
+std::string Options::logFile(const std::string& sandbox) { return sandbox + "/Logs/harvest.log"; }
+
+bool Options::logToStderr() const {
+    const char* env = std::getenv("HARVEST_LOG");
+    return log || (env && *env && std::string(env) != "0");
 }
 
 std::optional<Options> Options::parse(int argc, const char* const* argv, std::string& error) {
@@ -56,6 +67,7 @@ std::optional<Options> Options::parse(int argc, const char* const* argv, std::st
         else if (arg == "--snapshots") { if (!value(o.snapshots)) return std::nullopt; }
         else if (arg == "--check-fit") o.checkFit = true;
         else if (arg == "--window") o.window = true;
+        else if (arg == "--log") o.log = true;
         else if (arg == "--scale") {
             if (!value(v)) return std::nullopt;
             if (v != "1" && v != "2") {

@@ -15,6 +15,7 @@ struct Options {
     double screenWidth = 375, screenHeight = 667;
     bool checkFit = false;    // a script also checks that each screen it shows fits
     bool window = false;      // show the screen in a desktop window as well
+    bool log = false;         // the system log goes to stderr as well (also with HARVEST_LOG set)
     int scale = 0;            // the window's pixels per point; 0: 2 where the desktop has room
     bool help = false;
 
@@ -23,6 +24,10 @@ struct Options {
     static const char* usage();
     // $XDG_DATA_HOME/harvest/sandbox, else ~/.local/share/harvest/sandbox.
     static std::string defaultSandbox();
+    // Where an interactive run keeps the system log, in its sandbox.
+    static std::string logFile(const std::string& sandbox);
+    // --log, or HARVEST_LOG set in the environment.
+    bool logToStderr() const;
 };
 
 } // namespace app

@@ -11,6 +11,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Settings.h"
@@ -41,6 +42,14 @@ bool parseNumber(const std::string& text, long& out) {
 
 ServiceHost::ServiceHost() = default;
 ServiceHost::~ServiceHost() {
+    if (logger_.joinable()) {
+        {
+            std::lock_guard lock(loggerMutex_);
+            loggerStop_ = true;
+        }
+        loggerWake_.notify_all();
+        logger_.join();
+    }
     stopKeys_ = true;  // a script that never launched the app never needed the key
     if (keys_.valid()) keys_.wait();
     scripts_.reset();
@@ -155,16 +164,44 @@ std::string ServiceHost::admin(const std::vector<std::string>& args) {
     return kAdminUsage;
 }
 
+void ServiceHost::logRequests() {
+    if (!service_ || logger_.joinable()) return;
+    service_->state().requestsSince(logMark_);  // from now on
+    logger_ = std::thread([this] {
+        std::unique_lock lock(loggerMutex_);
+        while (!loggerWake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return loggerStop_; }))
+            writeRequestLog();
+        writeRequestLog();
+    });
+}
+
+void ServiceHost::writeRequestLog() {
+    for (const auto& r : service_->state().requestsSince(logMark_)) {
+        // The parameters hold the query's and the form's, in order.
+        std::string line = "harvest-service: " + r.method + " " + r.path;
+        std::string params;
+        for (const auto& [name, value] : r.params) params += (params.empty() ? "" : "&") + name + "=" + value;
+        if (!params.empty()) line += " " + params;
+        if (!r.files.empty()) line += " (" + std::to_string(r.files.size()) + " file(s))";
+        fnd::Log::write(line);
+    }
+}
+
 bool ServiceHost::receivedSinceLastCheck(const std::string& path, std::string& error) {
     if (!service_) {
         error = "expect-request needs the embedded stand-in";
         return false;
     }
-    bool found = false;
-    // Static files may be named with or without the static host's "/zoq".
-    for (const auto& r : service_->state().requestsSince(requestMark_))
-        if (r.path == path || r.path == "/zoq" + path) found = true;
-    return found;
+    // The mark moves past the first such request only, so checks written in
+    // the order the requests went out each find theirs. Static files may be
+    // named with or without the static host's "/zoq".
+    const auto newer = service_->state().requestsSince(requestMark_);
+    for (size_t i = 0; i < newer.size(); ++i) {
+        if (newer[i].path != path && newer[i].path != "/zoq" + path) continue;
+        requestMark_ -= newer.size() - 1 - i;
+        return true;
+    }
+    return false;
 }
 
 } // namespace app

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "service/ScriptPackageHost.h"
@@ -45,9 +48,14 @@ public:
     // [TIMES]", "delay PATH MS", "robo-switch JSON|none". An error text, or
     // "" when applied.
     std::string admin(const std::vector<std::string>& args);
-    // Whether the stand-in received a request for the path since the last
-    // check (every check moves the mark).
+    // Whether the stand-in received a request for the path after the one
+    // the last successful check found (a failed check moves the mark to the
+    // latest request).
     bool receivedSinceLastCheck(const std::string& path, std::string& error);
+    // The embedded stand-in's requests go to the log from now on, masked as
+    // its request log keeps them, a line each (written aside, the last ones
+    // when the host goes).
+    void logRequests();
 
 private:
     // The script packages' signing key, made aside while the rest runs.
@@ -59,6 +67,13 @@ private:
     std::string url_;
     std::string caFile_;
     uint64_t requestMark_ = 0;
+    // The request log's writer and its mark.
+    void writeRequestLog();
+    std::thread logger_;
+    std::mutex loggerMutex_;
+    std::condition_variable loggerWake_;
+    bool loggerStop_ = false;
+    uint64_t logMark_ = 0;
 };
 
 } // namespace app

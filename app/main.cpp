@@ -71,11 +71,14 @@ int main(int argc, char** argv) {
             fs::create_directories(sandbox, ec);  // kept: a later run is a second start
         }
         fnd::Clock::shared().useVirtual(fnd::Clock::kVirtualEpoch);
-        if (!std::getenv("HARVEST_LOG")) fnd::Log::setSink([](const std::string&) {});
+        fnd::Log::setDestination({}, options->logToStderr(), error);
     } else {
         if (sandbox.empty()) sandbox = app::Options::defaultSandbox();
         fs::create_directories(sandbox, ec);
         fnd::Clock::shared().useReal();
+        // The terminal shows the screen; the system log goes to a file, as on the phone.
+        if (!fnd::Log::setDestination(app::Options::logFile(sandbox), options->logToStderr(), error))
+            std::cerr << "harvest: " << error << "\n";
     }
     fnd::Sandbox::setHome(sandbox);
     addSamplePhoto();
@@ -89,10 +92,13 @@ int main(int argc, char** argv) {
             std::cerr << "harvest: " << error << "\n";
             return 1;
         }
+        if (!script || options->logToStderr()) host.logRequests();
         if (!script) {
             std::cout << "harvest: sandbox " << sandbox << "\n"
                       << "harvest: service " << host.apiBase() << (host.embedded() ? " (embedded stand-in)" : "")
-                      << "\n";
+                      << "\n"
+                      << "harvest: log " << app::Options::logFile(sandbox)
+                      << (options->logToStderr() ? " (and stderr)" : "") << "\n";
         }
         app::CommandInterpreter interpreter(&host, script);
         if (script) {

@@ -1,8 +1,11 @@
 #include "platform/foundation/Log.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -112,6 +115,53 @@ struct State {
     std::function<void(const std::string&)> sink;
 };
 
+// The program's own destination; kept across resets of the process state.
+struct Destination {
+    std::mutex mutex;
+    bool toStderr = true;
+    std::string path;
+    std::FILE* file = nullptr;
+    size_t bytes = 0;
+
+    bool open(std::string& error) {
+        file = std::fopen(path.c_str(), "a");
+        if (!file) {
+            error = "cannot open " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        std::setvbuf(file, nullptr, _IOLBF, 0);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        bytes = ec ? 0 : static_cast<size_t>(size);
+        return true;
+    }
+    void close() {
+        if (file) std::fclose(file);
+        file = nullptr;
+    }
+    void write(const std::string& line) {
+        if (toStderr) std::fprintf(stderr, "%s\n", line.c_str());
+        if (!file) return;
+        if (bytes > 0 && bytes + line.size() + 1 > Log::kFileLimit) {
+            close();
+            std::error_code ec;
+            std::filesystem::rename(path, path + ".1", ec);
+            std::string error;
+            if (!open(error)) {
+                toStderr = true;
+                return;
+            }
+        }
+        std::fprintf(file, "%s\n", line.c_str());
+        bytes += line.size() + 1;
+    }
+};
+
+Destination& destination() {
+    static Destination d;
+    return d;
+}
+
 State& state() {
     static State s;
     return s;
@@ -182,7 +232,23 @@ void Log::write(const std::string& line) {
         sink(clean);
         return;
     }
-    std::fprintf(stderr, "%s\n", clean.c_str());
+    auto& d = destination();
+    std::lock_guard lock(d.mutex);
+    d.write(clean);
+}
+
+bool Log::setDestination(const std::string& file, bool toStderr, std::string& error) {
+    auto& d = destination();
+    std::lock_guard lock(d.mutex);
+    d.close();
+    d.path = file;
+    d.toStderr = toStderr;
+    if (file.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    if (d.open(error)) return true;
+    d.toStderr = true;
+    return false;
 }
 
 void Log::addSecret(const std::string& value) {
@@ -206,9 +272,14 @@ void Log::setSink(std::function<void(const std::string&)> sink) {
     state().sink = std::move(sink);
 }
 
-bool Log::hasSink() {
-    std::lock_guard lock(state().mutex);
-    return static_cast<bool>(state().sink);
+bool Log::reachesStderr() {
+    {
+        std::lock_guard lock(state().mutex);
+        if (state().sink) return false;
+    }
+    auto& d = destination();
+    std::lock_guard lock(d.mutex);
+    return d.toStderr;
 }
 
 void logf(const char* fmt, ...) {

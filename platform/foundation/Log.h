@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -20,10 +21,18 @@ public:
     static void addSecret(const std::string& value);
     static void removeSecret(const std::string& value);
     static void clearSecrets();
-    // Tests capture lines; nullptr restores stderr.
+    // Tests capture lines; nullptr gives them back to the destination below.
     static void setSink(std::function<void(const std::string&)> sink);
-    // Whether lines go to a sink rather than stderr.
-    static bool hasSink();
+    // Whether the program's lines reach stderr (no sink takes them, and the
+    // destination includes stderr).
+    static bool reachesStderr();
+    // Where the program's lines go when no sink takes them: to a file (none
+    // when `file` is empty) and to stderr when `toStderr`. The file is kept
+    // under kFileLimit bytes: a full one becomes "<file>.1", replacing the
+    // one before, and a new one starts. False with the reason when the file
+    // cannot be opened; the lines then go to stderr. Until set, stderr.
+    static bool setDestination(const std::string& file, bool toStderr, std::string& error);
+    static constexpr size_t kFileLimit = 4 * 1024 * 1024;
 };
 
 void logf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

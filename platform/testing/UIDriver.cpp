@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <sstream>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
@@ -240,13 +243,198 @@ std::vector<std::string> UIDriver::textsOf(const ViewPtr& v) {
     return {};
 }
 
+namespace {
+
+// The front-most shown window whose frame holds the point of the screen: the
+// one a finger there touches.
+std::shared_ptr<ui::Window> windowAt(ui::Point screen) {
+    for (auto& w : windowsFrontFirst())
+        if (drawn(*w) && w->frame().contains(screen)) return w;
+    return nullptr;
+}
+
+// What a finger at the point of the view's window would touch; null when
+// another window is in front there, a dismissal holds touches or nothing
+// takes it.
+ViewPtr hitAt(const ViewPtr& view, ui::Point inWindow) {
+    auto window = view ? view->window() : nullptr;
+    if (!window || ui::ViewController::isDismissingAny()) return nullptr;
+    if (windowAt({inWindow.x + window->frame().x(), inWindow.y + window->frame().y()}) != window) return nullptr;
+    ui::Event probe(fnd::Clock::shared().now());
+    return window->hitTest(inWindow, &probe);
+}
+
+// The view and its ancestors, the root first.
+std::vector<const ui::View*> pathFromRoot(const ViewPtr& view) {
+    std::vector<const ui::View*> path;
+    for (auto v = view; v; v = v->superview()) path.push_back(v.get());
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+// Whether `a` is drawn over `b`, neither holding the other.
+bool drawnOver(const ViewPtr& a, const ViewPtr& b) {
+    const auto pa = pathFromRoot(a), pb = pathFromRoot(b);
+    size_t i = 0;
+    while (i < pa.size() && i < pb.size() && pa[i] == pb[i]) ++i;
+    if (i == 0 || i == pa.size() || i == pb.size()) return false;
+    const auto& siblings = pa[i - 1]->subviews();
+    auto at = [&](const ui::View* v) {
+        return std::find_if(siblings.begin(), siblings.end(), [v](const ViewPtr& s) { return s.get() == v; });
+    };
+    return at(pa[i]) > at(pb[i]);
+}
+
+bool isOrHolds(const ViewPtr& hit, const ViewPtr& view) {
+    return hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get());
+}
+
+// Whether the view belongs to a screen being popped, dismissed or switched away from.
+bool onScreenLeaving(const ViewPtr& view) {
+    for (auto v = view; v; v = v->superview()) {
+        auto vc = ui::ViewController::controllerOfView(v.get());
+        if (vc && (vc->appearance() == ui::ViewController::Appearance::Disappearing || vc->isBeingDismissed()))
+            return true;
+    }
+    return false;
+}
+
+ui::Point centre(const ui::Rect& r) { return {r.midX(), r.midY()}; }
+
+// The texts a visible view shows, each with its place in the window.
+std::vector<UIDriver::ShownText> placedTexts(const ViewPtr& v) {
+    std::vector<UIDriver::ShownText> out;
+    const ui::Rect shown = visibleRect(v);
+    if (auto page = std::dynamic_pointer_cast<web::EnginePageView>(v)) {
+        if (auto title = page->pageTitle(); !title.empty()) out.push_back({v, title, shown, {}});
+        for (auto& run : shownRuns(page)) out.push_back({v, run.text, run.rect, {}});
+        return out;
+    }
+    if (auto c = std::dynamic_pointer_cast<ui::SegmentedControl>(v)) {
+        for (size_t i = 0; i < c->numberOfSegments(); ++i) {
+            auto title = c->titleForSegmentAtIndex(i);
+            if (title.empty()) continue;
+            auto at = c->convertRectToView(c->segmentRect(i), nullptr).intersection(shown);
+            if (!at.isEmpty()) out.push_back({v, title, at, {}});
+        }
+        return out;
+    }
+    for (auto& t : UIDriver::textsOf(v)) out.push_back({v, t, shown, {}});
+    return out;
+}
+
+// Top to bottom, then left to right, on the screen.
+void sortInReadingOrder(std::vector<UIDriver::ShownText>& texts) {
+    auto onScreen = [](const UIDriver::ShownText& t) {
+        auto w = t.view->window();
+        return w ? ui::Point{t.rect.x() + w->frame().x(), t.rect.y() + w->frame().y()} : t.rect.origin;
+    };
+    std::stable_sort(texts.begin(), texts.end(), [&](const auto& a, const auto& b) {
+        const ui::Point pa = onScreen(a), pb = onScreen(b);
+        return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
+    });
+}
+
+} // namespace
+
+namespace {
+
+// A plain view that draws nothing and answers no touch itself: a layout
+// band laid over a text hides nothing of it.
+bool clearContainer(const ViewPtr& v) {
+    auto colour = v->backgroundColor();
+    const ui::View& plain = *v;
+    return typeid(plain) == typeid(ui::View) && (!colour || colour->alpha() < 0.01) &&
+           v->gestureRecognizers().empty();
+}
+
+} // namespace
+
+bool UIDriver::coveringButton(const ViewPtr& hit, const ViewPtr& view) {
+    auto button = std::dynamic_pointer_cast<ui::Button>(hit);
+    auto holder = button ? button->superview() : nullptr;
+    return holder && view->isDescendantOfView(holder.get());
+}
+
+bool UIDriver::reachableAt(const ViewPtr& view, ui::Point inWindow) {
+    auto hit = hitAt(view, inWindow);
+    if (!hit) return false;
+    if (isOrHolds(hit, view) || drawnOver(view, hit) || clearContainer(hit)) return true;
+    // A larger target that draws nothing over a caption (a band's button
+    // over its name): the caption shows through and a touch there is the band's.
+    auto button = std::dynamic_pointer_cast<ui::Button>(hit);
+    if (!button || !coveringButton(hit, view)) return false;
+    auto colour = button->backgroundColor();
+    return (!colour || colour->alpha() < 0.01) && button->currentTitle().empty() && !button->currentImage() &&
+           !button->currentBackgroundImage();
+}
+
+namespace {
+
+// Where a finger reaches the view within the rectangle: its middle, else the
+// middle of one of its halves (a text partly under a view in front).
+std::optional<ui::Point> reachablePoint(const ViewPtr& view, const ui::Rect& r) {
+    const double w = r.width() / 4, h = r.height() / 4;
+    const ui::Point m = centre(r);
+    for (ui::Point p : {m, ui::Point{m.x, m.y - h}, ui::Point{m.x, m.y + h}, ui::Point{m.x - w, m.y},
+                        ui::Point{m.x + w, m.y}})
+        if (UIDriver::reachableAt(view, p)) return p;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<UIDriver::ShownText> UIDriver::shownTexts() {
+    std::vector<ShownText> out;
+    for (auto& v : visibleViews()) {
+        if (onScreenLeaving(v)) continue;
+        for (auto& t : placedTexts(v)) {
+            auto at = reachablePoint(v, t.rect);
+            if (!at) continue;
+            t.at = *at;
+            out.push_back(std::move(t));
+        }
+    }
+    sortInReadingOrder(out);
+    return out;
+}
+
+bool UIDriver::transitionRunning() {
+    if (ui::ViewController::isDismissingAny()) return true;
+    std::function<bool(const std::shared_ptr<ui::ViewController>&)> moving = [&](const auto& vc) {
+        if (!vc) return false;
+        const auto a = vc->appearance();
+        if (a == ui::ViewController::Appearance::Appearing || a == ui::ViewController::Appearance::Disappearing)
+            return true;
+        for (auto& child : vc->childViewControllers())
+            if (moving(child)) return true;
+        return !vc->parentViewController() && moving(vc->presentedViewController());
+    };
+    std::function<bool(const ViewPtr&)> animates = [&](const ViewPtr& v) {
+        if (v->hasAnimations()) return true;
+        for (auto& s : v->subviews())
+            if (animates(s)) return true;
+        return false;
+    };
+    // A window fading out already shows its end (no alpha) while it still
+    // takes the screen until its fade completes.
+    for (auto& w : ui::Window::windows())
+        if (!w->isHidden() && (animates(w) || (drawn(*w) && moving(w->rootViewController())))) return true;
+    return false;
+}
+
 std::vector<ViewPtr> UIDriver::findAllByText(const std::string& text) {
     std::vector<ViewPtr> out;
-    for (auto& v : visibleViews()) {
-        auto texts = textsOf(v);
-        if (std::find(texts.begin(), texts.end(), text) != texts.end()) out.push_back(v);
-        else if (auto f = std::dynamic_pointer_cast<ui::TextField>(v); f && f->text() == text) out.push_back(v);
-    }
+    auto add = [&](const ViewPtr& v) {
+        if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+    };
+    for (auto& shown : shownTexts())
+        if (shown.text == text) add(shown.view);
+    // A secure field shows its text masked; it is still named by it.
+    for (auto& v : visibleViews())
+        if (auto f = std::dynamic_pointer_cast<ui::TextField>(v);
+            f && f->isSecureTextEntry() && f->text() == text && !onScreenLeaving(v) && reachablePoint(v, visibleRect(v)))
+            add(v);
     return out;
 }
 
@@ -268,31 +456,28 @@ std::vector<ViewPtr> UIDriver::findAllByClass(const fnd::ClassInfo& info) {
 
 namespace {
 
-// A tap at the view's visible centre: the view that took the touch, or null.
-ViewPtr tapAtCentre(const ViewPtr& view) {
-    if (!view || !UIDriver::isVisible(view)) return nullptr;
-    const ui::Rect r = visibleRect(view);
-    ui::TouchSequence seq(view->rootView());
-    if (!seq.begin({r.midX(), r.midY()})) return nullptr;
-    auto hit = seq.hitView();
+// A finger's tap at a point of the view's window, given only when the touch
+// would go to what `accepts` takes: a failed tap touches nothing.
+bool tapIf(const ViewPtr& view, ui::Point inWindow, const std::function<bool(const ViewPtr&)>& accepts) {
+    auto hit = hitAt(view, inWindow);
+    if (!hit || !accepts(hit)) return false;
+    ui::TouchSequence seq(view->window());
+    if (!seq.begin(inWindow)) return false;
     seq.end();
-    return hit;
-}
-
-bool isOrHolds(const ViewPtr& hit, const ViewPtr& view) {
-    return hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get());
+    return true;
 }
 
 } // namespace
 
 bool UIDriver::tap(const ViewPtr& view) {
-    auto hit = tapAtCentre(view);
-    return hit && isOrHolds(hit, view);
+    if (!isVisible(view)) return false;
+    return tapIf(view, centre(visibleRect(view)), [&](const ViewPtr& hit) { return isOrHolds(hit, view); });
 }
 
 bool UIDriver::tapOrCoveringButton(const ViewPtr& view) {
-    auto hit = tapAtCentre(view);
-    return hit && (isOrHolds(hit, view) || std::dynamic_pointer_cast<ui::Button>(hit) != nullptr);
+    if (!isVisible(view)) return false;
+    return tapIf(view, centre(visibleRect(view)),
+                 [&](const ViewPtr& hit) { return isOrHolds(hit, view) || coveringButton(hit, view); });
 }
 
 std::shared_ptr<ui::ScrollView> UIDriver::scrollViewFor(bool vertical) {
@@ -305,66 +490,55 @@ std::shared_ptr<ui::ScrollView> UIDriver::scrollViewFor(bool vertical) {
     return nullptr;
 }
 
-ViewPtr UIDriver::findTappableByText(const std::string& text) {
-    // A control or a cell's content before a plain label showing the same
-    // text (the button "登录" under the bar title "登录").
-    auto all = findAllByText(text);
-    // A page only when no native view shows the text.
-    std::vector<ViewPtr> pages;
-    std::erase_if(all, [&](const ViewPtr& v) {
-        if (!std::dynamic_pointer_cast<web::EnginePageView>(v)) return false;
-        pages.push_back(v);
-        return true;
-    });
-    if (all.empty()) return pages.empty() ? nullptr : pages.front();
-    for (auto& v : all) {
-        if (std::dynamic_pointer_cast<ui::Control>(v)) return v;
-        for (auto s = v->superview(); s; s = s->superview())
-            if (std::dynamic_pointer_cast<ui::TableViewCell>(s)) return v;
-    }
-    return all.empty() ? nullptr : all.front();
-}
-
 namespace {
 
-// A finger's tap at a point of the window holding `view`; true when the view
-// (or what it holds) takes it.
+// The shown text a tap on `text` goes to: a page only when no native view
+// shows it; a control or a cell's content before a plain label showing the
+// same text (the button "登录" under the bar title "登录"); the first in
+// reading order within each kind.
+std::optional<UIDriver::ShownText> tappableText(const std::string& text) {
+    std::vector<UIDriver::ShownText> natives, pages;
+    for (auto& shown : UIDriver::shownTexts()) {
+        if (shown.text != text) continue;
+        (std::dynamic_pointer_cast<web::EnginePageView>(shown.view) ? pages : natives).push_back(shown);
+    }
+    if (natives.empty()) return pages.empty() ? std::nullopt : std::optional(pages.front());
+    for (auto& shown : natives) {
+        if (std::dynamic_pointer_cast<ui::Control>(shown.view)) return shown;
+        for (auto s = shown.view->superview(); s; s = s->superview())
+            if (std::dynamic_pointer_cast<ui::TableViewCell>(s)) return shown;
+    }
+    return natives.front();
+}
+
+// A finger's tap at a point of the view's window, when the view is reachable there.
 bool tapAtPoint(const ViewPtr& view, ui::Point inWindow) {
-    ui::TouchSequence seq(view->rootView());
-    if (!seq.begin(inWindow)) return false;
-    auto hit = seq.hitView();
-    seq.end();
-    return hit && isOrHolds(hit, view);
+    return UIDriver::reachableAt(view, inWindow) && tapIf(view, inWindow, [](const ViewPtr&) { return true; });
 }
 
 bool tapPageText(const std::shared_ptr<web::EnginePageView>& page, const std::string& text) {
     // Where the text is now, not where it was when the screen settled.
     page->refresh(false);
-    for (auto& run : shownRuns(page))
-        if (run.text == text) return tapAtPoint(page, {run.rect.midX(), run.rect.midY()});
+    for (auto& run : shownRuns(page)) {
+        if (run.text != text) continue;
+        auto at = reachablePoint(page, run.rect);
+        return at && tapAtPoint(page, *at);
+    }
     return false;
 }
 
 } // namespace
 
+ViewPtr UIDriver::findTappableByText(const std::string& text) {
+    auto shown = tappableText(text);
+    return shown ? shown->view : nullptr;
+}
+
 bool UIDriver::tapText(const std::string& text) {
-    auto view = findTappableByText(text);
-    if (auto page = std::dynamic_pointer_cast<web::EnginePageView>(view)) return tapPageText(page, text);
-    auto control = std::dynamic_pointer_cast<ui::SegmentedControl>(view);
-    if (!control) return tap(view);
-    // A touch on the segment with that title.
-    for (size_t i = 0; i < control->numberOfSegments(); ++i) {
-        if (control->titleForSegmentAtIndex(i) != text) continue;
-        const ui::Rect segment = control->segmentRect(i);
-        auto root = control->rootView();
-        const ui::Point p = control->convertPointToView({segment.midX(), segment.midY()}, root);
-        ui::TouchSequence seq(root);
-        if (!seq.begin(p)) return false;
-        auto hit = seq.hitView();
-        seq.end();
-        return hit == view;
-    }
-    return false;
+    auto shown = tappableText(text);
+    if (!shown) return false;
+    if (auto page = std::dynamic_pointer_cast<web::EnginePageView>(shown->view)) return tapPageText(page, text);
+    return tapAtPoint(shown->view, shown->at);
 }
 
 bool UIDriver::type(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
@@ -433,6 +607,18 @@ bool UIDriver::tapBarItem(bool left, size_t index) {
         items = bar->rightItemViews();
     }
     return index < items.size() && tap(items[index]);
+}
+
+bool UIDriver::tapBackItem() {
+    auto bar = find<ui::NavigationBar>();
+    if (!bar) return false;
+    if (auto back = bar->backButton(); back && isVisible(back)) return tap(back);
+    for (auto& v : bar->leftItemViews()) {
+        auto b = std::dynamic_pointer_cast<ui::Button>(v);
+        auto image = b ? b->currentImage() : nullptr;
+        if (image && image->name() == "back" && isVisible(b)) return tap(b);
+    }
+    return false;
 }
 
 std::shared_ptr<ui::AlertController> UIDriver::visibleAlert() {
@@ -570,7 +756,7 @@ std::string UIDriver::run(const std::string& line) {
         drag(sv, {0, dy}, {0, vy});
         return "ok: offset " + fmt(sv->contentOffset().y) + "\n";
     }
-    if (cmd == "back") return yesNo(tapBarItem(true, 0), "back");
+    if (cmd == "back") return yesNo(tapBackItem(), "back");
     if (cmd == "wait") {
         fnd::RunLoop::main().runFor(std::atof(arg.c_str()));
         return "ok\n";

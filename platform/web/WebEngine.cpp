@@ -63,7 +63,7 @@ std::string defaultExtensionsDirectory() {
 // where whoever started the program sees it even when the log goes to a file.
 void tell(const std::string& line) {
     fnd::Log::write(line);
-    if (fnd::Log::hasSink()) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!fnd::Log::reachesStderr()) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 bool hasDisplay() {

@@ -78,6 +78,9 @@ TEST(CommandWords, QuotedTextsAndEscapes) {
     EXPECT_EQ(w, (std::vector<std::string>{"type", "登录名", "a \"b\" c\\d"}));
     ASSERT_TRUE(CommandInterpreter::tokenize("tap \"\"", w, error));
     EXPECT_EQ(w, (std::vector<std::string>{"tap", ""}));
+    // A comment after a command, as README writes them; a quoted "#" is text.
+    ASSERT_TRUE(CommandInterpreter::tokenize(R"(type "#1" "a # b"   # the name field)", w, error));
+    EXPECT_EQ(w, (std::vector<std::string>{"type", "#1", "a # b"}));
     EXPECT_FALSE(CommandInterpreter::tokenize("tap \"open", w, error));
 }
 
@@ -85,18 +88,24 @@ TEST_F(CommandInterpreterTest, DrivesTheTabsAndChecksWhatItSees) {
     EXPECT_EQ(run("tab 1"), Status::Failed); // not launched yet
     EXPECT_EQ(run("# a comment"), Status::Ok);
     EXPECT_EQ(run("launch"), Status::Ok);
-    EXPECT_EQ(run("expect \"首页\""), Status::Ok);
-    EXPECT_EQ(run("expect-not \"首页\""), Status::Failed);
-    EXPECT_EQ(run("expect-request /app/collect"), Status::Ok);
-    EXPECT_EQ(run("expect-request /app/collect"), Status::Failed); // the mark moved
-    // The new-install pop-over is coming in (dimming, its picture not shown
-    // yet: touches pass) and the coach mark takes the first tap; once shown
-    // whole the pop-over takes taps until it is closed; then the tabs answer.
-    EXPECT_EQ(run("tab 1"), Status::Failed);
+    // Each check finds the next such request after the one the last check
+    // found: a request asked for once is found once.
+    EXPECT_EQ(run("expect-request /xinge/openApp.jspa"), Status::Ok) << last_;
+    EXPECT_EQ(run("expect-request /xinge/openApp.jspa"), Status::Failed);
     EXPECT_EQ(run("wait 1"), Status::Ok);
+    // The new-install pop-over covers the home tab and its coach mark: what
+    // it covers neither shows nor takes a tap, and a failed tap touches
+    // nothing (the coach mark is still there once the pop-over is closed).
+    EXPECT_EQ(run("expect \"首页\""), Status::Failed);
+    EXPECT_EQ(run("expect-not \"首页\""), Status::Ok);
     EXPECT_EQ(run("tab 1"), Status::Failed);
     EXPECT_EQ(run("tap-image \"ad_close\""), Status::Ok) << last_;
-    EXPECT_EQ(run("wait 1"), Status::Ok);
+    // The command ends with the pop-over's closing: no wait needed.
+    EXPECT_FALSE(harness::UIDriver::transitionRunning());
+    EXPECT_EQ(run("tab 1"), Status::Failed);
+    EXPECT_TRUE(harness::UIDriver::find<QVMShadeGuideView>());
+    EXPECT_EQ(run("tap-at 187 300"), Status::Ok);
+    EXPECT_EQ(run("expect \"首页\""), Status::Ok) << last_;
     EXPECT_EQ(run("tab 1"), Status::Ok) << last_;
     EXPECT_EQ(run("expect-screen QVMFinanceComponentViewController"), Status::Ok);
     EXPECT_EQ(run("expect-screen QVMBaseViewController"), Status::Ok); // a kind of
@@ -105,6 +114,11 @@ TEST_F(CommandInterpreterTest, DrivesTheTabsAndChecksWhatItSees) {
     EXPECT_EQ(last_, "handled\n");
     EXPECT_EQ(run("tap-image \"dh_my\""), Status::Ok);
     EXPECT_EQ(run("expect-screen QVMMineViewController"), Status::Ok);
+    // A tab's first screen has no back item: its left item is not one.
+    EXPECT_EQ(run("tap-at 187 300"), Status::Ok);  // the mine coach mark
+    EXPECT_EQ(run("back"), Status::Failed);
+    EXPECT_EQ(last_, "no back item is visible");
+    EXPECT_EQ(run("expect-screen QVMMineViewController"), Status::Ok) << last_;
     EXPECT_EQ(run("service sms 654321"), Status::Ok);
     EXPECT_EQ(run("service fail /mapi/user/userInfoOverview -403 2"), Status::Ok);
     EXPECT_EQ(run("service nonsense"), Status::Failed);
@@ -126,14 +140,18 @@ TEST_F(CommandInterpreterTest, TerminateAndLaunchKeepTheSandbox) {
     EXPECT_EQ(run("terminate"), Status::Ok);
     EXPECT_EQ(run("tab 0"), Status::Failed);
     EXPECT_EQ(run("launch"), Status::Ok);
-    // The home coach mark was seen in the first run.
+    // A second start: the launch advert, then the returning user's pop-over,
+    // and no coach mark (the home one was seen in the first run).
+    EXPECT_EQ(run("expect \"我的\""), Status::Failed);
+    EXPECT_EQ(run("tap \"跳过\""), Status::Ok) << last_;
+    EXPECT_EQ(run("tap-image \"ad_close\""), Status::Ok) << last_;
     EXPECT_FALSE(harness::UIDriver::find<QVMShadeGuideView>());
-    EXPECT_EQ(run("expect \"我的\""), Status::Ok);
+    EXPECT_EQ(run("expect \"我的\""), Status::Ok) << last_;
 }
 
 TEST_F(CommandInterpreterTest, ScriptExitStatus) {
     std::string out;
-    EXPECT_EQ(runScript("launch\nexpect \"理财\"\n"), 0);
+    EXPECT_EQ(runScript("launch\nexpect-screen QVMZOQHomeViewController\n"), 0);
     EXPECT_EQ(runScript("expect \"没有这个\"\nlaunch\n", &out), 1);
     EXPECT_NE(out.find(":1: expect"), std::string::npos);
     EXPECT_EQ(runScript("wait forever\n", &out), 2);
@@ -143,7 +161,7 @@ TEST_F(CommandInterpreterTest, ScriptExitStatus) {
     // One snapshot per command: comments and blank lines take none.
     const std::string shots = sandbox() + "/shots";
     std::filesystem::create_directories(shots);
-    EXPECT_EQ(app::runScript(*interpreter_, script("# the tab bar\n\nwait 1\n  # done\nexpect \"理财\"\n"), os, shots), 0);
+    EXPECT_EQ(app::runScript(*interpreter_, script("# the home tab\n\nwait 1\n  # done\nexpect-screen QVMZOQHomeViewController\n"), os, shots), 0);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(shots)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());

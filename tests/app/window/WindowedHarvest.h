@@ -372,11 +372,16 @@ inline void toTheMineTab(WindowedHarvest& h) {
     // The advert takes touches until it has faded out.
     ASSERT_EQ(h.awaitGone("ZOQAirAdView"), "window: gone ZOQAirAdView") << h.tail();
     ASSERT_EQ(h.await("HomeShadeIcon1"), "window: shown HomeShadeIcon1") << h.tail();
-    ASSERT_TRUE(h.click("首页"));
+    // A coach mark covers the tabs and takes the first click, wherever it lands.
+    const auto onTheMark = [&h] {
+        return h.xdo({"mousemove", "--sync", std::to_string(187 * h.scale()), std::to_string(300 * h.scale()),
+                      "click", "1"});
+    };
+    ASSERT_TRUE(onTheMark());
     ASSERT_EQ(h.awaitGone("HomeShadeIcon1"), "window: gone HomeShadeIcon1") << h.tail();
     ASSERT_TRUE(h.click("我的"));
     ASSERT_EQ(h.await("MineShadeIcon"), "window: shown MineShadeIcon") << h.tail();
-    ASSERT_TRUE(h.click("我的"));
+    ASSERT_TRUE(onTheMark());
     ASSERT_EQ(h.awaitGone("MineShadeIcon"), "window: gone MineShadeIcon") << h.tail();
     ASSERT_EQ(h.await("登录/注册"), "window: shown 登录/注册") << h.tail();
 }

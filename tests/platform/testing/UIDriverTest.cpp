@@ -6,11 +6,14 @@
 
 #include "platform/testing/HarvestTest.h"
 #include "platform/testing/UIDriver.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
@@ -219,6 +222,142 @@ TEST_F(UIDriverTest, TextAnswersForTheTerminal) {
     EXPECT_EQ(UIDriver::run("back"), "ok: back\n");
     EXPECT_EQ(form->navigationController()->topViewController(), form);
     EXPECT_FALSE(UIDriver::tapBarItem(false));
+}
+
+TEST_F(UIDriverTest, ATextShownTwiceIsTappedWhereItShowsFirstInReadingOrder) {
+    // Two rows' buttons: the lower one is added last, so it is the front-most.
+    std::vector<int> bought;
+    for (int row : {0, 1}) {
+        auto b = Button::create(Rect(200, 300 - 100 * row, 100, 30));
+        b->setTitle("购买", ControlStateNormal);
+        b->addTarget(nullptr, "", ControlEventTouchUpInside, [&bought, row] { bought.push_back(row); });
+        list->view()->addSubview(b);
+    }
+    ASSERT_TRUE(UIDriver::tapText("购买"));
+    EXPECT_EQ(bought, std::vector<int>{1});  // the one at the top
+    ASSERT_EQ(UIDriver::findAllByText("购买").size(), 2u);
+    EXPECT_EQ(UIDriver::findAllByText("购买")[0]->frame().y(), 200);
+
+    // A label laid over a button lets the finger through to it.
+    int taps = 0;
+    auto under = Button::create(Rect(20, 400, 150, 40));
+    under->addTarget(nullptr, "", ControlEventTouchUpInside, [&taps] { ++taps; });
+    auto caption = Label::create(Rect(30, 410, 100, 20));
+    caption->setText("去看看");
+    list->view()->addSubview(under);
+    list->view()->addSubview(caption);
+    EXPECT_TRUE(UIDriver::tapText("去看看"));
+    EXPECT_EQ(taps, 1);
+
+    // A band's name under the band's own button that draws nothing shows
+    // through it, and a tap at it is the button's; a button that draws over
+    // the name hides it.
+    auto band = View::create(Rect(0, 460, 375, 60));
+    auto name = Label::create(Rect(10, 20, 120, 20));
+    name->setText("安享计划");
+    auto target = Button::create(band->bounds());
+    target->addTarget(nullptr, "", ControlEventTouchUpInside, [&taps] { ++taps; });
+    for (const ViewPtr& v : std::vector<ViewPtr>{name, target}) band->addSubview(v);
+    list->view()->addSubview(band);
+    ASSERT_NE(UIDriver::findByText("安享计划"), nullptr);
+    EXPECT_TRUE(UIDriver::tapText("安享计划"));
+    EXPECT_EQ(taps, 2);
+    target->setBackgroundColor(Color::fromHex(0xFF0000));
+    EXPECT_EQ(UIDriver::findByText("安享计划"), nullptr);
+    EXPECT_FALSE(UIDriver::tapText("安享计划"));
+    EXPECT_EQ(taps, 2);
+}
+
+TEST_F(UIDriverTest, WhatAViewInFrontTakesIsNotShownAndAFailedTapTouchesNothing) {
+    int shown = 0, covered = 0;
+    auto button = Button::create(Rect(20, 200, 300, 44));
+    button->setTitle("登录/注册", ControlStateNormal);
+    button->addTarget(nullptr, "", ControlEventTouchUpInside, [&shown] { ++shown; });
+    list->view()->addSubview(button);
+    // A dimming advert over the whole screen, tabs included, that opens a page when touched.
+    auto advert = View::create(window->bounds());
+    advert->setBackgroundColor(Color(0, 0, 0, 0.5));
+    advert->addGestureRecognizer(TapGestureRecognizer::create([&](GestureRecognizer&) { ++covered; }));
+    tabs->view()->addSubview(advert);
+
+    EXPECT_TRUE(UIDriver::isVisible(button));  // drawn, under the dimming
+    EXPECT_TRUE(UIDriver::findAllByText("登录/注册").empty());
+    for (auto& shown : UIDriver::shownTexts()) EXPECT_NE(shown.text, "我的");
+    EXPECT_FALSE(UIDriver::tapText("登录/注册"));
+    EXPECT_FALSE(UIDriver::tap(button));
+    EXPECT_FALSE(UIDriver::tapOrCoveringButton(button));
+    EXPECT_EQ(UIDriver::run("tap 登录/注册"), "failed: tap 登录/注册\n");
+    EXPECT_EQ(covered, 0);
+    EXPECT_EQ(shown, 0);
+
+    advert->removeFromSuperview();
+    EXPECT_TRUE(UIDriver::tapText("登录/注册"));
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(UIDriverTest, AScreenOnItsWayOutShowsNothingAndCountsAsATransition) {
+    auto form = std::make_shared<FormScreen>();
+    list->presentViewController(form, false);
+    ASSERT_NE(UIDriver::findByText("登录"), nullptr);
+    EXPECT_FALSE(UIDriver::transitionRunning());
+    form->dismissViewControllerAnimated(true);
+    EXPECT_TRUE(UIDriver::transitionRunning());
+    EXPECT_EQ(UIDriver::findByText("登录"), nullptr);
+    EXPECT_FALSE(UIDriver::tapText("基金 1"));  // touches wait for the dismissal
+    runFor(kModalTransitionDuration);
+    EXPECT_FALSE(UIDriver::transitionRunning());
+    EXPECT_NE(UIDriver::findByText("基金 1"), nullptr);
+
+    // A push: the list leaves while the pushed screen comes.
+    list->navigationController()->pushViewController(std::make_shared<FormScreen>(), true);
+    EXPECT_TRUE(UIDriver::transitionRunning());
+    EXPECT_EQ(UIDriver::findByText("基金 1"), nullptr);
+    runFor(kPushTransitionDuration);
+    EXPECT_FALSE(UIDriver::transitionRunning());
+    EXPECT_NE(UIDriver::findByText("登录"), nullptr);
+
+    // A view animating counts until its animation ends.
+    auto fading = View::create(Rect(0, 0, 10, 10));
+    list->navigationController()->topViewController()->view()->addSubview(fading);
+    View::animateWithDuration(0.25, [&] { fading->setAlpha(0.5); });
+    EXPECT_TRUE(UIDriver::transitionRunning());
+    runFor(0.25);
+    EXPECT_FALSE(UIDriver::transitionRunning());
+
+    // So does a window fading out, though it already shows no alpha.
+    auto front = Window::create();
+    front->setWindowLevel(window->windowLevel() + 1);
+    front->makeKeyAndVisible();
+    View::animateWithDuration(
+        0.25, [&] { front->setAlpha(0); }, [&](bool) { front->setHidden(true); });
+    EXPECT_TRUE(UIDriver::transitionRunning());
+    runFor(0.25);
+    EXPECT_FALSE(UIDriver::transitionRunning());
+}
+
+TEST_F(UIDriverTest, BackTapsOnlyABackItem) {
+    int more = 0;
+    list->navigationItem()->setLeftBarButtonItem(BarButtonItem::initWithTitle(
+        "更多", BarButtonItemStyle::Plain, nullptr, "more", [&more](BarButtonItem&) { ++more; }));
+    EXPECT_FALSE(UIDriver::tapBackItem());
+    EXPECT_EQ(UIDriver::run("back"), "failed: back\n");
+    EXPECT_EQ(more, 0);
+
+    // The bar's own back button, or a left item showing the "back" picture.
+    auto nav = list->navigationController();
+    nav->pushViewController(std::make_shared<FormScreen>(), false);
+    EXPECT_TRUE(UIDriver::tapBackItem());
+    runFor(1);
+    EXPECT_EQ(nav->topViewController(), list);
+    auto form = std::make_shared<FormScreen>();
+    form->navigationItem()->setHidesBackButton(true);
+    form->navigationItem()->setLeftBarButtonItem(BarButtonItem::initWithImage(
+        gfx::Image::named("back"), BarButtonItemStyle::Plain, nullptr, "back",
+        [nav](BarButtonItem&) { nav->popViewControllerAnimated(false); }));
+    nav->pushViewController(form, false);
+    EXPECT_TRUE(UIDriver::tapBackItem());
+    EXPECT_EQ(nav->topViewController(), list);
+    EXPECT_EQ(more, 0);
 }
 
 } // namespace

@@ -439,11 +439,13 @@ TEST_F(HomeRowsTest, TheSearchBarHasThreeLooksAndOnlyOpensSearch) {
     ASSERT_TRUE(harness::UIDriver::tap(bar->searchField));
     EXPECT_EQ(touched, 1);
     EXPECT_FALSE(bar->searchField->isFirstResponder()); // the keyboard never stays
-    // The message picture lies under the larger target that takes the tap.
+    // The message picture lies under the larger target that takes the tap;
+    // a tap meant for the picture alone touches nothing.
     EXPECT_FALSE(harness::UIDriver::tap(bar->messageBtn));
+    EXPECT_EQ(messages, 0);
     EXPECT_TRUE(harness::UIDriver::tapOrCoveringButton(bar->messageBtn));
     ASSERT_TRUE(harness::UIDriver::tap(bar->scanBtn));
-    EXPECT_EQ(messages, 2);
+    EXPECT_EQ(messages, 1);
     EXPECT_EQ(scans, 1);
 }
 
