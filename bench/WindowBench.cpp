@@ -40,11 +40,16 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 
+#include "tests/app/window/PipedProgram.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using window_test::environmentWith;
+using window_test::pointers;
+using window_test::spawnPiped;
 using Steady = std::chrono::steady_clock;
 
 double since(Steady::time_point t0) { return std::chrono::duration<double>(Steady::now() - t0).count(); }
@@ -55,13 +60,6 @@ std::string programNextToThis(const char* name) {
     if (n <= 0) return name;
     const std::string path(exe, size_t(n));
     return path.substr(0, path.rfind('/') + 1) + name;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (auto& s : strings) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
 }
 
 // A display of its own, tall enough for the phone's screen at scale 2.
@@ -103,27 +101,9 @@ private:
 class Client {
 public:
     Client(const std::string& display, const std::string& sandbox) {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
-        env.push_back("DISPLAY=" + display);
-        std::vector<std::string> args = {programNextToThis("harvest"), "--window", "--scale", "2", "--screen",
-                                         "375x667", "--sandbox", sandbox};
-        auto argv = pointers(args);
-        auto envp = pointers(env);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        in_ = in[1];
-        out_ = out[0];
+        pid_ = spawnPiped({programNextToThis("harvest"), "--window", "--scale", "2", "--screen", "375x667",
+                           "--sandbox", sandbox},
+                          environmentWith(display), "/dev/null", in_, out_);
     }
     ~Client() {
         if (pid_ <= 0) return;

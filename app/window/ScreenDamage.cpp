@@ -15,6 +15,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
@@ -110,19 +111,6 @@ uint64_t lookOf(const ui::ViewPtr& v, const AffineTransform& m, double alpha, co
     return h.h;
 }
 
-// The rectangle the view paints in, in its bounds' coordinates: its bounds,
-// its shadow, its layers.
-Rect paintedIn(const ui::View& v) {
-    const auto& layer = *v.layer();
-    Rect r = v.bounds();
-    const Rect b = r;
-    if (layer.shadowOpacity() > 0) r = r.unionWith(b.offsetBy(layer.shadowOffset().width, layer.shadowOffset().height));
-    for (auto& sub : layer.sublayers())
-        if (!sub->isHidden()) r = r.unionWith(sub->frame().offsetBy(b.x(), b.y()));
-    // Antialiased edges reach into the next pixel.
-    return r.insetBy(-1, -1);
-}
-
 struct Walk {
     std::vector<ScreenDamage::Paint>* paints;
     const void* before = nullptr;  // the view painted last
@@ -142,7 +130,7 @@ void visit(const ui::ViewPtr& v, const AffineTransform& parent, const Rect& clip
                 .concat(AffineTransform::translation(c.x, c.y))
                 .concat(parent);
     }
-    w.paints->push_back({v.get(), lookOf(v, m, alpha, w.before), m.apply(paintedIn(*v)).intersection(clip)});
+    w.paints->push_back({v.get(), lookOf(v, m, alpha, w.before), m.apply(ui::paintedIn(*v)).intersection(clip)});
     w.before = v.get();
     const Rect inner = v->layer()->masksToBounds() ? clip.intersection(m.apply(b)) : clip;
     if (inner.isEmpty()) return;

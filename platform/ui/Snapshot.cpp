@@ -82,18 +82,6 @@ void drawLayer(const Layer& layer, gfx::Canvas& canvas) {
     canvas.restore();
 }
 
-// Where a view paints in its bounds' coordinates: the bounds, the shadow,
-// the layers (a pixel wider for antialiased edges).
-Rect paintedIn(const View& view) {
-    const Layer& layer = *view.layer();
-    const Rect b = view.bounds();
-    Rect r = b;
-    if (layer.shadowOpacity() > 0) r = r.unionWith(b.offsetBy(layer.shadowOffset().width, layer.shadowOffset().height));
-    for (auto& l : layer.sublayers())
-        if (!l->isHidden()) r = r.unionWith(l->frame().offsetBy(b.x(), b.y()));
-    return r.insetBy(-1, -1);
-}
-
 void drawView(View& view, gfx::Canvas& canvas, bool ownTransform) {
     if (view.isHidden() || view.alpha() <= 0) return;
     canvas.save();
@@ -123,6 +111,16 @@ void drawView(View& view, gfx::Canvas& canvas, bool ownTransform) {
 }
 
 } // namespace
+
+Rect paintedIn(const View& view) {
+    const Layer& layer = *view.layer();
+    const Rect b = view.bounds();
+    Rect r = b;
+    if (layer.shadowOpacity() > 0) r = r.unionWith(b.offsetBy(layer.shadowOffset().width, layer.shadowOffset().height));
+    for (auto& l : layer.sublayers())
+        if (!l->isHidden()) r = r.unionWith(l->frame().offsetBy(b.x(), b.y()));
+    return r.insetBy(-1, -1);
+}
 
 void renderView(const ViewPtr& view, gfx::Canvas& canvas) {
     if (!view) return;

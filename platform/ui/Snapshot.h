@@ -17,6 +17,9 @@ namespace ui {
 // sublayers (gradients, shapes), subviews, borders; hidden views and alpha
 // respected. Pending layout runs first.
 void renderView(const ViewPtr& view, gfx::Canvas& canvas);
+// Where the view paints, in its bounds' coordinates: its bounds, its shadow,
+// its layers (a pixel wider for antialiased edges).
+Rect paintedIn(const View& view);
 // A new canvas of the view's size at a scale (0: the main screen's).
 std::unique_ptr<gfx::Canvas> renderToCanvas(const ViewPtr& view, double scale = 0);
 gfx::ImagePtr snapshotImage(const ViewPtr& view, double scale = 0);

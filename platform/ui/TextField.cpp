@@ -88,11 +88,8 @@ void TextField::layoutSubviews() {
 }
 
 void TextField::placeCaret() {
-    if (!editing_ || !isFirstResponder()) {
-        if (caret_) caret_->remove();
-        return;
-    }
-    if (!caret_) caret_ = Caret::create();
+    Caret* caret = Caret::whileEditing(caret_, editing_ && isFirstResponder());
+    if (!caret) return;
     const Rect r = textRect();
     const double used = text_.empty() ? 0 : gfx::measureText(secure_ ? textinput::masked(text_) : text_, font_).width;
     const double w = std::min(used, std::max(0.0, r.width() - Caret::kWidth));
@@ -100,7 +97,7 @@ void TextField::placeCaret() {
     if (alignment_ == TextAlignment::Center) x = r.midX() + w / 2;
     else if (alignment_ == TextAlignment::Right) x = r.maxX() - Caret::kWidth;
     const double h = std::min(r.height(), gfx::measureText("X", font_).height);
-    caret_->place(self(), Rect(x, r.midY() - h / 2, Caret::kWidth, h));
+    caret->place(self(), Rect(x, r.midY() - h / 2, Caret::kWidth, h));
 }
 
 Size TextField::sizeThatFits(Size) const {

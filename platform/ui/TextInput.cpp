@@ -44,6 +44,15 @@ std::shared_ptr<Caret> Caret::create() {
     return c;
 }
 
+Caret* Caret::whileEditing(std::shared_ptr<Caret>& slot, bool editing) {
+    if (!editing) {
+        if (slot) slot->remove();
+        return nullptr;
+    }
+    if (!slot) slot = create();
+    return slot.get();
+}
+
 Caret::~Caret() {
     if (blink_) blink_->invalidate();
 }

@@ -57,6 +57,9 @@ public:
     static constexpr double kWidth = 2;
 
     static std::shared_ptr<Caret> create();
+    // The caret an input keeps in `slot`, made on first use, while the input
+    // is being edited; otherwise the caret is taken out and null comes back.
+    static Caret* whileEditing(std::shared_ptr<Caret>& slot, bool editing);
     ~Caret() override;
 
     // Into `owner` at `rect` (the owner's coordinates), shown, blinking anew.

@@ -76,16 +76,13 @@ double TextView::lastLineWidth() const {
 }
 
 void TextView::placeCaret() {
-    if (!editing_ || !isFirstResponder()) {
-        if (caret_) caret_->remove();
-        return;
-    }
-    if (!caret_) caret_ = Caret::create();
+    Caret* caret = Caret::whileEditing(caret_, editing_ && isFirstResponder());
+    if (!caret) return;
     const Rect r = textRect();
     const double line = gfx::measureText("X", font_).height;
     const double height = text_.empty() ? line : gfx::measureText(text_ + (text_.back() == '\n' ? "X" : ""), font_, r.width()).height;
     const double x = text_.empty() || text_.back() == '\n' ? 0 : lastLineWidth();
-    caret_->place(self(), Rect(r.minX() + std::min(x, std::max(0.0, r.width() - Caret::kWidth)), r.minY() + height - line,
+    caret->place(self(), Rect(r.minX() + std::min(x, std::max(0.0, r.width() - Caret::kWidth)), r.minY() + height - line,
                                Caret::kWidth, line));
 }
 

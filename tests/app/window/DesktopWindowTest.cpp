@@ -33,15 +33,10 @@ TEST_F(DesktopWindow, LogsInWithTheMouseAndKeyboardAndShowsTheTotalWhereTheTreeS
     // the total is drawn where the screen tree puts it.
     auto total = h.where("56,789.12");
     ASSERT_TRUE(total);
-    const std::string snapshot = h.dir() + "/snapshot.png";
-    ASSERT_EQ(h.run("snapshot " + snapshot), "") << h.tail();
-    auto screen = h.grab("window");
-    auto own = gfx::Image::fromFile(snapshot);
-    ASSERT_TRUE(screen && own);
+    const auto [own, screen] = h.snapshotAndWindow("total");
+    ASSERT_TRUE(screen && own) << h.tail();
     ASSERT_EQ(screen->pixelWidth(), 375 * h.scale());
     ASSERT_EQ(screen->pixelHeight(), 667 * h.scale());
-    ASSERT_EQ(own->pixelWidth(), screen->pixelWidth());
-    ASSERT_EQ(own->pixelHeight(), screen->pixelHeight());
     ASSERT_GT(total->width, 0);
     const auto [differ, ink] = compareRegion(*screen, *own, *total);
     EXPECT_EQ(differ, 0) << "pixels of the total that the window shows otherwise than the snapshot";
@@ -112,11 +107,8 @@ TEST_F(DesktopWindow, KeepsItsSizeWithoutAWindowManagerAndShowsWhatTheSnapshotSh
     ASSERT_TRUE(h.xdo({"mousemove", "--sync", std::to_string(where->x), std::to_string(where->y + 200 * h.scale()),
                        "click", "--repeat", "3", "5"}));
     ASSERT_EQ(h.ask("window sync").rfind("window: frame ", 0), 0u) << h.tail();
-    const std::string snapshot = h.dir() + "/scrolled.png";
-    ASSERT_EQ(h.run("snapshot " + snapshot), "") << h.tail();
-    auto screen = h.grab("scrolled");
-    auto own = gfx::Image::fromFile(snapshot);
-    ASSERT_TRUE(screen && own);
+    const auto [own, screen] = h.snapshotAndWindow("scrolled");
+    ASSERT_TRUE(screen && own) << h.tail();
     ASSERT_EQ(std::make_pair(screen->pixelWidth(), screen->pixelHeight()), size);
     const auto [differ, ink] = compareRegion(*screen, *own, Region{0, 0, size.first, size.second});
     EXPECT_EQ(differ, 0) << "pixels the window shows otherwise than the snapshot";

@@ -78,13 +78,8 @@ TEST_F(DesktopWindowPages, TakeTheFingerAndLieUnderWhatCoversThem) {
     ASSERT_EQ(h.run("tap \"立即邀请\""), "") << h.tail();
     ASSERT_EQ(h.await("取消"), "window: shown 取消") << h.tail();
     ASSERT_TRUE(settledPlace("取消")) << h.tail();
-    const std::string snapshot = h.dir() + "/panel.png";
-    ASSERT_EQ(h.run("snapshot " + snapshot), "") << h.tail();
-    auto screen = h.grab("panel");
-    auto own = gfx::Image::fromFile(snapshot);
-    ASSERT_TRUE(screen && own);
-    ASSERT_EQ(own->pixelWidth(), screen->pixelWidth());
-    ASSERT_EQ(own->pixelHeight(), screen->pixelHeight());
+    const auto [own, screen] = h.snapshotAndWindow("panel");
+    ASSERT_TRUE(screen && own) << h.tail();
     const auto [differ, ink] = compareRegion(*screen, *own, {0, 0, screen->pixelWidth(), screen->pixelHeight()});
     EXPECT_EQ(differ, 0) << "pixels the window shows otherwise than the snapshot";
     EXPECT_GT(ink, 0);

@@ -27,10 +27,9 @@
 #include <vector>
 
 #include "platform/graphics/Image.h"
+#include "tests/app/window/PipedProgram.h"
 
 #include <X11/Xlib.h>
-
-extern char** environ;
 
 namespace window_test {
 
@@ -40,24 +39,6 @@ using SteadyClock = std::chrono::steady_clock;
 // Generous: a sanitized client and its web engine on a shared machine.
 inline constexpr double kStepSeconds = 120;
 inline constexpr const char* kAwait = " 120";
-
-inline std::vector<std::string> environmentWith(const std::string& display) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
-        env.push_back(entry);
-    }
-    if (!display.empty()) env.push_back("DISPLAY=" + display);
-    return env;
-}
-
-inline std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (auto& s : strings) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
 
 // Waits for a child; kills it when the time runs out. -1 unless it exited.
 inline int reap(pid_t pid, double seconds) {
@@ -199,30 +180,11 @@ public:
     // Starts the client and waits until its window is on the display.
     bool start() {
         if (dir_.empty()) return false;
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return false;
-        std::vector<std::string> args = {HARVEST_PROGRAM, "--window", "--scale", "1",     "--screen",
-                                         "375x667",       "--sandbox", dir_ + "/sandbox"};
         // The client starts its own display: none is passed on.
-        auto env = environmentWith("");
-        auto argv = pointers(args);
-        auto envp = pointers(env);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ + "/stderr.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        in_ = in[1];
-        out_ = out[0];
-        if (rc != 0) {
-            pid_ = -1;
-            return false;
-        }
+        pid_ = spawnPiped({HARVEST_PROGRAM, "--window", "--scale", "1", "--screen", "375x667", "--sandbox",
+                           dir_ + "/sandbox"},
+                          environmentWith(""), dir_ + "/stderr.txt", in_, out_);
+        if (pid_ < 0) return false;
         static const std::regex shown(R"(^harvest: window (0x[0-9a-f]+) on (:[0-9]+) scale ([12])$)");
         std::smatch m;
         const auto line = readUntil([&](const std::string& l) { return std::regex_match(l, m, shown); });
@@ -310,6 +272,18 @@ public:
         const std::string path = dir_ + "/" + name + ".xwd";
         if (!runTool({"xwd", "-silent", "-id", window_, "-out", path}, display_)) return nullptr;
         return readWindowDump(path);
+    }
+
+    // The program's own snapshot (`name`.png) and then what the display
+    // shows in the window; nulls when either is missing or their sizes differ.
+    std::pair<gfx::ImagePtr, gfx::ImagePtr> snapshotAndWindow(const std::string& name) {
+        const std::string path = dir_ + "/" + name + ".png";
+        if (!run("snapshot " + path).empty()) return {};
+        auto own = gfx::Image::fromFile(path);
+        auto screen = grab(name);
+        if (!own || !screen || own->pixelWidth() != screen->pixelWidth() || own->pixelHeight() != screen->pixelHeight())
+            return {};
+        return {own, screen};
     }
 
     const std::string& dir() const { return dir_; }
