@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
 
     // A script gets a fresh sandbox (unless one is given), the virtual clock and fixed time zone.
     std::string sandbox = options->sandbox;
+    std::string logFile;  // interactive runs: where the system log goes
     std::string tempSandbox;
     if (script) {
         if (!fs::is_regular_file(options->script, ec)) {
@@ -74,11 +75,14 @@ int main(int argc, char** argv) {
         fnd::Log::setDestination({}, options->logToStderr(), error);
     } else {
         if (sandbox.empty()) sandbox = app::Options::defaultSandbox();
+        logFile = app::Options::logFile(sandbox);
         fs::create_directories(sandbox, ec);
         fnd::Clock::shared().useReal();
         // The terminal shows the screen; the system log goes to a file, as on the phone.
-        if (!fnd::Log::setDestination(app::Options::logFile(sandbox), options->logToStderr(), error))
+        if (!fnd::Log::setDestination(app::Options::logFile(sandbox), options->logToStderr(), error)) {
             std::cerr << "harvest: " << error << "\n";
+            logFile.clear();
+        }
     }
     fnd::Sandbox::setHome(sandbox);
     addSamplePhoto();
@@ -97,8 +101,8 @@ int main(int argc, char** argv) {
             std::cout << "harvest: sandbox " << sandbox << "\n"
                       << "harvest: service " << host.apiBase() << (host.embedded() ? " (embedded stand-in)" : "")
                       << "\n"
-                      << "harvest: log " << app::Options::logFile(sandbox)
-                      << (options->logToStderr() ? " (and stderr)" : "") << "\n";
+                      << "harvest: log " << (logFile.empty() ? std::string("stderr (no file)") : logFile)
+                      << (options->logToStderr() && !logFile.empty() ? " (and stderr)" : "") << "\n";
         }
         app::CommandInterpreter interpreter(&host, script);
         if (script) {

@@ -11,6 +11,9 @@
 #include <set>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace fnd {
 
 namespace {
@@ -123,8 +126,12 @@ struct Destination {
     std::FILE* file = nullptr;
     size_t bytes = 0;
 
-    bool open(std::string& error) {
-        file = std::fopen(path.c_str(), "a");
+    // "a" appends; "w" starts afresh (a full file that could not be moved aside).
+    bool open(std::string& error, const char* how = "a") {
+        // Only the user reads the log: it holds what the app does.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (how[0] == 'w' ? O_TRUNC : O_APPEND), 0600);
+        file = fd >= 0 ? ::fdopen(fd, how) : nullptr;
+        if (fd >= 0 && !file) ::close(fd);
         if (!file) {
             error = "cannot open " + path + ": " + std::strerror(errno);
             return false;
@@ -147,7 +154,7 @@ struct Destination {
             std::error_code ec;
             std::filesystem::rename(path, path + ".1", ec);
             std::string error;
-            if (!open(error)) {
+            if (!open(error, ec ? "w" : "a")) {
                 toStderr = true;
                 return;
             }
