@@ -4,10 +4,12 @@
 // stand-in inside harvest does; requests go straight to the dispatcher.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -98,45 +100,68 @@ StandIn& afterPurchases() {
     return used;
 }
 
+// Medians of paired runs, the two taking turns to go first: a busy machine's
+// stalls and a cache warmed by the other run weigh on neither side.
+class Pairs {
+public:
+    template <class Used, class Fresh>
+    bool run(Used used, Fresh fresh) {
+        bool ok = true;
+        auto timeOf = [&ok](auto& work) { return bench::secondsOf([&] { ok = work() && ok; }); };
+        if (turn_++ % 2 == 0) {
+            subject_.push_back(timeOf(used));
+            reference_.push_back(timeOf(fresh));
+        } else {
+            reference_.push_back(timeOf(fresh));
+            subject_.push_back(timeOf(used));
+        }
+        return ok;
+    }
+    void report(benchmark::State& state) { bench::reportRatio(state, median(subject_), median(reference_), 1); }
+
+private:
+    static double median(std::vector<double>& v) {
+        if (v.empty()) return 0;
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    }
+    std::vector<double> subject_, reference_;
+    size_t turn_ = 0;
+};
+
 template <class Work>
 void compare(benchmark::State& state, StandIn& used, Work work) {
     StandIn fresh;
-    double subject = 0, reference = 0, runs = 0;
-    for (auto _ : state) {
-        bool ok = true;
-        subject += bench::secondsOf([&] { ok = work(used) && ok; });
-        reference += bench::secondsOf([&] { ok = work(fresh) && ok; });
-        if (!ok) state.SkipWithError("a request was refused");
-        ++runs;
-    }
-    bench::reportRatio(state, subject, reference, runs);
+    Pairs pairs;
+    for (auto _ : state)
+        if (!pairs.run([&] { return work(used); }, [&] { return work(fresh); }))
+            state.SkipWithError("a request was refused");
+    pairs.report(state);
 }
 
 void BM_ProductListAfter10kPageViews(benchmark::State& state) {
     compare(state, afterPageViews(), [](StandIn& s) { return s.productList(); });
 }
-BENCHMARK(BM_ProductListAfter10kPageViews)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ProductListAfter10kPageViews)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 void BM_PageViewAfter10kPageViews(benchmark::State& state) {
     compare(state, afterPageViews(), [](StandIn& s) { return !s.viewPayPage().empty(); });
 }
-BENCHMARK(BM_PageViewAfter10kPageViews)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PageViewAfter10kPageViews)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 // Each purchase has a page view of its own, untimed.
 void BM_PurchaseAfter3kPurchases(benchmark::State& state) {
     StandIn& used = afterPurchases();
     StandIn fresh;
-    double subject = 0, reference = 0, runs = 0;
+    Pairs pairs;
     for (auto _ : state) {
         const std::string a = used.viewPayPage(), b = fresh.viewPayPage();
-        bool ok = true;
-        subject += bench::secondsOf([&] { ok = used.buy(a) && ok; });
-        reference += bench::secondsOf([&] { ok = fresh.buy(b) && ok; });
-        if (!ok) state.SkipWithError("a purchase was refused");
-        ++runs;
+        if (!pairs.run([&] { return used.buy(a); }, [&] { return fresh.buy(b); }))
+            state.SkipWithError("a purchase was refused");
     }
-    bench::reportRatio(state, subject, reference, runs);
+    pairs.report(state);
 }
-BENCHMARK(BM_PurchaseAfter3kPurchases)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+// Few enough that the fresh stand-in stays far from the used one's count.
+BENCHMARK(BM_PurchaseAfter3kPurchases)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace

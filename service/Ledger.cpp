@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
+#include "platform/device/Crypto.h"
 #include "service/ServiceState.h"
 
 namespace svc {
@@ -20,7 +22,15 @@ const Table& tableOf(const StateStore::Tables& tables, const char* name) {
 }
 
 constexpr const char* kBookTables[] = {"quotas",    "asset_changes", "orders",       "risk_levels",
-                                       "trade_password_failures", "h5_sessions", "submit_tokens"};
+                                       "trade_password_failures", "h5_sessions", "spent_submit_tokens"};
+constexpr const char* kKeyTable = "signing_keys";
+constexpr const char* kSubmitKeyName = "submit";
+constexpr char kFieldSeparator = '\x1f';
+constexpr size_t kSignatureHexLength = 64;  // HMAC-SHA256
+
+void noteKey(StateStore::Changes& changes, const std::string& key) {
+    changes.write(kKeyTable, {kSubmitKeyName, dev::crypto::hexEncode(key)});
+}
 
 Row orderRow(const Order& o) {
     return {o.orderNo, o.userId, o.kind, o.product, o.productName, o.cents, o.cardTail, o.time};
@@ -28,11 +38,18 @@ Row orderRow(const Order& o) {
 
 } // namespace
 
+Ledger::Ledger() : submitKey_(dev::crypto::randomBytes(32)) { noteKey(changes_, submitKey_); }
+
+// The key stays (and is noted again: a reset may come before the first save):
+// tokens of pages open now still answer as they would.
 void Ledger::reset() {
     Ledger fresh;
+    fresh.submitKey_ = submitKey_;
+    noteKey(fresh.changes_, submitKey_);
     for (const char* table : kBookTables) fresh.changes_.clear(table);
     *this = std::move(fresh);
 }
+
 
 std::optional<long long> Ledger::soldQuota(const std::string& productId) const {
     auto it = quotas_.find(productId);
@@ -174,40 +191,57 @@ void Ledger::notePageSession(const std::string& id) {
     changes_.write("h5_sessions", {id, s.userId, s.loginToken, s.accessToken, s.purse, s.expires});
 }
 
+// hex(form, subject, expiry, nonce) followed by hex(HMAC(key, login + those)).
 std::string Ledger::issueSubmitToken(const std::string& loginToken, const std::string& form,
-                                     const std::string& subject, double now) {
+                                     const std::string& subject, double now) const {
+    char expires[32];
+    std::snprintf(expires, sizeof expires, "%.3f", now + kSubmitTokenLifetime);
+    const std::string fields = form + kFieldSeparator + subject + kFieldSeparator + expires + kFieldSeparator +
+                               ServiceState::randomHex(8);
+    return dev::crypto::hexEncode(fields) +
+           dev::crypto::hexEncode(dev::crypto::hmacSha256(submitKey_, loginToken + kFieldSeparator + fields));
+}
+
+std::optional<SubmitToken> Ledger::submitToken(const std::string& token, const std::string& loginToken) const {
+    if (token.size() <= kSignatureHexLength || token.size() > 1024) return std::nullopt;
+    const std::string signature = token.substr(token.size() - kSignatureHexLength);
+    const auto fields = dev::crypto::hexDecode(std::string_view(token).substr(0, token.size() - kSignatureHexLength));
+    if (!fields) return std::nullopt;
+    const std::string expected =
+        dev::crypto::hexEncode(dev::crypto::hmacSha256(submitKey_, loginToken + kFieldSeparator + *fields));
+    if (!dev::crypto::constantTimeEquals(signature, expected)) return std::nullopt;
+    // form, subject, expiry, nonce: the subject is what lies between the first and the last two.
+    const size_t first = fields->find(kFieldSeparator), last = fields->rfind(kFieldSeparator);
+    const size_t expiry = last == std::string::npos || last == 0 ? std::string::npos
+                                                                  : fields->rfind(kFieldSeparator, last - 1);
+    if (first == std::string::npos || expiry == std::string::npos || expiry <= first) return std::nullopt;
+    SubmitToken out;
+    out.form = fields->substr(0, first);
+    out.subject = fields->substr(first + 1, expiry - first - 1);
+    out.expires = std::strtod(fields->c_str() + expiry + 1, nullptr);
+    auto spent = spentTokens_.find(signature);
+    if (spent != spentTokens_.end()) out.orderNo = spent->second.first;
+    return out;
+}
+
+// Callers read the token first (its expiry is what they read).
+void Ledger::spendSubmitToken(const std::string& token, double expires, const std::string& orderNo, double now) {
     prune(now);
-    std::string token = ServiceState::randomHex(16);
-    submitTokens_[token] = {loginToken, form, subject, now + kSubmitTokenLifetime, {}};
-    submitTokenExpiries_.emplace(now + kSubmitTokenLifetime, token);
-    noteSubmitToken(token);
-    return token;
+    if (token.size() <= kSignatureHexLength) return;
+    const std::string signature = token.substr(token.size() - kSignatureHexLength);
+    spentTokens_[signature] = {orderNo, expires};
+    spentTokenExpiries_.emplace(expires, signature);
+    changes_.write("spent_submit_tokens", {signature, orderNo, expires});
 }
 
-const SubmitToken* Ledger::submitToken(const std::string& token) const {
-    auto it = submitTokens_.find(token);
-    return it == submitTokens_.end() ? nullptr : &it->second;
-}
-
-void Ledger::spendSubmitToken(const std::string& token, const std::string& orderNo) {
-    auto it = submitTokens_.find(token);
-    if (it == submitTokens_.end()) return;
-    it->second.orderNo = orderNo;
-    noteSubmitToken(token);
-}
-
-void Ledger::noteSubmitToken(const std::string& token) {
-    const SubmitToken& s = submitTokens_[token];
-    changes_.write("submit_tokens", {token, s.loginToken, s.form, s.subject, s.expires, s.orderNo});
-}
-
-// Spent tokens stay until they expire, so a replay is told it was done.
-// Tokens go in the order they expire: a prune costs what it removes.
+// Spent tokens stay until they expire, so a replay is told it was done; after
+// that the token is refused as expired anyway. They go in the order they
+// expire: a prune costs what it removes.
 void Ledger::prune(double now) {
-    while (!submitTokenExpiries_.empty() && submitTokenExpiries_.begin()->first <= now) {
-        const std::string token = submitTokenExpiries_.begin()->second;
-        submitTokenExpiries_.erase(submitTokenExpiries_.begin());
-        if (submitTokens_.erase(token)) changes_.erase("submit_tokens", {token});
+    while (!spentTokenExpiries_.empty() && spentTokenExpiries_.begin()->first <= now) {
+        const std::string signature = spentTokenExpiries_.begin()->second;
+        spentTokenExpiries_.erase(spentTokenExpiries_.begin());
+        if (spentTokens_.erase(signature)) changes_.erase("spent_submit_tokens", {signature});
     }
     // One page session per login: as many as there are logins.
     std::vector<std::string> ended;
@@ -237,10 +271,17 @@ void Ledger::restore(const StateStore::Tables& tables) {
         pageSessions_[r[0].text()] = {r[1].text(), r[2].text(), r[3].text(), r[4].text(), r[5].real()};
         pageSessionOfLogin_[r[2].text()] = r[0].text();
     }
-    for (const auto& [key, r] : tableOf(tables, "submit_tokens")) {
-        submitTokens_[r[0].text()] = {r[1].text(), r[2].text(), r[3].text(), r[4].real(), r[5].text()};
-        submitTokenExpiries_.emplace(r[4].real(), r[0].text());
+    for (const auto& [key, r] : tableOf(tables, "spent_submit_tokens")) {
+        spentTokens_[r[0].text()] = {r[1].text(), r[2].real()};
+        spentTokenExpiries_.emplace(r[2].real(), r[0].text());
     }
+    // A folder saved before the key was kept keeps the new one (noted above).
+    for (const auto& [key, r] : tableOf(tables, kKeyTable))
+        if (r[0].text() == kSubmitKeyName)
+            if (auto saved = dev::crypto::hexDecode(r[1].text()); saved && saved->size() == 32) {
+                submitKey_ = *saved;
+                changes_ = {};
+            }
 }
 
 } // namespace svc

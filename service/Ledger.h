@@ -48,9 +48,11 @@ struct TradePasswordFailures {
 enum class TradePasswordCheck { Right, Wrong, Locked };
 
 // A page view's submit token: one purchase (or test) per page view, for the
-// login that viewed it (any of its page sessions may send it).
+// login that viewed it (any of its page sessions may send it). The token
+// carries these fields itself, signed with the stand-in's key over the login
+// too, so a page view stores nothing; only a spent one is kept, until it
+// expires, so a replay is told it was done.
 struct SubmitToken {
-    std::string loginToken;
     std::string form;     // "tpk", "fund", "recharge", "withdraw", "risk"
     std::string subject;  // product id or fund code
     double expires = 0;
@@ -69,6 +71,8 @@ public:
     static constexpr int kTradePasswordTries = 3;
     static constexpr double kTradePasswordLockSeconds = 3 * 3600;
 
+    // A new key for submit tokens (noted for the next save).
+    Ledger();
     // Empties the books (every row of their tables goes at the next save).
     void reset();
 
@@ -107,9 +111,11 @@ public:
     void closePageSession(const std::string& id);
 
     std::string issueSubmitToken(const std::string& loginToken, const std::string& form, const std::string& subject,
-                                 double now);
-    const SubmitToken* submitToken(const std::string& token) const;
-    void spendSubmitToken(const std::string& token, const std::string& orderNo);
+                                 double now) const;
+    // What a token issued to this login says (with its order once spent);
+    // none for a token made up, altered or issued to another login.
+    std::optional<SubmitToken> submitToken(const std::string& token, const std::string& loginToken) const;
+    void spendSubmitToken(const std::string& token, double expires, const std::string& orderNo, double now);
 
     // The rows changed since the last call, and forgets them.
     StateStore::Changes takeChanges();
@@ -119,7 +125,6 @@ public:
 private:
     void prune(double now);
     void notePageSession(const std::string& id);
-    void noteSubmitToken(const std::string& token);
     void noteTradeFailures(const std::string& userId);
 
     std::map<std::string, long long> quotas_;
@@ -130,8 +135,9 @@ private:
     std::map<std::string, TradePasswordFailures> tradeFailures_;
     std::map<std::string, PageSession> pageSessions_;
     std::map<std::string, std::string> pageSessionOfLogin_;  // login token -> id
-    std::map<std::string, SubmitToken> submitTokens_;
-    std::multimap<double, std::string> submitTokenExpiries_;
+    std::string submitKey_;                                                   // raw bytes
+    std::map<std::string, std::pair<std::string, double>> spentTokens_;      // signature -> (order, expiry)
+    std::multimap<double, std::string> spentTokenExpiries_;
     long long orderCount_ = 0;
     StateStore::Changes changes_;
 };

@@ -69,10 +69,8 @@ const std::vector<StateStore::TableSpec>& StateStore::schema() {
          {{"id", "TEXT"}, {"user_id", "TEXT"}, {"login_token", "TEXT"}, {"access_token", "TEXT"}, {"purse", "TEXT"},
           {"expires", "REAL"}},
          1},
-        {"submit_tokens",
-         {{"token", "TEXT"}, {"login_token", "TEXT"}, {"form", "TEXT"}, {"subject", "TEXT"}, {"expires", "REAL"},
-          {"order_no", "TEXT"}},
-         1},
+        {"spent_submit_tokens", {{"signature", "TEXT"}, {"order_no", "TEXT"}, {"expires", "REAL"}}, 1},
+        {"signing_keys", {{"name", "TEXT"}, {"key_hex", "TEXT"}}, 1},
     };
     return tables;
 }
@@ -181,10 +179,10 @@ bool StateStore::prepareSchema(std::string& error) {
     hasState_ = !version.empty();
     const bool created = db_->transaction(
         [&] {
-            // Earlier layouts of the trade-password count (per login) and of
-            // the page sessions (not bound to the session fields): their rows
-            // mean nothing now.
-            for (const char* old : {"trade_failures", "page_sessions"})
+            // Earlier layouts of the trade-password count (per login), of
+            // the page sessions (not bound to the session fields) and of the
+            // submit tokens (a row per page view): their rows mean nothing now.
+            for (const char* old : {"trade_failures", "page_sessions", "submit_tokens"})
                 if (!db_->execute(std::string("DROP TABLE IF EXISTS ") + old, {}, &e)) return false;
             for (const auto& spec : schema()) {
                 std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + spec.name + " (";

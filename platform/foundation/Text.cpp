@@ -71,7 +71,9 @@ std::vector<size_t> clusterStarts(std::string_view s) {
         attrs.assign(size_t(chars) + 1, PangoLogAttr{});
         pango_get_log_attrs(run, bytes, -1, pango_language_from_string("und"), attrs.data(), chars + 1);
         const char* at = run;
-        for (int i = 0; i < chars; ++i, at = g_utf8_next_char(at))
+        // A function, not g_utf8_next_char: that macro reads a table of the
+        // library, which a library loaded on first use cannot hand over.
+        for (int i = 0; i < chars; ++i, at = g_utf8_find_next_char(at, run + bytes))
             if (i == 0 || attrs[size_t(i)].is_cursor_position) starts.push_back(static_cast<size_t>(at - s.data()));
         pos = runEnd;
     }

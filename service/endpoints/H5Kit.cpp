@@ -48,6 +48,18 @@ a.secondary { display: block; text-align: center; margin-top: 14px; color: #fc63
        color: #fff; font-size: 36px; line-height: 60px; }
 .note { text-align: center; padding: 40px 16px; color: #666; }
 .question { margin-bottom: 4px; }
+/* A short phone (320x568 leaves about 500 points under the bar): tighter
+   spacing, so a form with its message still shows its button. */
+@media (max-height: 560px) {
+  .card { margin: 8px 0; padding: 10px 16px; }
+  .rate { font-size: 26px; }
+  label.field { margin: 6px 0 2px; }
+  input[type=text], input[type=password] { height: 40px; }
+  .card p.muted { margin: 4px 0; }
+  .choice { padding: 7px 0; }
+  .card .message { margin: 6px 0; padding: 6px 10px; }
+  .card .actions { padding: 4px 0 6px; }
+}
 )CSS";
 
 constexpr const char* kHelpers = R"JS(
@@ -339,13 +351,13 @@ ServiceReply runMoneyForm(Service& service, const ServiceRequest& r, const Money
     if (!user.isCertified()) return failReply(r.path, kPageNotCertified, "请先完成实名认证");
 
     const std::string tokenText = r.param("token");
-    const SubmitToken* token = ledger.submitToken(tokenText);
-    if (token && token->loginToken == viewer.loginToken && token->form == form.form && !token->orderNo.empty()) {
+    const std::optional<SubmitToken> token = ledger.submitToken(tokenText, viewer.loginToken);
+    if (token && token->form == form.form && !token->orderNo.empty()) {
         const Order* done = ledger.order(token->orderNo);
         return failReply(r.path, kPageSubmitted, "该笔交易已提交，请勿重复提交",
                          {{"orderNo", token->orderNo}, {"next", done ? form.resultPath(*done) : ""}});
     }
-    if (!token || token->loginToken != viewer.loginToken || token->form != form.form || token->expires <= now)
+    if (!token || token->form != form.form || token->expires <= now)
         return failReply(r.path, kPageExpired, "页面已过期，请返回后重新进入");
     const std::string subject = token->subject;
 
@@ -382,7 +394,7 @@ ServiceReply runMoneyForm(Service& service, const ServiceRequest& r, const Money
     case TradePasswordCheck::Right: break;
     }
     const Order& order = form.effect(user, subject, amount.cents, *card);
-    ledger.spendSubmitToken(tokenText, order.orderNo);
+    ledger.spendSubmitToken(tokenText, token->expires, order.orderNo, now);
     return okReply(r.path, {{"orderNo", order.orderNo}, {"next", form.resultPath(order)}});
 }
 

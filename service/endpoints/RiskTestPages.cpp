@@ -79,10 +79,10 @@ ServiceReply submit(Service& service, const Catalogue& catalogue, const ServiceR
     auto lock = state.lock();
     const PageViewer viewer = pageViewer(service, r, false);
     if (!viewer.user) return failReply(r.path, kPageNoSession, "登录已失效，请重新登录");
-    const SubmitToken* token = state.ledger().submitToken(r.param("token"));
-    if (token && token->loginToken == viewer.loginToken && token->form == "risk" && !token->orderNo.empty())
+    const std::optional<SubmitToken> token = state.ledger().submitToken(r.param("token"), viewer.loginToken);
+    if (token && token->form == "risk" && !token->orderNo.empty())
         return failReply(r.path, kPageSubmitted, "测评已提交，请勿重复提交", {{"next", resultPath(token->subject)}});
-    if (!token || token->loginToken != viewer.loginToken || token->form != "risk" || token->expires <= state.now())
+    if (!token || token->form != "risk" || token->expires <= state.now())
         return failReply(r.path, kPageExpired, "页面已过期，请返回后重新进入");
     int score = 0;
     const size_t count = questions(catalogue).size();
@@ -95,7 +95,7 @@ ServiceReply submit(Service& service, const Catalogue& catalogue, const ServiceR
         score += points;
     }
     state.ledger().setRisk(viewer.user->userId, levelOf(catalogue, score));
-    state.ledger().spendSubmitToken(r.param("token"), "risk");
+    state.ledger().spendSubmitToken(r.param("token"), token->expires, "risk", state.now());
     return okReply(r.path, {{"next", resultPath(token->subject)}});
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Sqlite.h"
 #include "tests/service/H5PageClient.h"
 
 namespace {
@@ -34,7 +35,8 @@ TEST_F(MoneyPagesTest, ThePayPageShowsTheProductTheOpenCardsAndTheFormUnderACook
     // The closed channel cannot pay; a full card number never shows.
     EXPECT_FALSE(page.shows("黄河银行"));
     EXPECT_FALSE(page.shows("9902200200112233445"));
-    EXPECT_EQ(page.token().size(), 32u);
+    // Signed, not stored: longer than a bare nonce, and nothing of the login in it.
+    EXPECT_GT(page.token().size(), 64u);
     const std::string cookie = page.headers.value("Set-Cookie");
     EXPECT_EQ(cookie.rfind("H5SESSION=", 0), 0u) << cookie;
     for (const char* attribute : {"HttpOnly", "Secure", "SameSite=Strict", "Path=/"})
@@ -113,6 +115,13 @@ TEST_F(MoneyPagesTest, BadAmountsBuyNothingAndAGoodOneBooksQuotaHoldingAndAssets
     // A token made up, or of another page, is refused.
     EXPECT_EQ(submit(kTermSubmit, std::string(32, 'a'), "5000").code(), 3003);
     EXPECT_EQ(submit(kFundSubmit, open("/m/fjq/recharge.do", fields).token(), "5000").code(), 3003);
+    // So is one of this page altered, or viewed by another login of the same user.
+    const std::string viewed = open(kTermPay, fields).token();
+    std::string altered = viewed;
+    altered[4] = altered[4] == '0' ? '1' : '0';
+    EXPECT_EQ(submit(kTermSubmit, altered, "1000").code(), 3003);
+    open(kTermPay, login());  // the other login's page session takes the cookie
+    EXPECT_EQ(submit(kTermSubmit, viewed, "1000").code(), 3003);
     // A new page view buys again; the holding is both purchases.
     EXPECT_EQ(submit(kTermSubmit, open(kTermPay, fields).token(), "1000").code(), 0);
     EXPECT_EQ(listed(kTermId)["surplusMoney"], "114000.00");
@@ -360,6 +369,7 @@ TEST_F(MoneyPagesTest, PurchasesLocksAndLevelsSurviveARestartOnTheDataFolder) {
     ASSERT_EQ(send("POST", "/m/risktest/submit.do", answers).code(), 0);
     const std::string spent = open(kTermPay, fields).token();
     ASSERT_EQ(submit(kTermSubmit, spent, "1000").code(), 0);
+    const std::string pending = open(kTermPay, fields).token();
     for (const char* wrong : {"1", "2", "3"}) submit(kTermSubmit, open(kTermPay, fields).token(), "1000", wrong);
     const json figures = assets(fields);
 
@@ -369,7 +379,27 @@ TEST_F(MoneyPagesTest, PurchasesLocksAndLevelsSurviveARestartOnTheDataFolder) {
     EXPECT_EQ(apiData("/mapi/user/userInfoOverview", fields)["risklevelDesc"], "积极型");
     EXPECT_EQ(submit(kTermSubmit, spent, "1000").code(), 3002);
     EXPECT_EQ(submit(kTermSubmit, open(kTermPay, fields).token(), "1000").code(), 3004);
+    // A page viewed in the last run still reads (the key is kept): the lock answers, not an expiry.
+    EXPECT_EQ(submit(kTermSubmit, pending, "1000").code(), 3004);
     EXPECT_TRUE(open("/m/tpk/account/account.do", fields).shows("3,000.00元"));
+
+    // Page views write nothing: the folder's file is as it was after any number of them.
+    auto db = fnd::Sqlite::open((std::filesystem::path(dir) / svc::StateStore::kFileName).string());
+    ASSERT_TRUE(db);
+    auto version = [&db] {
+        long long v = -1;
+        db->query("PRAGMA data_version", {}, [&v](const fnd::Sqlite::Statement& row) {
+            v = row.integer(0);
+            return false;
+        });
+        return v;
+    };
+    const long long before = version();
+    for (int i = 0; i < 5; ++i) ASSERT_FALSE(open(kTermPay, fields).token().empty());
+    EXPECT_EQ(version(), before);
+    ASSERT_EQ(submit(kRechargeSubmit, open("/m/fjq/recharge.do", fields).token(), "100", "1").code(), 3004);
+    submit(kTermSubmit, spent, "1000");
+    EXPECT_EQ(version(), before) << "refusals write nothing either";
 }
 
 // "12,010.50" -> 1201050.
