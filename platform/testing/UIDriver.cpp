@@ -21,6 +21,7 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -109,6 +110,8 @@ std::string maskedTypedNumber(const std::string& text) {
 
 void dumpView(const ViewPtr& v, int depth, std::ostringstream& os) {
     if (!drawn(*v) || visibleRect(v).isEmpty()) return;
+    // The caret blinks: in the tree it would come and go between two dumps of one screen.
+    if (dynamic_cast<const ui::Caret*>(v.get())) return;
     os << std::string(static_cast<size_t>(depth) * 2, ' ') << className(*v) << " " << frameText(v->frame());
     auto texts = UIDriver::textsOf(v);
     if (auto f = std::dynamic_pointer_cast<ui::TextField>(v); f && !f->isSecureTextEntry() && !f->text().empty())

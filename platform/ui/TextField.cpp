@@ -94,7 +94,7 @@ void TextField::placeCaret() {
     const double used = text_.empty() ? 0 : gfx::measureText(secure_ ? textinput::masked(text_) : text_, font_).width;
     const double w = std::min(used, std::max(0.0, r.width() - Caret::kWidth));
     double x = r.minX() + w;
-    if (alignment_ == TextAlignment::Center) x = r.midX() + w / 2;
+    if (alignment_ == TextAlignment::Center) x = std::min(r.midX() + w / 2, r.maxX() - Caret::kWidth);
     else if (alignment_ == TextAlignment::Right) x = r.maxX() - Caret::kWidth;
     const double h = std::min(r.height(), gfx::measureText("X", font_).height);
     caret->place(self(), Rect(x, r.midY() - h / 2, Caret::kWidth, h));

@@ -11,14 +11,16 @@ class DesktopWindowPages : public WindowTest {
 protected:
     // Until the text's place stays put over three frames (a panel has
     // finished sliding in).
+    // Where a text shows once it is reachable (what covered it may still be
+    // fading out) and has stayed put for three frames.
     std::optional<Region> settledPlace(const std::string& text) {
-        auto last = h.where(text);
-        for (int frame = 0, still = 0; frame < 200 && last; ++frame) {
-            h.ask("window sync");
+        std::optional<Region> last;
+        for (int frame = 0, still = 0; frame < 400; ++frame) {
             auto now = h.where(text);
-            still = now && now->x == last->x && now->y == last->y ? still + 1 : 0;
+            still = now && last && now->x == last->x && now->y == last->y ? still + 1 : 0;
             if (still == 3) return now;
             last = now;
+            h.ask("window sync");
         }
         return std::nullopt;
     }
@@ -89,8 +91,8 @@ TEST_F(DesktopWindowPages, TakeTheFingerAndLieUnderWhatCoversThem) {
 
     // In the background a click on the page's button and typing reach nothing:
     // back in the foreground, no panel has opened.
-    auto button = h.where("立即邀请");
-    ASSERT_TRUE(button);
+    auto button = settledPlace("立即邀请");
+    ASSERT_TRUE(button) << h.tail();
     ASSERT_TRUE(h.xdo({"key", "ctrl+b"}));
     ASSERT_EQ(h.ask("window await-app background"), "window: app background") << h.tail();
     ASSERT_TRUE(h.xdo({"mousemove", "--sync", std::to_string(button->x + button->width / 2),
