@@ -82,6 +82,14 @@ protected:
         ASSERT_TRUE(UIDriver::type(form->cardCell()->inputTextField(), digits));
         settle();
     }
+    // "下一步" on the form is refused for want of a region: the form stays.
+    void expectNextRefusedForTheRegion(const std::shared_ptr<QVMAddBankCardViewController>& form) {
+        tapFormButton(form->tableView, 4);
+        settle();
+        runFor(1);
+        EXPECT_EQ(lastShown(), "请选择省份和城市");
+        EXPECT_EQ(top(), form);
+    }
     std::string regionText(const std::shared_ptr<QVMAddBankCardViewController>& form) {
         return form->openAccountBankCell()->provinceLabel()->text();
     }
@@ -306,21 +314,13 @@ TEST_F(BankCardScreensTest, TheCardNumberLooksUpItsRegionFromTheFifteenthDigit) 
     typeCard(form, "4");
     EXPECT_EQ(regionText(form), "");
     form->phoneCell()->centerInputField()->setText("13800138000");
-    tapFormButton(form->tableView, 4);
-    settle();
-    runFor(1);
-    EXPECT_EQ(lastShown(), "请选择省份和城市");
-    EXPECT_EQ(top(), form);
+    expectNextRefusedForTheRegion(form);
     // A region name of blanks is no region either.
     for (const char* blanks : {" ", "\u3000", "  \t"}) {
         SCOPED_TRACE(testing::PrintToString(blanks));
         clearMessages();
         form->openAccountBankCell()->configWithRegion(blanks);
-        tapFormButton(form->tableView, 4);
-        settle();
-        runFor(1);
-        EXPECT_EQ(lastShown(), "请选择省份和城市");
-        EXPECT_EQ(top(), form);
+        expectNextRefusedForTheRegion(form);
     }
     EXPECT_TRUE(requests(QVMParentOpenAccountHandler::kSendVerificationPath).empty());
 }
@@ -339,11 +339,7 @@ TEST_F(BankCardScreensTest, AFailedRegionListLeavesNoRegionToGoOnWith) {
     runFor(1);
     EXPECT_EQ(regionText(form), "");
     form->phoneCell()->centerInputField()->setText("13800138000");
-    tapFormButton(form->tableView, 4);
-    settle();
-    runFor(1);
-    EXPECT_EQ(lastShown(), "请选择省份和城市");
-    EXPECT_EQ(top(), form);
+    expectNextRefusedForTheRegion(form);
     EXPECT_TRUE(requests(QVMParentOpenAccountHandler::kSendVerificationPath).empty());
 }
 
