@@ -14,6 +14,7 @@
 #include "platform/web/WebEngine.h"
 #include "platform/web/WebView.h"
 #include "service/Service.h"
+#include "tests/platform/web/ShownPage.h"
 #include "tests/platform/web/PageProcesses.h"
 
 namespace {
@@ -40,7 +41,7 @@ double secondsSince(Steady::time_point start) {
 
 // A page whose process stops, dies or computes for long: the app keeps
 // answering within its bounds, and a dead page says so.
-class EngineFailureTest : public harness::HarvestTest {
+class EngineFailureTest : public harness::HarvestTest, protected harness::ShownPage {
 protected:
     void SetUp() override {
         HarvestTest::SetUp();
@@ -50,28 +51,15 @@ protected:
                                            "text/html;charset=UTF-8");
         });
         ASSERT_TRUE(service->start());
-        window = ui::Window::create();
-        root = std::make_shared<ui::ViewController>();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        web = web::WebView::create();
-        ASSERT_NE(web->engineView(), nullptr) << web::WebEngine::shared().error();
+        showPage();
+        if (HasFatalFailure()) return;
         rec = std::make_shared<Recorder>();
         web->setDelegate(rec);
-        std::weak_ptr<web::WebView> weak = web;
-        view = web::EnginePageView::create(ui::Rect(0, 64, 375, 603), [weak]() -> web::EngineView* {
-            auto w = weak.lock();
-            return w ? w->engineView() : nullptr;
-        });
-        root->view()->addSubview(view);
     }
     void TearDown() override {
         // Nothing stays stopped past the test.
         for (pid_t pid : stopped) kill(pid, SIGKILL);
-        root.reset();
-        window.reset();
-        view.reset();
-        web.reset();
+        dropPage();
         service.reset();
         HarvestTest::TearDown();
     }
@@ -91,11 +79,7 @@ protected:
     }
 
     std::unique_ptr<svc::Service> service;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::ViewController> root;
-    std::shared_ptr<web::WebView> web;
     std::shared_ptr<Recorder> rec;
-    std::shared_ptr<web::EnginePageView> view;
     std::vector<pid_t> stopped;
 };
 

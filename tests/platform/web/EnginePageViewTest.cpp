@@ -20,6 +20,7 @@
 #include "platform/web/WebEngine.h"
 #include "platform/web/WebView.h"
 #include "service/Service.h"
+#include "tests/platform/web/ShownPage.h"
 
 using harness::UIDriver;
 
@@ -49,7 +50,7 @@ constexpr const char* kBlue = R"(<html><head><title>蓝</title></head><body styl
 } // namespace
 
 // An engine page in a window's view tree, as the driver and a finger meet it.
-class EnginePageViewTest : public harness::HarvestTest {
+class EnginePageViewTest : public harness::HarvestTest, protected harness::ShownPage {
 protected:
     void SetUp() override {
         HarvestTest::SetUp();
@@ -63,25 +64,11 @@ protected:
             return svc::ServiceReply::json({{"state", "成交"}});
         });
         ASSERT_TRUE(service->start());
-        window = ui::Window::create();
-        root = std::make_shared<ui::ViewController>();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        web = web::WebView::create();
-        ASSERT_NE(web->engineView(), nullptr) << web::WebEngine::shared().error();
-        std::weak_ptr<web::WebView> weak = web;
-        view = web::EnginePageView::create(ui::Rect(0, 64, 375, 603), [weak]() -> web::EngineView* {
-            auto w = weak.lock();
-            return w ? w->engineView() : nullptr;
-        });
-        root->view()->addSubview(view);
+        showPage();
     }
     void TearDown() override {
         releaseOrder();
-        root.reset();
-        window.reset();
-        view.reset();
-        web.reset();
+        dropPage();
         service.reset();
         HarvestTest::TearDown();
     }
@@ -121,10 +108,6 @@ protected:
     static bool blue(const ui::Color& c) { return c.red() < 0.1 && c.green() < 0.1 && c.blue() > 0.9; }
 
     std::unique_ptr<svc::Service> service;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::ViewController> root;
-    std::shared_ptr<web::WebView> web;
-    std::shared_ptr<web::EnginePageView> view;
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
