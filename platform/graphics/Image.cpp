@@ -211,6 +211,8 @@ ImagePtr centreSquareScaled(const ImagePtr& image, int side) {
     if (n <= 0) return nullptr;
     const size_t count = size_t(n) * size_t(n);
     return std::make_shared<Image>(n, n, std::make_shared<const PixelStore>([image, n] {
+        // A source that did not decode whole gives a broken square, not black.
+        if (image->isBroken()) return std::vector<uint32_t>();
         auto up = image->upright();
         const int w = up ? up->pixelWidth() : 0, h = up ? up->pixelHeight() : 0, s = std::min(w, h);
         auto crop = up ? up->cropped(Rect((w - s) / 2, (h - s) / 2, s, s)) : nullptr;

@@ -194,9 +194,13 @@ void QVMBaseWebViewController::webViewDidFinishLoad(web::WebView& web) {
 void QVMBaseWebViewController::didFailLoadWithError(web::WebView&, const fnd::Error& error) {
     if (error.code == web::kFrameLoadInterruptedByPolicyChange) return;
     if (error.domain == web::kWebKitErrorDomain && error.code == web::kWebProcessTerminated) {
-        // The page is gone with its process: what it handed over answers nothing.
+        // The page is gone with its process: what it handed over answers
+        // nothing, and what it hid or added to the bar goes with it.
         is208 = false;
+        canBackApp = false;
         BridgeObject::sharedBridge()->clearAll();
+        showLeftItems();
+        hideSharedItem();
     }
     std::weak_ptr<QVMBaseWebViewController> weak = webSelf();
     showLoadingStateView(1, webPageView()->frame(), [weak] {

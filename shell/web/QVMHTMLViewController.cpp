@@ -24,6 +24,10 @@ void QVMHTMLViewController::viewDidLoad() {
     const ui::Size screen = gfx::Screen::main()->size();
     const ui::Rect frame(0, 0, screen.width, screen.height - 64);
     webView = web::WKWebView::create();
+    // Its own page's failures (its process ended) show the host's error state,
+    // and a retry's start takes it away again.
+    webView->setNavigationDelegate(
+        std::weak_ptr<web::WKNavigationDelegate>(std::static_pointer_cast<QVMWKWebViewController>(self())));
     addPageView(frame);
     loadPage();
     navigationItem()->setTitle(kTitle);

@@ -144,6 +144,9 @@ TEST_F(ImageTest, APictureCutShortAnywhereDoesNotDecode) {
             EXPECT_TRUE(lazy->jpegData(0.5).empty());
             EXPECT_TRUE(lazy->pngData().empty());
             EXPECT_FALSE(thumbnailFromFile(path, 32));
+            // Squared again from the broken picture (as a camera's picture is), still broken.
+            auto again = centreSquareScaled(lazy, 16);
+            EXPECT_TRUE(!again || again->isBroken());
         }
     }
 }

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "platform/web/UserAgent.h"
 #include "shell/web/QVMHTMLViewController.h"
 #include "shell/web/QVMWKWebViewController.h"
+#include "shell/widgets/LoadingStateView.h"
+#include "tests/platform/web/PageProcesses.h"
 #include "tests/shell/web/WebHostFixture.h"
 
 using harness::UIDriver;
@@ -251,4 +254,21 @@ TEST_F(WKHostTest, AgreementPageRendersTheResourceWithOrWithoutAUser) {
         nav->popViewControllerAnimated(false);
         runFor(1);
     }
+}
+
+TEST_F(WKHostTest, AgreementPageWhosePageProcessEndedShowsTheErrorAndRetryBringsItBack) {
+    auto page = std::make_shared<QVMHTMLViewController>();
+    page->url = QVMHTMLViewController::registerAgreementHTML();
+    nav->pushViewController(page, false);
+    ASSERT_TRUE(waitFor([&] { return page->webView && page->webView->title() == "禾澜通用户注册协议"; }));
+    for (pid_t pid : harness::pageProcesses()) kill(pid, SIGKILL);
+    const auto errorShown = [&] {
+        return page->loadingStateView()->superview() != nullptr && page->loadingStateView()->loadingState() == 1;
+    };
+    ASSERT_TRUE(waitFor(errorShown, 30));
+    ASSERT_TRUE(harness::UIDriver::tapText("网络错误"));
+    ASSERT_TRUE(waitFor([&] { return page->webView->title() == "禾澜通用户注册协议"; }, 30));
+    EXPECT_FALSE(errorShown()) << "the page shows, not the error over it";
+    nav->popViewControllerAnimated(false);
+    runFor(1);
 }

@@ -36,6 +36,24 @@ TEST_F(WebHostTest, ACrashedPageShowsTheNetworkErrorAndRetryLoadsItAgain) {
     EXPECT_EQ(eval(host, "typeof QVMZoqApp"), "object") << "the bridge is back with the page";
 }
 
+TEST_F(WebHostTest, WhatACrashedPageHidOrAddedToTheBarGoesWithIt) {
+    // 209 hides the back items, 211 adds the share item.
+    for (const std::string page : {"/m/demo/command.do?type=209&kind=none", "/m/demo/share.do"}) {
+        auto host = open(api(page));
+        const bool hides = page.find("209") != std::string::npos;
+        ASSERT_TRUE(waitFor([&] {
+            return hides ? host->navigationItem()->leftBarButtonItems().empty()
+                         : host->navigationItem()->rightBarButtonItem() != nullptr;
+        })) << page;
+        killPageProcesses();
+        ASSERT_TRUE(waitFor([&] { return showsNetworkError(host); }, 30)) << page;
+        EXPECT_FALSE(host->navigationItem()->leftBarButtonItems().empty()) << page << ": a way out stays";
+        EXPECT_FALSE(host->navigationItem()->rightBarButtonItem()) << page;
+        nav->popToRootViewControllerAnimated(false);
+        runFor(1);
+    }
+}
+
 TEST_F(WebHostTest, TheBackCallbackOfACrashedPageNoLongerHoldsBack) {
     // With history (back steps) and without (back leaves the host).
     for (bool history : {true, false}) {
