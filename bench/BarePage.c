@@ -5,8 +5,9 @@
 // One warm-up opening starts the engine; then RUNS openings, each in a new
 // view, from the load to the snapshot of its pixels. The view is the
 // client's page area (375x603 points under the bar) at the screen's scale 2,
-// drawn with the engine's page zoom as the client draws it. Prints "ms=MEAN" (one
-// opening, milliseconds). Needs a display (the client's private one when it
+// drawn with the engine's page zoom as the client draws it. Prints "first" once
+// the first opening's pixels are taken (a caller timing the program's first
+// page reads up to there), then "ms=MEAN" (one later opening, milliseconds). Needs a display (the client's private one when it
 // starts this). Same settings as the client's engine: software drawing, an
 // ephemeral store, the document-viewer cache model.
 #include <stdio.h>
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
     // The warm-up view stays, as the client's engine keeps its page process.
     GtkWidget* first = NULL;
     openPage(context, NULL, page, argv[2], &first);
+    printf("first\n");
+    fflush(stdout);
     WebKitWebView* keep = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(first)));
     double total = 0;
     for (int i = 0; i < runs; ++i) {

@@ -20,6 +20,8 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/testing/ProcessState.h"
 #include "platform/testing/UIDriver.h"
+#include "platform/web/VirtualDisplay.h"
+#include "platform/web/WebEngine.h"
 #include "shell/web/QVMBaseWebViewController.h"
 
 namespace fs = std::filesystem;
@@ -40,9 +42,25 @@ double bareOpening(const std::string& file, const std::string& base, int runs) {
     FILE* out = popen(command.c_str(), "r");
     if (!out) return 0;
     double ms = 0;
-    if (std::fscanf(out, "ms=%lf", &ms) != 1) ms = 0;
+    if (std::fscanf(out, "first ms=%lf", &ms) != 1) ms = 0;
     pclose(out);
     return ms / 1e3;
+}
+
+// The bare engine's first page, from its program's start to the first
+// opening's pixels (its libraries, toolkit, context and processes), in
+// seconds; 0 when it cannot run.
+double bareFirstPage(const std::string& file, const std::string& base) {
+    const std::string command = "'" + barePageProgram() + "' '" + file + "' '" + base + "' 0 2>/dev/null";
+    FILE* out = nullptr;
+    bool shown = false;
+    const double seconds = bench::secondsOf([&] {
+        out = popen(command.c_str(), "r");
+        char line[16] = {};
+        shown = out && std::fgets(line, sizeof line, out) && std::string(line) == "first\n";
+    });
+    if (out) pclose(out);
+    return shown ? seconds : 0;
 }
 
 // The client as `harvest --script` runs it: its own sandbox, the embedded
@@ -82,6 +100,14 @@ const char* const kToThePayPage[] = {
     "launch", "swipe left", "swipe left", "swipe left", "tap-image \"guide_4\"", "wait 1", "tap-image \"ad_close\"",
     "wait 1", "tap-at 187 300", "wait 1", "tab 1", "wait 1", "tap-at 187 266", "wait 1", "type \"#1\" \"harvest\"",
     "type \"#2\" \"abc123456\"", "tap \"登录\"", "wait 1", "tap \"跳过\"", "wait 1", "expect \"产品购买\"",
+};
+
+// Logged in from the "mine" tab and back on the wealth list: no page opened yet.
+const char* const kLoggedInNoPage[] = {
+    "launch", "swipe left", "swipe left", "swipe left", "tap-image \"guide_4\"", "wait 1", "tap-image \"ad_close\"",
+    "wait 1", "tap-at 187 300", "wait 1", "tab 3", "tap-at 187 300", "wait 1", "tap \"登录/注册\"", "wait 1",
+    "type \"#1\" \"harvest\"", "type \"#2\" \"abc123456\"", "tap \"登录\"", "wait 1", "tap \"跳过\"", "wait 1",
+    "tab 1", "wait 1",
 };
 
 // The page's bytes as the stand-in serves them to this session, in a file.
@@ -134,5 +160,46 @@ void BM_PayPageWarmThroughTheApp(benchmark::State& state) {
     bench::reportRatio(state, subject, reference, done);
 }
 BENCHMARK(BM_PayPageWarmThroughTheApp)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The first page of a launch, the engine's first start: a product's pay page
+// from the tap to its pixels and texts through the client's path, against the
+// bare engine's first page on the same bytes from its program's start. One
+// opening a process (the engine starts once); the bare one twice after it.
+// Both on a display that is already up, as a phone's is: the private one the
+// client would bring up is started here first.
+void BM_FirstPageThroughTheApp(benchmark::State& state) {
+    const char* x = std::getenv("DISPLAY");
+    if (!x || !*x) {
+        // Kept to the process's end, as the engine's own would be: the engine outlives this case.
+        auto* display = new web::VirtualDisplay();
+        if (!display->start()) return state.SkipWithError(("no display: " + display->error()).c_str());
+        setenv("DISPLAY", display->name().c_str(), 1);
+    }
+    Client client;
+    if (!client.start()) return state.SkipWithError("the client does not start");
+    for (const char* line : kLoggedInNoPage)
+        if (!client.run(line)) return state.SkipWithError((std::string("failed: ") + line).c_str());
+    const std::string pageFile = client.sandbox + "/pay-page.html", picture = client.sandbox + "/pay-page.png";
+    double subject = 0;
+    for (auto _ : state) {
+        bool ok = true;
+        subject = bench::secondsOf([&] {
+            ok = client.run("tap-at 187 266") && client.run("wait 1") && client.run("expect \"产品购买\"") &&
+                 app::CommandInterpreter::snapshotScreen(picture);
+        });
+        if (!ok) return state.SkipWithError("the pay page did not show");
+    }
+    std::string url;
+    if (!savePage(pageFile, url)) return state.SkipWithError("the pay page cannot be fetched");
+    double reference = 0;
+    for (int i = 0; i < 2; ++i) {
+        const double bare = bareFirstPage(pageFile, url);
+        if (bare <= 0) return state.SkipWithError("the bare engine (harvest-bare-page) did not run");
+        reference += bare / 2;
+    }
+    bench::reportRatio(state, subject, reference, 1);
+    state.counters["start_ms"] = web::WebEngine::shared().startSeconds() * 1e3;
+}
+BENCHMARK(BM_FirstPageThroughTheApp)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -410,12 +410,13 @@ void DesktopWindow::tick() {
     pages_->update();
 }
 
-void DesktopWindow::sync() {
-    if (!window_) return;
+bool DesktopWindow::sync(double seconds) {
+    if (!window_) return true;
     tick();
     const uint64_t target = frames_;
-    fnd::RunLoop::main().runUntil([&] { return drawn_ >= target; }, 10);
+    const bool shown = fnd::RunLoop::main().runUntil([&] { return drawn_ >= target; }, seconds);
     gdk_display_sync(gdk_display_get_default());
+    return shown;
 }
 
 void DesktopWindow::press(double x, double y, int button) {
@@ -631,18 +632,27 @@ std::optional<Result> DesktopWindow::command(const std::vector<std::string>& w) 
     const std::string sub = w.size() > 1 ? w[1] : "";
     auto answer = [](const std::string& text) { return Result{Result::Ok, "window: " + text + "\n"}; };
     if (sub.empty()) return answer(describe());
+    // An optional last word of seconds; a negative value when it is no number.
+    auto secondsAt = [&w](size_t at, double otherwise) {
+        char* end = nullptr;
+        const double seconds = w.size() > at ? std::strtod(w[at].c_str(), &end) : otherwise;
+        return end && *end ? -1 : seconds;
+    };
     if (sub == "sync") {
-        if (w.size() != 2) return usage("window sync");
-        sync();
+        // A slow machine may take long to show a frame: who waits says how long.
+        const double seconds = secondsAt(2, 10);
+        if (w.size() > 3 || seconds < 0) return usage("window sync [SECONDS]");
+        if (!sync(seconds))
+            return Result{Result::Failed, "frame " + std::to_string(frames_) + " was not shown within " +
+                                              fmt(seconds) + " s"};
         return answer("frame " + std::to_string(frames_));
     }
     if (sub == "await" || sub == "await-gone") {
         // The app runs meanwhile, on the real clock: taps and keys sent to
         // the window are taken in order.
         const bool shown = sub == "await";
-        char* end = nullptr;
-        const double seconds = w.size() == 4 ? std::strtod(w[3].c_str(), &end) : 30;
-        if (w.size() < 3 || w.size() > 4 || (end && *end) || seconds < 0)
+        const double seconds = secondsAt(3, 30);
+        if (w.size() < 3 || w.size() > 4 || seconds < 0)
             return usage("window await|await-gone \"TEXT\"|PICTURE|CLASS [SECONDS]");
         if (fnd::RunLoop::main().runUntil([&] { return textShown(w[2]) == shown; }, seconds))
             return answer((shown ? "shown " : "gone ") + w[2]);
@@ -683,7 +693,7 @@ std::optional<Result> DesktopWindow::command(const std::vector<std::string>& w) 
         for (auto& p : nodes) out += (out.empty() ? "" : " ") + fmt(p.x) + " " + fmt(p.y);
         return answer(out);
     }
-    return usage("window [sync | await|await-gone \"TEXT\"|PICTURE|CLASS [SECONDS] | await-app background|active |\n"
+    return usage("window [sync [SECONDS] | await|await-gone \"TEXT\"|PICTURE|CLASS [SECONDS] | await-app background|active |\n"
                  "        where \"TEXT\"|#N | nodes]");
 }
 

@@ -64,8 +64,9 @@ public:
 
     // Redraws what changed since the last frame (the frame timer).
     void tick();
-    // Draws the screen now and waits until the display shows it.
-    void sync();
+    // Draws the screen now and waits, up to `seconds` of real time, until the
+    // display shows it; false when it did not.
+    bool sync(double seconds);
     // Frames sent to the display.
     uint64_t frames() const { return frames_; }
     // Pages of the web engine shown natively over the window now.

@@ -124,8 +124,13 @@ bool RunLoop::fireOneDueTimer(double now) {
 size_t RunLoop::runUntilIdle() {
     size_t count = 0;
     int externalRounds = 0;
+    // Timers due when the turn began: one that falls due during it waits for
+    // the next. A repeating timer slower than its interval (a frame drawn on
+    // a busy machine) would otherwise be due again each time it ends, and
+    // neither the turn nor the wait that called it would ever end.
+    const double began = Clock::shared().now();
     while (count < kMaxCallbacksPerDrain) {
-        if (runOneTask() || fireOneDueTimer(Clock::shared().now())) {
+        if (runOneTask() || fireOneDueTimer(began)) {
             ++count;
             continue;
         }

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include <jpeglib.h>
@@ -337,15 +338,25 @@ bool ImageCodec::writeFile(const std::string& path, const std::string& bytes) {
 
 std::optional<Bitmap> ImageCodec::decodeJPEG(const std::string& bytes) { return decodeJPEGScaled(bytes, 0); }
 
-std::optional<Bitmap> ImageCodec::decodeJPEGScaled(const std::string& bytes, int minSide) {
+namespace {
+
+// The smallest of the decoder's own scales (1/8, 1/4, 1/2) whose size `fits`
+// takes, as its denominator; 1 (full size) when none does.
+unsigned scaleDenominator(unsigned width, unsigned height, const std::function<bool(unsigned, unsigned)>& fits) {
+    unsigned denom = 8;
+    while (denom > 1 && !fits((width + denom - 1) / denom, (height + denom - 1) / denom)) denom /= 2;
+    return denom;
+}
+
+// A JPEG decoded at 1/denom of its size, `denom` chosen from its header.
+std::optional<Bitmap> decodeJPEGAt(const std::string& bytes,
+                                   const std::function<unsigned(unsigned width, unsigned height)>& denominator) {
     // Everything that changes between setjmp and a longjmp lives on the heap,
     // behind pointers that are set before setjmp and never changed.
     auto info = std::make_unique<jpeg_decompress_struct>();
     auto err = std::make_unique<JpegError>();
     auto out = std::make_unique<Bitmap>();
-#ifndef JCS_EXTENSIONS
-    auto row = std::make_unique<std::vector<uint8_t>>();
-#endif
+    auto rows = std::make_unique<std::vector<uint32_t>>();
     info->err = jpeg_std_error(&err->mgr);
     err->mgr.error_exit = jpegFail;
     err->mgr.emit_message = jpegQuiet;
@@ -361,50 +372,70 @@ std::optional<Bitmap> ImageCodec::decodeJPEGScaled(const std::string& bytes, int
         jpeg_destroy_decompress(info.get());
         return std::nullopt;
     }
-    // The decoder's own scaling (1/2, 1/4, 1/8) while the shorter side stays at least minSide.
-    if (minSide > 0) {
-        const unsigned shorter = std::min(info->image_width, info->image_height);
-        unsigned denom = 8;
-        while (denom > 1 && (shorter + denom - 1) / denom < unsigned(minSide)) denom /= 2;
-        info->scale_num = 1;
-        info->scale_denom = denom;
-    }
+    info->scale_num = 1;
+    info->scale_denom = denominator(info->image_width, info->image_height);
 #ifdef JCS_EXTENSIONS
     // libjpeg-turbo writes BGRA bytes with an opaque alpha: the pixels' own
-    // layout (0xAARRGGBB, little-endian), straight into the bitmap.
+    // layout (0xAARRGGBB, little-endian).
     static_assert(std::endian::native == std::endian::little);
     info->out_color_space = JCS_EXT_BGRA;
-    jpeg_start_decompress(info.get());
-    out->width = int(info->output_width);
-    out->height = int(info->output_height);
-    out->exifOrientation = exifOrientation(*info);
-    out->pixels.resize(size_t(out->width) * out->height);
-    while (info->output_scanline < info->output_height) {
-        JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(&out->pixels[size_t(info->output_scanline) * out->width])};
-        jpeg_read_scanlines(info.get(), rows, 1);
-    }
 #else
     info->out_color_space = JCS_RGB;
+#endif
     jpeg_start_decompress(info.get());
+    const size_t width = info->output_width;
     out->width = int(info->output_width);
     out->height = int(info->output_height);
     out->exifOrientation = exifOrientation(*info);
-    out->pixels.resize(size_t(out->width) * out->height);
-    row->resize(size_t(info->output_width) * info->output_components);
+    // A few rows at a time through a small buffer, appended: the bitmap is
+    // written once, not zero-filled first and then overwritten.
+    out->pixels.reserve(width * out->height);
+    constexpr int kBatch = 16;
+    rows->resize(width * kBatch);
     while (info->output_scanline < info->output_height) {
-        JSAMPROW rows[1] = {row->data()};
-        size_t y = info->output_scanline;
-        jpeg_read_scanlines(info.get(), rows, 1);
-        uint32_t* dst = &out->pixels[y * out->width];
-        const uint8_t* src = row->data();
-        for (int x = 0; x < out->width; ++x)
-            dst[x] = 0xFF000000u | uint32_t(src[x * 3]) << 16 | uint32_t(src[x * 3 + 1]) << 8 | src[x * 3 + 2];
-    }
+        JSAMPROW pointers[kBatch];
+        for (int i = 0; i < kBatch; ++i) pointers[i] = reinterpret_cast<JSAMPROW>(rows->data() + width * i);
+        const size_t got = jpeg_read_scanlines(info.get(), pointers, kBatch);
+#ifdef JCS_EXTENSIONS
+        out->pixels.insert(out->pixels.end(), rows->begin(), rows->begin() + std::ptrdiff_t(width * got));
+#else
+        for (size_t r = 0; r < got; ++r) {
+            const uint8_t* src = pointers[r];
+            for (size_t x = 0; x < width; ++x)
+                out->pixels.push_back(0xFF000000u | uint32_t(src[x * 3]) << 16 | uint32_t(src[x * 3 + 1]) << 8 |
+                                      src[x * 3 + 2]);
+        }
 #endif
+    }
     jpeg_finish_decompress(info.get());
     jpeg_destroy_decompress(info.get());
     if (err->lostData) return std::nullopt;
     return std::move(*out);
+}
+
+} // namespace
+
+std::optional<Bitmap> ImageCodec::decodeJPEGScaled(const std::string& bytes, int minSide) {
+    return decodeJPEGAt(bytes, [minSide](unsigned width, unsigned height) -> unsigned {
+        if (minSide <= 0) return 1;
+        return scaleDenominator(width, height, [minSide](unsigned w, unsigned h) { return std::min(w, h) >= unsigned(minSide); });
+    });
+}
+
+std::optional<Bitmap> ImageCodec::decodeJPEGCovering(const std::string& bytes, int minWidth, int minHeight) {
+    return decodeJPEGAt(bytes, [minWidth, minHeight](unsigned width, unsigned height) -> unsigned {
+        if (minWidth <= 0 || minHeight <= 0) return 1;
+        return scaleDenominator(width, height, [&](unsigned w, unsigned h) {
+            return w >= unsigned(minWidth) && h >= unsigned(minHeight);
+        });
+    });
+}
+
+bool ImageCodec::decodesWhole(const std::string& bytes) {
+    if (isStreamablePNG(bytes)) return decodePNGSquare(bytes, 1).has_value();
+    // At 1/8 the decoder still reads every block of the data, to its end.
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF", 3) == 0) return decodeJPEGScaled(bytes, 1).has_value();
+    return decode(bytes).has_value();
 }
 
 std::string ImageCodec::encodeJPEG(int width, int height, const std::vector<uint32_t>& pixels, double quality) {

@@ -1,5 +1,7 @@
 #include "platform/graphics/ImageThumbnail.h"
 
+#include <utility>
+
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/ImageCodec.h"
 
@@ -14,6 +16,18 @@ ImagePtr madeNow(const ImagePtr& square) {
 }
 
 } // namespace
+
+bool decodesWhole(const std::string& bytes) { return ImageCodec::decodesWhole(bytes); }
+
+ImagePtr decodedToCover(const std::string& bytes, int width, int height) {
+    int w = 0, h = 0, exif = 1;
+    if (!ImageCodec::jpegHeader(bytes, w, h, exif)) return Image::decode(bytes);
+    if (exif >= 5) std::swap(width, height);  // drawn on its side
+    auto bitmap = ImageCodec::decodeJPEGCovering(bytes, width, height);
+    if (!bitmap) return nullptr;
+    auto image = Image::fromPixels(bitmap->width, bitmap->height, std::move(bitmap->pixels), double(bitmap->width) / w);
+    return image && exif != 1 ? image->withOrientation(Image::orientationFromExif(exif)) : image;
+}
 
 ImagePtr thumbnailFromFile(const std::string& path, int side) {
     if (side <= 0) return nullptr;

@@ -16,6 +16,16 @@ constexpr size_t kMaxDecodedPixels = 64u * 1000 * 1000;
 // or picking costs its bytes, not its bitmap. Null when it is neither PNG nor JPEG.
 ImagePtr imageFromFileLazily(const std::string& path);
 
+// Whether Image::decode would take the bytes, checked to their end at the
+// least cost, without making the bitmap.
+bool decodesWhole(const std::string& bytes);
+
+// PNG or JPEG bytes decoded whole now for a view of `width` x `height`
+// pixels: a JPEG through the decoder's own scaling, as small as still covers
+// that size (EXIF orientation applied to the sides), at a scale that keeps
+// its size in points. Null when the bytes do not decode whole.
+ImagePtr decodedToCover(const std::string& bytes, int width, int height);
+
 // A picture file's centre square upright at `side` pixels (scale 1, smaller
 // for a smaller picture), its pixels made now, for a worker thread: a JPEG
 // through the decoder's own scaling, a PNG row by row, in bounded memory

@@ -8,7 +8,7 @@
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageThumbnail.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/URLError.h"
 
@@ -64,7 +64,7 @@ std::optional<std::string> ImageLoader::cachedImage(const std::string& url) {
     data << in.rdbuf();
     // A file cut short or overwritten would be served on every start: it is
     // dropped, and the load goes to the network again.
-    if (!gfx::Image::decode(data.str())) {
+    if (!gfx::decodesWhole(data.str())) {
         removeImage(url);
         return std::nullopt;
     }
@@ -124,7 +124,7 @@ std::shared_ptr<HTTPTask> ImageLoader::load(const std::string& url, const Option
             if (completion) completion({}, urlError(fnd::url_error::kBadServerResponse, url), false);
             return;
         }
-        if (auto self = weakSelf.lock(); self && gfx::Image::decode(r.body)) self->storeImage(url, r.body);
+        if (auto self = weakSelf.lock(); self && gfx::decodesWhole(r.body)) self->storeImage(url, r.body);
         if (completion) completion(r.body, std::nullopt, false);
     });
 }

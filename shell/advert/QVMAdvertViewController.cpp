@@ -1,6 +1,9 @@
 #include "shell/advert/QVMAdvertViewController.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -9,10 +12,12 @@
 #include "core/session/QVMUser.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Registry.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageThumbnail.h"
 #include "platform/graphics/Screen.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/Button.h"
@@ -48,6 +53,49 @@ bool deleteCachedFile() {
     return true;
 }
 
+// What this process knows of the cached picture's bytes (by their hash):
+// whether they decode whole and, until the advert screen takes it, the
+// picture decoded at the screen's size. A launch checks the file, shows it
+// and compares it with the advert query's answer on one decode.
+struct CheckedPicture {
+    bool known = false;
+    size_t size = 0;
+    size_t hash = 0;
+    bool whole = false;
+    gfx::ImagePtr picture;
+
+    bool matches(const std::string& bytes) const {
+        return known && bytes.size() == size && std::hash<std::string_view>()(bytes) == hash;
+    }
+};
+
+std::shared_ptr<CheckedPicture> checkedPicture() { return fnd::shared<CheckedPicture>(); }
+
+gfx::ImagePtr decodedForTheScreen(const std::string& bytes) {
+    const auto screen = gfx::Screen::main();
+    const double scale = screen->scale();
+    const auto size = screen->bounds().size;
+    return gfx::decodedToCover(bytes, int(std::ceil(size.width * scale)), int(std::ceil(size.height * scale)));
+}
+
+// Whether the cached file decodes whole; `keep`: decoded for the screen and
+// kept for it, else checked at the least cost.
+bool checkCachedPicture(bool keep) {
+    const std::string path = QVMAdvertViewController::adImagePath();
+    const auto bytes = fnd::FileManager::readFile(path);
+    if (!bytes) return false;
+    auto checked = checkedPicture();
+    if (!checked->matches(*bytes) || (keep && checked->whole && !checked->picture)) {
+        gfx::ImagePtr picture = keep ? decodedForTheScreen(*bytes) : nullptr;
+        *checked = {true, bytes->size(), std::hash<std::string_view>()(*bytes),
+                    keep ? picture != nullptr : gfx::decodesWhole(*bytes), picture};
+    }
+    if (checked->whole) return true;
+    fnd::logf("cached advert picture broken: deleted");
+    deleteCachedFile();
+    return false;
+}
+
 } // namespace
 
 std::shared_ptr<QVMAdvertViewController> QVMAdvertViewController::initWithDismissBlock(Block block) {
@@ -64,13 +112,14 @@ QVMAdvertViewController::~QVMAdvertViewController() {
 
 std::string QVMAdvertViewController::adImagePath() { return fnd::FileManager::homeDirectory() + "/Documents/adPic.jpg"; }
 
-bool QVMAdvertViewController::hasCachedPicture() {
-    const std::string path = adImagePath();
-    if (!fnd::FileManager::fileExists(path)) return false;
-    if (gfx::Image::fromFile(path)) return true;
-    fnd::logf("cached advert picture broken: deleted");
-    deleteCachedFile();
-    return false;
+bool QVMAdvertViewController::hasCachedPicture() { return checkCachedPicture(true); }
+
+gfx::ImagePtr QVMAdvertViewController::takeCachedPicture() {
+    const auto bytes = fnd::FileManager::readFile(adImagePath());
+    if (!bytes) return nullptr;
+    auto checked = checkedPicture();
+    if (checked->matches(*bytes) && checked->picture) return std::exchange(checked->picture, nullptr);
+    return decodedForTheScreen(*bytes);
 }
 
 // --- cache
@@ -96,7 +145,7 @@ void QVMAdvertViewController::downLoadImage(const nlohmann::json& item) {
     const std::string picurl = textOf(item, "picurl");
     const std::string path = adImagePath();
     // A broken picture counts as none: it is fetched again.
-    const bool exists = hasCachedPicture();
+    const bool exists = checkCachedPicture(false);
     const std::string stored = defaults()->stringForKey(kPicFileURLKey);
 
     if (exists && defaults()->containsKey(kPicFileURLKey) && stored == picurl) return;  // already cached
@@ -112,7 +161,7 @@ void QVMAdvertViewController::downLoadImage(const nlohmann::json& item) {
         std::move(request), [path](const net::HTTPResponse&) { return path; },
         [picurl, piclink](const net::HTTPResponse& response, const std::string&, const std::optional<fnd::Error>& error) {
             // An error page is no picture, nor is a body that does not decode whole.
-            if (error || response.statusCode < 200 || response.statusCode >= 300 || !hasCachedPicture()) {
+            if (error || response.statusCode < 200 || response.statusCode >= 300 || !checkCachedPicture(false)) {
                 deleteAdsImage();
                 return;
             }
@@ -157,7 +206,7 @@ void QVMAdvertViewController::viewDidLoad() {
     std::weak_ptr<QVMAdvertViewController> weak = std::static_pointer_cast<QVMAdvertViewController>(self());
 
     auto picture = adImageView();
-    picture->setImage(gfx::Image::fromFile(adImagePath()));  // checked whole before this screen is made
+    picture->setImage(takeCachedPicture());  // checked whole before this screen is made
     picture->setUserInteractionEnabled(true);
     picture->addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer&) {
         if (auto screen = weak.lock()) screen->imageClick();

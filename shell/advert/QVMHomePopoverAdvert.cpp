@@ -2,8 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageThumbnail.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
@@ -91,7 +92,9 @@ void QVMHomePopoverAdvert::showAdPopoverViewWithFilePath(const std::optional<std
     // One is on screen already, or the file is no picture (cut short, an
     // error page): this one is never shown, rather than a dimmed screen
     // without a picture.
-    if (adView_ || !gfx::Image::fromFile(path)) {
+    // Checked without its bitmap: the view decodes it to show it.
+    const auto bytes = fnd::FileManager::readFile(path);
+    if (adView_ || !bytes || !gfx::decodesWhole(*bytes)) {
         QVMAdvertPopoverHandler::deleteAdvertWithImagePath(*fileName);
         return;
     }

@@ -96,7 +96,7 @@ TEST_F(DesktopWindow, KeepsItsSizeWithoutAWindowManagerAndShowsWhatTheSnapshotSh
         ASSERT_TRUE(h.xdo({"windowsize", h.window(), w, ht}));
         const auto deadline = SteadyClock::now() + std::chrono::duration<double>(kStepSeconds);
         while (windowSize(h.display(), h.window()) != size && SteadyClock::now() < deadline)
-            ASSERT_EQ(h.ask("window sync").rfind("window: frame ", 0), 0u) << h.tail();
+            ASSERT_EQ(h.sync().rfind("window: frame ", 0), 0u) << h.tail();
         EXPECT_EQ(windowSize(h.display(), h.window()), size) << "resized to " << to;
     }
 
@@ -106,7 +106,7 @@ TEST_F(DesktopWindow, KeepsItsSizeWithoutAWindowManagerAndShowsWhatTheSnapshotSh
     ASSERT_TRUE(where);
     ASSERT_TRUE(h.xdo({"mousemove", "--sync", std::to_string(where->x), std::to_string(where->y + 200 * h.scale()),
                        "click", "--repeat", "3", "5"}));
-    ASSERT_EQ(h.ask("window sync").rfind("window: frame ", 0), 0u) << h.tail();
+    ASSERT_EQ(h.sync().rfind("window: frame ", 0), 0u) << h.tail();
     const auto [own, screen] = h.snapshotAndWindow("scrolled");
     ASSERT_TRUE(screen && own) << h.tail();
     ASSERT_EQ(std::make_pair(screen->pixelWidth(), screen->pixelHeight()), size);

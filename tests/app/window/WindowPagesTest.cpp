@@ -20,7 +20,7 @@ protected:
             still = now && last && now->x == last->x && now->y == last->y ? still + 1 : 0;
             if (still == 3) return now;
             last = now;
-            h.ask("window sync");
+            h.sync();
         }
         return std::nullopt;
     }
@@ -40,7 +40,7 @@ TEST_F(DesktopWindowPages, TakeTheFingerAndLieUnderWhatCoversThem) {
     // The caret blinks on the real clock: each look waits until it shows.
     for (int look = 0; look < 10 && caretPixels == 0; ++look) {
         ASSERT_EQ(h.await("Caret"), "window: shown Caret") << h.tail();
-        h.ask("window sync");
+        ASSERT_EQ(h.sync().rfind("window: frame ", 0), 0u) << h.tail();
         auto shot = h.grab("caret");
         ASSERT_TRUE(shot);
         caretPixels = compareRegion(*shot, *bare, *field).first;

@@ -208,14 +208,17 @@ public:
         });
         return answer ? *answer : "no answer to " + line;
     }
+    // The screen drawn and shown ("window: frame N"); the step's bound is
+    // the program's too, so a slow frame is waited for, not passed over.
+    std::string sync() { return ask(std::string("window sync") + kAwait); }
     // A terminal command, then the window redrawn: "" when it went well.
     std::string run(const std::string& line) {
         send(line);
-        send("window sync");
+        send(std::string("window sync") + kAwait);
         std::string failure;
         auto done = readUntil([&](const std::string& l) {
             if (l.rfind("failed: ", 0) == 0 || l.rfind("usage: ", 0) == 0) failure = l;
-            return l.rfind("window: frame ", 0) == 0;
+            return l.rfind("window: frame ", 0) == 0 || l.rfind("failed: frame ", 0) == 0;
         });
         if (!done) return "no answer to " + line;
         return failure;

@@ -64,6 +64,25 @@ TEST_F(RunLoopTest, FireSetFireDateAndMissedFirings) {
     EXPECT_DOUBLE_EQ(t->tolerance(), 0.5);
 }
 
+// A timer whose block outlasts its interval (a frame drawn on a busy
+// machine) is due again as soon as it ends; each turn fires it once, so the
+// turn ends and a wait around it sees its condition.
+TEST_F(RunLoopTest, ATimerSlowerThanItsIntervalFiresOncePerTurn) {
+    int fired = 0;
+    auto slow = Timer::scheduled(0.1, true, [&](Timer&) {
+        ++fired;
+        Clock::shared().advanceTo(Clock::shared().now() + 0.3);
+    });
+    slow->setFireDate(Clock::shared().now());
+    bool task = false;
+    MainQueue::async([&] { task = true; });
+    EXPECT_EQ(RunLoop::main().runUntilIdle(), 2u);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(task);
+    EXPECT_TRUE(waitFor([&] { return fired == 3; }));
+    slow->invalidate();
+}
+
 TEST_F(RunLoopTest, ModesGateTimers) {
     int def = 0, common = 0;
     auto d = Timer::scheduled(1, true, [&](Timer&) { ++def; });

@@ -120,7 +120,10 @@ TEST_F(ImageTest, BrokenDataGivesNoImage) {
     std::string png = bitmap({{kRed, kBlue}})->pngData();
     for (std::string bad : {std::string(), std::string("not an image"), png.substr(0, png.size() / 2),
                             std::string("\xFF\xD8\xFF\xE0garbage", 11)})
+    {
         EXPECT_FALSE(Image::decode(bad)) << bad.size();
+        EXPECT_FALSE(decodesWhole(bad)) << bad.size();
+    }
     EXPECT_FALSE(Image::fromFile(sandbox() + "/missing.png"));
     EXPECT_FALSE(Image::create(0, 10));
 }
@@ -132,9 +135,11 @@ TEST_F(ImageTest, APictureCutShortAnywhereDoesNotDecode) {
     auto noise = Image::fromPixels(96, 64, px);
     for (const std::string whole : {noise->jpegData(0.9), noise->pngData()}) {
         ASSERT_TRUE(Image::decode(whole));
+        EXPECT_TRUE(decodesWhole(whole));
         for (double part : {0.34, 0.66, 0.9}) {
             const std::string cut = whole.substr(0, size_t(double(whole.size()) * part));
             EXPECT_FALSE(Image::decode(cut)) << whole.size() << " cut to " << cut.size();
+            EXPECT_FALSE(decodesWhole(cut)) << whole.size() << " cut to " << cut.size();
             // Read lazily from a file: the picture decodes at first use, broken, and encodes to nothing.
             const std::string path = sandbox() + "/cut.pic";
             std::ofstream(path, std::ios::binary) << cut;
@@ -173,6 +178,29 @@ TEST_F(ImageTest, ThumbnailsAreTheUprightCentreSquareAtTheirSize) {
     // A picture smaller than the thumbnail comes at its own size.
     EXPECT_EQ(thumbnailFromFile(path, 1000)->pixelWidth(), 400);
     EXPECT_FALSE(thumbnailFromFile(sandbox() + "/missing.png", 90));
+}
+
+// Decoded for a view: as small as still covers it, the size in points kept.
+TEST_F(ImageTest, PicturesDecodedToCoverAViewKeepTheirSizeInPoints) {
+    std::vector<uint32_t> px(size_t(800) * 400);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 800) < 400 ? 0xFFFF0000u : 0xFF0000FFu;
+    const std::string jpeg = Image::fromPixels(800, 400, px)->jpegData(0.9);
+    struct Case {
+        int width, height, pixelWidth;
+    };
+    for (const Case& c : {Case{300, 150, 400}, Case{200, 100, 200}, Case{90, 10, 100}, Case{401, 100, 800},
+                          Case{800, 400, 800}, Case{1600, 800, 800}}) {
+        auto image = decodedToCover(jpeg, c.width, c.height);
+        ASSERT_TRUE(image) << c.width;
+        EXPECT_EQ(image->pixelWidth(), c.pixelWidth) << c.width;
+        EXPECT_EQ(image->pixelHeight(), c.pixelWidth / 2) << c.width;
+        EXPECT_EQ(image->size(), (Size{800, 400})) << c.width;
+        EXPECT_GT(image->pixelAt(c.pixelWidth / 8, 4).red(), 0.8) << c.width;
+        EXPECT_GT(image->pixelAt(c.pixelWidth * 7 / 8, 4).blue(), 0.8) << c.width;
+    }
+    EXPECT_FALSE(decodedToCover(jpeg.substr(0, jpeg.size() / 2), 100, 50));
+    const std::string png = bitmap({{kRed, kBlue}})->pngData();
+    EXPECT_EQ(decodedToCover(png, 1, 1)->pixelWidth(), 2);  // a PNG at its own size
 }
 
 TEST_F(ImageTest, NamedImagesPickTheScreenScaleAndReportAbsence) {

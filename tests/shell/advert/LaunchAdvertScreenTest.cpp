@@ -8,6 +8,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/Screen.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Button.h"
@@ -100,6 +101,30 @@ TEST_F(LaunchAdvertScreenTest, ShowsTheCachedPictureFullScreenWithTheSkipButton)
     EXPECT_EQ(skip->layer()->borderWidth(), 1);
     EXPECT_TRUE(skip->clipsToBounds());
     EXPECT_TRUE(advert->needDissappear);
+}
+
+// The launch decodes the picture once, at the screen's pixels, for the check
+// and the screen; a file that changed after the check is shown as it is now.
+TEST_F(LaunchAdvertScreenTest, ThePictureIsDecodedAtTheScreensPixelsAndNeverStale) {
+    const double scale = gfx::Screen::main()->scale();
+    const int width = int(375 * scale), height = int(667 * scale);
+    auto large = gfx::Image::withColor(gfx::Color::redColor(), {double(width * 2), double(height * 2)}, 1);
+    ASSERT_TRUE(fnd::FileManager::writeFile(Advert::adImagePath(), large->jpegData(0.8)));
+    ASSERT_TRUE(Advert::hasCachedPicture());
+    show();
+    auto shown = advert->adImageView()->image();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->pixelWidth(), width);
+    EXPECT_EQ(shown->size(), (gfx::Size{double(width * 2), double(height * 2)}));
+    EXPECT_GT(shown->pixelAt(10, 10).red(), 0.9);
+
+    auto blue = gfx::Image::withColor(gfx::Color::blueColor(), {double(width), double(height)}, 1);
+    ASSERT_TRUE(fnd::FileManager::writeFile(Advert::adImagePath(), blue->jpegData(0.8)));
+    ASSERT_TRUE(Advert::hasCachedPicture());
+    ASSERT_TRUE(fnd::FileManager::writeFile(Advert::adImagePath(), large->jpegData(0.8)));
+    auto now = Advert::takeCachedPicture();
+    ASSERT_TRUE(now);
+    EXPECT_GT(now->pixelAt(10, 10).red(), 0.9);
 }
 
 TEST_F(LaunchAdvertScreenTest, AnUnreadableFileShowsAnEmptyScreenThatStillCloses) {
