@@ -769,22 +769,38 @@ TEST_F(EngineWebViewTest, TwoViewsLoadingAtOnceKeepTheCookiesEachPageSet) {
     std::tie(a, recA) = recordedView();
     std::tie(b, recB) = recordedView();
     ASSERT_TRUE(a->engineView() && b->engineView());
+    // Each wait ends at the loads it waits for or at either view's failure,
+    // which the test then tells: a failed load is no time-out.
+    auto loaded = [&](int byA, int byB) {
+        return waitFor([&] {
+            return (recA->finished >= byA && recB->finished >= byB) || !recA->errors.empty() || !recB->errors.empty();
+        });
+    };
+    auto failures = [&] {
+        std::string out;
+        for (const auto* rec : {recA.get(), recB.get()})
+            for (const auto& e : rec->errors) out += (rec == recA.get() ? "A: " : "B: ") + e.description + "\n";
+        return out;
+    };
     net::HTTPRequest request;
     request.url = url("/m/t/set-a.html");
     a->loadRequest(request);
     request.url = url("/m/t/set-b.html");
     b->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return recA->finished == 1; }));
+    ASSERT_TRUE(loaded(1, 0));
+    ASSERT_EQ(failures(), "");
     // A hand-over right after the page set its cookie leaves it be.
     request.url = url("/m/t/one.html");
     a->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return recA->finished == 2; }));
+    ASSERT_TRUE(loaded(2, 0));
+    ASSERT_EQ(failures(), "");
     {
         std::lock_guard lock(mutex);
         release = true;
     }
     released.notify_all();
-    ASSERT_TRUE(waitFor([&] { return recB->finished == 1; }));
+    ASSERT_TRUE(loaded(2, 1));
+    ASSERT_EQ(failures(), "");
     auto names = [&] {
         std::vector<std::string> out;
         for (const auto& c : store->cookies()) out.push_back(c.name + "=" + c.value);
@@ -797,7 +813,8 @@ TEST_F(EngineWebViewTest, TwoViewsLoadingAtOnceKeepTheCookiesEachPageSet) {
     request.url = url("/m/t/two.html");
     a->loadRequest(request);
     b->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return recA->finished == 3 && recB->finished == 2; }));
+    ASSERT_TRUE(loaded(3, 2));
+    ASSERT_EQ(failures(), "");
     std::lock_guard lock(mutex);
     for (const auto& s : seen) {
         if (s.path != "/m/t/two.html") continue;
