@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/graphics/Image.h"
@@ -549,6 +550,23 @@ TEST_F(EngineWebViewTest, AgreementPageShowsItsTextInPixels) {
     EXPECT_EQ(view->currentURL(), url("/m/"));
 }
 
+namespace {
+
+// The answer of a function the page handed over, as the host hears it.
+std::optional<web::ScriptResult> answerOf(web::WebView& view, const web::ScriptValue& fn, const std::string& arg) {
+    bool answered = false;
+    std::optional<web::ScriptResult> out;
+    view.callPageFunction(fn, nlohmann::json::array({arg}), 60, [&](const std::optional<web::ScriptResult>& r) {
+        answered = true;
+        out = r;
+    });
+    EXPECT_FALSE(answered) << "answered inside the call";
+    EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return answered; }, 120)) << arg;
+    return out;
+}
+
+} // namespace
+
 TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
     net::Config config;
     config.trustedCAPEM = service->caCertificatePEM();
@@ -620,13 +638,18 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
             EXPECT_FALSE(c.callback.isFunction());
         }
         if (c.type != 208) continue;
-        // The page's function, called through the engine, answers the host.
+        // The page's function, called in the engine, answers the host later.
         ASSERT_TRUE(c.callback.isFunction());
-        auto yes = c.callback.callWithJSON(nlohmann::json::array({"default"}));
-        ASSERT_TRUE(yes.ok());
-        EXPECT_TRUE(yes.value.toBoolean());
-        EXPECT_FALSE(c.callback.callWithJSON(nlohmann::json::array({"other"})).value.toBoolean());
+        auto yes = answerOf(*view, c.callback, "default");
+        ASSERT_TRUE(yes && yes->ok());
+        EXPECT_TRUE(yes->value.toBoolean());
+        auto no = answerOf(*view, c.callback, "other");
+        ASSERT_TRUE(no && no->ok());
+        EXPECT_FALSE(no->value.toBoolean());
         EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("asked"), "other");
+        // Called as a plain function it reaches the page all the same, unwaited.
+        EXPECT_TRUE(c.callback.callWithJSON(nlohmann::json::array({"third"})).value.isUndefined());
+        EXPECT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("asked") == "third"; }));
     }
     // The frame of the other origin got nothing (its page did load).
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(
@@ -638,7 +661,9 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
     Call kept = *std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.type == 208; });
     view->loadRequest(request);
     ASSERT_TRUE(waitFor([&] { return rec->finished == 7 && !view->isLoading(); }));
-    EXPECT_FALSE(kept.callback.callWithJSON(nlohmann::json::array({"default"})).ok());
+    auto gone = answerOf(*view, kept.callback, "default");
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(gone->ok());
     net::Config::set({});
 }
 
