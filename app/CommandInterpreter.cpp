@@ -21,6 +21,7 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/net/Reachability.h"
+#include "platform/testing/PageSettle.h"
 #include "platform/testing/ProcessState.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Application.h"
@@ -249,7 +250,7 @@ void CommandInterpreter::settle() {
             if (!busy()) {
                 const double left = std::chrono::duration<double>(pagesDeadline - Steady::now()).count();
                 // What a page did may have given the app work.
-                if (!web::EnginePageView::settleShown(std::max(0.0, left))) return;
+                if (!harness::settleShownPages(std::max(0.0, left))) return;
                 continue;
             }
         }

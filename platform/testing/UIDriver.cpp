@@ -28,6 +28,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "platform/web/EnginePageView.h"
+#include "platform/testing/PageSettle.h"
 
 namespace harness {
 
@@ -589,7 +590,7 @@ std::shared_ptr<web::EnginePageView> UIDriver::pageToScroll() {
     return nullptr;
 }
 
-void UIDriver::settlePages() { web::EnginePageView::settleShown(); }
+void UIDriver::settlePages() { settleShownPages(); }
 
 void UIDriver::drag(const std::shared_ptr<ui::ScrollView>& sv, ui::Point distance, ui::Point velocity) {
     if (!sv) return;

@@ -4,15 +4,11 @@
 #include <cmath>
 #include <utility>
 
-#include <glib.h>
-
-#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "platform/web/EngineView.h"
-#include "platform/web/WebEngine.h"
 
 namespace web {
 
@@ -214,48 +210,11 @@ void EnginePageView::updateShown() {
     }
 }
 
-bool EnginePageView::settleShown(double cap) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::duration<double>(cap);
-    bool acted = false;
-    for (const auto& page : shownViews()) {
-        EngineView* e = page->engine();
-        // A page that does not answer is drawn as it was; it is not waited for,
-        // unless it is loading: a page process that starts slowly on a busy
-        // machine is late to answer, not hung (the hang limit ends one that is).
-        auto waitable = [](EngineView* v) { return v && (v->answering() || v->isLoading()); };
-        if (!waitable(e)) continue;
-        screen::watch(*e);
-        page->syncSize();
-        screen::Activity activity;
-        while (e) {
-            if (e->answering()) {
-                activity = screen::activity(*e);
-            } else {
-                activity = screen::Activity();
-                activity.loading = true;
-            }
-            // A finger's action the page has not run yet counts as its work.
-            const bool busy = activity.loading || activity.pending > 0 || *page->fingers_ > 0;
-            if (!busy || Clock::now() >= deadline) break;
-            acted = true;
-            // Work the page hands to the app (bridge calls) runs meanwhile;
-            // timers wait for the app's clock.
-            fnd::RunLoop::main().runUntilIdle();
-            // One turn of the engine's events, 20 ms at the most.
-            bool turned = false;
-            WebEngine::runEvents([&] { return std::exchange(turned, true); }, 0.02);
-            e = page->engine();
-            if (!waitable(e)) e = nullptr;
-        }
-        if (!e || !e->answering()) continue;
-        if (page->stale_ || !page->current() || activity.changes < 0 || activity.changes != page->changes_) {
-            page->refresh(true);
-            page->changes_ = activity.changes;
-            acted = true;
-        }
-    }
-    return acted;
+bool EnginePageView::refreshIfChanged(int64_t changes) {
+    if (!stale_ && current() && changes >= 0 && changes == changes_) return false;
+    refresh(true);
+    changes_ = changes;
+    return true;
 }
 
 } // namespace web

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,10 +13,10 @@ namespace web {
 
 class EngineView;
 
-// Where an engine page sits in the view tree: when the screen settles
-// (settleShown) the engine view takes this view's size at the screen's
-// scale, and this view draws the page's pixels and answers its texts as they
-// were then. Nothing of a document the page has left is drawn or answered.
+// Where an engine page sits in the view tree: when the driver settles the
+// screen (harness::settleShownPages) the engine view takes this view's size
+// at the screen's scale, and this view draws the page's pixels and answers
+// its texts as they were then. Nothing of a document the page has left is drawn or answered.
 // A touch on it reaches the page: a tap clicks there, a vertical drag
 // scrolls the page.
 class EnginePageView : public ui::View {
@@ -38,8 +38,18 @@ public:
     bool scrolls() const { return current() && content_.scrolls; }
     bool hasPixels() const { return current() && pixels_ != nullptr; }
 
-    // Fetches texts (and pixels when asked) from the engine now.
+    // Fetches texts (and pixels when asked) from the engine now, waiting for
+    // the page: the driver's (harness::settleShownPages), never the app's.
     void refresh(bool withPixels = true);
+    // Fetches again unless what was fetched is of this document, no action
+    // came since and the page's count of changes is still `changes`; true
+    // when it fetched.
+    bool refreshIfChanged(int64_t changes);
+    // The engine view takes this view's size at the screen's scale (waits
+    // for the page: the driver's).
+    void syncSize();
+    // Finger actions sent to the page and not run yet.
+    bool fingersPending() const { return *fingers_ > 0; }
 
     // A finger on the page at `p` (this view's coordinates), sent without
     // waiting; false when no page shows here.
@@ -55,18 +65,12 @@ public:
     // Views of engine pages that show now (in a shown window, nothing above
     // them hidden or transparent).
     static std::vector<std::shared_ptr<EnginePageView>> shownViews();
-    // Waits in real time, `cap` seconds at most over all pages, until no
-    // shown page loads or has a request of its own in flight; then fetches
-    // what changed of each. The app's clock does not move. True when a page
-    // was waited for or fetched (the app may have work from it).
-    static bool settleShown(double cap = 10);
     // Asks each shown page for what it shows now and takes the answers as
     // they come, without waiting: for a screen that is watched, not driven.
     static void updateShown();
 
 private:
     bool current() const;
-    void syncSize();
     void forget();
 
     Source source_;

@@ -123,9 +123,14 @@ public:
     // {"object", "methods", "constants", "origin", "ready"}); calls of its
     // methods reach Client::scriptCall.
     void expose(const std::string& spec);
-    // Calls a function a page handed over ({"id", "args"}); waits up to
-    // `timeout` real seconds for {"result"} or {"exception"} or {"missing"}.
-    std::optional<std::string> callBack(const std::string& request, double timeout);
+    // Calls a function a page handed over (its id; `args` a JSON array) in
+    // the page's world, without waiting: the completion (main thread, never
+    // inside this call) gets what it returned as `json` (a promise's value
+    // once it settles; none for undefined) or what it threw (one of a
+    // document the page has left throws, as does a page that does not
+    // answer); none when the page's process went away meanwhile.
+    using CallBackCompletion = std::function<void(const std::optional<Result>&)>;
+    void callBack(uint64_t id, const std::string& args, CallBackCompletion completion);
 
     // The visible page's pixels, written as PNG to `path` when one is given;
     // the completion (main thread) says whether there were pixels.

@@ -67,45 +67,60 @@ void EngineView::expose(const std::string& spec) {
                                          nullptr, nullptr, nullptr);
 }
 
-std::optional<std::string> EngineView::callBack(const std::string& request, double timeout) {
-    // A page that does not answer (its process stopped or ended) gives none.
-    if (!answering()) return std::nullopt;
-    struct State {
-        bool done = false;
-        std::optional<std::string> reply;
+void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompletion completion) {
+    WebEngine::checkThread();
+    auto alive = alive_;
+    // A page that does not answer (its process stopped) is not asked.
+    if (!answering()) {
+        fnd::MainQueue::async([alive, completion = std::move(completion)] {
+            Result result;
+            result.exception = "the page does not answer";
+            if (*alive && completion) completion(result);
+        });
+        return;
+    }
+    struct Call {
+        CallBackCompletion completion;
+        EngineView* view;
+        std::shared_ptr<bool> alive;
     };
-    auto* state = new State();
-    // The reply may come after the wait gave up: it then frees the state.
-    struct Pending {
-        std::shared_ptr<bool> waiting = std::make_shared<bool>(true);
-        State* state;
-    };
-    auto* pending = new Pending{std::make_shared<bool>(true), state};
-    auto waiting = pending->waiting;
-    webkit_web_view_send_message_to_page(
-        view_, webkit_user_message_new("callback", g_variant_new_string(request.c_str())), cancellable_,
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert_value(&arguments, "id", g_variant_new_double(static_cast<double>(id)));
+    g_variant_dict_insert_value(&arguments, "args", g_variant_new_string(args.c_str()));
+    // The answer comes back as JSON text (null for undefined): any other
+    // failure than a throw is then the page's process going away.
+    static constexpr const char* kBody =
+        "const json = JSON.stringify(await __harvestCallBack(id, JSON.parse(args)));"
+        " return json === undefined ? null : json;";
+    webkit_web_view_call_async_javascript_function(
+        view_, kBody, -1, g_variant_dict_end(&arguments), nullptr, nullptr, cancellable_,
         [](GObject* source, GAsyncResult* async, gpointer data) {
-            std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-            WebKitUserMessage* reply =
-                webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), async, nullptr);
-            if (*pending->waiting) {
-                pending->state->done = true;
-                GVariant* params = reply ? webkit_user_message_get_parameters(reply) : nullptr;
-                if (params && g_variant_is_of_type(params, G_VARIANT_TYPE_STRING))
-                    pending->state->reply = g_variant_get_string(params, nullptr);
-            } else {
-                delete pending->state;
+            std::unique_ptr<Call> call(static_cast<Call*>(data));
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), async, &error);
+            if (!*call->alive || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                if (error) g_error_free(error);
+                if (value) g_object_unref(value);
+                return;
             }
-            if (reply) g_object_unref(reply);
+            call->view->noteAnswered();
+            std::optional<Result> result = Result();
+            if (g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED)) {
+                result->exception = error->message ? error->message : "";
+            } else if (error) {
+                result.reset();
+            } else if (value && jsc_value_is_string(value)) {
+                char* json = jsc_value_to_string(value);
+                result->json = json ? json : "null";
+                g_free(json);
+            }
+            if (error) g_error_free(error);
+            if (value) g_object_unref(value);
+            if (call->completion) call->completion(result);
         },
-        pending);
-    WebEngine::runEvents([&] { return state->done; }, timeout);
-    std::optional<std::string> out = state->reply;
-    if (state->done)
-        delete state;
-    else
-        *waiting = false;
-    return out;
+        new Call{std::move(completion), this, alive});
 }
 
 void EngineView::snapshot(const std::string& path, std::function<void(bool)> completion) {

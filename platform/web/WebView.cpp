@@ -1,5 +1,7 @@
 #include "platform/web/WebView.h"
 
+#include <utility>
+
 #include <webkit2/webkit2.h>
 
 #include <nlohmann/json.hpp>
@@ -131,6 +133,13 @@ void WebView::exposeScriptObject(const std::string& name, const std::vector<std:
     engine_->expose(spec.dump());
 }
 
+namespace {
+
+// Marks a stand-in for a function the page handed over with its id there.
+constexpr const char* kPageFunctionKey = "pageFunctionId";
+
+} // namespace
+
 void WebView::receiveScriptCall(const std::string& json) {
     const nlohmann::json call = nlohmann::json::parse(json, nullptr, false);
     if (!call.is_object() || !engineContext_) return;
@@ -140,31 +149,64 @@ void WebView::receiveScriptCall(const std::string& json) {
     std::weak_ptr<WebView> weak = weak_from_this();
     std::vector<ScriptValue> args;
     for (const auto& arg : call.value("args", nlohmann::json::array())) {
-        if (arg.is_object() && arg.contains("$callback") && arg.size() == 1) {
-            const auto id = arg["$callback"];
-            // The page's function: called in the page, answered within a second.
-            args.push_back(context->makeFunction([weak, id](ScriptCall& c) -> nlohmann::json {
+        if (arg.is_object() && arg.contains("$callback") && arg.size() == 1 && arg["$callback"].is_number_unsigned()) {
+            const auto id = arg["$callback"].get<uint64_t>();
+            // The page's function: called in the page, never waited for here
+            // (callPageFunction hears its answer).
+            ScriptValue stand = context->makeFunction([weak, id](ScriptCall& c) -> nlohmann::json {
                 auto self = weak.lock();
                 if (!self || !self->engine_) return nullptr;
                 nlohmann::json list = nlohmann::json::array();
                 for (size_t i = 0; i < c.count(); ++i) list.push_back(c.json(i));
-                auto reply = self->engine_->callBack(nlohmann::json{{"id", id}, {"args", list}}.dump(), 1.0);
-                if (!reply) {
-                    c.throwError("no answer from the page");
-                    return nullptr;
-                }
-                const nlohmann::json answer = nlohmann::json::parse(*reply, nullptr, false);
-                if (!answer.is_object() || !answer.contains("result")) {
-                    c.throwError(answer.is_object() ? answer.value("exception", "not a function") : "no answer");
-                    return nullptr;
-                }
-                return answer["result"];
-            }));
+                self->engine_->callBack(id, list.dump(), nullptr);
+                return nullptr;
+            });
+            stand.setProperty(kPageFunctionKey, nlohmann::json(id));
+            args.push_back(stand);
         } else {
             args.push_back(context->makeValue(arg));
         }
     }
     fn.call(args);
+}
+
+void WebView::callPageFunction(const ScriptValue& function, const nlohmann::json& args, double timeout,
+                               PageAnswer completion) {
+    const ScriptValue id = function.property(kPageFunctionKey);
+    // One answer only: the first of the page's, the time running out, or none.
+    auto answer = std::make_shared<PageAnswer>(std::move(completion));
+    auto give = [answer](const std::optional<ScriptResult>& result) {
+        if (!*answer) return;
+        auto once = std::exchange(*answer, nullptr);
+        once(result);
+    };
+    auto failed = [](const std::string& why) {
+        ScriptResult result;
+        result.error = fnd::Error(kScriptErrorDomain, kScriptExceptionCode, why);
+        return result;
+    };
+    if (!id.isNumber()) {
+        // A function of this process: called here, answered on a later turn.
+        ScriptResult result = function.callWithJSON(args);
+        fnd::MainQueue::async([give, result] { give(result); });
+        return;
+    }
+    // Handed over by a document since left (or by a page process since
+    // replaced, whose ids start again): nothing of the page answers to it.
+    if (!engine_ || function.context() != engineContext_.get()) {
+        fnd::MainQueue::async([give, result = failed("not a function of this page")] { give(result); });
+        return;
+    }
+    engine_->callBack(static_cast<uint64_t>(id.toNumber()), args.dump(),
+                      [give, function, failed](const std::optional<EngineView::Result>& reply) {
+                          if (!reply) return give(std::nullopt);
+                          if (reply->exception) return give(failed(*reply->exception));
+                          ScriptResult result;
+                          result.value = function.context()->makeValue(
+                              reply->json ? nlohmann::json::parse(*reply->json, nullptr, false) : nlohmann::json());
+                          give(result);
+                      });
+    fnd::MainQueue::after(timeout, [give, failed] { give(failed("no answer from the page")); });
 }
 
 void WebView::reportProgress(double progress) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,12 +10,12 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/net/HTTPMessage.h"
+#include "platform/web/ScriptContext.h"
 #include "platform/web/WebTypes.h"
 
 namespace web {
 
 class EngineView;
-class ScriptContext;
 class WebView;
 
 // The classic web view's delegate; every method is optional.
@@ -64,9 +65,17 @@ public:
     // "documentView.webView.mainFrame.javaScriptContext"); a new one per page.
     // A stand-in context of this process for the page: objects the host puts
     // there and exposes (exposeScriptObject) are what the page's calls reach;
-    // functions the page hands over arrive as functions that call back into
-    // the page (waiting up to 1 s for the answer).
+    // functions the page hands over arrive as functions that call them in
+    // the page, never waiting for the answer.
     std::shared_ptr<ScriptContext> javaScriptContext() const;
+    // Calls `function` (one the page handed over, or any other function of
+    // this process) with `args` (a JSON array); the completion, on a later
+    // turn, gets what it returned, an error when it threw, belongs to a
+    // document since left or gave no answer within `timeout` seconds of the
+    // app's clock, or none when the page's process went away first.
+    using PageAnswer = std::function<void(const std::optional<ScriptResult>&)>;
+    void callPageFunction(const ScriptValue& function, const nlohmann::json& args, double timeout,
+                          PageAnswer completion);
     // Makes the object `name` of javaScriptContext() reachable from the page's
     // main frame and its frames of the same origin, while that origin is
     // `pageURL`'s: `methods` forward their calls, `constants` answer at once;

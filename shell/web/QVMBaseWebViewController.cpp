@@ -1,6 +1,7 @@
 #include "shell/web/QVMBaseWebViewController.h"
 
 #include <any>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -195,12 +196,14 @@ void QVMBaseWebViewController::didFailLoadWithError(web::WebView&, const fnd::Er
     if (error.code == web::kFrameLoadInterruptedByPolicyChange) return;
     if (error.domain == web::kWebKitErrorDomain && error.code == web::kWebProcessTerminated) {
         // The page is gone with its process: what it handed over answers
-        // nothing, and what it hid or added to the bar goes with it.
+        // nothing, a question out to it is settled as absent, and what it hid
+        // or added to the bar goes with it.
         is208 = false;
         canBackApp = false;
         BridgeObject::sharedBridge()->clearAll();
         showLeftItems();
         hideSharedItem();
+        answerBack(true);
     }
     std::weak_ptr<QVMBaseWebViewController> weak = webSelf();
     showLoadingStateView(1, webPageView()->frame(), [weak] {
@@ -215,16 +218,31 @@ void QVMBaseWebViewController::updateProgress(web::WebViewProgress&, float progr
 
 // --- back rules
 
-bool QVMBaseWebViewController::askPageToGoBack() {
+void QVMBaseWebViewController::askPageToGoBack(std::function<void(bool)> then) {
     const web::ScriptValue callback = BridgeObject::sharedBridge()->call208JSValue();
-    if (!callback.isFunction()) return false;
-    web::ScriptResult result = callback.callWithJSON(nlohmann::json::array({kCallbackArgument}));
-    return result.ok() && result.value.toBoolean();
+    if (!callback.isFunction()) return then(false);
+    const uint64_t question = ++backQuestion_;
+    backAnswer_ = std::move(then);
+    std::weak_ptr<QVMBaseWebViewController> weak = webSelf();
+    webView()->callPageFunction(callback, nlohmann::json::array({kCallbackArgument}), kPageAnswerSeconds,
+                                [weak, question](const std::optional<web::ScriptResult>& result) {
+                                    auto host = weak.lock();
+                                    if (!host || question != host->backQuestion_) return;
+                                    // A page gone with its process holds nothing back.
+                                    host->answerBack(!result || (result->ok() && result->value.toBoolean()));
+                                });
+}
+
+void QVMBaseWebViewController::answerBack(bool leave) {
+    if (auto then = std::exchange(backAnswer_, nullptr)) then(leave);
 }
 
 void QVMBaseWebViewController::leftButtonClick() {
+    // The page is being asked already: the answer decides.
+    if (askingPage()) return;
     auto web = webView();
     auto nav = navigationController();
+    std::weak_ptr<QVMBaseWebViewController> weak = webSelf();
     if (fromVC == QVMWebFromLaunchAdvert) {
         if (web->canGoBack()) web->goBack();
         else fnd::NotificationCenter::defaultCenter()->post(kAdvertToTabbarNotification);
@@ -239,7 +257,10 @@ void QVMBaseWebViewController::leftButtonClick() {
         if (canBackApp) {
             if (nav) nav->popToRootViewControllerAnimated(true);
         } else if (is208) {
-            if (askPageToGoBack()) web->goBack();
+            askPageToGoBack([weak](bool leave) {
+                auto host = weak.lock();
+                if (host && leave) host->webView()->goBack();
+            });
         } else {
             web->goBack();
         }
@@ -247,8 +268,14 @@ void QVMBaseWebViewController::leftButtonClick() {
         return;
     }
     if (webViewFromVC == 1) dismissViewControllerAnimated(true);
-    if (is208 && !askPageToGoBack()) return;
-    if (nav) nav->popViewControllerAnimated(true);
+    auto pop = [weak] {
+        auto host = weak.lock();
+        if (auto nav = host ? host->navigationController() : nullptr) nav->popViewControllerAnimated(true);
+    };
+    if (!is208) return pop();
+    askPageToGoBack([pop](bool leave) {
+        if (leave) pop();
+    });
 }
 
 void QVMBaseWebViewController::leftSecondButtonClick() {

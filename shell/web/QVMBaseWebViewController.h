@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +54,8 @@ public:
     static constexpr const char* kAdvertToTabbarNotification = "advertVCToTabbaVC";
     static constexpr const char* kCallbackArgument = "default";
     static constexpr double kRequestTimeout = 10;
+    // How long back waits for the page's answer to 208.
+    static constexpr double kPageAnswerSeconds = 1.0;
     static constexpr double kProgressBarHeight = 3;
     // From the end of the share picture's fetch to the share panel.
     static constexpr double kShareDelay = 2.0;
@@ -103,7 +107,10 @@ public:
     // webViewProgress:updateProgress:
     void updateProgress(web::WebViewProgress& tracker, float progress) override;
 
+    // Back: with a 208 page, acts once the page answered (or the answer
+    // failed to come within kPageAnswerSeconds); taps meanwhile do nothing.
     void leftButtonClick() override;
+    bool askingPage() const { return backAnswer_ != nullptr; }
     void leftSecondButtonClick();
     void showH5LeftItemButton();
     void showLeftItems();
@@ -128,8 +135,11 @@ private:
         return std::static_pointer_cast<QVMBaseWebViewController>(self());
     }
     void reloadWithHeader();
-    // The page's back callback with "default"; false when it is not a function.
-    bool askPageToGoBack();
+    // Asks the page's back callback with "default"; `then` hears whether back
+    // may go on: the page's answer, false when it is not a function, threw or
+    // did not answer in time, true when the page's process went away.
+    void askPageToGoBack(std::function<void(bool)> then);
+    void answerBack(bool leave);
     void closeItem();
 
     std::shared_ptr<web::WebView> webView_;
@@ -141,4 +151,7 @@ private:
     ItemPtr closeItem_;
     std::optional<std::vector<ItemPtr>> leftItemsArray_;
     fnd::ObserverToken shareObserver_;
+    // The back question out to the page (208), and what acts on its answer.
+    uint64_t backQuestion_ = 0;
+    std::function<void(bool)> backAnswer_;
 };

@@ -2,7 +2,8 @@
 // a page's session fields on the origin its first request was allowed to
 // reach, on every later hop (redirects and sub-resources); puts the objects
 // the client exposes into the frames of the origin it names, forwarding their
-// calls to the client and calling back the functions a page handed over.
+// calls to the client and keeping the functions a page handed over for the
+// client's asynchronous calls into the page.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -128,6 +129,46 @@ JSCValue* callMethod(GPtrArray* args, Method* method) {
     return jsc_value_new_undefined(context);
 }
 
+// Calls a function the page handed over, from the client's asynchronous call
+// into the page: its result (a promise is awaited by the engine), or what it
+// throws; one of a document the page has left is missing.
+JSCValue* callBack(double id, JSCValue* args, gpointer data) {
+    auto* page = static_cast<WebKitWebPage*>(data);
+    JSCContext* context = jsc_context_get_current();
+    PageState& state = stateOf(page);
+    auto it = state.callbacks.find(static_cast<uint64_t>(id));
+    if (id < 1 || it == state.callbacks.end()) {
+        jsc_context_throw(context, "not a function of this page");
+        return jsc_value_new_undefined(context);
+    }
+    std::vector<JSCValue*> params;
+    if (args && jsc_value_is_array(args)) {
+        JSCValue* length = jsc_value_object_get_property(args, "length");
+        const int32_t count = jsc_value_to_int32(length);
+        g_object_unref(length);
+        for (int32_t i = 0; i < count; ++i) params.push_back(jsc_value_object_get_property_at_index(args, i));
+    }
+    // What the function throws stays the context's exception: the caller sees it.
+    JSCValue* result = jsc_value_function_callv(it->second, static_cast<guint>(params.size()), params.data());
+    for (auto* p : params) g_object_unref(p);
+    return result ? result : jsc_value_new_undefined(context);
+}
+
+// The name under which the client reaches the functions a page handed over.
+constexpr const char* kCallBackName = "__harvestCallBack";
+
+// Once per document, on its window: read-only, so a page cannot swap it.
+void offerCallBacks(WebKitWebPage* page, JSCContext* context) {
+    JSCValue* global = jsc_context_get_global_object(context);
+    if (!jsc_value_object_has_property(global, kCallBackName)) {
+        JSCValue* fn = jsc_value_new_function(context, kCallBackName, G_CALLBACK(callBack), page, nullptr,
+                                              JSC_TYPE_VALUE, 2, G_TYPE_DOUBLE, JSC_TYPE_VALUE);
+        jsc_value_object_define_property_data(global, kCallBackName, static_cast<JSCValuePropertyFlags>(0), fn);
+        g_object_unref(fn);
+    }
+    g_object_unref(global);
+}
+
 // The object into the main frame when its document is of the named origin,
 // then into every frame below it that is of the same origin; the ready script
 // runs in each.
@@ -157,6 +198,7 @@ void expose(WebKitWebPage* page, const nlohmann::json& spec) {
         if (method.is_string()) add(method.get<std::string>(), "");
     for (const auto& [method, value] : constants.items()) add(method, value.dump());
     jsc_context_set_value(context, name.c_str(), object);
+    offerCallBacks(page, context);
     const std::string ready = spec.value("ready", "");
     // Only frames whose document is of the origin (an error page is not;
     // another origin's refuses to be read at all).
@@ -187,33 +229,6 @@ void expose(WebKitWebPage* page, const nlohmann::json& spec) {
     g_object_unref(context);
 }
 
-// Calls a function the page handed over; replies with its result or exception.
-void callBack(WebKitWebPage* page, WebKitUserMessage* message, const nlohmann::json& request) {
-    nlohmann::json reply = nlohmann::json::object();
-    PageState& state = stateOf(page);
-    auto it = state.callbacks.find(request.value("id", uint64_t{0}));
-    if (it == state.callbacks.end()) {
-        reply["missing"] = true;
-    } else {
-        JSCValue* fn = it->second;
-        JSCContext* context = jsc_value_get_context(fn);
-        std::vector<JSCValue*> params;
-        const nlohmann::json args = request.value("args", nlohmann::json::array());
-        for (const auto& arg : args)
-            params.push_back(jsc_value_new_from_json(context, arg.dump().c_str()));
-        JSCValue* result = jsc_value_function_callv(fn, static_cast<guint>(params.size()), params.data());
-        if (JSCException* exception = jsc_context_get_exception(context)) {
-            reply["exception"] = jsc_exception_get_message(exception) ? jsc_exception_get_message(exception) : "";
-            jsc_context_clear_exception(context);
-        } else {
-            reply["result"] = nlohmann::json::parse(jsonOf(result), nullptr, false);
-        }
-        if (result) g_object_unref(result);
-        for (auto* p : params) g_object_unref(p);
-    }
-    webkit_user_message_send_reply(message, webkit_user_message_new("result", g_variant_new_string(reply.dump().c_str())));
-}
-
 gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
     const std::string name = webkit_user_message_get_name(message);
     GVariant* params = webkit_user_message_get_parameters(message);
@@ -222,10 +237,6 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
     if (!body.is_object()) return FALSE;
     if (name == "expose") {
         expose(page, body);
-        return TRUE;
-    }
-    if (name == "callback") {
-        callBack(page, message, body);
         return TRUE;
     }
     return FALSE;

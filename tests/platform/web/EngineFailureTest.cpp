@@ -9,6 +9,7 @@
 #include "platform/testing/HarvestTest.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/testing/PageSettle.h"
 #include "platform/web/EnginePageView.h"
 #include "platform/web/EngineView.h"
 #include "platform/web/WebEngine.h"
@@ -86,7 +87,7 @@ protected:
 TEST_F(EngineFailureTest, AStoppedPageProcessNeverHoldsTheAppAndIsEndedAfterTheLimit) {
     fnd::Settings::shared()->set("web.unresponsiveSeconds", 2);
     ASSERT_TRUE(open());
-    web::EnginePageView::settleShown();
+    harness::settleShownPages();
     ASSERT_TRUE(view->hasPixels());
     const pid_t pid = pageProcess();
     ASSERT_GT(pid, 0);
@@ -96,7 +97,7 @@ TEST_F(EngineFailureTest, AStoppedPageProcessNeverHoldsTheAppAndIsEndedAfterTheL
     // Settling and reading the screen give up within a command's bound and
     // keep what the page showed.
     const auto start = Steady::now();
-    web::EnginePageView::settleShown(10);
+    harness::settleShownPages(10);
     view->refresh(true);
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1 + 1"), "");
     EXPECT_LT(secondsSince(start), 10.0);
@@ -125,18 +126,18 @@ TEST_F(EngineFailureTest, AKilledPageProcessFailsTheShownPageAndALoadBringsItBac
 
 TEST_F(EngineFailureTest, ABusyPageNeverHoldsTheAppPastTheBound) {
     ASSERT_TRUE(open());
-    web::EnginePageView::settleShown();
+    harness::settleShownPages();
     // The page computes for 7 s, longer than one wait for an answer.
     web->engineView()->evaluate("var t = Date.now(); while (Date.now() - t < 7000) {} document.title = '醒';",
                                 nullptr);
     const auto start = Steady::now();
-    web::EnginePageView::settleShown(10);
+    harness::settleShownPages(10);
     view->refresh(true);
-    web::EnginePageView::settleShown(10);
+    harness::settleShownPages(10);
     EXPECT_LT(secondsSince(start), 10.0);
     // Once done it answers again and is not ended (the limit is far off).
     ASSERT_TRUE(waitFor([&] { return web->engineView()->answering() && web->title() == "醒"; }, 30));
     EXPECT_FALSE(rec->ended());
-    web::EnginePageView::settleShown();
+    harness::settleShownPages();
     EXPECT_EQ(view->textStrings(), std::vector<std::string>{"正文"});
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/testing/PageSettle.h"
 #include "platform/web/EnginePageView.h"
 #include "platform/web/EngineView.h"
 #include "platform/web/WebEngine.h"
@@ -149,7 +150,7 @@ TEST_F(EnginePageViewTest, TapAndTypeReachThePageAndSettlingWaitsForItsRequests)
     }));
     EXPECT_EQ(web::screen::activity(*web->engineView()).pending, 1);
     // The wait has its limit.
-    EXPECT_TRUE(web::EnginePageView::settleShown(0.2));
+    EXPECT_TRUE(harness::settleShownPages(0.2));
     EXPECT_FALSE(shows("已买 1000 成交"));
     releaseOrder();
     UIDriver::settlePages();

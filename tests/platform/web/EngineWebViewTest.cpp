@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/graphics/Image.h"
@@ -549,6 +550,23 @@ TEST_F(EngineWebViewTest, AgreementPageShowsItsTextInPixels) {
     EXPECT_EQ(view->currentURL(), url("/m/"));
 }
 
+namespace {
+
+// The answer of a function the page handed over, as the host hears it.
+std::optional<web::ScriptResult> answerOf(web::WebView& view, const web::ScriptValue& fn, const std::string& arg) {
+    bool answered = false;
+    std::optional<web::ScriptResult> out;
+    view.callPageFunction(fn, nlohmann::json::array({arg}), 60, [&](const std::optional<web::ScriptResult>& r) {
+        answered = true;
+        out = r;
+    });
+    EXPECT_FALSE(answered) << "answered inside the call";
+    EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return answered; }, 120)) << arg;
+    return out;
+}
+
+} // namespace
+
 TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
     net::Config config;
     config.trustedCAPEM = service->caCertificatePEM();
@@ -620,13 +638,18 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
             EXPECT_FALSE(c.callback.isFunction());
         }
         if (c.type != 208) continue;
-        // The page's function, called through the engine, answers the host.
+        // The page's function, called in the engine, answers the host later.
         ASSERT_TRUE(c.callback.isFunction());
-        auto yes = c.callback.callWithJSON(nlohmann::json::array({"default"}));
-        ASSERT_TRUE(yes.ok());
-        EXPECT_TRUE(yes.value.toBoolean());
-        EXPECT_FALSE(c.callback.callWithJSON(nlohmann::json::array({"other"})).value.toBoolean());
+        auto yes = answerOf(*view, c.callback, "default");
+        ASSERT_TRUE(yes && yes->ok());
+        EXPECT_TRUE(yes->value.toBoolean());
+        auto no = answerOf(*view, c.callback, "other");
+        ASSERT_TRUE(no && no->ok());
+        EXPECT_FALSE(no->value.toBoolean());
         EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("asked"), "other");
+        // Called as a plain function it reaches the page all the same, unwaited.
+        EXPECT_TRUE(c.callback.callWithJSON(nlohmann::json::array({"third"})).value.isUndefined());
+        EXPECT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("asked") == "third"; }));
     }
     // The frame of the other origin got nothing (its page did load).
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(
@@ -638,7 +661,9 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
     Call kept = *std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.type == 208; });
     view->loadRequest(request);
     ASSERT_TRUE(waitFor([&] { return rec->finished == 7 && !view->isLoading(); }));
-    EXPECT_FALSE(kept.callback.callWithJSON(nlohmann::json::array({"default"})).ok());
+    auto gone = answerOf(*view, kept.callback, "default");
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(gone->ok());
     net::Config::set({});
 }
 
@@ -769,22 +794,38 @@ TEST_F(EngineWebViewTest, TwoViewsLoadingAtOnceKeepTheCookiesEachPageSet) {
     std::tie(a, recA) = recordedView();
     std::tie(b, recB) = recordedView();
     ASSERT_TRUE(a->engineView() && b->engineView());
+    // Each wait ends at the loads it waits for or at either view's failure,
+    // which the test then tells: a failed load is no time-out.
+    auto loaded = [&](int byA, int byB) {
+        return waitFor([&] {
+            return (recA->finished >= byA && recB->finished >= byB) || !recA->errors.empty() || !recB->errors.empty();
+        });
+    };
+    auto failures = [&] {
+        std::string out;
+        for (const auto* rec : {recA.get(), recB.get()})
+            for (const auto& e : rec->errors) out += (rec == recA.get() ? "A: " : "B: ") + e.description + "\n";
+        return out;
+    };
     net::HTTPRequest request;
     request.url = url("/m/t/set-a.html");
     a->loadRequest(request);
     request.url = url("/m/t/set-b.html");
     b->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return recA->finished == 1; }));
+    ASSERT_TRUE(loaded(1, 0));
+    ASSERT_EQ(failures(), "");
     // A hand-over right after the page set its cookie leaves it be.
     request.url = url("/m/t/one.html");
     a->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return recA->finished == 2; }));
+    ASSERT_TRUE(loaded(2, 0));
+    ASSERT_EQ(failures(), "");
     {
         std::lock_guard lock(mutex);
         release = true;
     }
     released.notify_all();
-    ASSERT_TRUE(waitFor([&] { return recB->finished == 1; }));
+    ASSERT_TRUE(loaded(2, 1));
+    ASSERT_EQ(failures(), "");
     auto names = [&] {
         std::vector<std::string> out;
         for (const auto& c : store->cookies()) out.push_back(c.name + "=" + c.value);
@@ -797,7 +838,8 @@ TEST_F(EngineWebViewTest, TwoViewsLoadingAtOnceKeepTheCookiesEachPageSet) {
     request.url = url("/m/t/two.html");
     a->loadRequest(request);
     b->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return recA->finished == 3 && recB->finished == 2; }));
+    ASSERT_TRUE(loaded(3, 2));
+    ASSERT_EQ(failures(), "");
     std::lock_guard lock(mutex);
     for (const auto& s : seen) {
         if (s.path != "/m/t/two.html") continue;

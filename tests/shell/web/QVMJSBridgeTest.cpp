@@ -143,7 +143,7 @@ TEST_F(BridgeTest, ShareWithoutAPictureUsesTheLogoTwoSecondsAfterTheAttempt) {
     for (const std::string img : {"", "http://127.0.0.1:1/none.png"}) {
         auto host = open(api("/m/demo/share.do?img=" + net::percentEncode(img)));
         host->navigationItem()->rightBarButtonItem()->sendAction();
-        runUntilIdle();
+        pageCaughtUp(host);
         runFor(0.1);
         EXPECT_TRUE(ui::WaitingHUD::isVisible()) << img;
         if (img.empty()) {

@@ -7,6 +7,7 @@
 #include "tests/shell/web/WebHostFixture.h"
 
 using nlohmann::json;
+using BaseHost = QVMBaseWebViewController;
 
 namespace {
 
@@ -74,12 +75,13 @@ TEST_F(WebHostTest, Command207MakesBackPopToTheRootForThatPageOnly) {
 }
 
 TEST_F(WebHostTest, Command208AsksThePageBeforeEachBackStep) {
-    // A page whose back callback answers only after the host stopped waiting.
+    // A page whose back callback answers only when the test releases it,
+    // after the host stopped waiting.
     const std::string slow =
         "/__test/reply?contentType=text%2Fhtml&body=" +
         net::percentEncode("<title>慢</title><script>document.addEventListener('WebViewJavascriptBridgeReady',"
-                           " function () { QVMZoqApp.jsCallNative(208, '', function (a) { var t = Date.now();"
-                           " while (Date.now() - t < 1500) {} window.calls = [a]; return true; }); });</script>");
+                           " function () { QVMZoqApp.jsCallNative(208, '', function (a) { (window.calls = window.calls || []).push(a);"
+                           " return new Promise(function (done) { window.release = done; }); }); });</script>");
     struct Case {
         bool history;
         std::string page;
@@ -108,6 +110,17 @@ TEST_F(WebHostTest, Command208AsksThePageBeforeEachBackStep) {
         }
         ASSERT_TRUE(waitFor([&] { return host->is208; })) << page;
         tapBack(host);
+        if (page == slow) {
+            // Asked, unanswered: the wait for the answer runs out on the app's clock.
+            ASSERT_TRUE(waitFor([&] { return eval(host, "window.calls || []") == json({"default"}); }));
+            EXPECT_TRUE(host->askingPage());
+            tapBack(host);
+            runFor(BaseHost::kPageAnswerSeconds);
+            EXPECT_FALSE(host->askingPage());
+            // A late yes changes nothing.
+            eval(host, "window.release(true)");
+        }
+        ASSERT_TRUE(waitFor([&] { return !host->askingPage(); })) << page;
         runUntilIdle();
         if (c.history && c.leaves) {
             // Only a true answer steps back.

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/URLParts.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/BarButtonItem.h"
 #include "shell/web/QVMWebPageView.h"
@@ -82,4 +83,24 @@ TEST_F(WebHostTest, TheBackCallbackOfACrashedPageNoLongerHoldsBack) {
         nav->popToRootViewControllerAnimated(false);
         runFor(1);
     }
+}
+
+TEST_F(WebHostTest, ABackQuestionOutToAPageWhoseProcessEndsLetsBackGoOn) {
+    // The page's back callback never answers by itself.
+    const std::string held =
+        "/__test/reply?contentType=text%2Fhtml&body=" +
+        net::percentEncode("<title>等</title><script>document.addEventListener('WebViewJavascriptBridgeReady',"
+                           " function () { QVMZoqApp.jsCallNative(208, '', function () { window.asked = true;"
+                           " return new Promise(function () {}); }); });</script>");
+    auto host = open(api(held));
+    ASSERT_TRUE(waitFor([&] { return host->is208; }));
+    auto items = host->navigationItem()->leftBarButtonItems();
+    ASSERT_FALSE(items.empty());
+    EXPECT_TRUE(items.front()->sendAction());
+    ASSERT_TRUE(waitFor([&] { return eval(host, "window.asked === true") == true; }));
+    ASSERT_TRUE(host->askingPage());
+    killPageProcesses();
+    ASSERT_TRUE(waitFor([&] { return !host->askingPage(); }, 30));
+    runFor(1);
+    EXPECT_EQ(stack(), std::vector<ui::ViewControllerPtr>{root});
 }

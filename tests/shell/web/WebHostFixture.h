@@ -63,15 +63,25 @@ protected:
     }
 
     // Until the host has handled the finished load of a page whose address
-    // contains `part`; then what the page queued has run.
+    // contains `part`; then what the page called and queued has run.
     bool waitLoaded(const Host& host, const std::string& part) {
         bool ok = waitFor([&] {
             auto web = host->webView();
             return !web->isLoading() && host->context() && host->context() == web->javaScriptContext() &&
                    web->currentURL().find(part) != std::string::npos;
         });
+        // The bridge went to the page without a wait: what the page called
+        // on the bridge's ready event comes before its next answer.
+        if (ok) pageCaughtUp(host);
         runUntilIdle();
         return ok;
+    }
+
+    // One answer of the page, which comes after anything it sent before
+    // (bridge calls made from a callback the host called): then that has run.
+    void pageCaughtUp(const Host& host) {
+        if (auto* engine = host->webView()->engineView()) engine->evaluateNow("0");
+        runUntilIdle();
     }
 
     // Runs a script in the host's current page (in the engine); its value as JSON.
