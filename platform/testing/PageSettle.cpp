@@ -32,8 +32,10 @@ bool settleShownPages(double cap) {
                 activity = web::screen::Activity();
                 activity.loading = true;
             }
-            // A finger's action the page has not run yet counts as its work.
-            const bool busy = activity.loading || activity.pending > 0 || page->fingersPending();
+            // A finger's action the page has not run yet counts as its work,
+            // and so does a call of the app's into the page not answered yet.
+            const bool busy =
+                activity.loading || activity.pending > 0 || page->fingersPending() || e->callsInFlight() > 0;
             if (!busy || Clock::now() >= deadline) break;
             acted = true;
             // Work the page hands to the app (bridge calls) runs meanwhile;

@@ -131,6 +131,9 @@ public:
     // answer); none when the page's process went away meanwhile.
     using CallBackCompletion = std::function<void(const std::optional<Result>&)>;
     void callBack(uint64_t id, const std::string& args, CallBackCompletion completion);
+    // Calls of callBack the page has not answered yet (what they make the
+    // page do is the page's work, which the driver waits for).
+    int callsInFlight() const { return *callsInFlight_; }
 
     // The visible page's pixels, written as PNG to `path` when one is given;
     // the completion (main thread) says whether there were pixels.
@@ -188,6 +191,7 @@ private:
     _WebKitWebView* view_ = nullptr;
     _GCancellable* cancellable_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<int> callsInFlight_ = std::make_shared<int>(0);
     // The main frame's load in progress: already reported failed, or stopped by
     // the time-out (the engine's own cancellation then stays unreported).
     bool loadReported_ = false;

@@ -83,7 +83,10 @@ void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompleti
         CallBackCompletion completion;
         EngineView* view;
         std::shared_ptr<bool> alive;
+        std::shared_ptr<int> inFlight;
+        ~Call() { --*inFlight; }
     };
+    ++*callsInFlight_;
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert_value(&arguments, "id", g_variant_new_double(static_cast<double>(id)));
@@ -120,7 +123,7 @@ void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompleti
             if (value) g_object_unref(value);
             if (call->completion) call->completion(result);
         },
-        new Call{std::move(completion), this, alive});
+        new Call{std::move(completion), this, alive, callsInFlight_});
 }
 
 void EngineView::snapshot(const std::string& path, std::function<void(bool)> completion) {
