@@ -127,6 +127,7 @@ size_t RunLoop::runUntilIdle() {
     while (count < kMaxCallbacksPerDrain) {
         if (runOneTask() || fireOneDueTimer(Clock::shared().now())) {
             ++count;
+            ++callbacksRun_;
             continue;
         }
         std::shared_ptr<const ExternalLoop> external;
@@ -137,10 +138,12 @@ size_t RunLoop::runUntilIdle() {
         if (external && externalRounds < kMaxExternalRounds && external->dispatch()) {
             ++externalRounds;
             ++count;
+            ++callbacksRun_;
             continue;
         }
         break;
     }
+    if (count > 0 && afterWork_) afterWork_();
     return count;
 }
 
