@@ -184,7 +184,10 @@ DesktopWindow::DesktopWindow(CommandInterpreter& interpreter, std::ostream& out,
       pageBase_(std::move(pageBase)) {}
 
 DesktopWindow::~DesktopWindow() {
-    if (timer_) timer_->invalidate();
+    if (timer_) {
+        fnd::RunLoop::main().setAfterWork(nullptr);
+        timer_->invalidate();
+    }
     finger_.cancel();
     if (im_) {
         gtk_im_context_set_client_window(im_, nullptr);
@@ -265,6 +268,7 @@ bool DesktopWindow::open(std::string& error) {
     }
     timer_ = fnd::Timer::create(1.0 / kFrameRate, true, [this](fnd::Timer&) { tick(); });
     fnd::RunLoop::main().addTimer(timer_, fnd::RunLoopMode::Common);
+    fnd::RunLoop::main().setAfterWork([this] { unpark(); });
     return true;
 }
 
@@ -399,9 +403,20 @@ bool DesktopWindow::render(bool everything) {
     return true;
 }
 
-void DesktopWindow::tick() {
+void DesktopWindow::tick(bool look) {
     if (!window_) return;
+    // Views change only in what the loop runs: when nothing but this timer
+    // ran since the last look, the screen is as it was.
+    const uint64_t ran = fnd::RunLoop::main().callbacksRun();
+    const bool quiet = ran <= looked_ + 1;
+    looked_ = ran;
     const bool input = std::exchange(changed_, false);
+    if (quiet && !input && !look) {
+        // Nothing to look at until the loop runs something else.
+        timer_->setFireDate(fnd::Clock::shared().now() + kParked);
+        parked_ = true;
+        return;
+    }
     if (input) focusChanged();
     // Drawing lays out what was pending: a change of focus shows after it.
     if (!render(input) && !input) return;
@@ -410,9 +425,17 @@ void DesktopWindow::tick() {
     pages_->update();
 }
 
+void DesktopWindow::unpark() {
+    // Only the frame that parked the timer ran: the screen is still as it was.
+    if (!parked_ || fnd::RunLoop::main().callbacksRun() <= looked_ + 1) return;
+    parked_ = false;
+    const double now = fnd::Clock::shared().now();
+    timer_->setFireDate(std::max(now, timer_->fireDate() - kParked + 1.0 / kFrameRate));
+}
+
 bool DesktopWindow::sync(double seconds) {
     if (!window_) return true;
-    tick();
+    tick(true);
     const uint64_t target = frames_;
     const bool shown = fnd::RunLoop::main().runUntil([&] { return drawn_ >= target; }, seconds);
     gdk_display_sync(gdk_display_get_default());

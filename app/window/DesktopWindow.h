@@ -62,8 +62,9 @@ public:
     // One line about the window: its id, display and scale.
     std::string describe() const;
 
-    // Redraws what changed since the last frame (the frame timer).
-    void tick();
+    // Redraws what changed since the last frame (the frame timer); `look`:
+    // looks for changes even when the loop ran nothing since the last look.
+    void tick(bool look = false);
     // Draws the screen now and waits, up to `seconds` of real time, until the
     // display shows it; false when it did not.
     bool sync(double seconds);
@@ -97,6 +98,10 @@ private:
     void cameraDialog();
     void snapshotToFile();
     void markChanged() { changed_ = true; }
+    // The loop ran something: the frame timer, parked while nothing ran,
+    // looks again a frame after its last look.
+    void unpark();
+    static constexpr double kParked = 3600;
 
     CommandInterpreter& interpreter_;
     std::ostream& out_;
@@ -119,7 +124,9 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for tasks posted to the loop
     uint64_t frames_ = 0;
     uint64_t drawn_ = 0;  // the frame the display shows
+    uint64_t looked_ = 0;  // the loop's callbacks run at the last look for changes
     bool changed_ = true;
+    bool parked_ = false;
     bool drawnAway_ = false;  // the frame shows the app in the background
 };
 

@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -68,7 +69,8 @@ void addLayerLook(const ui::Layer& l, Hash& h) {
 uint64_t lookOf(const ui::ViewPtr& v, const AffineTransform& m, double alpha, const void* before) {
     Hash h;
     const ui::View& view = *v;
-    h.add(static_cast<uint64_t>(typeid(view).hash_code()));
+    // The class, by its type record (hashing its name costs a walk of the name).
+    h.add(static_cast<const void*>(&typeid(view)));
     h.add(before);
     const Rect b = v->bounds();
     for (double d : {b.width(), b.height(), alpha, m.a, m.b, m.c, m.d}) h.add(d);
@@ -78,7 +80,7 @@ uint64_t lookOf(const ui::ViewPtr& v, const AffineTransform& m, double alpha, co
     addLayerLook(*v->layer(), h);
     for (auto& t : harness::UIDriver::textsOf(v)) h.add(t);
     if (v->isFirstResponder()) h.add(uint64_t{2});
-    if (auto l = std::dynamic_pointer_cast<ui::Label>(v)) {
+    if (auto l = dynamic_cast<ui::Label*>(v.get())) {
         h.add(l->textColor());
         h.add(l->font().pointSize());
         h.add(l->font().family());
@@ -87,34 +89,59 @@ uint64_t lookOf(const ui::ViewPtr& v, const AffineTransform& m, double alpha, co
             h.add(at->string());
             h.add(uint64_t(at->runs().size()));
         }
-    } else if (auto iv = std::dynamic_pointer_cast<ui::ImageView>(v)) {
+    } else if (auto iv = dynamic_cast<ui::ImageView*>(v.get())) {
         h.add(iv->currentImage().get());
-    } else if (auto bt = std::dynamic_pointer_cast<ui::Button>(v)) {
+    } else if (auto bt = dynamic_cast<ui::Button*>(v.get())) {
         h.add(bt->currentImage().get());
         h.add(bt->currentBackgroundImage().get());
         h.add(uint64_t(bt->isHighlighted()) | uint64_t(bt->isSelected()) << 1 | uint64_t(bt->isEnabled()) << 2);
-    } else if (auto tf = std::dynamic_pointer_cast<ui::TextField>(v)) {
+    } else if (auto tf = dynamic_cast<ui::TextField*>(v.get())) {
         h.add(tf->textColor());
         h.add(uint64_t(tf->isSecureTextEntry()));
-    } else if (auto pc = std::dynamic_pointer_cast<ui::PageControl>(v)) {
+    } else if (auto pc = dynamic_cast<ui::PageControl*>(v.get())) {
         h.add(uint64_t(pc->currentPage()) << 16 | uint64_t(pc->numberOfPages()));
         h.add(pc->currentPageIndicatorTintColor());
-    } else if (auto sw = std::dynamic_pointer_cast<ui::Switch>(v)) {
+    } else if (auto sw = dynamic_cast<ui::Switch*>(v.get())) {
         h.add(uint64_t(sw->isOn()));
-    } else if (auto pv = std::dynamic_pointer_cast<ui::ProgressView>(v)) {
+    } else if (auto pv = dynamic_cast<ui::ProgressView*>(v.get())) {
         h.add(pv->progress());
-    } else if (auto sc = std::dynamic_pointer_cast<ui::SegmentedControl>(v)) {
+    } else if (auto sc = dynamic_cast<ui::SegmentedControl*>(v.get())) {
         h.add(uint64_t(sc->selectedSegmentIndex()));
-    } else if (auto ai = std::dynamic_pointer_cast<ui::ActivityIndicatorView>(v)) {
+    } else if (auto ai = dynamic_cast<ui::ActivityIndicatorView*>(v.get())) {
         h.add(uint64_t(ai->isAnimating()));
     }
     return h.h;
 }
 
 struct Walk {
+    ScreenDamage* self;
     std::vector<ScreenDamage::Paint>* paints;
+    std::vector<ScreenDamage::Paint>* covers;
+    double least;  // the smallest cover worth keeping, in square points
     const void* before = nullptr;  // the view painted last
+    uint32_t order = 0;
 };
+
+// Where the view paints every pixel opaquely on the screen: a solid
+// background or a picture without see-through pixels filling it, fully
+// shown, not rotated, with square corners. The rectangle is kept a point
+// inside its edges, which may be antialiased, but for the screen's.
+Rect opaqueArea(const ui::ViewPtr& v, const AffineTransform& m, double alpha, const Rect& clip, Walk& w) {
+    const ui::Layer& l = *v->layer();
+    if (alpha < 1 || l.cornerRadius() > 0 || m.b != 0 || m.c != 0) return {};
+    const auto bg = l.backgroundColor();
+    bool opaque = bg && bg->alpha() >= 1;
+    if (!opaque && v->contentMode() == ui::ContentMode::ScaleToFill)
+        if (auto iv = std::dynamic_pointer_cast<ui::ImageView>(v); iv && iv->currentImage())
+            opaque = w.self->isOpaque(iv->currentImage());
+    if (!opaque) return {};
+    const Rect r = m.apply(v->bounds()).intersection(clip);
+    const Rect screen({0, 0}, gfx::Screen::main()->size());
+    const double x0 = r.x() <= 0 ? 0 : r.x() + 1, y0 = r.y() <= 0 ? 0 : r.y() + 1;
+    const double x1 = r.maxX() >= screen.maxX() ? screen.maxX() : r.maxX() - 1;
+    const double y1 = r.maxY() >= screen.maxY() ? screen.maxY() : r.maxY() - 1;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 void visit(const ui::ViewPtr& v, const AffineTransform& parent, const Rect& clip, double alpha, bool root, Walk& w) {
     if (v->isHidden() || v->alpha() <= 0) return;
@@ -130,7 +157,12 @@ void visit(const ui::ViewPtr& v, const AffineTransform& parent, const Rect& clip
                 .concat(AffineTransform::translation(c.x, c.y))
                 .concat(parent);
     }
-    w.paints->push_back({v.get(), lookOf(v, m, alpha, w.before), m.apply(ui::paintedIn(*v)).intersection(clip)});
+    const uint64_t look = lookOf(v, m, alpha, w.before);
+    ++w.order;
+    w.paints->push_back({v.get(), look, m.apply(ui::paintedIn(*v)).intersection(clip), w.order});
+    if (const Rect opaque = opaqueArea(v, m, alpha, clip, w); opaque.width() > 0 && opaque.height() > 0 &&
+                                                                     opaque.width() * opaque.height() >= w.least)
+        w.covers->push_back({v.get(), look, opaque, w.order});
     w.before = v.get();
     const Rect inner = v->layer()->masksToBounds() ? clip.intersection(m.apply(b)) : clip;
     if (inner.isEmpty()) return;
@@ -149,33 +181,68 @@ void add(std::vector<Rect>& out, const Rect& r) {
 
 } // namespace
 
+bool ScreenDamage::isOpaque(const std::shared_ptr<gfx::Image>& image) {
+    if (opaqueImages_.size() > 256)
+        std::erase_if(opaqueImages_, [](const auto& entry) { return entry.second.image.expired(); });
+    auto& known = opaqueImages_[image.get()];
+    if (known.image.lock() != image) {
+        // Premultiplied pixels: the top byte is the alpha.
+        const auto& pixels = image->pixels();
+        known = {image, !image->isBroken() && !pixels.empty() &&
+                            std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) == 0xff; })};
+    }
+    return known.opaque;
+}
+
+bool ScreenDamage::hidden(const Rect& area, uint32_t was, uint32_t now) const {
+    for (const auto& s : steady_)
+        if ((was == 0 || s.was > was) && (now == 0 || s.now > now) && s.area.x() <= area.x() && s.area.y() <= area.y() &&
+            s.area.maxX() >= area.maxX() && s.area.maxY() >= area.maxY())
+            return true;
+    return false;
+}
+
 std::vector<Rect> ScreenDamage::take() {
     const Rect screen({0, 0}, gfx::Screen::main()->size());
     next_.clear();
-    Walk w{&next_};
+    covers_.clear();
+    // Smaller covers hide too little to be worth looking through.
+    Walk w{this, &next_, &covers_, screen.width() * screen.height() / 16};
     for (auto& win : ui::Window::windows())
         visit(win, AffineTransform::translation(win->frame().x(), win->frame().y()), screen, 1, true, w);
     auto byView = [](const Paint& a, const Paint& b) { return a.view < b.view; };
     std::sort(next_.begin(), next_.end(), byView);
 
+    // The covers that stayed where they were, looking as they did.
+    steady_.clear();
+    for (const auto& c : covers_)
+        for (const auto& l : lastCovers_)
+            if (l.view == c.view && l.look == c.look && l.area == c.area) steady_.push_back({c.area, l.order, c.order});
+
     std::vector<Rect> out;
     if (first_) out.push_back(screen);
+    auto damage = [&](const Rect& area, uint32_t was, uint32_t now) {
+        if (!hidden(area, was, now)) add(out, area);
+    };
     // Both lists by view: a view in one only came or went.
     for (auto was = last_.begin(), now = next_.begin(); !first_ && (was != last_.end() || now != next_.end());) {
         if (now == next_.end() || (was != last_.end() && was->view < now->view)) {
-            add(out, (was++)->area);
+            damage(was->area, was->order, 0);
+            ++was;
         } else if (was == last_.end() || now->view < was->view) {
-            add(out, (now++)->area);
+            damage(now->area, 0, now->order);
+            ++now;
         } else {
             if (was->look != now->look || !(was->area == now->area)) {
-                add(out, was->area);
-                add(out, now->area);
+                damage(was->area, was->order, now->order);
+                damage(now->area, was->order, now->order);
             }
             ++was, ++now;
         }
     }
     first_ = false;
     std::swap(last_, next_);
+    std::swap(lastCovers_, covers_);
     if (out.size() > kMostRects) {
         Rect all = out.front();
         for (auto& r : out) all = all.unionWith(r);

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/Types.h"
+
+namespace gfx {
+class Image;
+}
 
 namespace app {
 
@@ -12,24 +18,48 @@ namespace app {
 // pictures, states, alpha through its ancestors, its place among its
 // siblings) and by the screen rectangle it paints in; a view whose summary
 // or rectangle changed, came or went damages its old and its new rectangle.
-// Cheap enough for every frame: nothing is drawn to find out.
+// Cheap enough for every frame: nothing is drawn to find out. A change
+// under an opaque view that stayed as it was over it shows nowhere and
+// damages nothing.
 class ScreenDamage {
 public:
     // The shown windows now against the last take, in screen points; the
     // first take is the whole screen.
     std::vector<ui::Rect> take();
     // Forgets the last take: the next one damages the whole screen.
-    void reset() { last_.clear(), first_ = true; }
+    void reset() { last_.clear(), lastCovers_.clear(), first_ = true; }
 
     struct Paint {
         const void* view = nullptr;
         uint64_t look = 0;
         ui::Rect area;
+        uint32_t order = 0;  // painted after every view of a lower order
     };
 
 private:
+    // Whether `area`, painted at `was` in the last take and at `now` in this
+    // one (0: not painted then), lies under an opaque view unchanged since.
+    bool hidden(const ui::Rect& area, uint32_t was, uint32_t now) const;
+
     // By view; kept from take to take so a frame allocates nothing.
     std::vector<Paint> last_, next_;
+    // Large opaque views in paint order (area: where they are opaque).
+    std::vector<Paint> lastCovers_, covers_;
+    struct Steady {
+        ui::Rect area;
+        uint32_t was, now;
+    };
+    std::vector<Steady> steady_;
+    // Whether a picture has no see-through pixel, by picture.
+    struct Opacity {
+        std::weak_ptr<const gfx::Image> image;
+        bool opaque;
+    };
+    std::unordered_map<const gfx::Image*, Opacity> opaqueImages_;
+
+public:
+    // Whether every pixel of the picture is opaque (looked at once a picture).
+    bool isOpaque(const std::shared_ptr<gfx::Image>& image);
     bool first_ = true;
 };
 

@@ -132,6 +132,7 @@ size_t RunLoop::runUntilIdle() {
     while (count < kMaxCallbacksPerDrain) {
         if (runOneTask() || fireOneDueTimer(began)) {
             ++count;
+            ++callbacksRun_;
             continue;
         }
         std::shared_ptr<const ExternalLoop> external;
@@ -142,10 +143,12 @@ size_t RunLoop::runUntilIdle() {
         if (external && externalRounds < kMaxExternalRounds && external->dispatch()) {
             ++externalRounds;
             ++count;
+            ++callbacksRun_;
             continue;
         }
         break;
     }
+    if (count > 0 && afterWork_) afterWork_();
     return count;
 }
 

@@ -59,6 +59,13 @@ public:
     };
     void setExternalLoop(std::shared_ptr<const ExternalLoop> loop);
 
+    // Callbacks run so far on this loop (tasks, timers, rounds of the
+    // external loop): an unchanged count means nothing ran meanwhile.
+    uint64_t callbacksRun() const { return callbacksRun_; }
+    // Called on the loop's thread after runUntilIdle ran something, before
+    // the loop waits (where drawing commits what the callbacks changed).
+    void setAfterWork(std::function<void()> observer) { afterWork_ = std::move(observer); }
+
     size_t pendingTaskCount() const;
     size_t timerCount() const;
     // Fire date of the earliest scheduled timer that may fire in the current mode, or -1.
@@ -85,6 +92,8 @@ private:
     RunLoopMode mode_ = RunLoopMode::Default;
     bool stop_ = false;
     std::shared_ptr<const ExternalLoop> external_;
+    uint64_t callbacksRun_ = 0;  // read and written by the loop's own thread
+    std::function<void()> afterWork_;
 };
 
 // A timer on the main run loop. Repeating timers that fall behind skip the

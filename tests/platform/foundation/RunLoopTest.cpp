@@ -169,3 +169,24 @@ TEST_F(RunLoopTest, WorkerPoolGrowsWithTheWorkUpToItsMaximum) {
     pool.drain();
     EXPECT_EQ(ran.load(), 11);
 }
+
+TEST_F(RunLoopTest, TheAfterWorkObserverHearsOfADrainThatRanSomethingAndTheCountSaysWhat) {
+    auto& loop = RunLoop::main();
+    int heard = 0;
+    loop.setAfterWork([&] { ++heard; });
+    struct Unset {
+        ~Unset() { RunLoop::main().setAfterWork(nullptr); }
+    } unset;
+    loop.runUntilIdle();
+    const uint64_t before = loop.callbacksRun();
+    EXPECT_EQ(heard, 0);
+    MainQueue::async([] {});
+    MainQueue::async([] {});
+    auto timer = MainQueue::after(0.5, [] {});
+    loop.runUntilIdle();
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(loop.callbacksRun(), before + 2);
+    runFor(1);
+    EXPECT_GE(heard, 2);
+    EXPECT_GE(loop.callbacksRun(), before + 3);
+}

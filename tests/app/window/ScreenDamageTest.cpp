@@ -1,0 +1,90 @@
+#include <memory>
+#include <vector>
+
+#include "app/window/ScreenDamage.h"
+#include "platform/graphics/Image.h"
+#include "platform/testing/HarvestTest.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// A ticking view (a carousel's page) under a full-screen cover (a guide page).
+class ScreenDamageTest : public harness::HarvestTest {
+protected:
+    void SetUp() override {
+        HarvestTest::SetUp();
+        window = ui::Window::create(ui::Rect(0, 0, 375, 667));
+        window->makeKeyAndVisible();
+        ticker = ui::View::create(ui::Rect(0, 20, 375, 190));
+        ticker->setBackgroundColor(ui::Color::redColor());
+        window->addSubview(ticker);
+        cover = ui::View::create(ui::Rect(0, 0, 375, 667));
+        cover->setBackgroundColor(ui::Color::whiteColor());
+        window->addSubview(cover);
+        damage.take();
+    }
+    void tick() {
+        ticker->setBackgroundColor(ticker->backgroundColor() == ui::Color::redColor() ? ui::Color::blueColor()
+                                                                                      : ui::Color::redColor());
+    }
+
+    std::shared_ptr<ui::Window> window;
+    ui::ViewPtr ticker, cover;
+    app::ScreenDamage damage;
+};
+
+TEST_F(ScreenDamageTest, AChangeUnderAnOpaqueViewThatStayedDamagesNothing) {
+    tick();
+    EXPECT_TRUE(damage.take().empty());
+    ticker->setFrame(ui::Rect(0, 40, 375, 190));
+    EXPECT_TRUE(damage.take().empty());
+}
+
+TEST_F(ScreenDamageTest, AChangeShowsWhereTheViewOverItIsSeeThroughMovedOrWent) {
+    struct Case {
+        const char* what;
+        void (*uncover)(ui::View& cover);
+    };
+    const std::vector<Case> cases = {
+        {"translucent", [](ui::View& c) { c.setBackgroundColor(ui::Color::withWhite(1, 0.5)); }},
+        {"faded", [](ui::View& c) { c.setAlpha(0.9); }},
+        {"rounded", [](ui::View& c) { c.layer()->setCornerRadius(8); }},
+        {"moved", [](ui::View& c) { c.setFrame(ui::Rect(0, 300, 375, 667)); }},
+        {"gone", [](ui::View& c) { c.removeFromSuperview(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->addSubview(cover);
+        cover->setFrame(ui::Rect(0, 0, 375, 667));
+        cover->setBackgroundColor(ui::Color::whiteColor());
+        cover->setAlpha(1);
+        cover->layer()->setCornerRadius(0);
+        damage.take();
+        // The cover changes in the same frame as what it covered.
+        c.uncover(*cover);
+        tick();
+        bool tickerShown = false;
+        for (const auto& r : damage.take())
+            tickerShown |= r.intersection(ticker->frame()) == ticker->frame();
+        EXPECT_TRUE(tickerShown);
+    }
+}
+
+TEST_F(ScreenDamageTest, APictureCoversOnlyWhenNoneOfItsPixelsIsSeeThrough) {
+    cover->setBackgroundColor(std::nullopt);
+    auto picture = ui::ImageView::create(ui::Rect(0, 0, 375, 667));
+    cover->addSubview(picture);
+    picture->setImage(gfx::Image::withColor(ui::Color::greenColor(), {4, 4}));
+    damage.take();
+    tick();
+    EXPECT_TRUE(damage.take().empty());
+
+    picture->setImage(gfx::Image::withColor(ui::Color::withWhite(0, 0.99), {4, 4}));
+    damage.take();
+    tick();
+    EXPECT_FALSE(damage.take().empty());
+}
+
+} // namespace
