@@ -76,7 +76,8 @@ TEST_F(RunLoopTest, ATimerSlowerThanItsIntervalFiresOncePerTurn) {
     slow->setFireDate(Clock::shared().now());
     bool task = false;
     MainQueue::async([&] { task = true; });
-    EXPECT_EQ(RunLoop::main().runUntilIdle(), 2u);
+    // The turn ends (an engine source ready meanwhile may add to its count).
+    EXPECT_GE(RunLoop::main().runUntilIdle(), 2u);
     EXPECT_EQ(fired, 1);
     EXPECT_TRUE(task);
     EXPECT_TRUE(waitFor([&] { return fired == 3; }));
