@@ -12,6 +12,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/net/HTTPMessage.h"
+#include "platform/web/EngineCookies.h"
 #include "platform/web/WebTypes.h"
 
 namespace fnd {
@@ -198,6 +199,8 @@ private:
     void processTerminated();
 
     Client client_;
+    // The "Cookie" field cookies of this view's load, until it commits.
+    cookies::RequestCookies requestCookies_;
     _GtkWidget* window_ = nullptr;
     _WebKitWebView* view_ = nullptr;
     _GCancellable* cancellable_ = nullptr;
