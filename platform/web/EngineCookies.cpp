@@ -47,24 +47,16 @@ std::vector<net::Cookie>::iterator findIn(std::vector<net::Cookie>& list, const 
     return std::find_if(list.begin(), list.end(), [&](const net::Cookie& o) { return sameCookie(o, c); });
 }
 
-// The cookies of a page request's own "Cookie" field. The engine's cookie
-// handling replaces that field with its store's cookies, so they go into its
-// store for the request's host, until the load commits; they never become the
-// client's.
-std::vector<net::Cookie>& requestCookies() {
-    static std::vector<net::Cookie> cookies;
-    return cookies;
-}
-// The origin they are for: cookies ignore ports, so a redirect to another
-// origin drops them before it is followed.
-std::string& requestCookiesOrigin() {
-    static std::string origin;
-    return origin;
+// Every live view's request cookies: none of them is the client's.
+std::vector<const RequestCookies*>& liveRequestCookies() {
+    static std::vector<const RequestCookies*> all;
+    return all;
 }
 
 bool isRequestCookie(const net::Cookie& c) {
-    for (const auto& r : requestCookies())
-        if (r.name == c.name && r.value == c.value && r.domain == c.domain) return true;
+    for (const auto* own : liveRequestCookies())
+        for (const auto& r : own->cookies)
+            if (r.name == c.name && r.value == c.value && r.domain == c.domain) return true;
     return false;
 }
 
@@ -200,7 +192,7 @@ std::string hostOf(const std::string& url) {
     return host;
 }
 
-void handOver(const net::HTTPRequest& request, std::function<void()> then) {
+void handOver(const net::HTTPRequest& request, RequestCookies& own, std::function<void()> then) {
     auto& holds = engineHolds();
     const std::vector<net::Cookie> client = net::CookieStore::shared()->cookies();
     std::vector<net::Cookie> adds, removals;
@@ -219,9 +211,14 @@ void handOver(const net::HTTPRequest& request, std::function<void()> then) {
         removals.push_back(*it);
         it = holds.erase(it);
     }
-    requestCookies() = parseRequestCookies(request);
-    if (!requestCookies().empty()) requestCookiesOrigin() = extension::SessionScope::originOf(request.url);
-    for (const auto& c : requestCookies()) adds.push_back(c);
+    // Those of a load this one replaces before it committed go first.
+    std::vector<net::Cookie> ownNow = parseRequestCookies(request);
+    for (const auto& c : own.cookies)
+        if (std::none_of(ownNow.begin(), ownNow.end(), [&](const net::Cookie& o) { return sameCookie(o, c); }))
+            removals.push_back(c);
+    own.cookies = std::move(ownNow);
+    own.origin = own.cookies.empty() ? std::string() : extension::SessionScope::originOf(request.url);
+    for (const auto& c : own.cookies) adds.push_back(c);
     if (adds.empty() && removals.empty()) {
         then();
         return;
@@ -234,18 +231,30 @@ void handOver(const net::HTTPRequest& request, std::function<void()> then) {
     for (const auto& c : adds) change(c, true, countdown);
 }
 
-bool requestCookiesLeave(const std::string& url) {
-    return !requestCookies().empty() && extension::SessionScope::originOf(url) != requestCookiesOrigin();
+RequestCookies::RequestCookies() { liveRequestCookies().push_back(this); }
+
+RequestCookies::~RequestCookies() {
+    auto& all = liveRequestCookies();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    if (!cookies.empty()) dropRequestCookies(*this);
 }
 
-void dropRequestCookies(std::function<void()> then) {
-    if (requestCookies().empty()) {
+bool requestCookiesLeave(const RequestCookies& own, const std::string& url) {
+    return !own.cookies.empty() && extension::SessionScope::originOf(url) != own.origin;
+}
+
+void dropRequestCookies(RequestCookies& own, std::function<void()> then) {
+    const std::vector<net::Cookie> going = std::exchange(own.cookies, {});
+    own.origin.clear();
+    if (going.empty()) {
         if (then) then();
         return;
     }
+    // A look at the store asked for before this is stale, so they are no
+    // longer needed to tell them from the client's.
     ++handOvers();
-    auto* countdown = Countdown::of(requestCookies().size(), std::move(then));
-    for (const auto& c : requestCookies()) change(c, false, countdown);
+    auto* countdown = Countdown::of(going.size(), std::move(then));
+    for (const auto& c : going) change(c, false, countdown);
 }
 
 void watchEngine() {

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/net/CookieStore.h"
 #include "platform/net/HTTPMessage.h"
 
 namespace web::cookies {
@@ -14,17 +16,36 @@ namespace web::cookies {
 // comes back when the engine says its store changed. A value one side left
 // alone never overwrites the other side's newer one. Main thread only.
 
+// A page request's own "Cookie" field cookies, held by the view that loads
+// it: the engine's cookie handling replaces that field with its store's
+// cookies, so they go into its store for the request's host until that
+// view's load commits; they never become the client's. One per view, so
+// views loading at once keep their own.
+class RequestCookies {
+public:
+    RequestCookies();
+    // Those still in the engine's store are let go.
+    ~RequestCookies();
+    RequestCookies(const RequestCookies&) = delete;
+    RequestCookies& operator=(const RequestCookies&) = delete;
+
+    std::vector<net::Cookie> cookies;
+    // The origin they are for: cookies ignore ports, so a redirect to
+    // another origin drops them before it is followed.
+    std::string origin;
+};
+
 // Hands over what the client changed since the engine last heard, and the
-// request's own "Cookie" field (for its host, until the load commits); `then`
-// runs once the engine holds them, at once when there is nothing to hand over.
-void handOver(const net::HTTPRequest& request, std::function<void()> then);
+// request's own "Cookie" field (into `own`); `then` runs once the engine
+// holds them, at once when there is nothing to hand over.
+void handOver(const net::HTTPRequest& request, RequestCookies& own, std::function<void()> then);
 
 // Whether a redirect to `url` leaves the origin the request's own cookies
 // were for (they are then dropped first).
-bool requestCookiesLeave(const std::string& url);
+bool requestCookiesLeave(const RequestCookies& own, const std::string& url);
 // The request's own cookies out of the engine's store; `then` runs once the
 // store has let them go.
-void dropRequestCookies(std::function<void()> then = nullptr);
+void dropRequestCookies(RequestCookies& own, std::function<void()> then = nullptr);
 
 // Starts listening to the engine's store (once per process).
 void watchEngine();

@@ -365,7 +365,7 @@ void EngineView::loadAgain(const net::HTTPRequest& request) {
             g_object_unref(r);
             return;
         }
-        cookies::handOver(pending_, [this, alive, r] {
+        cookies::handOver(pending_, requestCookies_, [this, alive, r] {
             if (*alive) webkit_web_view_load_request(view_, r);
             g_object_unref(r);
         });

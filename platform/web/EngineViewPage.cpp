@@ -117,10 +117,10 @@ struct EngineView::PageHooks {
             if (!allow && *alive && url == self->pending_.url) self->requested_ = false;
             inner(allow);
         };
-        if (webkit_navigation_action_is_redirect(action) && cookies::requestCookiesLeave(request.url)) {
+        if (webkit_navigation_action_is_redirect(action) && cookies::requestCookiesLeave(self->requestCookies_, request.url)) {
             // The redirected request waits for this answer: the cookies go first.
             auto alive = self->alive_;
-            cookies::dropRequestCookies([self, alive, request, kind, answer] {
+            cookies::dropRequestCookies(self->requestCookies_, [self, alive, request, kind, answer] {
                 if (*alive) self->client_.decideLater(request, kind, answer);
             });
             return TRUE;
@@ -131,7 +131,7 @@ struct EngineView::PageHooks {
 
     static void loadEvent(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         auto* self = static_cast<EngineView*>(data);
-        if (event == WEBKIT_LOAD_COMMITTED) cookies::dropRequestCookies();
+        if (event == WEBKIT_LOAD_COMMITTED) cookies::dropRequestCookies(self->requestCookies_);
         if (event == WEBKIT_LOAD_REDIRECTED && !self->awaitingStart_ && self->client_.didRedirect)
             self->client_.didRedirect();
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <sstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -851,6 +852,51 @@ TEST_F(EngineWebViewTest, TwoViewsLoadingAtOnceKeepTheCookiesEachPageSet) {
         if (s.path == "/m/t/one.html") EXPECT_NE(s.cookie.find("fromA=1"), std::string::npos) << "A's next load";
     }
     store->deleteAllCookies();
+}
+
+TEST_F(EngineWebViewTest, TwoViewsLoadingAtOnceEachSendOnlyTheirOwnCookieField) {
+    auto store = net::CookieStore::shared();
+    store->deleteAllCookies();
+    std::shared_ptr<web::WebView> a, b;
+    std::shared_ptr<Recorder> recA, recB;
+    std::tie(a, recA) = recordedView();
+    std::tie(b, recB) = recordedView();
+    ASSERT_TRUE(a->engineView() && b->engineView());
+    // The same stand-in under another name: another cookie host.
+    std::string other = url("");
+    other.replace(other.find("127.0.0.1"), 9, "localhost");
+
+    // A's document is held at the stand-in while B loads and commits.
+    net::HTTPRequest request;
+    request.url = url("/m/t/held.html");
+    request.headers.set("Cookie", "tokenA=1");
+    a->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return paths().size() == 1; }));
+    request.url = other + "/m/t/one.html";
+    request.headers.set("Cookie", "tokenB=2");
+    b->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return recB->finished == 1; }));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(waitFor([&] { return recA->finished == 1; }));
+
+    // Each view's own cookies left with its commit: the next plain loads carry none.
+    net::HTTPRequest plain;
+    plain.url = url("/m/t/two.html");
+    a->loadRequest(plain);
+    plain.url = other + "/m/t/two.html";
+    b->loadRequest(plain);
+    ASSERT_TRUE(waitFor([&] { return recA->finished == 2 && recB->finished == 2; }));
+    std::lock_guard lock(mutex);
+    std::map<std::string, std::vector<std::string>> cookies;
+    for (const auto& s : seen) cookies[s.path].push_back(s.cookie);
+    EXPECT_EQ(cookies["/m/t/held.html"], std::vector<std::string>{"tokenA=1"});
+    EXPECT_EQ(cookies["/m/t/one.html"], std::vector<std::string>{"tokenB=2"});
+    EXPECT_EQ(cookies["/m/t/two.html"], (std::vector<std::string>{"", ""}));
+    EXPECT_TRUE(store->cookies().empty()) << "a request's own cookies are never the client's";
 }
 
 TEST_F(EngineWebViewTest, ScriptPanelsAreLoggedConfirmAnswersNoAndPromptNothing) {
