@@ -18,6 +18,8 @@ namespace web::screen {
 
 namespace {
 
+constexpr double kAnswerSeconds = 5;
+
 // Installed at the start of every document (and into a page that lacks it):
 // counts the page's own requests and every change a user could see.
 constexpr const char* kWatchScript = R"JS((function () {
@@ -190,7 +192,7 @@ std::string quoted(const std::string& text) { return nlohmann::json(text).dump()
 std::optional<nlohmann::json> parsed(const EngineView::Result& result);
 
 std::optional<nlohmann::json> evaluateJSON(EngineView& view, const std::string& script) {
-    return parsed(view.evaluateNow(script));
+    return parsed(view.evaluateNow(script, kAnswerSeconds));
 }
 
 ui::Rect rectOf(const nlohmann::json& r) {
@@ -253,11 +255,8 @@ void setViewport(EngineView& view, ui::Size points, double scale) {
     // The toolkit and the page process take the new size in their own time.
     const std::string check = "window.innerWidth === " + std::to_string(std::lround(points.width)) +
                               " && window.innerHeight === " + std::to_string(std::lround(points.height));
-    // Bounded as one answer, and never the driver's long one: a page that
-    // does not take it (a fixed layout) is drawn as it is.
-    constexpr double kViewportSeconds = 5;
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::duration<double>(std::min(kViewportSeconds, EngineView::answerSeconds()));
+    // Bounded as one answer: a page that does not take it is drawn as it is.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kAnswerSeconds);
     while (view.answering() && std::chrono::steady_clock::now() < end) {
         const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
         if (view.evaluateNow(check, std::max(0.05, left)).text == "true") return;
@@ -348,12 +347,12 @@ gfx::ImagePtr pixels(EngineView& view) {
             call->done = true;
         },
         cancellable);
-    WebEngine::runEvents([&] { return call->done; }, EngineView::answerSeconds());
+    WebEngine::runEvents([&] { return call->done; }, kAnswerSeconds);
     if (!call->done) {
         // A page that is drawing answers the cancellation at once; one that
         // does not answer that either is drawn from what it gave last.
         g_cancellable_cancel(cancellable);
-        WebEngine::runEvents([&] { return call->done; }, EngineView::answerSeconds());
+        WebEngine::runEvents([&] { return call->done; }, kAnswerSeconds);
         if (!call->done) view.noteUnanswered();
     }
     g_object_unref(cancellable);
@@ -401,7 +400,8 @@ void tapAt(EngineView& view, ui::Point p, std::function<void()> taken) {
 
 bool typeInto(EngineView& view, const std::string& name, const std::string& text, bool replace) {
     const auto result = view.evaluateNow(std::string(kInputNames) + kTypeScript + "(" + quoted(name) + "," +
-                                             quoted(text) + "," + (replace ? "true" : "false") + ")");
+                                             quoted(text) + "," + (replace ? "true" : "false") + ")",
+                                         kAnswerSeconds);
     return !result.exception && result.text == "ok";
 }
 
@@ -415,7 +415,7 @@ std::string scrollScript(double dy) {
 } // namespace
 
 bool scrollBy(EngineView& view, double dy) {
-    const auto result = view.evaluateNow(scrollScript(dy));
+    const auto result = view.evaluateNow(scrollScript(dy), kAnswerSeconds);
     return !result.exception && result.text == "true";
 }
 

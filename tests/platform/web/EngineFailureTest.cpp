@@ -86,7 +86,6 @@ protected:
 
 TEST_F(EngineFailureTest, AStoppedPageProcessNeverHoldsTheAppAndIsEndedAfterTheLimit) {
     fnd::Settings::shared()->set("web.unresponsiveSeconds", 2);
-    fnd::Settings::shared()->set("web.answerSeconds", 1);
     ASSERT_TRUE(open());
     harness::settleShownPages();
     ASSERT_TRUE(view->hasPixels());
@@ -95,10 +94,10 @@ TEST_F(EngineFailureTest, AStoppedPageProcessNeverHoldsTheAppAndIsEndedAfterTheL
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
     stopped.push_back(pid);
 
-    // Settling and reading the screen give up within their bounds and keep
-    // what the page showed.
+    // Settling and reading the screen give up within a command's bound and
+    // keep what the page showed.
     const auto start = Steady::now();
-    harness::settleShownPages(2);
+    harness::settleShownPages(10);
     view->refresh(true);
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1 + 1"), "");
     EXPECT_LT(secondsSince(start), 10.0);
@@ -125,35 +124,20 @@ TEST_F(EngineFailureTest, AKilledPageProcessFailsTheShownPageAndALoadBringsItBac
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.body.innerText"), "正文");
 }
 
-TEST_F(EngineFailureTest, ASlowPageIsWaitedForWithinTheDriversCapAndNeverPastIt) {
-    fnd::Settings::shared()->set("web.answerSeconds", 0.5);
+TEST_F(EngineFailureTest, ABusyPageNeverHoldsTheAppPastTheBound) {
     ASSERT_TRUE(open());
     harness::settleShownPages();
-    web::EngineView* engine = web->engineView();
-    auto computeThen = [&](int ms, const std::string& then) {
-        engine->evaluate("var t = Date.now(); while (Date.now() - t < " + std::to_string(ms) + ") {} " + then, nullptr);
-    };
-
-    // Slower than one answer's bound, well within the cap: the driver waits
-    // and reads what the page shows after it.
-    computeThen(2000, "document.body.innerText = '醒';");
-    EXPECT_TRUE(harness::settleShownPages(60));
-    EXPECT_TRUE(engine->answering());
-    EXPECT_EQ(view->textStrings(), std::vector<std::string>{"醒"});
-
-    // Slower than the cap: the driver and the app's own calls give up
-    // before the page is done, and it keeps what it showed.
-    computeThen(6000, "document.body.innerText = '晚';");
+    // The page computes for 7 s, longer than one wait for an answer.
+    web->engineView()->evaluate("var t = Date.now(); while (Date.now() - t < 7000) {} document.title = '醒';",
+                                nullptr);
     const auto start = Steady::now();
-    harness::settleShownPages(1);
+    harness::settleShownPages(10);
     view->refresh(true);
-    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1 + 1"), "");
-    EXPECT_LT(secondsSince(start), 6.0);
-    EXPECT_EQ(view->textStrings(), std::vector<std::string>{"醒"});
-
+    harness::settleShownPages(10);
+    EXPECT_LT(secondsSince(start), 10.0);
     // Once done it answers again and is not ended (the limit is far off).
-    ASSERT_TRUE(waitFor([&] { return engine->answering(); }, 30));
+    ASSERT_TRUE(waitFor([&] { return web->engineView()->answering() && web->title() == "醒"; }, 30));
     EXPECT_FALSE(rec->ended());
     harness::settleShownPages();
-    EXPECT_EQ(view->textStrings(), std::vector<std::string>{"晚"});
+    EXPECT_EQ(view->textStrings(), std::vector<std::string>{"正文"});
 }
