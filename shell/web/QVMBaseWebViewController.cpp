@@ -174,12 +174,16 @@ bool QVMBaseWebViewController::shouldStartLoadWithRequest(web::WebView&, const n
 
 void QVMBaseWebViewController::webViewDidStartLoad(web::WebView&) { removeLoadingStateView(); }
 
-void QVMBaseWebViewController::webViewDidFinishLoad(web::WebView& web) {
+void QVMBaseWebViewController::forgetPage() {
     canBackApp = false;
     is208 = false;
     showLeftItems();
     hideSharedItem();
     BridgeObject::sharedBridge()->clearAll();
+}
+
+void QVMBaseWebViewController::webViewDidFinishLoad(web::WebView& web) {
+    forgetPage();
     context_ = web.javaScriptContext();
     // The bridge only for the service's own pages.
     if (context_ && QVMHostCheck::isServiceURL(web.currentURL())) {
@@ -198,11 +202,7 @@ void QVMBaseWebViewController::didFailLoadWithError(web::WebView&, const fnd::Er
         // The page is gone with its process: what it handed over answers
         // nothing, a question out to it is settled as absent, and what it hid
         // or added to the bar goes with it.
-        is208 = false;
-        canBackApp = false;
-        BridgeObject::sharedBridge()->clearAll();
-        showLeftItems();
-        hideSharedItem();
+        forgetPage();
         answerBack(true);
     }
     std::weak_ptr<QVMBaseWebViewController> weak = webSelf();

@@ -114,6 +114,8 @@ public:
     void leftSecondButtonClick();
     void showH5LeftItemButton();
     void showLeftItems();
+    // What a page set on the bar and handed to the bridge, gone with the page.
+    void forgetPage();
     void hideSharedItem();
     void sharedItemClick();
     void shareWithUMDictionary(const nlohmann::json& share, gfx::ImagePtr image);
