@@ -352,6 +352,8 @@ Result CommandInterpreter::run(const std::string& line) {
         words = {"push", rest};
     }
     commandDeadline = Steady::now() + pageWait();
+    // Pages answer within the command's bound, however busy the machine.
+    harness::PageDeadline pagesAnswer(*commandDeadline);
     Result result = dispatch(words);
     commandDeadline.reset();
     return result;

@@ -1,5 +1,6 @@
 #include "platform/testing/PageSettle.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -11,9 +12,22 @@
 
 namespace harness {
 
+PageDeadline::PageDeadline(std::chrono::steady_clock::time_point deadline) {
+    before_ = web::EngineView::setAnswerDeadline(deadline);
+    if (before_ && *before_ < deadline) web::EngineView::setAnswerDeadline(before_);
+}
+
+PageDeadline::~PageDeadline() { web::EngineView::setAnswerDeadline(before_); }
+
 bool settleShownPages(double cap) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::duration<double>(cap);
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(cap));
+    // A page that answers slowly is waited for, up to the cap and no further;
+    // the cap's last part (a second at most) is kept for fetching what changed.
+    PageDeadline bound(deadline);
+    const auto busyEnd = deadline - std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(std::min(1.0, cap / 2)));
     bool acted = false;
     for (const auto& page : web::EnginePageView::shownViews()) {
         web::EngineView* e = page->engine();
@@ -36,8 +50,10 @@ bool settleShownPages(double cap) {
             // and so does a call of the app's into the page not answered yet.
             const bool busy =
                 activity.loading || activity.pending > 0 || page->fingersPending() || e->callsInFlight() > 0;
-            if (!busy || Clock::now() >= deadline) break;
+            if (!busy) break;
+            // Waited for, even when the cap leaves no time to wait more.
             acted = true;
+            if (Clock::now() >= busyEnd) break;
             // Work the page hands to the app (bridge calls) runs meanwhile;
             // timers wait for the app's clock.
             fnd::RunLoop::main().runUntilIdle();

@@ -81,14 +81,18 @@ void EnginePageView::refresh(bool withPixels) {
     const uint64_t generation = screen::documentGeneration(*e);
     if (generation != generation_) pixels_.reset();
     screen::Content content = screen::content(*e);
+    const bool read = content.valid;
     // A page that does not answer keeps what it showed last.
-    if (content.valid || generation != generation_) content_ = std::move(content);
+    if (read || generation != generation_) content_ = std::move(content);
     gfx::ImagePtr pixels = withPixels ? screen::pixels(*e) : nullptr;
     if (pixels) pixels_ = std::move(pixels);
-    // The page may have left its document while it answered.
     generation_ = generation;
     fetched_ = content_.valid;
-    stale_ = !withPixels || !fetched_ || screen::documentGeneration(*e) != generation;
+    // Fetched again at the next settle unless this fetch was whole: texts
+    // read, no wait on the page ran out (it is answering still) and the page
+    // stayed on its document meanwhile. What was kept may be from before a
+    // change the page has counted already, so its count alone cannot tell.
+    stale_ = !withPixels || !read || !e->answering() || screen::documentGeneration(*e) != generation;
 }
 
 bool EnginePageView::tapPage(ui::Point p) {

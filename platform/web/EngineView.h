@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -107,10 +108,11 @@ public:
 
     // Runs in the page's main frame; the completion comes on the main thread.
     void evaluate(const std::string& script, Evaluation completion);
-    // Waits (the engine's events only) up to `timeout` real seconds; an
-    // exception or the time running out gives an exception result. A page
-    // that does not answer (see answering()) gets no wait at all.
-    Result evaluateNow(const std::string& script, double timeout = 5);
+    // Waits (the engine's events only) up to `timeout` real seconds
+    // (answerSeconds() when negative); an exception or the time running out
+    // gives an exception result. A page that does not answer (see
+    // answering()) gets no wait at all.
+    Result evaluateNow(const std::string& script, double timeout = -1);
 
     // Whether the page's process answers: the engine deems it responsive and
     // no wait of ours on it ran out unanswered. A page that stops answering
@@ -119,6 +121,14 @@ public:
     bool answering() const;
     // The "web.unresponsiveSeconds" setting, 20 s unless set.
     static double unresponsiveLimit();
+    // How long one wait for a page's answer lasts, in real seconds: 5, or
+    // while a deadline is set, the time left to it.
+    static double answerSeconds();
+    // Sets (or clears) that deadline and returns the one before: the
+    // driver's bound on a command, so a page that is slow on a busy machine
+    // is waited for as long as the command may take.
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+    static Deadline setAnswerDeadline(Deadline deadline);
 
     // Puts an object into the main frame and its frames of `origin` (JSON:
     // {"object", "methods", "constants", "origin", "ready"}); calls of its

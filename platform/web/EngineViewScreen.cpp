@@ -18,8 +18,6 @@ namespace web::screen {
 
 namespace {
 
-constexpr double kAnswerSeconds = 5;
-
 // Installed at the start of every document (and into a page that lacks it):
 // counts the page's own requests and every change a user could see.
 constexpr const char* kWatchScript = R"JS((function () {
@@ -192,7 +190,7 @@ std::string quoted(const std::string& text) { return nlohmann::json(text).dump()
 std::optional<nlohmann::json> parsed(const EngineView::Result& result);
 
 std::optional<nlohmann::json> evaluateJSON(EngineView& view, const std::string& script) {
-    return parsed(view.evaluateNow(script, kAnswerSeconds));
+    return parsed(view.evaluateNow(script));
 }
 
 ui::Rect rectOf(const nlohmann::json& r) {
@@ -255,8 +253,11 @@ void setViewport(EngineView& view, ui::Size points, double scale) {
     // The toolkit and the page process take the new size in their own time.
     const std::string check = "window.innerWidth === " + std::to_string(std::lround(points.width)) +
                               " && window.innerHeight === " + std::to_string(std::lround(points.height));
-    // Bounded as one answer: a page that does not take it is drawn as it is.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kAnswerSeconds);
+    // Bounded as one answer, and never the driver's long one: a page that
+    // does not take it (a fixed layout) is drawn as it is.
+    constexpr double kViewportSeconds = 5;
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::duration<double>(std::min(kViewportSeconds, EngineView::answerSeconds()));
     while (view.answering() && std::chrono::steady_clock::now() < end) {
         const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
         if (view.evaluateNow(check, std::max(0.05, left)).text == "true") return;
@@ -334,6 +335,7 @@ gfx::ImagePtr pixels(EngineView& view) {
     // Shared with the engine's answer, which may come after the wait gave up.
     struct Call {
         bool done = false;
+        bool gaveUp = false;
         cairo_surface_t* surface = nullptr;
         ~Call() {
             if (surface) cairo_surface_destroy(surface);
@@ -341,19 +343,26 @@ gfx::ImagePtr pixels(EngineView& view) {
     };
     auto call = std::make_shared<Call>();
     GCancellable* cancellable = g_cancellable_new();
+    // The completion never comes once the view is gone.
     view.snapshotSurface(
-        [call](cairo_surface_t* surface) {
+        [call, engine = &view](cairo_surface_t* surface) {
             call->surface = surface;
             call->done = true;
+            // Late, even cancelled, it still shows the page answers: nothing
+            // else would ask a page taken for one that does not.
+            if (call->gaveUp) engine->noteAnswered();
         },
         cancellable);
-    WebEngine::runEvents([&] { return call->done; }, kAnswerSeconds);
+    WebEngine::runEvents([&] { return call->done; }, EngineView::answerSeconds());
     if (!call->done) {
         // A page that is drawing answers the cancellation at once; one that
         // does not answer that either is drawn from what it gave last.
         g_cancellable_cancel(cancellable);
-        WebEngine::runEvents([&] { return call->done; }, kAnswerSeconds);
-        if (!call->done) view.noteUnanswered();
+        WebEngine::runEvents([&] { return call->done; }, EngineView::answerSeconds());
+        if (!call->done) {
+            call->gaveUp = true;
+            view.noteUnanswered();
+        }
     }
     g_object_unref(cancellable);
     if (!call->done) return nullptr;
@@ -400,8 +409,7 @@ void tapAt(EngineView& view, ui::Point p, std::function<void()> taken) {
 
 bool typeInto(EngineView& view, const std::string& name, const std::string& text, bool replace) {
     const auto result = view.evaluateNow(std::string(kInputNames) + kTypeScript + "(" + quoted(name) + "," +
-                                             quoted(text) + "," + (replace ? "true" : "false") + ")",
-                                         kAnswerSeconds);
+                                             quoted(text) + "," + (replace ? "true" : "false") + ")");
     return !result.exception && result.text == "ok";
 }
 
@@ -415,7 +423,7 @@ std::string scrollScript(double dy) {
 } // namespace
 
 bool scrollBy(EngineView& view, double dy) {
-    const auto result = view.evaluateNow(scrollScript(dy), kAnswerSeconds);
+    const auto result = view.evaluateNow(scrollScript(dy));
     return !result.exception && result.text == "true";
 }
 

@@ -15,8 +15,8 @@ class EngineView;
 // What a page of the engine shows on screen and how a finger reaches it.
 // Positions are in the page's viewport (CSS pixels, which are the screen's
 // points: see setViewport). Each call that returns what the page says waits
-// on the engine's events only, up to a few real seconds: those serve a
-// script's commands, never a finger.
+// on the engine's events only, up to EngineView::answerSeconds(): those
+// serve a script's commands, never a finger.
 namespace screen {
 
 // A text the page shows in its viewport: a text node, a button's value, an

@@ -1,5 +1,7 @@
 #include "platform/web/EngineView.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +20,9 @@ namespace web {
 namespace {
 
 constexpr double kDefaultUnresponsiveLimit = 20;
+constexpr double kAnswerSeconds = 5;
+
+EngineView::Deadline answerDeadline;
 
 } // namespace
 
@@ -181,7 +186,7 @@ EngineView::Result EngineView::evaluateNow(const std::string& script, double tim
         state->done = true;
         state->result = result;
     });
-    WebEngine::runEvents([&] { return state->done; }, timeout);
+    WebEngine::runEvents([&] { return state->done; }, timeout < 0 ? answerSeconds() : timeout);
     if (!state->done) {
         state->result.exception = "no answer";
         noteUnanswered();
@@ -195,6 +200,16 @@ double EngineView::unresponsiveLimit() {
     const double seconds = fnd::Settings::shared()->number("web.unresponsiveSeconds", kDefaultUnresponsiveLimit);
     return seconds > 0 ? seconds : kDefaultUnresponsiveLimit;
 }
+
+double EngineView::answerSeconds() {
+    if (answerDeadline) {
+        const auto left = std::chrono::duration<double>(*answerDeadline - std::chrono::steady_clock::now()).count();
+        return std::max(0.0, left);
+    }
+    return kAnswerSeconds;
+}
+
+EngineView::Deadline EngineView::setAnswerDeadline(Deadline deadline) { return std::exchange(answerDeadline, deadline); }
 
 void EngineView::noteUnanswered() {
     unanswered_ = true;

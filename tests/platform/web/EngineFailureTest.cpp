@@ -12,6 +12,7 @@
 #include "platform/testing/PageSettle.h"
 #include "platform/web/EnginePageView.h"
 #include "platform/web/EngineView.h"
+#include "platform/web/EngineViewScreen.h"
 #include "platform/web/WebEngine.h"
 #include "platform/web/WebView.h"
 #include "service/Service.h"
@@ -85,28 +86,31 @@ protected:
 };
 
 TEST_F(EngineFailureTest, AStoppedPageProcessNeverHoldsTheAppAndIsEndedAfterTheLimit) {
-    fnd::Settings::shared()->set("web.unresponsiveSeconds", 2);
     ASSERT_TRUE(open());
     harness::settleShownPages();
     ASSERT_TRUE(view->hasPixels());
     const pid_t pid = pageProcess();
     ASSERT_GT(pid, 0);
+    // The limit is short only while the page is stopped: a page process that
+    // starts slowly on a busy machine does not answer for a while either.
+    fnd::Settings::shared()->set("web.unresponsiveSeconds", 2);
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
     stopped.push_back(pid);
 
-    // Settling and reading the screen give up within a command's bound and
-    // keep what the page showed.
+    // Settling gives up at its cap, and then neither it nor the app waits
+    // on the page again (the app's own bound is 5 s: well past the margin).
     const auto start = Steady::now();
-    harness::settleShownPages(10);
+    harness::settleShownPages(1);
     view->refresh(true);
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1 + 1"), "");
-    EXPECT_LT(secondsSince(start), 10.0);
+    EXPECT_LT(secondsSince(start), 1 + 3.0);
     EXPECT_TRUE(view->hasPixels()) << "the last pixels stay";
     EXPECT_EQ(view->textStrings(), std::vector<std::string>{"正文"});
 
     // Not answering past the limit ends the process; the view hears it.
     ASSERT_TRUE(waitFor([&] { return rec->ended(); }, 60));
     EXPECT_FALSE(web->isLoading());
+    fnd::Settings::shared()->remove("web.unresponsiveSeconds");
     // A new load brings a page back.
     ASSERT_TRUE(open());
     EXPECT_TRUE(waitFor([&] { return web->title() == "页"; }));
@@ -124,20 +128,72 @@ TEST_F(EngineFailureTest, AKilledPageProcessFailsTheShownPageAndALoadBringsItBac
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.body.innerText"), "正文");
 }
 
-TEST_F(EngineFailureTest, ABusyPageNeverHoldsTheAppPastTheBound) {
+TEST_F(EngineFailureTest, ASlowPageIsWaitedForWithinTheDriversCapAndNeverPastIt) {
     ASSERT_TRUE(open());
     harness::settleShownPages();
-    // The page computes for 7 s, longer than one wait for an answer.
-    web->engineView()->evaluate("var t = Date.now(); while (Date.now() - t < 7000) {} document.title = '醒';",
-                                nullptr);
+    web::EngineView* engine = web->engineView();
+    auto computeThen = [&](int ms, const std::string& then) {
+        engine->evaluate("var t = Date.now(); while (Date.now() - t < " + std::to_string(ms) + ") {} " + then, nullptr);
+    };
+
+    // Slower than the app's own bound on an answer (5 s), well within the
+    // cap: the driver waits and reads what the page shows after it.
+    computeThen(6000, "document.body.innerText = '醒';");
+    EXPECT_TRUE(harness::settleShownPages(60));
+    EXPECT_TRUE(engine->answering());
+    EXPECT_EQ(view->textStrings(), std::vector<std::string>{"醒"});
+
+    // Slower than the cap: the driver and the app's own calls give up
+    // before the page is done, and it keeps what it showed.
+    computeThen(4000, "document.body.innerText = '晚';");
     const auto start = Steady::now();
-    harness::settleShownPages(10);
+    harness::settleShownPages(0.5);
     view->refresh(true);
-    harness::settleShownPages(10);
-    EXPECT_LT(secondsSince(start), 10.0);
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1 + 1"), "");
+    EXPECT_LT(secondsSince(start), 0.5 + 2.5);
+    EXPECT_EQ(view->textStrings(), std::vector<std::string>{"醒"});
+
     // Once done it answers again and is not ended (the limit is far off).
-    ASSERT_TRUE(waitFor([&] { return web->engineView()->answering() && web->title() == "醒"; }, 30));
+    ASSERT_TRUE(waitFor([&] { return engine->answering(); }, 30));
     EXPECT_FALSE(rec->ended());
     harness::settleShownPages();
-    EXPECT_EQ(view->textStrings(), std::vector<std::string>{"正文"});
+    EXPECT_EQ(view->textStrings(), std::vector<std::string>{"晚"});
+}
+
+TEST_F(EngineFailureTest, AFetchCutShortIsFetchedAgainOnceThePageAnswers) {
+    ASSERT_TRUE(open());
+    harness::settleShownPages();
+    ASSERT_EQ(view->textStrings(), std::vector<std::string>{"正文"});
+    web::EngineView* engine = web->engineView();
+    auto run = [&](const std::string& script) {
+        auto done = std::make_shared<bool>(false);
+        engine->evaluate(script, [done](const web::EngineView::Result&) { *done = true; });
+        return waitFor([&] { return *done; });
+    };
+
+    // The page changes, counts it, then computes: the fetch that has
+    // counted the change runs out before the page answers it.
+    ASSERT_TRUE(run("document.body.innerText = '新';"));
+    const int64_t changes = web::screen::activity(*engine).changes;
+    ASSERT_GE(changes, 0);
+    engine->evaluate("var t = Date.now(); while (Date.now() - t < 4000) {}", nullptr);
+    {
+        harness::PageDeadline soon(Steady::now() + std::chrono::milliseconds(500));
+        EXPECT_TRUE(view->refreshIfChanged(changes));
+    }
+    EXPECT_EQ(view->textStrings(), std::vector<std::string>{"正文"}) << "kept while it does not answer";
+    ASSERT_TRUE(waitFor([&] { return engine->answering(); }, 30));
+    // Nothing changed since it was counted, and it is fetched all the same.
+    EXPECT_EQ(web::screen::activity(*engine).changes, changes);
+    harness::settleShownPages();
+    EXPECT_EQ(view->textStrings(), std::vector<std::string>{"新"});
+
+    // A snapshot whose wait ran out (none left at all) is still answered
+    // later, and that answer alone brings the page back.
+    {
+        harness::PageDeadline none(Steady::now());
+        web::screen::pixels(*engine);
+    }
+    EXPECT_TRUE(waitFor([&] { return engine->answering(); }, 30));
+    EXPECT_FALSE(rec->ended());
 }
