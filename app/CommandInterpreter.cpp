@@ -167,19 +167,17 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-// What a command waits at most for shown pages, in real seconds: 10, or
-// HARVEST_PAGE_SECONDS where a loaded test machine starts page processes slowly.
+// What a command waits at most, in real seconds (for replies, tasks and
+// shown pages): 10, or HARVEST_PAGE_SECONDS where a loaded test machine
+// starts page processes slowly.
 Steady::duration pageWait() {
-    static const Steady::duration wait = [] {
-        double seconds = 10;
-        if (const char* v = std::getenv("HARVEST_PAGE_SECONDS"); v && *v) {
-            char* end = nullptr;
-            const double given = std::strtod(v, &end);
-            if (end && !*end && given > 0) seconds = given;
-        }
-        return std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
-    }();
-    return wait;
+    double seconds = 10;
+    if (const char* v = std::getenv("HARVEST_PAGE_SECONDS"); v && *v) {
+        char* end = nullptr;
+        const double given = std::strtod(v, &end);
+        if (end && !*end && given > 0) seconds = given;
+    }
+    return std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
 }
 // The longest a command waits for screens and views still moving: the
 // platform's transitions and the app's fades take under a second, a fade
@@ -234,27 +232,29 @@ bool CommandInterpreter::tokenize(const std::string& line, std::vector<std::stri
 
 void CommandInterpreter::settle() {
     auto busy = [] {
-        // Tasks on the global queue may be about to start requests.
-        fnd::GlobalQueue::drain();
-        return net::HTTPClient::shared()->undeliveredCount() > 0 ||
+        // Tasks on the global queue may be about to start requests. Never
+        // drained here: a long task would hold the loop past the bound.
+        return !fnd::GlobalQueue::idle() || net::HTTPClient::shared()->undeliveredCount() > 0 ||
                QVMNetworkClient::sharedClient()->operationQueue()->undeliveredCount() > 0 ||
                net::ImageLoader::shared()->undeliveredCount() > 0;
     };
     auto& loop = fnd::RunLoop::main();
-    // Shown pages get 10 real seconds in all, per command; the app's clock stays.
-    const auto pagesDeadline = commandDeadline ? *commandDeadline : Steady::now() + pageWait();
+    // Replies, tasks and shown pages get the command's bound in all, however
+    // busy the machine, so a command always answers; the app's clock stays.
+    const auto deadline = commandDeadline ? *commandDeadline : Steady::now() + pageWait();
+    auto left = [&] { return std::chrono::duration<double>(deadline - Steady::now()).count(); };
     for (int round = 0; round < 50; ++round) {
         loop.runUntilIdle();
         if (!busy()) {
             loop.runUntilIdle();
             if (!busy()) {
-                const double left = std::chrono::duration<double>(pagesDeadline - Steady::now()).count();
                 // What a page did may have given the app work.
-                if (!harness::settleShownPages(std::max(0.0, left))) return;
+                if (left() <= 0 || !harness::settleShownPages(left())) return;
                 continue;
             }
         }
-        loop.runUntil([&] { return !busy(); }, 20.0);
+        if (left() <= 0) return;
+        loop.runUntil([&] { return !busy(); }, left());
     }
 }
 

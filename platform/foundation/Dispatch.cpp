@@ -23,6 +23,11 @@ void WorkerPool::drain() {
     idleCv_.wait(lock, [&] { return tasks_.empty() && busy_ == 0; });
 }
 
+bool WorkerPool::idle() const {
+    std::lock_guard lock(mutex_);
+    return tasks_.empty() && busy_ == 0;
+}
+
 void WorkerPool::shutdown() {
     std::vector<std::thread> workers;
     {
@@ -76,6 +81,8 @@ void GlobalQueue::async(std::function<void()> task) {
 }
 
 void GlobalQueue::drain() { globalPool().drain(); }
+
+bool GlobalQueue::idle() { return globalPool().idle(); }
 
 void GlobalQueue::shutdown() { globalPool().shutdown(); }
 

@@ -23,6 +23,8 @@ public:
     void async(std::function<void()> task);
     // Waits until every queued task has run.
     void drain();
+    // No task queued or running now (never waits).
+    bool idle() const;
     // Runs what is queued, then joins the workers; the next async starts fresh ones.
     void shutdown();
     size_t threadCount() const;
@@ -47,6 +49,7 @@ public:
     static void async(std::function<void()> task);
     // Waits until every queued task has run (tests and shutdown).
     static void drain();
+    static bool idle();
     // Joins the workers; the next async starts fresh ones.
     static void shutdown();
     static size_t threadCount();

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <filesystem>
 #include <thread>
 #include <fstream>
@@ -193,6 +196,42 @@ TEST_F(CommandInterpreterTest, SettlingWaitsForTasksOnTheGlobalQueueAndTheReques
     });
     EXPECT_EQ(run("wait 0"), Status::Ok);
     EXPECT_TRUE(answered);
+}
+
+TEST_F(CommandInterpreterTest, ACommandAnswersWithinItsBoundWhateverItsWorkHolds) {
+    // The bound is small for this test only.
+    const char* given = std::getenv("HARVEST_PAGE_SECONDS");
+    const std::string before = given ? given : "";
+    setenv("HARVEST_PAGE_SECONDS", "1", 1);
+    // A task on the global queue held until the test lets go (a safety net
+    // ends it, so a command that waits for it fails rather than hangs), and a
+    // reply that comes well after the bound.
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool release = false;
+    };
+    auto hold = std::make_shared<Hold>();
+    fnd::GlobalQueue::async([hold] {
+        std::unique_lock lock(hold->mutex);
+        hold->released.wait_for(lock, std::chrono::seconds(10), [&] { return hold->release; });
+    });
+    ASSERT_TRUE(host_.admin({"delay", "/mapi/fjq/fund/hotProduct", "6000"}).empty());
+    QVMNetworkClient::sharedClient()->POST(QVMConfig::apiURL("/mapi/fjq/fund/hotProduct"), nlohmann::json(),
+                                           [](const nlohmann::json&, const std::optional<fnd::Error>&) {});
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run("wait 0"), Status::Ok);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1 + 3.0);
+
+    {
+        std::lock_guard lock(hold->mutex);
+        hold->release = true;
+    }
+    hold->released.notify_all();
+    fnd::GlobalQueue::drain();
+    if (given) setenv("HARVEST_PAGE_SECONDS", before.c_str(), 1);
+    else unsetenv("HARVEST_PAGE_SECONDS");
 }
 
 TEST_F(CommandInterpreterTest, WaitEndsWithWhatARequestStartedWithinItDone) {

@@ -180,10 +180,14 @@ public:
     // Starts the client and waits until its window is on the display.
     bool start() {
         if (dir_.empty()) return false;
-        // The client starts its own display: none is passed on.
+        // The client starts its own display: none is passed on. Its commands
+        // answer within their bound, which is well within a step's.
+        auto env = environmentWith("");
+        std::erase_if(env, [](const std::string& e) { return e.rfind("HARVEST_PAGE_SECONDS=", 0) == 0; });
+        env.push_back("HARVEST_PAGE_SECONDS=" + std::to_string(static_cast<int>(kStepSeconds / 2)));
         pid_ = spawnPiped({HARVEST_PROGRAM, "--window", "--scale", "1", "--screen", "375x667", "--sandbox",
                            dir_ + "/sandbox"},
-                          environmentWith(""), dir_ + "/stderr.txt", in_, out_);
+                          env, dir_ + "/stderr.txt", in_, out_);
         if (pid_ < 0) return false;
         static const std::regex shown(R"(^harvest: window (0x[0-9a-f]+) on (:[0-9]+) scale ([12])$)");
         std::smatch m;
