@@ -776,6 +776,38 @@ TEST_F(EngineWebViewTest, ACookieAPageRemovesIsGoneForTheClientAndTheNextLoad) {
     store->deleteAllCookies();
 }
 
+TEST_F(EngineWebViewTest, WhatTheClientChangesWhileAPageIsOpenReachesItsNextRequests) {
+    auto store = onlyCookie("PURSE", "p1");
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
+    ASSERT_NE(view->engineView(), nullptr);
+    net::HTTPRequest request;
+    request.url = url("/m/t/one.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    ASSERT_EQ(view->stringByEvaluatingJavaScriptFromString("document.cookie"), "PURSE=p1");
+
+    // A logout while the page stays open, and a cookie the client gets meanwhile.
+    store->deleteCookie(store->cookies().at(0));
+    net::Cookie added;
+    added.name = "fresh";
+    added.value = "2";
+    added.domain = "127.0.0.1";
+    store->setCookie(added);
+    EXPECT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("document.cookie") == "fresh=2"; }));
+    // The page's own request and its link carry what the client holds now.
+    view->stringByEvaluatingJavaScriptFromString(
+        "var x = new XMLHttpRequest(); x.open('GET', '/m/t/inner.html'); x.send(); document.getElementById('next').click()");
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 && contains(paths(), "/m/t/inner.html"); }));
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].cookie, "PURSE=p1");
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i].cookie, "fresh=2") << seen[i].path;
+    EXPECT_EQ(store->cookies().size(), 1u);
+    store->deleteAllCookies();
+}
+
 TEST_F(EngineWebViewTest, TwoViewsLoadingAtOnceKeepTheCookiesEachPageSet) {
     service->route("GET", "/m/t/set-a.html", [this](const svc::ServiceRequest& r) {
         record(r);
