@@ -73,22 +73,59 @@ void CookieStore::setCookie(const Cookie& cookie) {
     Cookie c = cookie;
     c.domain = lower(c.domain);
     if (c.path.empty()) c.path.assign(1, '/');  // not = "/": GCC 12 warns wrongly (-Wrestrict)
-    std::lock_guard lock(mutex_);
-    cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(), [&](const Cookie& o) { return sameIdentity(o, c); }),
-                   cookies_.end());
-    if (c.name.empty() || isExpired(c, fnd::Clock::shared().now())) return;
-    cookies_.push_back(std::move(c));
+    std::vector<Cookie> removed;
+    bool stored = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto gone = std::stable_partition(cookies_.begin(), cookies_.end(),
+                                          [&](const Cookie& o) { return !sameIdentity(o, c); });
+        removed.assign(gone, cookies_.end());
+        cookies_.erase(gone, cookies_.end());
+        if (!c.name.empty() && !isExpired(c, fnd::Clock::shared().now())) {
+            cookies_.push_back(c);
+            stored = true;
+        }
+    }
+    // A replaced cookie is told as the new one.
+    if (stored) removed.clear();
+    changed(removed, stored ? &c : nullptr);
 }
 
 void CookieStore::deleteCookie(const Cookie& cookie) {
-    std::lock_guard lock(mutex_);
-    cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(), [&](const Cookie& o) { return sameIdentity(o, cookie); }),
-                   cookies_.end());
+    std::vector<Cookie> removed;
+    {
+        std::lock_guard lock(mutex_);
+        auto gone = std::stable_partition(cookies_.begin(), cookies_.end(),
+                                          [&](const Cookie& o) { return !sameIdentity(o, cookie); });
+        removed.assign(gone, cookies_.end());
+        cookies_.erase(gone, cookies_.end());
+    }
+    changed(removed, nullptr);
 }
 
 void CookieStore::deleteAllCookies() {
+    std::vector<Cookie> removed;
+    {
+        std::lock_guard lock(mutex_);
+        removed.swap(cookies_);
+    }
+    changed(removed, nullptr);
+}
+
+void CookieStore::setChangeHandler(ChangeHandler handler) {
     std::lock_guard lock(mutex_);
-    cookies_.clear();
+    handler_ = handler ? std::make_shared<const ChangeHandler>(std::move(handler)) : nullptr;
+}
+
+void CookieStore::changed(const std::vector<Cookie>& removed, const Cookie* stored) const {
+    std::shared_ptr<const ChangeHandler> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = handler_;
+    }
+    if (!handler) return;
+    for (const auto& c : removed) (*handler)(c, true);
+    if (stored) (*handler)(*stored, false);
 }
 
 std::vector<Cookie> CookieStore::cookies() const {

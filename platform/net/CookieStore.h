@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,9 +48,17 @@ public:
     // One Set-Cookie value parsed against the URL it came from; false when refused.
     static bool parseSetCookie(const std::string& value, const std::string& url, Cookie& out);
 
+    // Told of each change, on the thread that made it and outside the
+    // store's lock: the cookie stored, or the one removed.
+    using ChangeHandler = std::function<void(const Cookie& cookie, bool removed)>;
+    void setChangeHandler(ChangeHandler handler);
+
 private:
+    void changed(const std::vector<Cookie>& removed, const Cookie* stored) const;
+
     mutable std::mutex mutex_;
     std::vector<Cookie> cookies_;
+    std::shared_ptr<const ChangeHandler> handler_;
 };
 
 } // namespace net

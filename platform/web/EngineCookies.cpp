@@ -8,6 +8,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/CookieStore.h"
 #include "platform/web/WebEngine.h"
 #include "platform/web/extension/SessionScope.h"
@@ -123,8 +124,29 @@ struct Countdown {
     }
 };
 
-// One cookie into the engine's store, or out of it; the countdown hears when
-// the store is done.
+// Changes sent to the engine's store and not yet done, and what waits for
+// them all.
+struct Settling {
+    size_t inFlight = 0;
+    std::vector<std::function<void()>> waiters;
+};
+Settling& settling() {
+    static Settling s;
+    return s;
+}
+
+void whenSettled(std::function<void()> then) {
+    if (settling().inFlight == 0) return then();
+    settling().waiters.push_back(std::move(then));
+}
+
+void settled() {
+    if (--settling().inFlight > 0) return;
+    for (auto& then : std::exchange(settling().waiters, {})) then();
+}
+
+// One cookie into the engine's store, or out of it; the countdown (if any)
+// hears when the store is done.
 void change(const net::Cookie& c, bool adding, Countdown* countdown) {
     // The store finds a cookie to delete by its name, value and path within
     // its domain.
@@ -141,14 +163,23 @@ void change(const net::Cookie& c, bool adding, Countdown* countdown) {
             webkit_cookie_manager_add_cookie_finish(cookies, async, nullptr);
         else
             webkit_cookie_manager_delete_cookie_finish(cookies, async, nullptr);
-        Countdown::done(call->countdown);
+        if (call->countdown) Countdown::done(call->countdown);
+        settled();
     };
+    ++settling().inFlight;
     auto* call = new Call{adding, countdown};
     if (adding)
         webkit_cookie_manager_add_cookie(manager(), cookie, nullptr, finished, call);
     else
         webkit_cookie_manager_delete_cookie(manager(), cookie, nullptr, finished, call);
     soup_cookie_free(cookie);
+}
+
+// Set while a page's changes go into the client's store: they came from
+// the engine and go nowhere else.
+bool& pulling() {
+    static bool on = false;
+    return on;
 }
 
 // What a page changed in the engine's store, into the client's.
@@ -163,6 +194,7 @@ void pull() {
             }
             auto store = net::CookieStore::shared();
             auto& holds = engineHolds();
+            pulling() = true;
             std::vector<net::Cookie> now;
             for (GList* item = list; item; item = item->next) {
                 net::Cookie c = cookieFrom(static_cast<SoupCookie*>(item->data));
@@ -176,10 +208,49 @@ void pull() {
             // Gone from the engine's store: a page removed it.
             for (const auto& c : holds)
                 if (findIn(now, c) == now.end()) store->deleteCookie(c);
+            pulling() = false;
             holds = std::move(now);
             g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
         },
         GSIZE_TO_POINTER(handOvers()));
+}
+
+// One change the client made, into the engine's store as it happens.
+void clientChanged(const net::Cookie& c, bool removed) {
+    if (pulling() || !WebEngine::shared().running()) return;
+    auto& holds = engineHolds();
+    auto held = findIn(holds, c);
+    if (removed) {
+        if (held == holds.end()) return;
+        // The engine finds it by its value too: the one it holds.
+        const net::Cookie going = *held;
+        holds.erase(held);
+        ++handOvers();
+        change(going, false, nullptr);
+        return;
+    }
+    if (held != holds.end() && sameContent(*held, c)) return;
+    if (held != holds.end()) *held = c;
+    else holds.push_back(c);
+    ++handOvers();
+    change(c, true, nullptr);
+}
+
+// The client's store hands its changes over from now on (a new store, one
+// per test, is taken up at the next view or load).
+void followClient() {
+    static std::weak_ptr<net::CookieStore> followed;
+    auto store = net::CookieStore::shared();
+    if (followed.lock() == store) return;
+    followed = store;
+    std::weak_ptr<net::CookieStore> weak = store;
+    store->setChangeHandler([weak](const net::Cookie& c, bool removed) {
+        // The store is written on other threads too (replies to the client's requests).
+        if (WebEngine::onEngineThread()) return clientChanged(c, removed);
+        fnd::MainQueue::async([weak, c, removed] {
+            if (weak.lock() == net::CookieStore::shared()) clientChanged(c, removed);
+        });
+    });
 }
 
 } // namespace
@@ -193,6 +264,7 @@ std::string hostOf(const std::string& url) {
 }
 
 void handOver(const net::HTTPRequest& request, RequestCookies& own, std::function<void()> then) {
+    followClient();
     auto& holds = engineHolds();
     const std::vector<net::Cookie> client = net::CookieStore::shared()->cookies();
     std::vector<net::Cookie> adds, removals;
@@ -219,16 +291,13 @@ void handOver(const net::HTTPRequest& request, RequestCookies& own, std::functio
     own.cookies = std::move(ownNow);
     own.origin = own.cookies.empty() ? std::string() : extension::SessionScope::originOf(request.url);
     for (const auto& c : own.cookies) adds.push_back(c);
-    if (adds.empty() && removals.empty()) {
-        then();
-        return;
-    }
     // Sent in order on the engine's one channel to its store: a look at the
-    // store asked for later sees them.
-    ++handOvers();
-    auto* countdown = Countdown::of(adds.size() + removals.size(), std::move(then));
-    for (const auto& c : removals) change(c, false, countdown);
-    for (const auto& c : adds) change(c, true, countdown);
+    // store asked for later sees them. The load waits for these and for the
+    // client's changes already on their way.
+    if (!adds.empty() || !removals.empty()) ++handOvers();
+    for (const auto& c : removals) change(c, false, nullptr);
+    for (const auto& c : adds) change(c, true, nullptr);
+    whenSettled(std::move(then));
 }
 
 RequestCookies::RequestCookies() { liveRequestCookies().push_back(this); }
@@ -258,6 +327,7 @@ void dropRequestCookies(RequestCookies& own, std::function<void()> then) {
 }
 
 void watchEngine() {
+    followClient();
     static const bool watching = [] {
         g_signal_connect(manager(), "changed", G_CALLBACK(+[](WebKitCookieManager*, gpointer) { pull(); }), nullptr);
         return true;

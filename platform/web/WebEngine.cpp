@@ -82,6 +82,8 @@ void WebEngine::checkThread() {
     assert(engineThread == std::thread::id() || engineThread == std::this_thread::get_id());
 }
 
+bool WebEngine::onEngineThread() { return engineThread == std::this_thread::get_id(); }
+
 WebEngine& WebEngine::shared() {
     // Lives to the end of the process: the toolkit cannot be shut down and
     // started again.

@@ -25,6 +25,8 @@ public:
     // Debug builds stop when the toolkit or the engine is touched off the
     // thread that started the engine (the main one).
     static void checkThread();
+    // Whether this is the thread that started the engine.
+    static bool onEngineThread();
 
     // Turns the engine's events until done() holds or `seconds` of real
     // time are up (done() is asked before each turn).

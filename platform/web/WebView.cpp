@@ -1,5 +1,8 @@
 #include "platform/web/WebView.h"
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include <webkit2/webkit2.h>
@@ -38,6 +41,9 @@ gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
     return TRUE;
 }
 
+// How long a finished load waits for its page's title, on the app's clock.
+constexpr double kTitleSeconds = 2;
+
 const std::string& empty() {
     static const std::string none;
     return none;
@@ -51,7 +57,9 @@ std::shared_ptr<WebView> WebView::create() {
     return view;
 }
 
-WebView::~WebView() = default;
+WebView::~WebView() {
+    if (titleBound_) titleBound_->invalidate();
+}
 
 void WebView::attachEngine() {
     std::weak_ptr<WebView> weak = weak_from_this();
@@ -67,8 +75,7 @@ void WebView::attachEngine() {
         return allow;
     };
     // The engine's events reach the delegate on a turn of their own, in
-    // order, never inside the engine's signal: a delegate may ask the page
-    // for something, which waits.
+    // order, never inside the engine's signal.
     auto later = [weak](std::function<void(WebView&)> event) {
         return [weak, event = std::move(event)] {
             fnd::MainQueue::async([weak, event] {
@@ -76,22 +83,17 @@ void WebView::attachEngine() {
             });
         };
     };
-    client.didStart = later([](WebView& self) {
-        if (auto delegate = self.delegate()) delegate->webViewDidStartLoad(self);
-    });
+    client.didStart = later([](WebView& self) { self.deliver(Event::Start); });
     client.didCommit = later([](WebView& self) {
         // A new document: what the host put in the last one's context goes with it.
         self.engineContext_ = ScriptContext::create();
     });
-    client.didFinish = later([](WebView& self) {
-        if (auto delegate = self.delegate()) delegate->webViewDidFinishLoad(self);
-    });
+    client.didFinish = later([](WebView& self) { self.deliver(Event::Finish); });
     // The platform reported every frame's finished load.
     client.didFinishFrame = client.didFinish;
     client.didFail = [weak](const fnd::Error& error) {
         fnd::MainQueue::async([weak, error] {
-            auto self = weak.lock();
-            if (auto delegate = self ? self->delegate() : nullptr) delegate->didFailLoadWithError(*self, error);
+            if (auto self = weak.lock()) self->deliver(Event::Fail, error);
         });
     };
     client.scriptCall = [weak](const std::string& json) {
@@ -100,11 +102,50 @@ void WebView::attachEngine() {
     client.stateChanged = later([](WebView& self) {
         if (!self.engine_) return;
         self.engineURL_ = self.engine_->url();
-        self.engineTitle_ = self.engine_->title();
+        // The property changed: a document's new title (or the next one's).
+        if (std::string seen = self.engine_->title(); seen != self.engineSeenTitle_)
+            self.engineTitle_ = self.engineSeenTitle_ = std::move(seen);
         self.reportProgress(self.engine_->progress());
     });
     engine_ = EngineView::create(std::move(client));
     if (engine_) g_signal_connect(engine_->webView(), "script-dialog", G_CALLBACK(scriptDialog), nullptr);
+}
+
+void WebView::deliver(Event event, const fnd::Error& error) {
+    // A later event never overtakes a held finish: it goes with the title known so far.
+    if (finishHeld_) releaseFinish(std::nullopt);
+    auto delegate = this->delegate();
+    switch (event) {
+    case Event::Start:
+        if (delegate) delegate->webViewDidStartLoad(*this);
+        return;
+    case Event::Fail:
+        if (delegate) delegate->didFailLoadWithError(*this, error);
+        return;
+    case Event::Finish: break;
+    }
+    // The engine's title property may come after the finish: the page's own
+    // answer settles it, or the last title known when the page does not
+    // answer within the bound.
+    finishHeld_ = true;
+    const uint64_t question = ++finishQuestion_;
+    std::weak_ptr<WebView> weak = weak_from_this();
+    engine_->evaluate("document.title", [weak, question](const EngineView::Result& result) {
+        auto self = weak.lock();
+        if (!self || !self->finishHeld_ || question != self->finishQuestion_) return;
+        self->releaseFinish(result.exception ? std::nullopt : std::optional<std::string>(result.text));
+    });
+    titleBound_ = fnd::MainQueue::after(kTitleSeconds, [weak, question] {
+        auto self = weak.lock();
+        if (self && self->finishHeld_ && question == self->finishQuestion_) self->releaseFinish(std::nullopt);
+    });
+}
+
+void WebView::releaseFinish(const std::optional<std::string>& title) {
+    finishHeld_ = false;
+    if (auto bound = std::exchange(titleBound_, nullptr)) bound->invalidate();
+    if (title) engineTitle_ = *title;
+    if (auto delegate = this->delegate()) delegate->webViewDidFinishLoad(*this);
 }
 
 void WebView::failWithoutEngine(const std::string& url) {
@@ -259,6 +300,8 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
     // Before its first document the view's page process may not be there yet
     // to answer: there is nothing to evaluate in.
     if (!engine_ || engine_->request().url.empty()) return {};
+    // Known without asking: the hosts read it on every finish and progress.
+    if (script == "document.title") return engineTitle_;
     auto result = engine_->evaluateNow(script);
     return result.exception ? std::string() : result.text;
 }

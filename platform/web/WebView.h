@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,10 @@
 #include "platform/net/HTTPMessage.h"
 #include "platform/web/ScriptContext.h"
 #include "platform/web/WebTypes.h"
+
+namespace fnd {
+class Timer;
+}
 
 namespace web {
 
@@ -60,6 +65,8 @@ public:
     bool isLoading() const;
 
     // The result as text; "" when the script throws or gives undefined/null.
+    // "document.title" is answered from what the view knows, without asking
+    // the page; any other script waits for the page (a bounded real-time wait).
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
     // The current page's script context (the platform's key path
     // "documentView.webView.mainFrame.javaScriptContext"); a new one per page.
@@ -100,12 +107,25 @@ private:
     void failWithoutEngine(const std::string& url);
     void reportProgress(double progress);
     void receiveScriptCall(const std::string& json);
+    // Every engine event reaches the delegate through here, in order; a
+    // finish waits for the page's title, and any event after it first lets
+    // it go.
+    enum class Event { Start, Finish, Fail };
+    void deliver(Event event, const fnd::Error& error = {});
+    void releaseFinish(const std::optional<std::string>& title);
 
     std::weak_ptr<WebViewDelegate> delegate_;
     std::unique_ptr<EngineView> engine_;
     // The engine's state as last reported.
     std::string engineURL_;
+    // The page's title: the engine's title property when it changes, the
+    // page's own answer when a load finishes.
     std::string engineTitle_;
+    std::string engineSeenTitle_;
+    // A finish held for the page's title, and the bound on that wait.
+    bool finishHeld_ = false;
+    uint64_t finishQuestion_ = 0;
+    std::shared_ptr<fnd::Timer> titleBound_;
     std::shared_ptr<ScriptContext> engineContext_;
     std::function<void(double)> progressHandler_;
     double reportedProgress_ = 0;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <webkit2/webkit2.h>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -774,6 +776,38 @@ TEST_F(EngineWebViewTest, ACookieAPageRemovesIsGoneForTheClientAndTheNextLoad) {
     store->deleteAllCookies();
 }
 
+TEST_F(EngineWebViewTest, WhatTheClientChangesWhileAPageIsOpenReachesItsNextRequests) {
+    auto store = onlyCookie("PURSE", "p1");
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
+    ASSERT_NE(view->engineView(), nullptr);
+    net::HTTPRequest request;
+    request.url = url("/m/t/one.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    ASSERT_EQ(view->stringByEvaluatingJavaScriptFromString("document.cookie"), "PURSE=p1");
+
+    // A logout while the page stays open, and a cookie the client gets meanwhile.
+    store->deleteCookie(store->cookies().at(0));
+    net::Cookie added;
+    added.name = "fresh";
+    added.value = "2";
+    added.domain = "127.0.0.1";
+    store->setCookie(added);
+    EXPECT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("document.cookie") == "fresh=2"; }));
+    // The page's own request and its link carry what the client holds now.
+    view->stringByEvaluatingJavaScriptFromString(
+        "var x = new XMLHttpRequest(); x.open('GET', '/m/t/inner.html'); x.send(); document.getElementById('next').click()");
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 && contains(paths(), "/m/t/inner.html"); }));
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].cookie, "PURSE=p1");
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i].cookie, "fresh=2") << seen[i].path;
+    EXPECT_EQ(store->cookies().size(), 1u);
+    store->deleteAllCookies();
+}
+
 TEST_F(EngineWebViewTest, TwoViewsLoadingAtOnceKeepTheCookiesEachPageSet) {
     service->route("GET", "/m/t/set-a.html", [this](const svc::ServiceRequest& r) {
         record(r);
@@ -916,6 +950,71 @@ TEST_F(EngineWebViewTest, ScriptPanelsAreLoggedConfirmAnswersNoAndPromptNothing)
     fnd::Log::setSink(nullptr);
     for (const char* line : {"[web] alert: 提示", "[web] confirm: 确定吗", "[web] prompt: 输入"})
         EXPECT_TRUE(contains(lines, line)) << line;
+}
+
+TEST_F(EngineWebViewTest, AFinishWaitsForThePagesTitleAndNothingLaterOvertakesIt) {
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
+    ASSERT_NE(view->engineView(), nullptr);
+    net::HTTPRequest request;
+    request.url = url("/m/t/one.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    ASSERT_EQ(rec->titles.back(), "第一页");
+    auto loadEvents = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : rec->events)
+            if (e != "should") out.push_back(e);
+        return out;
+    };
+
+    // The page cannot answer: its process is stopped (and let go whatever happens).
+    const std::set<pid_t> pids = harness::pageProcesses();
+    ASSERT_FALSE(pids.empty());
+    struct Stopped {
+        std::set<pid_t> pids;
+        ~Stopped() {
+            for (pid_t pid : pids) kill(pid, SIGCONT);
+        }
+    } stopped{pids};
+    for (pid_t pid : pids) ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    // The engine finishes again (as the page's frames do): the delegate hears
+    // it once the page answers, or with the title known so far after the bound.
+    auto engineFinishes = [&] { g_signal_emit_by_name(view->engineView()->webView(), "load-changed", WEBKIT_LOAD_FINISHED); };
+    engineFinishes();
+    runUntilIdle();
+    EXPECT_EQ(rec->finished, 1) << "held for the title";
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "第一页") << "known without asking";
+    runFor(2);
+    ASSERT_EQ(rec->finished, 2);
+    EXPECT_EQ(rec->titles.back(), "第一页");
+
+    // A failure that comes while a finish is held follows it.
+    auto& engine = web::WebEngine::shared();
+    const std::string kept = engine.extensionsDirectory();
+    const std::string none = sandbox() + "/no-extensions";
+    std::filesystem::create_directories(none);
+    engine.setExtensionsDirectory(none);
+    auto scope = std::make_shared<net::HeaderScope>();
+    scope->fields = {"uid"};
+    scope->allows = [](const std::string&) { return true; };
+    net::HTTPRequest scoped = request;
+    scoped.headers.set("uid", "42");
+    scoped.scope = scope;
+    engineFinishes();
+    view->loadRequest(scoped);
+    runUntilIdle();
+    engine.setExtensionsDirectory(kept);
+    EXPECT_EQ(loadEvents(), (std::vector<std::string>{"start", "finish", "finish", "finish", "fail"}));
+
+    // The page's late answers change nothing: the next load reports as ever.
+    for (pid_t pid : pids) kill(pid, SIGCONT);
+    request.url = url("/m/t/two.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 4 || rec->errors.size() > 1; }));
+    EXPECT_EQ(loadEvents(), (std::vector<std::string>{"start", "finish", "finish", "finish", "fail", "start", "finish"}));
+    EXPECT_EQ(rec->titles.back(), "第二页");
 }
 
 TEST_F(EngineWebViewTest, WithoutTheWebExtensionNoLoadCarriesSessionFields) {
