@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <malloc.h>
 #include <unistd.h>
 
 #include "app/CommandInterpreter.h"
@@ -37,6 +38,10 @@ void addSamplePhoto() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // One heap for all threads: the stand-in's, the network's and the
+    // workers' would each start an arena of their own, in fresh pages, for
+    // the little they allocate; the client's own work is on the main thread.
+    mallopt(M_ARENA_MAX, 1);
     std::string error;
     auto options = app::Options::parse(argc, argv, error);
     if (!options) {

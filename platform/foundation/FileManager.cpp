@@ -144,10 +144,20 @@ std::optional<std::string> FileManager::readFile(const std::string& path) {
     if (path.empty() || !fs::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
+    // In one piece at its size: grown through a stream buffer, a large file
+    // is copied at every doubling, each time into fresh pages.
+    std::string data(fs::file_size(path, ec), '\0');
+    if (ec) data.clear();
+    in.read(data.data(), std::streamsize(data.size()));
+    data.resize(size_t(in.gcount()));
     if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+    if (in) {  // what was added meanwhile, or a file that tells no size
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        if (in.bad()) return std::nullopt;
+        data += std::move(rest).str();
+    }
+    return data;
 }
 
 bool FileManager::writeFile(const std::string& path, std::string_view data, unsigned mode, bool sync) {

@@ -1,14 +1,13 @@
 // H5 pages of the API host under "/m/": small pages whose scripts talk to the
 // client through its bridge once it announces itself, plus the login and
 // identity pages the client keeps out of its web views.
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/FileManager.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
 #include "service/endpoints/FixtureOverrides.h"
@@ -141,12 +140,7 @@ std::string titleFor(const ServiceRequest& r, const ProductNames& names) {
     return it == pageTitles().end() ? "禾澜通" : it->second;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream data;
-    data << in.rdbuf();
-    return data.str();
-}
+std::string readFile(const std::string& path) { return fnd::FileManager::readFile(path).value_or(""); }
 
 } // namespace
 

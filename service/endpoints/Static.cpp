@@ -1,10 +1,9 @@
 // Static files of the static-content host, under its "/zoq" base.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Json.h"
 #include "service/HookJSON.h"
 #include "service/Service.h"
@@ -32,12 +31,7 @@ constexpr const char* kRoboSwitchPath = "/zoq/static/app/switches/zoq_robo-advis
 
 ServiceReply notFound(const std::string& path) { return ServiceReply::text("not found: " + path, "text/plain", 404); }
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream data;
-    data << in.rdbuf();
-    return data.str();
-}
+std::string readFile(const fs::path& file) { return fnd::FileManager::readFile(file.string()).value_or(""); }
 
 // The switch file with the "data" a test chose, else as it is.
 ServiceReply roboSwitch(const ServiceState& state, const fs::path& file) {
