@@ -335,6 +335,7 @@ bool DesktopWindow::render(bool everything) {
     const auto size = gfx::Screen::main()->size();
     auto places = damage_.take();
     const bool awayNow = away();
+    const ui::Rect keyboardNow = keyboardArea();
     if (!frame_) {
         // One canvas for the window's life: frames draw over the last one.
         frame_ = std::make_unique<gfx::Canvas>(size, scale_, true);
@@ -342,6 +343,11 @@ bool DesktopWindow::render(bool everything) {
     }
     if (everything || awayNow != drawnAway_) places = {ui::Rect({0, 0}, size)};
     drawnAway_ = awayNow;
+    if (keyboardNow != drawnKeyboard_) {
+        for (const auto& r : {drawnKeyboard_, keyboardNow})
+            if (!r.isEmpty()) places.push_back(r);
+        drawnKeyboard_ = keyboardNow;
+    }
     if (places.empty()) return false;
 
     cairo_surface_t* surface = cairo_get_target(frame_->native());
@@ -378,6 +384,7 @@ bool DesktopWindow::render(bool everything) {
         ui::renderView(w, *frame_);
         frame_->restore();
     }
+    if (!drawnKeyboard_.isEmpty()) drawKeyboard(*frame_, drawnKeyboard_);
     if (drawnAway_) {
         // The phone's home screen stands for the app in the background.
         frame_->fillRect({{0, 0}, size}, gfx::Color::withWhite(0.1, 0.85));
@@ -422,6 +429,7 @@ void DesktopWindow::tick(bool look) {
     if (!render(input) && !input) return;
     // Something changed (if not in pixels): the focus and pages follow it.
     focusChanged();
+    pages_->setKeyboard(drawnKeyboard_);
     pages_->update();
 }
 
@@ -444,6 +452,8 @@ bool DesktopWindow::sync(double seconds) {
 
 void DesktopWindow::press(double x, double y, int button) {
     if (button != GDK_BUTTON_PRIMARY || away()) return;
+    // The keyboard's keys take the touch (typing stays on the desktop's keyboard).
+    if (drawnKeyboard_.contains({x / scale_, y / scale_})) return;
     finger_.press({x / scale_, y / scale_});
     markChanged();
 }
@@ -464,7 +474,7 @@ void DesktopWindow::release(double x, double y, int button) {
 }
 
 void DesktopWindow::scroll(double x, double y, double dx, double dy) {
-    if (away() || finger_.isDown()) return;
+    if (away() || finger_.isDown() || drawnKeyboard_.contains({x / scale_, y / scale_})) return;
     Finger::wheel({x / scale_, y / scale_}, {dx, dy});
 }
 
@@ -528,7 +538,8 @@ void DesktopWindow::focusChanged() {
         gtk_im_context_reset(im_);
     }
     focused_ = now;
-    // The desktop's keyboard types: the screen makes no room for the phone's.
+    // The phone's keyboard comes or goes with the next frame.
+    markChanged();
     if (!now) return;
     // The input method's candidates show next to the field.
     const auto r = onScreen(now);
@@ -536,6 +547,37 @@ void DesktopWindow::focusChanged() {
                     static_cast<int>(r.width() * scale_), static_cast<int>(r.height() * scale_)};
     gtk_im_context_set_cursor_location(im_, &at);
     gtk_im_context_focus_in(im_);
+}
+
+ui::Rect DesktopWindow::keyboardArea() const {
+    if (focused_.expired() || away()) return {};
+    const auto size = gfx::Screen::main()->size();
+    return {0, size.height - kKeyboardHeight, size.width, kKeyboardHeight};
+}
+
+void DesktopWindow::drawKeyboard(gfx::Canvas& canvas, const ui::Rect& area) const {
+    // The phone's letter keyboard as plain keys: it shows where the screen
+    // made room for it; the desktop's keyboard does the typing.
+    canvas.fillRect(area, gfx::Color::fromHex(0xD1D5DB));
+    constexpr double kGap = 6, kSide = 3, kTop = 8, kKey = 42, kRowGap = 12;
+    const double unit = (area.width() - 2 * kSide - 9 * kGap) / 10;
+    const auto key = gfx::Color::whiteColor(), dark = gfx::Color::fromHex(0xABB0BA);
+    auto keyAt = [&](double x, int row, double width, const gfx::Color& c) {
+        canvas.fillRoundedRect({area.x() + x, area.y() + kTop + row * (kKey + kRowGap), width, kKey}, 5, c);
+    };
+    auto letters = [&](int row, int count, double from) {
+        for (int i = 0; i < count; ++i) keyAt(from + i * (unit + kGap), row, unit, key);
+    };
+    letters(0, 10, kSide);
+    letters(1, 9, kSide + (unit + kGap) / 2);
+    const double wide = unit * 1.3;
+    keyAt(kSide, 2, wide, dark);
+    letters(2, 7, kSide + (unit + kGap) * 1.5);
+    keyAt(area.width() - kSide - wide, 2, wide, dark);
+    const double side = unit * 2.5;
+    keyAt(kSide, 3, side, dark);
+    keyAt(kSide + side + kGap, 3, area.width() - 2 * (kSide + side + kGap), key);
+    keyAt(area.width() - kSide - side, 3, side, dark);
 }
 
 bool DesktopWindow::away() const {
