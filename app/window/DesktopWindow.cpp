@@ -268,7 +268,10 @@ bool DesktopWindow::open(std::string& error) {
     }
     timer_ = fnd::Timer::create(1.0 / kFrameRate, true, [this](fnd::Timer&) { tick(); });
     fnd::RunLoop::main().addTimer(timer_, fnd::RunLoopMode::Common);
-    fnd::RunLoop::main().setAfterWork([this] { unpark(); });
+    fnd::RunLoop::main().setAfterWork([this](size_t ran) {
+        ran_ += ran;
+        unpark();
+    });
     return true;
 }
 
@@ -413,10 +416,10 @@ bool DesktopWindow::render(bool everything) {
 void DesktopWindow::tick(bool look) {
     if (!window_) return;
     // Views change only in what the loop runs: when nothing but this timer
-    // ran since the last look, the screen is as it was.
-    const uint64_t ran = fnd::RunLoop::main().callbacksRun();
-    const bool quiet = ran <= looked_ + 1;
-    looked_ = ran;
+    // ran since the last look, the screen is as it was. (What ran before it
+    // in this turn of the loop is counted after the turn, and unparks it.)
+    const bool quiet = ran_ <= looked_ + 1;
+    looked_ = ran_;
     const bool input = std::exchange(changed_, false);
     if (quiet && !input && !look) {
         // Nothing to look at until the loop runs something else.
@@ -435,7 +438,7 @@ void DesktopWindow::tick(bool look) {
 
 void DesktopWindow::unpark() {
     // Only the frame that parked the timer ran: the screen is still as it was.
-    if (!parked_ || fnd::RunLoop::main().callbacksRun() <= looked_ + 1) return;
+    if (!parked_ || ran_ <= looked_ + 1) return;
     parked_ = false;
     const double now = fnd::Clock::shared().now();
     timer_->setFireDate(std::max(now, timer_->fireDate() - kParked + 1.0 / kFrameRate));

@@ -131,7 +131,8 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for tasks posted to the loop
     uint64_t frames_ = 0;
     uint64_t drawn_ = 0;  // the frame the display shows
-    uint64_t looked_ = 0;  // the loop's callbacks run at the last look for changes
+    uint64_t ran_ = 0;  // callbacks the loop ran, as its after-work hook hears
+    uint64_t looked_ = 0;  // of them, those run before the last look for changes
     bool changed_ = true;
     bool parked_ = false;
     bool drawnAway_ = false;  // the frame shows the app in the background
