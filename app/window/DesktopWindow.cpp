@@ -332,6 +332,21 @@ cairo_rectangle_int_t changedWithin(const cairo_rectangle_int_t& r, const unsign
     return {r.x + left, r.y + top, right - left + 1, bottom - top + 1};
 }
 
+// Moves the pixels within `box` by -dx, -dy: a pixel shows what lay dx, dy
+// pixels further before; what no pixel moves to keeps what it had.
+void shiftPixels(unsigned char* data, int stride, const cairo_rectangle_int_t& box, int dx, int dy) {
+    const int width = box.width - std::abs(dx), height = box.height - std::abs(dy);
+    if (width <= 0 || height <= 0) return;
+    const int toX = box.x + std::max(0, -dx), fromX = box.x + std::max(0, dx);
+    const int toY = box.y + std::max(0, -dy), fromY = box.y + std::max(0, dy);
+    auto row = [&](int y, int x) { return data + size_t(y) * size_t(stride) + size_t(x) * 4; };
+    // Rows in the order that never reads a row already written.
+    for (int i = 0; i < height; ++i) {
+        const int r = dy >= 0 ? i : height - 1 - i;
+        std::memmove(row(toY + r, toX), row(fromY + r, fromX), size_t(width) * 4);
+    }
+}
+
 } // namespace
 
 bool DesktopWindow::render(bool everything) {
@@ -358,6 +373,19 @@ bool DesktopWindow::render(bool everything) {
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    // A list or page that scrolled: the pixels drawn move with it, and only
+    // what that uncovered is drawn (the keyboard or the background cover
+    // over it would move too: then it is drawn anew).
+    std::optional<cairo_rectangle_int_t> moved;
+    if (const auto& scroll = damage_.scroll(); scroll && !everything) {
+        if (drawnKeyboard_.isEmpty() && !drawnAway_) {
+            moved = pixelsAround(scroll->area, scale_, width, height);
+            shiftPixels(data, stride, *moved, int(std::lround(scroll->dx * scale_)), int(std::lround(scroll->dy * scale_)));
+            cairo_surface_mark_dirty_rectangle(surface, moved->x, moved->y, moved->width, moved->height);
+        } else {
+            places.push_back(scroll->area);
+        }
+    }
     std::vector<cairo_rectangle_int_t> boxes;
     size_t bytes = 0;
     for (const auto& p : places) {
@@ -398,6 +426,7 @@ bool DesktopWindow::render(bool everything) {
     cairo_surface_flush(surface);
 
     cairo_region_t* changed = cairo_region_create();
+    if (moved) cairo_region_union_rectangle(changed, &*moved);
     at = 0;
     for (const auto& b : boxes) {
         const auto box = changedWithin(b, before_.data() + at, data, stride);

@@ -32,7 +32,7 @@ namespace app {
 // harvest on the desktop: one window the size of the phone's screen showing
 // what the platform draws, redrawn where the screen changes (at most
 // kFrameRate times a second; nothing is drawn or sent to the display while
-// no pixel changes). The mouse is a
+// no pixel changes; a scrolled list moves what it drew). The mouse is a
 // finger, the keyboard types into the focused field through the desktop's
 // input method (the phone's keyboard area shows meanwhile, as the room the
 // screens make for it), and keys or the right button's menu stand for what
