@@ -1,23 +1,79 @@
 #include "app/LineSource.h"
 
-#include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace app {
 
+// Between the watcher thread and the loop.
+struct LineSource::Watch {
+    std::mutex mutex;
+    std::condition_variable cv;
+    LineSource* source = nullptr;  // null once stopped
+    bool handed = false;  // the loop is asked to read and has not yet
+    int wake[2] = {-1, -1};  // written to stop the watcher's wait
+
+    ~Watch() {
+        for (int fd : wake)
+            if (fd >= 0) close(fd);
+    }
+    // On the watcher thread: each time the descriptor has input (or its
+    // end), the loop reads it; the next look waits until it has.
+    static void run(const std::shared_ptr<Watch>& w, int fd) {
+        for (;;) {
+            pollfd p[2] = {{fd, POLLIN, 0}, {w->wake[0], POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            std::unique_lock lock(w->mutex);
+            if (!w->source || p[1].revents) return;
+            w->handed = true;
+            fnd::RunLoop::main().post([w] {
+                LineSource* source = nullptr;
+                {
+                    std::lock_guard inner(w->mutex);
+                    source = w->source;
+                }
+                if (source) source->poll();
+                else w->release();
+            });
+            w->cv.wait(lock, [&] { return !w->handed || !w->source; });
+        }
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        handed = false;
+        cv.notify_all();
+    }
+};
+
 LineSource::LineSource(int fd, std::function<void(const std::string&)> onLine, std::function<void()> onEnd)
     : fd_(fd), onLine_(std::move(onLine)), onEnd_(std::move(onEnd)) {}
 
-LineSource::~LineSource() {
-    if (timer_) timer_->invalidate();
-}
+LineSource::~LineSource() { stop(); }
 
 void LineSource::start(double interval) {
-    if (timer_) timer_->invalidate();
+    stop();
     stopped_ = false;
+    if (!fnd::Clock::shared().isVirtual()) {
+        auto w = std::make_shared<Watch>();
+        if (pipe2(w->wake, O_CLOEXEC) == 0) {
+            w->source = this;
+            watch_ = w;
+            watcher_ = std::thread([w, fd = fd_] { Watch::run(w, fd); });
+            return;
+        }
+    }
     timer_ = fnd::Timer::create(interval, true, [this](fnd::Timer&) { poll(); });
     // Common: the terminal is heard in every mode of the loop.
     fnd::RunLoop::main().addTimer(timer_, fnd::RunLoopMode::Common);
@@ -27,11 +83,32 @@ void LineSource::stop() {
     stopped_ = true;
     if (timer_) timer_->invalidate();
     timer_.reset();
+    if (auto w = std::exchange(watch_, nullptr)) {
+        {
+            std::lock_guard lock(w->mutex);
+            w->source = nullptr;
+            w->cv.notify_all();
+        }
+        const char stop = 0;
+        if (write(w->wake[1], &stop, 1) < 0) {
+            // The pipe is ours and empty: the watcher wakes either way.
+        }
+        if (watcher_.joinable()) watcher_.join();
+    }
+}
+
+void LineSource::read() {
+    if (watch_) watch_->release();
 }
 
 void LineSource::poll() {
-    // A command run by the handler may turn the loop, and this timer with it.
-    if (delivering_ || stopped_ || ended_) return;
+    // A command run by the handler may turn the loop, and this timer with it:
+    // what came meanwhile is read once the line is handled.
+    if (delivering_) {
+        again_ = watch_ != nullptr;
+        return;
+    }
+    if (stopped_ || ended_) return read();
     char chunk[4096];
     for (;;) {
         pollfd p{fd_, POLLIN, 0};
@@ -46,6 +123,7 @@ void LineSource::poll() {
         }
         buffer_.append(chunk, static_cast<size_t>(n));
     }
+    read();
     deliver();
 }
 
@@ -67,6 +145,7 @@ void LineSource::deliver() {
         if (onLine_) onLine_(line);
     }
     delivering_ = false;
+    if (std::exchange(again_, false) && !stopped_) return poll();
     if (ended_ && !stopped_ && buffer_.empty()) {
         stop();
         if (onEnd_) onEnd_();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace fnd {
 class Timer;
@@ -11,8 +12,10 @@ class Timer;
 namespace app {
 
 // Lines from a file descriptor (the terminal), read from the main run loop
-// without ever blocking it: a timer polls the descriptor, so timers,
-// animations and replies go on while nobody types. Each complete line goes
+// without ever blocking it, so timers, animations and replies go on while
+// nobody types. On the real clock a watcher thread wakes the loop when
+// input is there (an idle terminal costs the loop no turn); on the virtual
+// clock a timer polls the descriptor. Each complete line goes
 // to the handler; at the end of the input an unfinished last line goes too,
 // then the end handler runs once. While the handler runs (a command may run
 // the loop itself), no further line is handed on.
@@ -25,7 +28,8 @@ public:
     LineSource(const LineSource&) = delete;
     LineSource& operator=(const LineSource&) = delete;
 
-    // Polls on the main run loop every `interval` seconds until stop().
+    // Reads on the main run loop until stop(): when input comes (the real
+    // clock) or every `interval` seconds (the virtual clock).
     void start(double interval = kPollInterval);
     // No more lines are handed on (also from inside the handler).
     void stop();
@@ -35,6 +39,10 @@ public:
 
 private:
     void deliver();
+    // The watcher may look for input again: what it saw has been read.
+    void read();
+
+    struct Watch;
 
     int fd_;
     std::function<void(const std::string&)> onLine_;
@@ -44,6 +52,9 @@ private:
     bool ended_ = false;
     bool stopped_ = false;
     bool delivering_ = false;
+    bool again_ = false;  // input came while a line was being handled
+    std::shared_ptr<Watch> watch_;
+    std::thread watcher_;
 };
 
 } // namespace app

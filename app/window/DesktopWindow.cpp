@@ -268,7 +268,10 @@ bool DesktopWindow::open(std::string& error) {
     }
     timer_ = fnd::Timer::create(1.0 / kFrameRate, true, [this](fnd::Timer&) { tick(); });
     fnd::RunLoop::main().addTimer(timer_, fnd::RunLoopMode::Common);
-    fnd::RunLoop::main().setAfterWork([this] { unpark(); });
+    fnd::RunLoop::main().setAfterWork([this](size_t ran) {
+        ran_ += ran;
+        unpark();
+    });
     return true;
 }
 
@@ -329,12 +332,28 @@ cairo_rectangle_int_t changedWithin(const cairo_rectangle_int_t& r, const unsign
     return {r.x + left, r.y + top, right - left + 1, bottom - top + 1};
 }
 
+// Moves the pixels within `box` by -dx, -dy: a pixel shows what lay dx, dy
+// pixels further before; what no pixel moves to keeps what it had.
+void shiftPixels(unsigned char* data, int stride, const cairo_rectangle_int_t& box, int dx, int dy) {
+    const int width = box.width - std::abs(dx), height = box.height - std::abs(dy);
+    if (width <= 0 || height <= 0) return;
+    const int toX = box.x + std::max(0, -dx), fromX = box.x + std::max(0, dx);
+    const int toY = box.y + std::max(0, -dy), fromY = box.y + std::max(0, dy);
+    auto row = [&](int y, int x) { return data + size_t(y) * size_t(stride) + size_t(x) * 4; };
+    // Rows in the order that never reads a row already written.
+    for (int i = 0; i < height; ++i) {
+        const int r = dy >= 0 ? i : height - 1 - i;
+        std::memmove(row(toY + r, toX), row(fromY + r, fromX), size_t(width) * 4);
+    }
+}
+
 } // namespace
 
 bool DesktopWindow::render(bool everything) {
     const auto size = gfx::Screen::main()->size();
     auto places = damage_.take();
     const bool awayNow = away();
+    const ui::Rect keyboardNow = keyboardArea();
     if (!frame_) {
         // One canvas for the window's life: frames draw over the last one.
         frame_ = std::make_unique<gfx::Canvas>(size, scale_, true);
@@ -342,6 +361,11 @@ bool DesktopWindow::render(bool everything) {
     }
     if (everything || awayNow != drawnAway_) places = {ui::Rect({0, 0}, size)};
     drawnAway_ = awayNow;
+    if (keyboardNow != drawnKeyboard_) {
+        for (const auto& r : {drawnKeyboard_, keyboardNow})
+            if (!r.isEmpty()) places.push_back(r);
+        drawnKeyboard_ = keyboardNow;
+    }
     if (places.empty()) return false;
 
     cairo_surface_t* surface = cairo_get_target(frame_->native());
@@ -349,6 +373,19 @@ bool DesktopWindow::render(bool everything) {
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    // A list or page that scrolled: the pixels drawn move with it, and only
+    // what that uncovered is drawn (the keyboard or the background cover
+    // over it would move too: then it is drawn anew).
+    std::optional<cairo_rectangle_int_t> moved;
+    if (const auto& scroll = damage_.scroll(); scroll && !everything) {
+        if (drawnKeyboard_.isEmpty() && !drawnAway_) {
+            moved = pixelsAround(scroll->area, scale_, width, height);
+            shiftPixels(data, stride, *moved, int(std::lround(scroll->dx * scale_)), int(std::lround(scroll->dy * scale_)));
+            cairo_surface_mark_dirty_rectangle(surface, moved->x, moved->y, moved->width, moved->height);
+        } else {
+            places.push_back(scroll->area);
+        }
+    }
     std::vector<cairo_rectangle_int_t> boxes;
     size_t bytes = 0;
     for (const auto& p : places) {
@@ -378,6 +415,7 @@ bool DesktopWindow::render(bool everything) {
         ui::renderView(w, *frame_);
         frame_->restore();
     }
+    if (!drawnKeyboard_.isEmpty()) drawKeyboard(*frame_, drawnKeyboard_);
     if (drawnAway_) {
         // The phone's home screen stands for the app in the background.
         frame_->fillRect({{0, 0}, size}, gfx::Color::withWhite(0.1, 0.85));
@@ -388,6 +426,7 @@ bool DesktopWindow::render(bool everything) {
     cairo_surface_flush(surface);
 
     cairo_region_t* changed = cairo_region_create();
+    if (moved) cairo_region_union_rectangle(changed, &*moved);
     at = 0;
     for (const auto& b : boxes) {
         const auto box = changedWithin(b, before_.data() + at, data, stride);
@@ -406,10 +445,10 @@ bool DesktopWindow::render(bool everything) {
 void DesktopWindow::tick(bool look) {
     if (!window_) return;
     // Views change only in what the loop runs: when nothing but this timer
-    // ran since the last look, the screen is as it was.
-    const uint64_t ran = fnd::RunLoop::main().callbacksRun();
-    const bool quiet = ran <= looked_ + 1;
-    looked_ = ran;
+    // ran since the last look, the screen is as it was. (What ran before it
+    // in this turn of the loop is counted after the turn, and unparks it.)
+    const bool quiet = ran_ <= looked_ + 1;
+    looked_ = ran_;
     const bool input = std::exchange(changed_, false);
     if (quiet && !input && !look) {
         // Nothing to look at until the loop runs something else.
@@ -422,12 +461,13 @@ void DesktopWindow::tick(bool look) {
     if (!render(input) && !input) return;
     // Something changed (if not in pixels): the focus and pages follow it.
     focusChanged();
+    pages_->setKeyboard(drawnKeyboard_);
     pages_->update();
 }
 
 void DesktopWindow::unpark() {
     // Only the frame that parked the timer ran: the screen is still as it was.
-    if (!parked_ || fnd::RunLoop::main().callbacksRun() <= looked_ + 1) return;
+    if (!parked_ || ran_ <= looked_ + 1) return;
     parked_ = false;
     const double now = fnd::Clock::shared().now();
     timer_->setFireDate(std::max(now, timer_->fireDate() - kParked + 1.0 / kFrameRate));
@@ -444,6 +484,8 @@ bool DesktopWindow::sync(double seconds) {
 
 void DesktopWindow::press(double x, double y, int button) {
     if (button != GDK_BUTTON_PRIMARY || away()) return;
+    // The keyboard's keys take the touch (typing stays on the desktop's keyboard).
+    if (drawnKeyboard_.contains({x / scale_, y / scale_})) return;
     finger_.press({x / scale_, y / scale_});
     markChanged();
 }
@@ -464,7 +506,7 @@ void DesktopWindow::release(double x, double y, int button) {
 }
 
 void DesktopWindow::scroll(double x, double y, double dx, double dy) {
-    if (away() || finger_.isDown()) return;
+    if (away() || finger_.isDown() || drawnKeyboard_.contains({x / scale_, y / scale_})) return;
     Finger::wheel({x / scale_, y / scale_}, {dx, dy});
 }
 
@@ -528,7 +570,8 @@ void DesktopWindow::focusChanged() {
         gtk_im_context_reset(im_);
     }
     focused_ = now;
-    // The desktop's keyboard types: the screen makes no room for the phone's.
+    // The phone's keyboard comes or goes with the next frame.
+    markChanged();
     if (!now) return;
     // The input method's candidates show next to the field.
     const auto r = onScreen(now);
@@ -536,6 +579,37 @@ void DesktopWindow::focusChanged() {
                     static_cast<int>(r.width() * scale_), static_cast<int>(r.height() * scale_)};
     gtk_im_context_set_cursor_location(im_, &at);
     gtk_im_context_focus_in(im_);
+}
+
+ui::Rect DesktopWindow::keyboardArea() const {
+    if (focused_.expired() || away()) return {};
+    const auto size = gfx::Screen::main()->size();
+    return {0, size.height - kKeyboardHeight, size.width, kKeyboardHeight};
+}
+
+void DesktopWindow::drawKeyboard(gfx::Canvas& canvas, const ui::Rect& area) const {
+    // The phone's letter keyboard as plain keys: it shows where the screen
+    // made room for it; the desktop's keyboard does the typing.
+    canvas.fillRect(area, gfx::Color::fromHex(0xD1D5DB));
+    constexpr double kGap = 6, kSide = 3, kTop = 8, kKey = 42, kRowGap = 12;
+    const double unit = (area.width() - 2 * kSide - 9 * kGap) / 10;
+    const auto key = gfx::Color::whiteColor(), dark = gfx::Color::fromHex(0xABB0BA);
+    auto keyAt = [&](double x, int row, double width, const gfx::Color& c) {
+        canvas.fillRoundedRect({area.x() + x, area.y() + kTop + row * (kKey + kRowGap), width, kKey}, 5, c);
+    };
+    auto letters = [&](int row, int count, double from) {
+        for (int i = 0; i < count; ++i) keyAt(from + i * (unit + kGap), row, unit, key);
+    };
+    letters(0, 10, kSide);
+    letters(1, 9, kSide + (unit + kGap) / 2);
+    const double wide = unit * 1.3;
+    keyAt(kSide, 2, wide, dark);
+    letters(2, 7, kSide + (unit + kGap) * 1.5);
+    keyAt(area.width() - kSide - wide, 2, wide, dark);
+    const double side = unit * 2.5;
+    keyAt(kSide, 3, side, dark);
+    keyAt(kSide + side + kGap, 3, area.width() - 2 * (kSide + side + kGap), key);
+    keyAt(area.width() - kSide - side, 3, side, dark);
 }
 
 bool DesktopWindow::away() const {

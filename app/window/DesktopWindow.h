@@ -12,6 +12,7 @@
 #include "app/window/Finger.h"
 #include "app/window/NativePages.h"
 #include "app/window/ScreenDamage.h"
+#include "platform/ui/Types.h"
 
 struct _GtkWidget;
 struct _GtkIMContext;
@@ -31,14 +32,17 @@ namespace app {
 // harvest on the desktop: one window the size of the phone's screen showing
 // what the platform draws, redrawn where the screen changes (at most
 // kFrameRate times a second; nothing is drawn or sent to the display while
-// no pixel changes). The mouse is a
+// no pixel changes; a scrolled list moves what it drew). The mouse is a
 // finger, the keyboard types into the focused field through the desktop's
-// input method, and keys or the right button's menu stand for what the phone
-// does without a touch (background, push, camera, snapshot). Runs on the
-// main run loop: the toolkit's events come through the web engine's loop.
+// input method (the phone's keyboard area shows meanwhile, as the room the
+// screens make for it), and keys or the right button's menu stand for what
+// the phone does without a touch (background, push, camera, snapshot). Runs
+// on the main run loop: the toolkit's events come through the web engine's loop.
 class DesktopWindow {
 public:
     static constexpr double kFrameRate = 60;
+    // The phone's keyboard, drawn at the bottom while a native field edits.
+    static constexpr double kKeyboardHeight = 216;
 
     // scale 0: 2 where the desktop has room for it, else 1. `pageBase`: the
     // service whose page the sample push message opens.
@@ -90,6 +94,9 @@ private:
     bool key(void* event);
     void commit(const std::string& text);
     void focusChanged();
+    // Where the phone's keyboard shows now; empty while none does.
+    ui::Rect keyboardArea() const;
+    void drawKeyboard(gfx::Canvas& canvas, const ui::Rect& area) const;
     void showMenu(void* event);
     // The app is in the background (the window shows that instead of touches).
     bool away() const;
@@ -124,10 +131,12 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for tasks posted to the loop
     uint64_t frames_ = 0;
     uint64_t drawn_ = 0;  // the frame the display shows
-    uint64_t looked_ = 0;  // the loop's callbacks run at the last look for changes
+    uint64_t ran_ = 0;  // callbacks the loop ran, as its after-work hook hears
+    uint64_t looked_ = 0;  // of them, those run before the last look for changes
     bool changed_ = true;
     bool parked_ = false;
     bool drawnAway_ = false;  // the frame shows the app in the background
+    ui::Rect drawnKeyboard_;  // where the frame shows the phone's keyboard
 };
 
 } // namespace app

@@ -313,7 +313,8 @@ void NativePages::lay(Placed& p, const ui::Rect& where) {
 
     // What covers the page is cut out of the widget, edges rounded outwards.
     bool whole = false;
-    const auto cover = coverOf(p.page.lock(), whole);
+    auto cover = coverOf(p.page.lock(), whole);
+    if (!keyboard_.isEmpty()) cover.push_back(keyboard_);
     cairo_rectangle_int_t all{0, 0, width, height};
     cairo_region_t* shape = cairo_region_create_rectangle(&all);
     if (whole) cairo_region_subtract_rectangle(shape, &all);

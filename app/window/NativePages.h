@@ -39,6 +39,9 @@ public:
     NativePages& operator=(const NativePages&) = delete;
 
     void update();
+    // The phone's keyboard drawn over the screen there (empty: none), on the
+    // screen in points: cut out of every page like what the platform draws.
+    void setKeyboard(const ui::Rect& area) { keyboard_ = area; }
     // How many pages are on the window now.
     size_t shown() const;
     // How many of them take input now (not covered whole).
@@ -58,6 +61,7 @@ private:
     _GtkWidget* fixed_;
     _GtkWidget* drawing_;
     int scale_;
+    ui::Rect keyboard_;
     std::vector<std::unique_ptr<Placed>> placed_;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ProgressView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Switch.h"
@@ -65,8 +66,8 @@ void addLayerLook(const ui::Layer& l, Hash& h) {
     }
 }
 
-// What the view paints itself, apart from its place.
-uint64_t lookOf(const ui::ViewPtr& v, const AffineTransform& m, double alpha, const void* before) {
+// What the view paints itself, apart from its place on the pixel grid.
+uint64_t lookOf(const ui::ViewPtr& v, const AffineTransform& m, double alpha, const void* before, double scale) {
     Hash h;
     const ui::View& view = *v;
     // The class, by its type record (hashing its name costs a walk of the name).
@@ -74,9 +75,9 @@ uint64_t lookOf(const ui::ViewPtr& v, const AffineTransform& m, double alpha, co
     h.add(before);
     const Rect b = v->bounds();
     for (double d : {b.width(), b.height(), alpha, m.a, m.b, m.c, m.d}) h.add(d);
-    // The part of a point the view is offset by shows in its antialiasing.
-    h.add(m.tx - std::floor(m.tx));
-    h.add(m.ty - std::floor(m.ty));
+    // The part of a pixel the view is offset by shows in its antialiasing.
+    h.add(m.tx * scale - std::round(m.tx * scale));
+    h.add(m.ty * scale - std::round(m.ty * scale));
     addLayerLook(*v->layer(), h);
     for (auto& t : harness::UIDriver::textsOf(v)) h.add(t);
     if (v->isFirstResponder()) h.add(uint64_t{2});
@@ -117,7 +118,9 @@ struct Walk {
     ScreenDamage* self;
     std::vector<ScreenDamage::Paint>* paints;
     std::vector<ScreenDamage::Paint>* covers;
+    std::vector<ScreenDamage::Scroller>* scrollers;
     double least;  // the smallest cover worth keeping, in square points
+    double scale;
     const void* before = nullptr;  // the view painted last
     uint32_t order = 0;
 };
@@ -143,7 +146,17 @@ Rect opaqueArea(const ui::ViewPtr& v, const AffineTransform& m, double alpha, co
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void visit(const ui::ViewPtr& v, const AffineTransform& parent, const Rect& clip, double alpha, bool root, Walk& w) {
+// Whether the scroll view's pixels may move with its content: it clips to
+// its bounds and paints all of them opaquely, unturned and unscaled.
+bool movable(const ui::View& v, const AffineTransform& m, double alpha) {
+    const ui::Layer& l = *v.layer();
+    const auto bg = l.backgroundColor();
+    return v.isScrollView() && l.masksToBounds() && bg && bg->alpha() >= 1 && alpha >= 1 && l.cornerRadius() <= 0 &&
+           m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0;
+}
+
+void visit(const ui::ViewPtr& v, const AffineTransform& parent, const Rect& clip, double alpha, bool root,
+           const void* scroller, Walk& w) {
     if (v->isHidden() || v->alpha() <= 0) return;
     alpha *= v->alpha();
     const Rect b = v->bounds();
@@ -157,16 +170,21 @@ void visit(const ui::ViewPtr& v, const AffineTransform& parent, const Rect& clip
                 .concat(AffineTransform::translation(c.x, c.y))
                 .concat(parent);
     }
-    const uint64_t look = lookOf(v, m, alpha, w.before);
+    const uint64_t look = lookOf(v, m, alpha, w.before, w.scale);
     ++w.order;
-    w.paints->push_back({v.get(), look, m.apply(ui::paintedIn(*v)).intersection(clip), w.order});
+    const Rect whole = m.apply(ui::paintedIn(*v));
+    w.paints->push_back({v.get(), look, whole.intersection(clip), w.order, whole, scroller});
     if (const Rect opaque = opaqueArea(v, m, alpha, clip, w); opaque.width() > 0 && opaque.height() > 0 &&
                                                                      opaque.width() * opaque.height() >= w.least)
-        w.covers->push_back({v.get(), look, opaque, w.order});
+        w.covers->push_back({v.get(), look, opaque, w.order, opaque, scroller});
     w.before = v.get();
     const Rect inner = v->layer()->masksToBounds() ? clip.intersection(m.apply(b)) : clip;
     if (inner.isEmpty()) return;
-    for (auto& s : v->subviews()) visit(s, m, inner, alpha, false, w);
+    if (movable(*v, m, alpha)) {
+        w.scrollers->push_back({v.get(), inner, b.origin, w.order, scroller});
+        scroller = v.get();
+    }
+    for (auto& s : v->subviews()) visit(s, m, inner, alpha, false, scroller, w);
 }
 
 void add(std::vector<Rect>& out, const Rect& r) {
@@ -204,12 +222,14 @@ bool ScreenDamage::hidden(const Rect& area, uint32_t was, uint32_t now) const {
 
 std::vector<Rect> ScreenDamage::take() {
     const Rect screen({0, 0}, gfx::Screen::main()->size());
+    const double scale = gfx::Screen::main()->scale();
     next_.clear();
     covers_.clear();
+    scrollers_.clear();
     // Smaller covers hide too little to be worth looking through.
-    Walk w{this, &next_, &covers_, screen.width() * screen.height() / 16};
+    Walk w{this, &next_, &covers_, &scrollers_, screen.width() * screen.height() / 16, scale};
     for (auto& win : ui::Window::windows())
-        visit(win, AffineTransform::translation(win->frame().x(), win->frame().y()), screen, 1, true, w);
+        visit(win, AffineTransform::translation(win->frame().x(), win->frame().y()), screen, 1, true, nullptr, w);
     auto byView = [](const Paint& a, const Paint& b) { return a.view < b.view; };
     std::sort(next_.begin(), next_.end(), byView);
 
@@ -219,23 +239,93 @@ std::vector<Rect> ScreenDamage::take() {
         for (const auto& l : lastCovers_)
             if (l.view == c.view && l.look == c.look && l.area == c.area) steady_.push_back({c.area, l.order, c.order});
 
+    // The largest scroll view that only moved its content, by whole pixels.
+    scroll_.reset();
+    const Scroller* moved = nullptr;
+    const Scroller* movedWas = nullptr;
+    auto onPixels = [scale](double v) { return std::abs(v * scale - std::round(v * scale)) < 1e-6; };
+    for (const auto& now : scrollers_) {
+        if (first_) break;
+        for (const auto& was : lastScrollers_) {
+            if (was.view != now.view || !(was.area == now.area)) continue;
+            const double dx = now.offset.x - was.offset.x, dy = now.offset.y - was.offset.y;
+            const Rect& a = now.area;
+            if ((dx == 0 && dy == 0) || std::abs(dx) >= a.width() || std::abs(dy) >= a.height() || !onPixels(dx) ||
+                !onPixels(dy) || !onPixels(a.x()) || !onPixels(a.y()) || !onPixels(a.maxX()) || !onPixels(a.maxY()))
+                continue;
+            if (moved && moved->area.width() * moved->area.height() >= a.width() * a.height()) continue;
+            moved = &now;
+            movedWas = &was;
+            scroll_ = Scroll{a, dx, dy};
+        }
+    }
+
     std::vector<Rect> out;
     if (first_) out.push_back(screen);
     auto damage = [&](const Rect& area, uint32_t was, uint32_t now) {
         if (!hidden(area, was, now)) add(out, area);
     };
+    const Rect moving = scroll_ ? scroll_->area : Rect();
+    // Where the pixels of an area are once the scroll moved them.
+    auto shifted = [&](const Rect& r) { return r.offsetBy(-scroll_->dx, -scroll_->dy).intersection(moving); };
+    auto near = [](const Rect& a, const Rect& b) {
+        return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6 &&
+               std::abs(a.width() - b.width()) < 1e-6 && std::abs(a.height() - b.height()) < 1e-6;
+    };
+    if (scroll_) {
+        // What the move uncovers.
+        const double dx = scroll_->dx, dy = scroll_->dy;
+        if (dy > 0) add(out, {moving.x(), moving.maxY() - dy, moving.width(), dy});
+        if (dy < 0) add(out, {moving.x(), moving.y(), moving.width(), -dy});
+        if (dx > 0) add(out, {moving.maxX() - dx, moving.y(), dx, moving.height()});
+        if (dx < 0) add(out, {moving.x(), moving.y(), -dx, moving.height()});
+    }
+    // Whether a view moved with the scroll: it lies in the scroll view, and
+    // no scroll view between them moved its own content.
+    auto find = [](const std::vector<Scroller>& in, const void* view) -> const Scroller* {
+        for (const auto& s : in)
+            if (s.view == view) return &s;
+        return nullptr;
+    };
+    auto movedWith = [&](const Paint& p) {
+        if (!moved) return false;
+        for (const void* s = p.scroller; s; ) {
+            if (s == moved->view) return true;
+            const Scroller *was = find(lastScrollers_, s), *now = find(scrollers_, s);
+            if (!was || !now || !(was->offset == now->offset)) return false;
+            s = now->scroller;
+        }
+        return false;
+    };
+    auto wasOver = [&](const Paint& p) {
+        return moved && !movedWith(p) && p.order > movedWas->order && p.area.intersects(moving);
+    };
     // Both lists by view: a view in one only came or went.
     for (auto was = last_.begin(), now = next_.begin(); !first_ && (was != last_.end() || now != next_.end());) {
         if (now == next_.end() || (was != last_.end() && was->view < now->view)) {
             damage(was->area, was->order, 0);
+            if (movedWith(*was) || wasOver(*was)) damage(shifted(was->area), was->order, 0);
             ++was;
         } else if (was == last_.end() || now->view < was->view) {
             damage(now->area, 0, now->order);
             ++now;
+        } else if (movedWith(*was) && movedWith(*now)) {
+            // Moved with the content, as it was: the moved pixels show it.
+            if (was->look != now->look || !near(was->whole.offsetBy(-scroll_->dx, -scroll_->dy), now->whole)) {
+                damage(was->area, was->order, now->order);
+                damage(shifted(was->area), was->order, now->order);
+                damage(now->area, was->order, now->order);
+            }
+            ++was, ++now;
         } else {
             if (was->look != now->look || !(was->area == now->area)) {
                 damage(was->area, was->order, now->order);
                 damage(now->area, was->order, now->order);
+            }
+            // Painted over the scroll view: the move took its pixels along.
+            if (wasOver(*was)) {
+                damage(was->area.intersection(moving), was->order, now->order);
+                damage(shifted(was->area), was->order, now->order);
             }
             ++was, ++now;
         }
@@ -243,6 +333,7 @@ std::vector<Rect> ScreenDamage::take() {
     first_ = false;
     std::swap(last_, next_);
     std::swap(lastCovers_, covers_);
+    std::swap(lastScrollers_, scrollers_);
     if (out.size() > kMostRects) {
         Rect all = out.front();
         for (auto& r : out) all = all.unionWith(r);

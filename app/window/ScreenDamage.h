@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -20,20 +21,42 @@ namespace app {
 // or rectangle changed, came or went damages its old and its new rectangle.
 // Cheap enough for every frame: nothing is drawn to find out. A change
 // under an opaque view that stayed as it was over it shows nowhere and
-// damages nothing.
+// damages nothing. A scroll view that only moved its content by whole
+// pixels is a scroll: its pixels already drawn move (the caller moves them)
+// and only what that uncovers, and what changed otherwise, is damage.
 class ScreenDamage {
 public:
     // The shown windows now against the last take, in screen points; the
     // first take is the whole screen.
     std::vector<ui::Rect> take();
+
+    // The pixels in `area` (screen points, on whole pixels) move by
+    // `-dx`, `-dy` points before the damage is drawn.
+    struct Scroll {
+        ui::Rect area;
+        double dx = 0, dy = 0;
+    };
+    // The scroll of the last take, if it had one.
+    const std::optional<Scroll>& scroll() const { return scroll_; }
     // Forgets the last take: the next one damages the whole screen.
-    void reset() { last_.clear(), lastCovers_.clear(), first_ = true; }
+    void reset() { last_.clear(), lastCovers_.clear(), lastScrollers_.clear(), first_ = true; }
 
     struct Paint {
         const void* view = nullptr;
         uint64_t look = 0;
         ui::Rect area;
         uint32_t order = 0;  // painted after every view of a lower order
+        ui::Rect whole;  // the area before the clips
+        const void* scroller = nullptr;  // the innermost scroll view holding it
+    };
+    // A shown scroll view whose pixels may be moved: it clips to its bounds
+    // and paints them opaquely.
+    struct Scroller {
+        const void* view = nullptr;
+        ui::Rect area;
+        ui::Point offset;
+        uint32_t order = 0;
+        const void* scroller = nullptr;  // the scroll view holding it
     };
 
 private:
@@ -45,6 +68,8 @@ private:
     std::vector<Paint> last_, next_;
     // Large opaque views in paint order (area: where they are opaque).
     std::vector<Paint> lastCovers_, covers_;
+    std::vector<Scroller> lastScrollers_, scrollers_;
+    std::optional<Scroll> scroll_;
     struct Steady {
         ui::Rect area;
         uint32_t was, now;

@@ -132,7 +132,6 @@ size_t RunLoop::runUntilIdle() {
     while (count < kMaxCallbacksPerDrain) {
         if (runOneTask() || fireOneDueTimer(began)) {
             ++count;
-            ++callbacksRun_;
             continue;
         }
         std::shared_ptr<const ExternalLoop> external;
@@ -143,12 +142,11 @@ size_t RunLoop::runUntilIdle() {
         if (external && externalRounds < kMaxExternalRounds && external->dispatch()) {
             ++externalRounds;
             ++count;
-            ++callbacksRun_;
             continue;
         }
         break;
     }
-    if (count > 0 && afterWork_) afterWork_();
+    if (count > 0 && afterWork_) afterWork_(count);
     return count;
 }
 

@@ -59,12 +59,11 @@ public:
     };
     void setExternalLoop(std::shared_ptr<const ExternalLoop> loop);
 
-    // Callbacks run so far on this loop (tasks, timers, rounds of the
-    // external loop): an unchanged count means nothing ran meanwhile.
-    uint64_t callbacksRun() const { return callbacksRun_; }
     // Called on the loop's thread after runUntilIdle ran something, before
-    // the loop waits (where drawing commits what the callbacks changed).
-    void setAfterWork(std::function<void()> observer) { afterWork_ = std::move(observer); }
+    // the loop waits (where drawing commits what the callbacks changed),
+    // with the number of callbacks it ran (tasks, timers, rounds of the
+    // external loop).
+    void setAfterWork(std::function<void(size_t ran)> observer) { afterWork_ = std::move(observer); }
 
     size_t pendingTaskCount() const;
     size_t timerCount() const;
@@ -92,8 +91,7 @@ private:
     RunLoopMode mode_ = RunLoopMode::Default;
     bool stop_ = false;
     std::shared_ptr<const ExternalLoop> external_;
-    uint64_t callbacksRun_ = 0;  // read and written by the loop's own thread
-    std::function<void()> afterWork_;
+    std::function<void(size_t)> afterWork_;
 };
 
 // A timer on the main run loop. Repeating timers that fall behind skip the

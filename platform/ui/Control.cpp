@@ -100,7 +100,14 @@ void Control::touchesBegan(const TouchList&, const Event&) {
     if (!enabled_) return;
     tracking_ = true;
     touchInside_ = true;
-    setHighlighted(true);
+    if (PressDelay::appliesTo(*this)) {
+        pressDelay_.start(self(), [](View& v) {
+            auto& control = static_cast<Control&>(v);
+            if (control.tracking_) control.setHighlighted(control.touchInside_);
+        });
+    } else {
+        setHighlighted(true);
+    }
     sendActionsForControlEvents(ControlEventTouchDown);
 }
 
@@ -111,13 +118,14 @@ void Control::touchesMoved(const TouchList& touches, const Event&) {
     if (inside != touchInside_)
         sendActionsForControlEvents(inside ? ControlEventTouchDragEnter : ControlEventTouchDragExit);
     touchInside_ = inside;
-    setHighlighted(inside);
+    if (!pressDelay_.isWaiting()) setHighlighted(inside);
     sendActionsForControlEvents(inside ? ControlEventTouchDragInside : ControlEventTouchDragOutside);
 }
 
 void Control::touchesEnded(const TouchList& touches, const Event&) {
     if (!tracking_) return;
     tracking_ = false;
+    pressDelay_.stop();
     if (!touches.empty()) {
         Point p = touches.front()->locationInView(self());
         touchInside_ = bounds().insetBy(-kTouchSlop, -kTouchSlop).contains(p);
@@ -135,6 +143,7 @@ void Control::touchesEnded(const TouchList& touches, const Event&) {
 void Control::touchesCancelled(const TouchList&, const Event&) {
     if (!tracking_) return;
     tracking_ = false;
+    pressDelay_.stop();
     setHighlighted(false);
     sendActionsForControlEvents(ControlEventTouchCancel);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/PressDelay.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -40,7 +41,9 @@ enum ControlState : unsigned {
 enum class ContentHorizontalAlignment { Center, Left, Right, Fill };
 enum class ContentVerticalAlignment { Center, Top, Bottom, Fill };
 
-// A view that turns touches into events and sends actions for them.
+// A view that turns touches into events and sends actions for them. In a
+// scroll view its highlight waits for the touch to stay (PressDelay), as
+// cells' does.
 // An action is (weak target identity, action name, one event) → callback:
 // adding the same triple again changes nothing, so it still acts once.
 // A target that has gone away is skipped. A disabled control still takes
@@ -103,6 +106,7 @@ private:
     bool highlighted_ = false;
     bool tracking_ = false;
     bool touchInside_ = false;
+    PressDelay pressDelay_;
     ContentHorizontalAlignment hAlign_ = ContentHorizontalAlignment::Center;
     ContentVerticalAlignment vAlign_ = ContentVerticalAlignment::Center;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/RefreshControl.h"
 
 namespace ui {
@@ -150,7 +151,14 @@ void ScrollView::animateTo(Point target, double duration, std::function<void()> 
         const Point target = sv->motionTarget_;
         double f = std::min(1.0, static_cast<double>(*count) / frames);
         double e = 1 - (1 - f) * (1 - f);  // ease out
-        sv->setContentOffset({start.x + (target.x - start.x) * e, start.y + (target.y - start.y) * e});
+        Point p{start.x + (target.x - start.x) * e, start.y + (target.y - start.y) * e};
+        // On the way the content stays on the screen's pixels, as the
+        // phone's does (what was drawn can move along whole).
+        if (f < 1) {
+            const double scale = gfx::Screen::main()->scale();
+            p = {std::round(p.x * scale) / scale, std::round(p.y * scale) / scale};
+        }
+        sv->setContentOffset(p);
         if (f >= 1) {
             t.invalidate();
             sv->motion_.reset();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/TableView.h"
@@ -198,13 +197,11 @@ void TableViewCell::layoutSubviews() {
     if (selectedBackground_) selectedBackground_->setFrame(b);
 }
 
-TableViewCell::~TableViewCell() {
-    if (pressTimer_) pressTimer_->invalidate();
-}
+TableViewCell::~TableViewCell() = default;
 
 void TableViewCell::stopPress() {
     pressed_ = false;
-    if (pressTimer_) std::exchange(pressTimer_, nullptr)->invalidate();
+    pressDelay_.stop();
 }
 
 void TableViewCell::touchesBegan(const TouchList&, const Event&) {
@@ -214,14 +211,7 @@ void TableViewCell::touchesBegan(const TouchList&, const Event&) {
     auto ip = table->indexPathForCell(*this);
     if (!ip || !table->shouldHighlight(*ip)) return;
     pressed_ = true;
-    std::weak_ptr<View> weak = self();
-    pressTimer_ = fnd::Timer::create(kHighlightDelay, false, [weak](fnd::Timer&) {
-        auto cell = std::static_pointer_cast<TableViewCell>(weak.lock());
-        if (!cell || !cell->pressed_ || !cell->superview()) return;
-        cell->pressTimer_.reset();
-        cell->setHighlighted(true, false);
-    });
-    fnd::RunLoop::main().addTimer(pressTimer_, fnd::RunLoopMode::Common);
+    pressDelay_.start(self(), [](View& cell) { static_cast<TableViewCell&>(cell).setHighlighted(true, false); });
 }
 
 void TableViewCell::touchesMoved(const TouchList&, const Event&) {}

@@ -6,11 +6,8 @@
 #include "platform/foundation/ClassInfo.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PressDelay.h"
 #include "platform/ui/View.h"
-
-namespace fnd {
-class Timer;
-}
 
 namespace ui {
 
@@ -29,7 +26,7 @@ class TableViewCell : public View {
     FND_ROOT_CLASS_NAMED("UITableViewCell", TableViewCell)
 
 public:
-    static constexpr double kHighlightDelay = 0.15;
+    static constexpr double kHighlightDelay = PressDelay::kDelay;
 
     static std::shared_ptr<TableViewCell> create() { return std::make_shared<TableViewCell>(); }
     ~TableViewCell() override;
@@ -98,9 +95,9 @@ private:
     EdgeInsets separatorInset_;
     bool highlighted_ = false;
     bool selected_ = false;
-    // A touch is on the cell; the timer lights it once the touch has stayed.
+    // A touch is on the cell; the delay lights it once the touch has stayed.
     bool pressed_ = false;
-    std::shared_ptr<fnd::Timer> pressTimer_;
+    PressDelay pressDelay_;
     std::weak_ptr<TableView> table_;
 };
 

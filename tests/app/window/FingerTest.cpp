@@ -7,6 +7,7 @@
 #include "platform/testing/HarvestTest.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PickerView.h"
+#include "platform/ui/PressDelay.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
@@ -107,6 +108,39 @@ TEST_F(FingerTest, ADragPastTheSlopScrollsWithTheFingerAndKeepsItsSpeed) {
     EXPECT_FALSE(list->isDecelerating());
     EXPECT_GT(list->contentOffset().y, 150 + 300) << "a flick carries the content on";
     EXPECT_LE(list->contentOffset().y, list->maxContentOffset().y);
+}
+
+TEST_F(FingerTest, AButtonInAListLightsOnlyOnceTheFingerHasStayedOnIt) {
+    // A drag that starts on it: the scroll takes the finger within the
+    // delay, and the button never lights.
+    bool lit = false;
+    ASSERT_TRUE(finger.press({187, 130}));
+    for (int i = 1; i <= 5; ++i) {
+        runFor(kFrame);
+        finger.move({187, 130 - 6.0 * i});
+        lit = lit || button->isHighlighted();
+    }
+    EXPECT_TRUE(finger.isScrolling());
+    finger.release({187, 100});
+    EXPECT_FALSE(lit || button->isHighlighted());
+    runFor(3);
+    list->setContentOffset({0, 0});
+
+    // A finger that stays lights it after the delay; the release is a tap.
+    ASSERT_TRUE(finger.press({187, 130}));
+    runFor(ui::PressDelay::kDelay / 2);
+    EXPECT_FALSE(button->isHighlighted());
+    runFor(ui::PressDelay::kDelay);
+    EXPECT_TRUE(button->isHighlighted());
+    finger.release({187, 130});
+    EXPECT_FALSE(button->isHighlighted());
+    EXPECT_EQ(taps, 1);
+    // Outside anything that scrolls, a button lights at the touch.
+    auto outside = ui::Button::create(ui::Rect(0, 520, 100, 40));
+    window->addSubview(outside);
+    ASSERT_TRUE(finger.press({50, 540}));
+    EXPECT_TRUE(outside->isHighlighted());
+    finger.release({50, 540});
 }
 
 TEST_F(FingerTest, AFingerThatRestsBeforeLiftingLeavesTheContentWhereItIs) {

@@ -218,3 +218,26 @@ TEST_F(NativePagesTest, WhatThePlatformDrawsOverAPageCoversItAndAPageCoveredWhol
     EXPECT_FALSE(whole);
     EXPECT_TRUE(gtk_widget_is_sensitive(widgetOf(host)));
 }
+
+TEST_F(NativePagesTest, APageUnderAScreenOnItsWayOutAppearsOnlyWithItsOwnScreen) {
+    // As after a gesture unlock: the lock screen, presented over the page's
+    // screen, is dismissed; the page never shows over it while it leaves.
+    auto host = openTallPage();
+    ASSERT_EQ(pages->live(), 1u);
+    auto lock = QVMBaseViewController::create();
+    lock->view()->setBackgroundColor(ui::Color::fromHex(0x1B2A4A));
+    nav->presentViewController(lock, true);
+    runFor(1);
+    pages->update();
+    EXPECT_EQ(pages->live(), 0u);
+    lock->dismissViewControllerAnimated(true);
+    bool gone = false;
+    for (int frame = 0; frame < 120 && !gone; ++frame) {
+        runFor(1.0 / 60);
+        pages->update();
+        gone = !lock->view()->window();
+        if (!gone) EXPECT_EQ(pages->live(), 0u) << "the page shows over the leaving screen at frame " << frame;
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(pages->live(), 1u);
+}

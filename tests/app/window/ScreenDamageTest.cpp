@@ -3,8 +3,11 @@
 
 #include "app/window/ScreenDamage.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/Screen.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -85,6 +88,52 @@ TEST_F(ScreenDamageTest, APictureCoversOnlyWhenNoneOfItsPixelsIsSeeThrough) {
     damage.take();
     tick();
     EXPECT_FALSE(damage.take().empty());
+}
+
+TEST_F(ScreenDamageTest, AListScrolledByWholePixelsMovesItsPixelsAndDamagesWhatItUncoversAndWhatLiesOverIt) {
+    cover->removeFromSuperview();
+    auto list = ui::ScrollView::create(ui::Rect(0, 100, 375, 400));
+    list->setBackgroundColor(ui::Color::whiteColor());
+    list->setContentSize({375, 3000});
+    for (int i = 0; i < 60; ++i) {
+        auto row = ui::Label::create();
+        row->setFrame(ui::Rect(15, i * 50, 300, 50));
+        row->setText("row " + std::to_string(i));
+        list->addSubview(row);
+    }
+    window->addSubview(list);
+    auto badge = ui::View::create(ui::Rect(300, 450, 60, 30));
+    badge->setBackgroundColor(ui::Color::redColor());
+    window->addSubview(badge);
+    damage.take();
+    auto damaged = [&](const std::vector<ui::Rect>& places, ui::Point p) {
+        for (const auto& r : places)
+            if (r.contains(p)) return true;
+        return false;
+    };
+
+    list->setContentOffset({0, 10});
+    auto places = damage.take();
+    ASSERT_TRUE(damage.scroll());
+    EXPECT_EQ(damage.scroll()->area, ui::Rect(0, 100, 375, 400));
+    EXPECT_EQ(damage.scroll()->dy, 10);
+    EXPECT_TRUE(damaged(places, {187, 495})) << "the strip the move uncovered";
+    EXPECT_TRUE(damaged(places, {330, 465})) << "the badge over the list";
+    EXPECT_TRUE(damaged(places, {330, 455})) << "where the move took the badge's pixels";
+    EXPECT_FALSE(damaged(places, {100, 300})) << "rows that moved with the list";
+
+    // A row that changed as it moved is drawn anew.
+    std::static_pointer_cast<ui::Label>(list->subviews()[4])->setText("changed");
+    list->setContentOffset({0, 20});
+    places = damage.take();
+    ASSERT_TRUE(damage.scroll());
+    EXPECT_TRUE(damaged(places, {100, 100 + 4 * 50 - 20 + 25}));
+
+    // Off the screen's pixels the content is drawn anew, all of it.
+    list->setContentOffset({0, 20 + 0.3 / gfx::Screen::main()->scale()});
+    places = damage.take();
+    EXPECT_FALSE(damage.scroll());
+    EXPECT_TRUE(damaged(places, {100, 300}));
 }
 
 } // namespace

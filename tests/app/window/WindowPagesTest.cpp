@@ -1,4 +1,4 @@
-// harvest --window: the caret of a native field, and H5 pages under the
+// harvest --window: the caret of a native field and the phone's keyboard, and H5 pages under the
 // mouse: a drag scrolls them, what the platform draws over them covers them
 // exactly as the snapshot does, and in the background they take nothing.
 #include "tests/app/window/WindowedHarvest.h"
@@ -46,6 +46,26 @@ TEST_F(DesktopWindowPages, TakeTheFingerAndLieUnderWhatCoversThem) {
         caretPixels = compareRegion(*shot, *bare, *field).first;
     }
     EXPECT_GT(caretPixels, 0) << "no caret in the field being edited";
+
+    // While the field edits, the phone's keyboard fills the bottom of the
+    // window (its panel's grey at the left edge); the snapshot, as the
+    // phone's screenshot, leaves it out. Escape ends the editing: it goes.
+    const auto keyboardShows = [&h = h](const gfx::Image& shot) {
+        const int x = h.scale(), y = (667 - 3) * h.scale();
+        return shot.pixels()[size_t(y) * size_t(shot.pixelWidth()) + size_t(x)] == 0xffd1d5dbu;
+    };
+    {
+        const auto [own, screen] = h.snapshotAndWindow("keyboard");
+        ASSERT_TRUE(screen && own) << h.tail();
+        EXPECT_TRUE(keyboardShows(*screen)) << "no keyboard while the field edits";
+        EXPECT_FALSE(keyboardShows(*own)) << "the snapshot shows the keyboard";
+    }
+    ASSERT_TRUE(h.xdo({"key", "Escape"}));
+    ASSERT_EQ(h.awaitGone("Caret"), "window: gone Caret") << h.tail();
+    ASSERT_EQ(h.sync().rfind("window: frame ", 0), 0u) << h.tail();
+    auto after = h.grab("no-keyboard");
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(keyboardShows(*after)) << "the keyboard stays after the editing ended";
 
     // The registration agreement: a drag up on the page scrolls it as far as
     // it goes (its heading moves up with the finger, nothing is selected).

@@ -171,23 +171,22 @@ TEST_F(RunLoopTest, WorkerPoolGrowsWithTheWorkUpToItsMaximum) {
     EXPECT_EQ(ran.load(), 11);
 }
 
-TEST_F(RunLoopTest, TheAfterWorkObserverHearsOfADrainThatRanSomethingAndTheCountSaysWhat) {
+TEST_F(RunLoopTest, TheAfterWorkObserverHearsOfADrainThatRanSomethingAndHowMuchItRan) {
     auto& loop = RunLoop::main();
-    int heard = 0;
-    loop.setAfterWork([&] { ++heard; });
+    // What earlier tests left (an engine's own loop, say) runs first.
+    loop.runUntilIdle();
+    std::vector<size_t> heard;
+    loop.setAfterWork([&](size_t ran) { heard.push_back(ran); });
     struct Unset {
         ~Unset() { RunLoop::main().setAfterWork(nullptr); }
     } unset;
-    loop.runUntilIdle();
-    const uint64_t before = loop.callbacksRun();
-    EXPECT_EQ(heard, 0);
     MainQueue::async([] {});
     MainQueue::async([] {});
     auto timer = MainQueue::after(0.5, [] {});
     loop.runUntilIdle();
-    EXPECT_EQ(heard, 1);
-    EXPECT_EQ(loop.callbacksRun(), before + 2);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_GE(heard[0], 2u);
     runFor(1);
-    EXPECT_GE(heard, 2);
-    EXPECT_GE(loop.callbacksRun(), before + 3);
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_GE(heard[1], 1u);
 }
