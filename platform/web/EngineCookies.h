@@ -11,10 +11,11 @@ namespace web::cookies {
 
 // The engine's cookie store and the client's are one store to the user. They
 // are kept so change by change, through the engine's cookie manager: what
-// the client changed goes to the engine before a load (each cookie added or
-// deleted; nothing at all when nothing changed), and what a page changed
-// comes back when the engine says its store changed. A value one side left
-// alone never overwrites the other side's newer one. Main thread only.
+// the client changes goes to the engine as it happens (each cookie added or
+// deleted; a load first takes up what is still on its way), and what a page
+// changed comes back when the engine says its store changed. A value one
+// side left alone never overwrites the other side's newer one. Main thread
+// only.
 
 // A page request's own "Cookie" field cookies, held by the view that loads
 // it: the engine's cookie handling replaces that field with its store's
@@ -35,9 +36,10 @@ public:
     std::string origin;
 };
 
-// Hands over what the client changed since the engine last heard, and the
-// request's own "Cookie" field (into `own`); `then` runs once the engine
-// holds them, at once when there is nothing to hand over.
+// Hands over what the client changed since the engine last heard (a store
+// it did not follow yet), and the request's own "Cookie" field (into `own`);
+// `then` runs once the engine holds them and every change on its way, at
+// once when there is nothing.
 void handOver(const net::HTTPRequest& request, RequestCookies& own, std::function<void()> then);
 
 // Whether a redirect to `url` leaves the origin the request's own cookies

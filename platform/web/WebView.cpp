@@ -85,6 +85,8 @@ void WebView::attachEngine() {
     };
     client.didStart = later([](WebView& self) { self.deliver(Event::Start); });
     client.didCommit = later([](WebView& self) {
+        // The last document's held finish goes first, in its own context.
+        if (self.finishHeld_) self.releaseFinish(std::nullopt);
         // A new document: what the host put in the last one's context goes with it.
         self.engineContext_ = ScriptContext::create();
     });
@@ -101,6 +103,8 @@ void WebView::attachEngine() {
     };
     client.stateChanged = later([](WebView& self) {
         if (!self.engine_) return;
+        // A held finish is the last page's: its host reads that page's address.
+        if (self.finishHeld_ && self.engine_->url() != self.engineURL_) self.releaseFinish(std::nullopt);
         self.engineURL_ = self.engine_->url();
         // The property changed: a document's new title (or the next one's).
         if (std::string seen = self.engine_->title(); seen != self.engineSeenTitle_)
