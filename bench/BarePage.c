@@ -1,9 +1,11 @@
 // The bare engine: a page's bytes loaded in a plain WebKitGTK view, to its
 // pixels, with nothing of the client around it. The reference of the app's
 // page rows in scripts/bench.
-//   harvest-bare-page FILE BASE_URI [RUNS]
+//   harvest-bare-page FILE BASE_URI [RUNS | -]
 // One warm-up opening starts the engine; then RUNS openings, each in a new
-// view, from the load to the snapshot of its pixels. The view is the
+// view, from the load to the snapshot of its pixels; with "-", one opening
+// for each line read from stdin, its "ms=" printed after it (a caller pairs
+// them with openings of its own, in turns). The view is the
 // client's page area (375x603 points under the bar) at the screen's scale 2,
 // drawn with the engine's page zoom as the client draws it. Prints "first" once
 // the first opening's pixels are taken (a caller timing the program's first
@@ -12,6 +14,7 @@
 // ephemeral store, the document-viewer cache model.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: harvest-bare-page FILE BASE_URI [RUNS]\n");
         return 2;
     }
+    const int onRequest = argc > 3 && strcmp(argv[3], "-") == 0;
     const int runs = argc > 3 ? atoi(argv[3]) : 10;
     gchar* bytes = NULL;
     gsize size = 0;
@@ -98,6 +102,16 @@ int main(int argc, char** argv) {
     printf("first\n");
     fflush(stdout);
     WebKitWebView* keep = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(first)));
+    if (onRequest) {
+        char line[64];
+        while (fgets(line, sizeof line, stdin)) {
+            GtkWidget* window = NULL;
+            printf("ms=%.2f\n", openPage(context, keep, page, argv[2], &window));
+            fflush(stdout);
+            gtk_widget_destroy(window);
+        }
+        return 0;
+    }
     double total = 0;
     for (int i = 0; i < runs; ++i) {
         GtkWidget* window = NULL;

@@ -1,5 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -7,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/CommandInterpreter.h"
 #include "app/ServiceHost.h"
@@ -34,18 +40,57 @@ std::string barePageProgram() {
     return (fs::read_symlink("/proc/self/exe", ec).parent_path() / "harvest-bare-page").string();
 }
 
-// The bare engine's mean opening of the page's bytes, in seconds (0 when it
-// cannot run). It inherits the display the client's engine brought up.
-double bareOpening(const std::string& file, const std::string& base, int runs) {
-    const std::string command =
-        "'" + barePageProgram() + "' '" + file + "' '" + base + "' " + std::to_string(runs) + " 2>/dev/null";
-    FILE* out = popen(command.c_str(), "r");
-    if (!out) return 0;
-    double ms = 0;
-    if (std::fscanf(out, "first ms=%lf", &ms) != 1) ms = 0;
-    pclose(out);
-    return ms / 1e3;
-}
+// The bare engine kept running, one opening of the page's bytes on each ask,
+// so that its openings take turns with the client's.
+class BareOpenings {
+public:
+    // Starts it and waits for its warm-up opening; false when it cannot run.
+    bool start(const std::string& file, const std::string& base) {
+        int ask[2], answer[2];
+        if (pipe(ask) != 0) return false;
+        if (pipe(answer) != 0) {
+            close(ask[0]);
+            close(ask[1]);
+            return false;
+        }
+        const std::string program = barePageProgram();
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(ask[0], STDIN_FILENO);
+            dup2(answer[1], STDOUT_FILENO);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, STDERR_FILENO);
+            for (int fd : {ask[0], ask[1], answer[0], answer[1]}) close(fd);
+            execl(program.c_str(), program.c_str(), file.c_str(), base.c_str(), "-", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ask[0]);
+        close(answer[1]);
+        asks_ = fdopen(ask[1], "w");
+        answers_ = fdopen(answer[0], "r");
+        if (pid_ < 0 || !asks_ || !answers_) return false;
+        char line[32] = {};
+        return std::fgets(line, sizeof line, answers_) && std::string(line) == "first\n";
+    }
+    // One opening's milliseconds, as the bare program measured it; 0 on failure.
+    double open() {
+        double ms = 0;
+        if (!asks_ || std::fputs("\n", asks_) < 0 || std::fflush(asks_) != 0) return 0;
+        char line[64] = {};
+        if (!std::fgets(line, sizeof line, answers_) || std::sscanf(line, "ms=%lf", &ms) != 1) return 0;
+        return ms;
+    }
+    ~BareOpenings() {
+        if (asks_) std::fclose(asks_);  // its end of input ends it
+        if (answers_) std::fclose(answers_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* asks_ = nullptr;
+    FILE* answers_ = nullptr;
+};
 
 // The bare engine's first page, from its program's start to the first
 // opening's pixels (its libraries, toolkit, context and processes), in
@@ -110,6 +155,22 @@ const char* const kLoggedInNoPage[] = {
     "tab 1", "wait 1",
 };
 
+// One opening from the tap on the product to the pay page's pixels and texts,
+// the stages' seconds added to `stages` (tap, wait, read, snapshot).
+bool openPayPage(Client& client, const std::string& picture, double stages[4]) {
+    bool ok = true;
+    stages[0] += bench::secondsOf([&] { ok = client.run("tap-at 187 266"); });
+    if (ok) stages[1] += bench::secondsOf([&] { ok = client.run("wait 1"); });
+    if (ok) stages[2] += bench::secondsOf([&] { ok = client.run("expect \"产品购买\""); });
+    if (ok) stages[3] += bench::secondsOf([&] { ok = app::CommandInterpreter::snapshotScreen(picture); });
+    return ok;
+}
+
+void reportStages(benchmark::State& state, const double stages[4], double runs) {
+    const char* names[] = {"tap_ms", "wait_ms", "read_ms", "snapshot_ms"};
+    for (int i = 0; i < 4; ++i) state.counters[names[i]] = runs > 0 ? stages[i] / runs * 1e3 : 0;
+}
+
 // The page's bytes as the stand-in serves them to this session, in a file.
 bool savePage(const std::string& file, std::string& url) {
     auto page = std::dynamic_pointer_cast<QVMBaseWebViewController>(harness::UIDriver::topViewController());
@@ -129,7 +190,8 @@ bool savePage(const std::string& file, std::string& url) {
 // (warm), from the tap to its pixels and its texts on the screen, through the
 // client's path: the host's session fields and cookies, the scripts it puts
 // into the page, the screen read. The reference: the same page's bytes in a
-// bare view of the same engine (bench/BarePage.c), before and after.
+// bare view of the same engine (bench/BarePage.c), an opening of each in
+// turns; the ratio is the median pair's.
 void BM_PayPageWarmThroughTheApp(benchmark::State& state) {
     Client client;
     if (!client.start()) return state.SkipWithError("the client does not start");
@@ -141,23 +203,30 @@ void BM_PayPageWarmThroughTheApp(benchmark::State& state) {
     client.run("back");
     client.run("wait 1");
 
-    const int runs = static_cast<int>(state.max_iterations);
-    double subject = 0, done = 0;
-    double reference = bareOpening(pageFile, url, (runs + 1) / 2) * ((runs + 1) / 2);
+    BareOpenings bare;
+    if (!bare.start(pageFile, url)) return state.SkipWithError("the bare engine (harvest-bare-page) did not run");
+    // In turns, an opening of each: a load that drifts weighs on both alike.
+    double subject = 0, reference = 0, done = 0, stages[4] = {};
+    std::vector<double> ratios;
     for (auto _ : state) {
         bool ok = true;
-        subject += bench::secondsOf([&] {
-            ok = client.run("tap-at 187 266") && client.run("wait 1") && client.run("expect \"产品购买\"") &&
-                 app::CommandInterpreter::snapshotScreen(picture);
-        });
+        const double seconds = bench::secondsOf([&] { ok = openPayPage(client, picture, stages); });
         if (!ok) return state.SkipWithError("the pay page did not show");
         client.run("back");
         client.run("wait 1");
+        const double bareSeconds = bare.open() / 1e3;
+        if (bareSeconds <= 0) return state.SkipWithError("the bare engine (harvest-bare-page) stopped");
+        subject += seconds;
+        reference += bareSeconds;
+        ratios.push_back(seconds / bareSeconds);
         ++done;
     }
-    reference += bareOpening(pageFile, url, runs / 2) * (runs / 2);
-    if (reference <= 0) return state.SkipWithError("the bare engine (harvest-bare-page) did not run");
     bench::reportRatio(state, subject, reference, done);
+    // The median pair: one opening stalled by the machine does not decide it.
+    std::sort(ratios.begin(), ratios.end());
+    if (!ratios.empty())
+        state.counters["ratio"] = (ratios[(ratios.size() - 1) / 2] + ratios[ratios.size() / 2]) / 2;
+    reportStages(state, stages, done);
 }
 BENCHMARK(BM_PayPageWarmThroughTheApp)->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -180,13 +249,10 @@ void BM_FirstPageThroughTheApp(benchmark::State& state) {
     for (const char* line : kLoggedInNoPage)
         if (!client.run(line)) return state.SkipWithError((std::string("failed: ") + line).c_str());
     const std::string pageFile = client.sandbox + "/pay-page.html", picture = client.sandbox + "/pay-page.png";
-    double subject = 0;
+    double subject = 0, stages[4] = {};
     for (auto _ : state) {
         bool ok = true;
-        subject = bench::secondsOf([&] {
-            ok = client.run("tap-at 187 266") && client.run("wait 1") && client.run("expect \"产品购买\"") &&
-                 app::CommandInterpreter::snapshotScreen(picture);
-        });
+        subject = bench::secondsOf([&] { ok = openPayPage(client, picture, stages); });
         if (!ok) return state.SkipWithError("the pay page did not show");
     }
     std::string url;
@@ -198,6 +264,7 @@ void BM_FirstPageThroughTheApp(benchmark::State& state) {
         reference += bare / 2;
     }
     bench::reportRatio(state, subject, reference, 1);
+    reportStages(state, stages, 1);
     state.counters["start_ms"] = web::WebEngine::shared().startSeconds() * 1e3;
 }
 BENCHMARK(BM_FirstPageThroughTheApp)->Iterations(1)->Unit(benchmark::kMillisecond);

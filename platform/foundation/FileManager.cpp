@@ -146,8 +146,8 @@ std::optional<std::string> FileManager::readFile(const std::string& path) {
     if (!in) return std::nullopt;
     // In one piece at its size: grown through a stream buffer, a large file
     // is copied at every doubling, each time into fresh pages.
-    std::string data(fs::file_size(path, ec), '\0');
-    if (ec) data.clear();
+    const auto size = fs::file_size(path, ec);
+    std::string data(ec ? 0 : size, '\0');
     in.read(data.data(), std::streamsize(data.size()));
     data.resize(size_t(in.gcount()));
     if (in.bad()) return std::nullopt;
