@@ -361,7 +361,8 @@ bool DesktopWindow::render(bool everything) {
     }
     if (everything || awayNow != drawnAway_) places = {ui::Rect({0, 0}, size)};
     drawnAway_ = awayNow;
-    if (keyboardNow != drawnKeyboard_) {
+    const bool keyboardMoved = keyboardNow != drawnKeyboard_;
+    if (keyboardMoved) {
         for (const auto& r : {drawnKeyboard_, keyboardNow})
             if (!r.isEmpty()) places.push_back(r);
         drawnKeyboard_ = keyboardNow;
@@ -374,11 +375,11 @@ bool DesktopWindow::render(bool everything) {
     const int stride = cairo_image_surface_get_stride(surface);
     const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
     // A list or page that scrolled: the pixels drawn move with it, and only
-    // what that uncovered is drawn (the keyboard or the background cover
-    // over it would move too: then it is drawn anew).
+    // what that uncovered is drawn (the keyboard, now or as it was, or the
+    // background cover over it would move too: then it is drawn anew).
     std::optional<cairo_rectangle_int_t> moved;
     if (const auto& scroll = damage_.scroll(); scroll && !everything) {
-        if (drawnKeyboard_.isEmpty() && !drawnAway_) {
+        if (drawnKeyboard_.isEmpty() && !keyboardMoved && !drawnAway_) {
             moved = pixelsAround(scroll->area, scale_, width, height);
             shiftPixels(data, stride, *moved, int(std::lround(scroll->dx * scale_)), int(std::lround(scroll->dy * scale_)));
             cairo_surface_mark_dirty_rectangle(surface, moved->x, moved->y, moved->width, moved->height);

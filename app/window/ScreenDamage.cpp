@@ -147,12 +147,13 @@ Rect opaqueArea(const ui::ViewPtr& v, const AffineTransform& m, double alpha, co
 }
 
 // Whether the scroll view's pixels may move with its content: it clips to
-// its bounds and paints all of them opaquely, unturned and unscaled.
+// its bounds and paints all of them opaquely, unturned and unscaled, with no
+// border or mask (those stay where they are while the content moves).
 bool movable(const ui::View& v, const AffineTransform& m, double alpha) {
     const ui::Layer& l = *v.layer();
     const auto bg = l.backgroundColor();
     return v.isScrollView() && l.masksToBounds() && bg && bg->alpha() >= 1 && alpha >= 1 && l.cornerRadius() <= 0 &&
-           m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0;
+           l.borderWidth() <= 0 && !l.mask() && m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0;
 }
 
 void visit(const ui::ViewPtr& v, const AffineTransform& parent, const Rect& clip, double alpha, bool root,

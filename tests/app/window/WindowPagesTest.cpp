@@ -60,10 +60,13 @@ TEST_F(DesktopWindowPages, TakeTheFingerAndLieUnderWhatCoversThem) {
         EXPECT_TRUE(keyboardShows(*screen)) << "no keyboard while the field edits";
         EXPECT_FALSE(keyboardShows(*own)) << "the snapshot shows the keyboard";
     }
+    // The caret blinks, so its absence says nothing: look until the keyboard goes.
     ASSERT_TRUE(h.xdo({"key", "Escape"}));
-    ASSERT_EQ(h.awaitGone("Caret"), "window: gone Caret") << h.tail();
-    ASSERT_EQ(h.sync().rfind("window: frame ", 0), 0u) << h.tail();
-    auto after = h.grab("no-keyboard");
+    gfx::ImagePtr after;
+    for (int look = 0; look < 50 && !(after && !keyboardShows(*after)); ++look) {
+        ASSERT_EQ(h.sync().rfind("window: frame ", 0), 0u) << h.tail();
+        after = h.grab("no-keyboard");
+    }
     ASSERT_TRUE(after);
     EXPECT_FALSE(keyboardShows(*after)) << "the keyboard stays after the editing ended";
 
