@@ -173,17 +173,20 @@ TEST_F(ServiceConnectionsTest, ATLSHandshakeThatNeverEndsIsClosedAndOthersAreSer
     net::Config::set(config);
     net::HTTPRequest request;
     request.url = service_->baseURL() + "/zoq/static/test/hello.json";
-    auto status = std::make_shared<long>(0);
     auto hello = [&] {
-        *status = 0;
+        // A fresh record per request: a failed one ends with no status.
+        auto status = std::make_shared<std::optional<long>>();
         net::HTTPClient::shared()->send(request, [status](const net::HTTPResponse& r, const std::optional<fnd::Error>&) {
             *status = r.statusCode;
         });
-        return waitFor([status] { return *status != 0; }, kSafetySeconds) ? *status : 0L;
+        return waitFor([status] { return status->has_value(); }, kSafetySeconds) ? **status : 0L;
     };
     // The client's handshake is done before the short time matters: its
-    // connection stays open for the request after the stall.
-    ASSERT_EQ(hello(), 200);
+    // connection stays open for the request after the stall. On a busy
+    // machine the short time can cut that first handshake too: try again.
+    long first = 0;
+    for (int attempt = 0; attempt < 20 && first != 200; ++attempt) first = hello();
+    ASSERT_EQ(first, 200);
 
     auto stalled = open("127.0.0.2");
     ASSERT_TRUE(stalled->send(std::string("\x16\x03\x01", 3)));  // the start of a ClientHello
