@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
 
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Registry.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/ImageCodec.h"
@@ -42,9 +42,11 @@ struct NamedImageCache {
 constexpr size_t kLargeNamedPixels = 256 * 1024;
 
 bool readFile(const std::string& path, std::string& out) {
-    auto bytes = fnd::FileManager::readFile(path);
-    if (!bytes) return false;
-    out = std::move(*bytes);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
     return true;
 }
 
@@ -169,32 +171,15 @@ ImagePtr namedFromFile(const std::string& path) {
 
 } // namespace
 
-ImagePtr decodedLater(std::string bytes, double scale) {
-    int w = 0, h = 0, exif = 1;
-    if (!ImageCodec::pngSize(bytes, w, h) && !ImageCodec::jpegHeader(bytes, w, h, exif)) return nullptr;
-    const size_t count = size_t(w) * size_t(h);
-    auto image = std::make_shared<Image>(w, h, std::make_shared<const PixelStore>(std::move(bytes), count), scale);
-    // A JPEG's EXIF orientation comes from its header, without decoding it.
-    return exif == 1 ? image : image->withOrientation(Image::orientationFromExif(exif));
-}
-
 ImagePtr imageFromFileLazily(const std::string& path) {
     std::string bytes;
     if (!readFile(path, bytes)) return nullptr;
-    return decodedLater(std::move(bytes), scaleFromName(path));
-}
-
-ImagePtr decodedToCover(std::string bytes, int width, int height) {
     int w = 0, h = 0, exif = 1;
-    if (!ImageCodec::jpegHeader(bytes, w, h, exif)) return decodedLater(std::move(bytes));
-    if (exif >= 5) std::swap(width, height);  // drawn on its side
-    int pixelWidth = 0, pixelHeight = 0;
-    ImageCodec::jpegCoveringSize(w, h, width, height, pixelWidth, pixelHeight);
-    auto jpeg = std::make_shared<const std::string>(std::move(bytes));
-    auto image = std::make_shared<Image>(pixelWidth, pixelHeight, std::make_shared<const PixelStore>([jpeg, width, height] {
-        auto bitmap = ImageCodec::decodeJPEGCovering(*jpeg, width, height);
-        return bitmap ? std::move(bitmap->pixels) : std::vector<uint32_t>();
-    }, size_t(pixelWidth) * size_t(pixelHeight)), double(pixelWidth) / w);
+    if (!ImageCodec::pngSize(bytes, w, h) && !ImageCodec::jpegHeader(bytes, w, h, exif)) return nullptr;
+    const size_t count = size_t(w) * size_t(h);
+    auto image = std::make_shared<Image>(w, h, std::make_shared<const PixelStore>(std::move(bytes), count),
+                                         scaleFromName(path));
+    // A JPEG's EXIF orientation comes from its header, without decoding it.
     return exif == 1 ? image : image->withOrientation(Image::orientationFromExif(exif));
 }
 

@@ -422,29 +422,20 @@ std::optional<Bitmap> ImageCodec::decodeJPEGScaled(const std::string& bytes, int
     });
 }
 
-namespace {
-
-unsigned coveringDenominator(unsigned width, unsigned height, int minWidth, int minHeight) {
-    if (minWidth <= 0 || minHeight <= 0) return 1;
-    return scaleDenominator(width, height, [&](unsigned w, unsigned h) {
-        return w >= unsigned(minWidth) && h >= unsigned(minHeight);
-    });
-}
-
-} // namespace
-
 std::optional<Bitmap> ImageCodec::decodeJPEGCovering(const std::string& bytes, int minWidth, int minHeight) {
-    return decodeJPEGAt(bytes, [minWidth, minHeight](unsigned width, unsigned height) {
-        return coveringDenominator(width, height, minWidth, minHeight);
+    return decodeJPEGAt(bytes, [minWidth, minHeight](unsigned width, unsigned height) -> unsigned {
+        if (minWidth <= 0 || minHeight <= 0) return 1;
+        return scaleDenominator(width, height, [&](unsigned w, unsigned h) {
+            return w >= unsigned(minWidth) && h >= unsigned(minHeight);
+        });
     });
 }
 
-void ImageCodec::jpegCoveringSize(int width, int height, int minWidth, int minHeight, int& outWidth,
-                                  int& outHeight) {
-    // The decoder rounds a scaled side up.
-    const int denom = int(coveringDenominator(unsigned(width), unsigned(height), minWidth, minHeight));
-    outWidth = (width + denom - 1) / denom;
-    outHeight = (height + denom - 1) / denom;
+bool ImageCodec::decodesWhole(const std::string& bytes) {
+    if (isStreamablePNG(bytes)) return decodePNGSquare(bytes, 1).has_value();
+    // At 1/8 the decoder still reads every block of the data, to its end.
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF", 3) == 0) return decodeJPEGScaled(bytes, 1).has_value();
+    return decode(bytes).has_value();
 }
 
 std::string ImageCodec::encodeJPEG(int width, int height, const std::vector<uint32_t>& pixels, double quality) {

@@ -17,12 +17,16 @@ ImagePtr madeNow(const ImagePtr& square) {
 
 } // namespace
 
-bool decodesWhole(const std::string& bytes) {
-    if (ImageCodec::isStreamablePNG(bytes)) return ImageCodec::decodePNGSquare(bytes, 1).has_value();
-    // At 1/8 the decoder still reads every block of the data, to its end.
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF", 3) == 0)
-        return ImageCodec::decodeJPEGScaled(bytes, 1).has_value();
-    return ImageCodec::decode(bytes).has_value();
+bool decodesWhole(const std::string& bytes) { return ImageCodec::decodesWhole(bytes); }
+
+ImagePtr decodedToCover(const std::string& bytes, int width, int height) {
+    int w = 0, h = 0, exif = 1;
+    if (!ImageCodec::jpegHeader(bytes, w, h, exif)) return Image::decode(bytes);
+    if (exif >= 5) std::swap(width, height);  // drawn on its side
+    auto bitmap = ImageCodec::decodeJPEGCovering(bytes, width, height);
+    if (!bitmap) return nullptr;
+    auto image = Image::fromPixels(bitmap->width, bitmap->height, std::move(bitmap->pixels), double(bitmap->width) / w);
+    return image && exif != 1 ? image->withOrientation(Image::orientationFromExif(exif)) : image;
 }
 
 ImagePtr thumbnailFromFile(const std::string& path, int side) {

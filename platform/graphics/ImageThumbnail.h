@@ -16,20 +16,15 @@ constexpr size_t kMaxDecodedPixels = 64u * 1000 * 1000;
 // or picking costs its bytes, not its bitmap. Null when it is neither PNG nor JPEG.
 ImagePtr imageFromFileLazily(const std::string& path);
 
-// The same from PNG or JPEG bytes, at the given scale.
-ImagePtr decodedLater(std::string bytes, double scale = 1.0);
-
 // Whether Image::decode would take the bytes, checked to their end at the
-// least cost, without making the bitmap: a JPEG at 1/8 of its size (every
-// block is still read), a non-interlaced PNG row by row.
+// least cost, without making the bitmap.
 bool decodesWhole(const std::string& bytes);
 
-// PNG or JPEG bytes for a view of `width` x `height` pixels, decoded at first
-// use: a JPEG through the decoder's own scaling, as small as still covers
+// PNG or JPEG bytes decoded whole now for a view of `width` x `height`
+// pixels: a JPEG through the decoder's own scaling, as small as still covers
 // that size (EXIF orientation applied to the sides), at a scale that keeps
-// its size in points. Null when the header is neither; bytes that then do
-// not decode whole give a broken image (see decodesWhole).
-ImagePtr decodedToCover(std::string bytes, int width, int height);
+// its size in points. Null when the bytes do not decode whole.
+ImagePtr decodedToCover(const std::string& bytes, int width, int height);
 
 // A picture file's centre square upright at `side` pixels (scale 1, smaller
 // for a smaller picture), its pixels made now, for a worker thread: a JPEG

@@ -53,29 +53,44 @@ bool deleteCachedFile() {
     return true;
 }
 
-// Whether the cached picture's bytes decode whole, checked once for the same
-// bytes (known by their hash): a launch checks the file, shows it and
-// compares it with the advert query's answer on one check.
+// What this process knows of the cached picture's bytes (by their hash):
+// whether they decode whole and, until the advert screen takes it, the
+// picture decoded at the screen's size. A launch checks the file, shows it
+// and compares it with the advert query's answer on one decode.
 struct CheckedPicture {
     bool known = false;
     size_t size = 0;
     size_t hash = 0;
     bool whole = false;
+    gfx::ImagePtr picture;
+
+    bool matches(const std::string& bytes) const {
+        return known && bytes.size() == size && std::hash<std::string_view>()(bytes) == hash;
+    }
 };
 
-bool checkedWhole(const std::string& bytes) {
-    auto checked = fnd::shared<CheckedPicture>();
-    const size_t hash = std::hash<std::string_view>()(bytes);
-    if (!checked->known || checked->size != bytes.size() || checked->hash != hash)
-        *checked = {true, bytes.size(), hash, gfx::decodesWhole(bytes)};
-    return checked->whole;
+std::shared_ptr<CheckedPicture> checkedPicture() { return fnd::shared<CheckedPicture>(); }
+
+gfx::ImagePtr decodedForTheScreen(const std::string& bytes) {
+    const auto screen = gfx::Screen::main();
+    const double scale = screen->scale();
+    const auto size = screen->bounds().size;
+    return gfx::decodedToCover(bytes, int(std::ceil(size.width * scale)), int(std::ceil(size.height * scale)));
 }
 
-// Whether the cached file decodes whole; one that does not is deleted.
-bool checkCachedPicture() {
-    const auto bytes = fnd::FileManager::readFile(QVMAdvertViewController::adImagePath());
+// Whether the cached file decodes whole; `keep`: decoded for the screen and
+// kept for it, else checked at the least cost.
+bool checkCachedPicture(bool keep) {
+    const std::string path = QVMAdvertViewController::adImagePath();
+    const auto bytes = fnd::FileManager::readFile(path);
     if (!bytes) return false;
-    if (checkedWhole(*bytes)) return true;
+    auto checked = checkedPicture();
+    if (!checked->matches(*bytes) || (keep && checked->whole && !checked->picture)) {
+        gfx::ImagePtr picture = keep ? decodedForTheScreen(*bytes) : nullptr;
+        *checked = {true, bytes->size(), std::hash<std::string_view>()(*bytes),
+                    keep ? picture != nullptr : gfx::decodesWhole(*bytes), picture};
+    }
+    if (checked->whole) return true;
     fnd::logf("cached advert picture broken: deleted");
     deleteCachedFile();
     return false;
@@ -97,18 +112,14 @@ QVMAdvertViewController::~QVMAdvertViewController() {
 
 std::string QVMAdvertViewController::adImagePath() { return fnd::FileManager::homeDirectory() + "/Documents/adPic.jpg"; }
 
-bool QVMAdvertViewController::hasCachedPicture() { return checkCachedPicture(); }
+bool QVMAdvertViewController::hasCachedPicture() { return checkCachedPicture(true); }
 
-gfx::ImagePtr QVMAdvertViewController::cachedPicture() {
-    auto bytes = fnd::FileManager::readFile(adImagePath());
-    if (!bytes || !checkedWhole(*bytes)) return nullptr;
-    // Decoded when first drawn, at the screen's pixels: a launch that draws
-    // nothing (a script) pays for the check only.
-    const auto screen = gfx::Screen::main();
-    const double scale = screen->scale();
-    const auto size = screen->bounds().size;
-    return gfx::decodedToCover(std::move(*bytes), int(std::ceil(size.width * scale)),
-                               int(std::ceil(size.height * scale)));
+gfx::ImagePtr QVMAdvertViewController::takeCachedPicture() {
+    const auto bytes = fnd::FileManager::readFile(adImagePath());
+    if (!bytes) return nullptr;
+    auto checked = checkedPicture();
+    if (checked->matches(*bytes) && checked->picture) return std::exchange(checked->picture, nullptr);
+    return decodedForTheScreen(*bytes);
 }
 
 // --- cache
@@ -134,7 +145,7 @@ void QVMAdvertViewController::downLoadImage(const nlohmann::json& item) {
     const std::string picurl = textOf(item, "picurl");
     const std::string path = adImagePath();
     // A broken picture counts as none: it is fetched again.
-    const bool exists = checkCachedPicture();
+    const bool exists = checkCachedPicture(false);
     const std::string stored = defaults()->stringForKey(kPicFileURLKey);
 
     if (exists && defaults()->containsKey(kPicFileURLKey) && stored == picurl) return;  // already cached
@@ -150,7 +161,7 @@ void QVMAdvertViewController::downLoadImage(const nlohmann::json& item) {
         std::move(request), [path](const net::HTTPResponse&) { return path; },
         [picurl, piclink](const net::HTTPResponse& response, const std::string&, const std::optional<fnd::Error>& error) {
             // An error page is no picture, nor is a body that does not decode whole.
-            if (error || response.statusCode < 200 || response.statusCode >= 300 || !checkCachedPicture()) {
+            if (error || response.statusCode < 200 || response.statusCode >= 300 || !checkCachedPicture(false)) {
                 deleteAdsImage();
                 return;
             }
@@ -195,7 +206,7 @@ void QVMAdvertViewController::viewDidLoad() {
     std::weak_ptr<QVMAdvertViewController> weak = std::static_pointer_cast<QVMAdvertViewController>(self());
 
     auto picture = adImageView();
-    picture->setImage(cachedPicture());
+    picture->setImage(takeCachedPicture());  // checked whole before this screen is made
     picture->setUserInteractionEnabled(true);
     picture->addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer&) {
         if (auto screen = weak.lock()) screen->imageClick();

@@ -45,11 +45,12 @@ public:
     static std::string adImagePath();
     // Whether the cached picture is there and decodes whole. One that does
     // not (cut short, overwritten, empty) is deleted with its keys, so the
-    // launch goes on without it and the next query fetches it again.
+    // launch goes on without it and the next query fetches it again. The
+    // picture is decoded here, at the screen's size, for the screen to take.
     static bool hasCachedPicture();
-    // The cached picture as the file is now, for the screen at its pixels,
-    // decoded when first drawn; null when missing or broken.
-    static gfx::ImagePtr cachedPicture();
+    // The cached picture for the screen: the one hasCachedPicture decoded
+    // when the file is still the same, else decoded now (null if broken).
+    static gfx::ImagePtr takeCachedPicture();
     // Asks for the advert of the next launch and caches or deletes its picture.
     static void requestLaunchAdImage();
     // Caches the picture of an advert item ("picurl", "piclink").

@@ -2,7 +2,6 @@
 
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Image.h"
-#include "platform/graphics/ImageThumbnail.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -41,8 +40,7 @@ void ZOQAirAdView::build() {
     std::weak_ptr<ZOQAirAdView> weak = std::static_pointer_cast<ZOQAirAdView>(self());
 
     auto picture = adImageView();
-    // Checked whole before this view is made; decoded when first drawn.
-    picture->setImage(gfx::imageFromFileLazily(filePath));  // missing: an empty picture area
+    picture->setImage(gfx::Image::fromFile(filePath));  // missing: an empty picture area
     picture->setUserInteractionEnabled(true);
     picture->addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer&) {
         if (auto view = weak.lock()) view->tapAdImageView();

@@ -3,7 +3,6 @@
 #include <map>
 
 #include "platform/foundation/Registry.h"
-#include "platform/graphics/ImageThumbnail.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/ImageView.h"
@@ -21,13 +20,11 @@ struct ShownPictures {
     std::map<std::string, Entry> byAddress;
 };
 
-// `cached`: the loader checked the bytes whole when it kept them.
-gfx::ImagePtr decodedPicture(const std::string& url, const std::string& data, bool cached) {
+gfx::ImagePtr decodedPicture(const std::string& url, const std::string& data) {
     auto shown = fnd::shared<ShownPictures>();
     if (auto it = shown->byAddress.find(url); it != shown->byAddress.end() && it->second.bytes == data)
         if (auto image = it->second.image.lock()) return image;
-    // Decoded when first drawn: a picture of a page nothing draws yet costs its bytes.
-    auto image = cached || gfx::decodesWhole(data) ? gfx::decodedLater(data) : nullptr;
+    auto image = gfx::Image::decode(data);
     if (!image) return nullptr;
     std::erase_if(shown->byAddress, [](const auto& entry) { return entry.second.image.expired(); });
     shown->byAddress[url] = {image, data};
@@ -56,9 +53,9 @@ void QVMRemoteImage::load(const std::shared_ptr<ui::ImageView>& view, const std:
     std::weak_ptr<ui::ImageView> weak = view;
     task_ = net::ImageLoader::shared()->load(
         url, {}, [weak, url, ticket = loads_.current()](const std::string& data,
-                                                        const std::optional<fnd::Error>& error, bool cached) {
+                                                        const std::optional<fnd::Error>& error, bool) {
             auto v = weak.lock();
             if (!ticket.isLatest() || !v || error) return;
-            if (auto image = decodedPicture(url, data, cached)) v->setImage(image);
+            if (auto image = decodedPicture(url, data)) v->setImage(image);
         });
 }

@@ -180,7 +180,7 @@ TEST_F(ImageTest, ThumbnailsAreTheUprightCentreSquareAtTheirSize) {
     EXPECT_FALSE(thumbnailFromFile(sandbox() + "/missing.png", 90));
 }
 
-// Decoded for a view when first drawn: as small as still covers it, the size in points kept.
+// Decoded for a view: as small as still covers it, the size in points kept.
 TEST_F(ImageTest, PicturesDecodedToCoverAViewKeepTheirSizeInPoints) {
     std::vector<uint32_t> px(size_t(800) * 400);
     for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 800) < 400 ? 0xFFFF0000u : 0xFF0000FFu;
@@ -198,12 +198,7 @@ TEST_F(ImageTest, PicturesDecodedToCoverAViewKeepTheirSizeInPoints) {
         EXPECT_GT(image->pixelAt(c.pixelWidth / 8, 4).red(), 0.8) << c.width;
         EXPECT_GT(image->pixelAt(c.pixelWidth * 7 / 8, 4).blue(), 0.8) << c.width;
     }
-    // Its size comes from the header: a body cut short shows as broken once drawn.
-    auto cut = decodedToCover(jpeg.substr(0, jpeg.size() / 2), 100, 50);
-    ASSERT_TRUE(cut);
-    EXPECT_EQ(cut->pixelWidth(), 100);
-    EXPECT_TRUE(cut->isBroken());
-    EXPECT_FALSE(decodedToCover("<html>not a picture</html>", 100, 50));
+    EXPECT_FALSE(decodedToCover(jpeg.substr(0, jpeg.size() / 2), 100, 50));
     const std::string png = bitmap({{kRed, kBlue}})->pngData();
     EXPECT_EQ(decodedToCover(png, 1, 1)->pixelWidth(), 2);  // a PNG at its own size
 }

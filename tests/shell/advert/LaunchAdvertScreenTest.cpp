@@ -103,8 +103,8 @@ TEST_F(LaunchAdvertScreenTest, ShowsTheCachedPictureFullScreenWithTheSkipButton)
     EXPECT_TRUE(advert->needDissappear);
 }
 
-// The screen's picture is decoded at the screen's pixels when drawn; a file
-// that changed after the check is shown as it is now.
+// The launch decodes the picture once, at the screen's pixels, for the check
+// and the screen; a file that changed after the check is shown as it is now.
 TEST_F(LaunchAdvertScreenTest, ThePictureIsDecodedAtTheScreensPixelsAndNeverStale) {
     const double scale = gfx::Screen::main()->scale();
     const int width = int(375 * scale), height = int(667 * scale);
@@ -122,7 +122,7 @@ TEST_F(LaunchAdvertScreenTest, ThePictureIsDecodedAtTheScreensPixelsAndNeverStal
     ASSERT_TRUE(fnd::FileManager::writeFile(Advert::adImagePath(), blue->jpegData(0.8)));
     ASSERT_TRUE(Advert::hasCachedPicture());
     ASSERT_TRUE(fnd::FileManager::writeFile(Advert::adImagePath(), large->jpegData(0.8)));
-    auto now = Advert::cachedPicture();
+    auto now = Advert::takeCachedPicture();
     ASSERT_TRUE(now);
     EXPECT_GT(now->pixelAt(10, 10).red(), 0.9);
 }
