@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/Sandbox.h"
@@ -147,16 +149,23 @@ std::optional<std::string> FileManager::readFile(const std::string& path) {
     // In one piece at its size: grown through a stream buffer, a large file
     // is copied at every doubling, each time into fresh pages.
     const auto size = fs::file_size(path, ec);
-    std::string data(ec ? 0 : size, '\0');
-    in.read(data.data(), std::streamsize(data.size()));
-    data.resize(size_t(in.gcount()));
-    if (in.bad()) return std::nullopt;
-    if (in) {  // what was added meanwhile, or a file that tells no size
-        std::ostringstream rest;
-        rest << in.rdbuf();
-        if (in.bad()) return std::nullopt;
-        data += std::move(rest).str();
+    std::string data;
+    try {
+        data.resize(ec ? 0 : size);
+        in.read(data.data(), std::streamsize(data.size()));
+        data.resize(size_t(in.gcount()));
+        // What was added meanwhile, or a file that tells no size.
+        char chunk[16384];
+        while (in && !in.bad()) {
+            in.read(chunk, sizeof chunk);
+            data.append(chunk, size_t(in.gcount()));
+        }
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;  // more than memory holds: no file the caller can use
+    } catch (const std::length_error&) {
+        return std::nullopt;
     }
+    if (in.bad()) return std::nullopt;
     return data;
 }
 
