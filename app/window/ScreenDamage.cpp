@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/Screen.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -129,13 +130,22 @@ struct Walk {
 // background or a picture without see-through pixels filling it, fully
 // shown, not rotated, with square corners. The rectangle is kept a point
 // inside its edges, which may be antialiased, but for the screen's.
+// Fully shown, not rotated, with square corners.
+bool wholeAndSquare(const ui::Layer& l, const AffineTransform& m, double alpha) {
+    return alpha >= 1 && l.cornerRadius() <= 0 && m.b == 0 && m.c == 0;
+}
+
+bool solidBackground(const ui::Layer& l) {
+    const auto bg = l.backgroundColor();
+    return bg && bg->alpha() >= 1;
+}
+
 Rect opaqueArea(const ui::ViewPtr& v, const AffineTransform& m, double alpha, const Rect& clip, Walk& w) {
     const ui::Layer& l = *v->layer();
-    if (alpha < 1 || l.cornerRadius() > 0 || m.b != 0 || m.c != 0) return {};
-    const auto bg = l.backgroundColor();
-    bool opaque = bg && bg->alpha() >= 1;
+    if (!wholeAndSquare(l, m, alpha)) return {};
+    bool opaque = solidBackground(l);
     if (!opaque && v->contentMode() == ui::ContentMode::ScaleToFill)
-        if (auto iv = std::dynamic_pointer_cast<ui::ImageView>(v); iv && iv->currentImage())
+        if (auto* iv = dynamic_cast<ui::ImageView*>(v.get()); iv && iv->currentImage())
             opaque = w.self->isOpaque(iv->currentImage());
     if (!opaque) return {};
     const Rect r = m.apply(v->bounds()).intersection(clip);
@@ -151,9 +161,8 @@ Rect opaqueArea(const ui::ViewPtr& v, const AffineTransform& m, double alpha, co
 // border or mask (those stay where they are while the content moves).
 bool movable(const ui::View& v, const AffineTransform& m, double alpha) {
     const ui::Layer& l = *v.layer();
-    const auto bg = l.backgroundColor();
-    return v.isScrollView() && l.masksToBounds() && bg && bg->alpha() >= 1 && alpha >= 1 && l.cornerRadius() <= 0 &&
-           l.borderWidth() <= 0 && !l.mask() && m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0;
+    return v.isScrollView() && l.masksToBounds() && solidBackground(l) && wholeAndSquare(l, m, alpha) &&
+           l.borderWidth() <= 0 && !l.mask() && m.a == 1 && m.d == 1;
 }
 
 void visit(const ui::ViewPtr& v, const AffineTransform& parent, const Rect& clip, double alpha, bool root,
@@ -205,10 +214,9 @@ bool ScreenDamage::isOpaque(const std::shared_ptr<gfx::Image>& image) {
         std::erase_if(opaqueImages_, [](const auto& entry) { return entry.second.image.expired(); });
     auto& known = opaqueImages_[image.get()];
     if (known.image.lock() != image) {
-        // Premultiplied pixels: the top byte is the alpha.
         const auto& pixels = image->pixels();
         known = {image, !image->isBroken() && !pixels.empty() &&
-                            std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) == 0xff; })};
+                            gfx::ImageCodec::isOpaque(int(pixels.size()), 1, pixels.data(), pixels.size())};
     }
     return known.opaque;
 }

@@ -40,6 +40,8 @@ public:
     const std::optional<Scroll>& scroll() const { return scroll_; }
     // Forgets the last take: the next one damages the whole screen.
     void reset() { last_.clear(), lastCovers_.clear(), lastScrollers_.clear(), first_ = true; }
+    // Whether every pixel of the picture is opaque (looked at once a picture).
+    bool isOpaque(const std::shared_ptr<gfx::Image>& image);
 
     struct Paint {
         const void* view = nullptr;
@@ -81,10 +83,6 @@ private:
         bool opaque;
     };
     std::unordered_map<const gfx::Image*, Opacity> opaqueImages_;
-
-public:
-    // Whether every pixel of the picture is opaque (looked at once a picture).
-    bool isOpaque(const std::shared_ptr<gfx::Image>& image);
     bool first_ = true;
 };
 

@@ -431,13 +431,6 @@ std::optional<Bitmap> ImageCodec::decodeJPEGCovering(const std::string& bytes, i
     });
 }
 
-bool ImageCodec::decodesWhole(const std::string& bytes) {
-    if (isStreamablePNG(bytes)) return decodePNGSquare(bytes, 1).has_value();
-    // At 1/8 the decoder still reads every block of the data, to its end.
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF", 3) == 0) return decodeJPEGScaled(bytes, 1).has_value();
-    return decode(bytes).has_value();
-}
-
 std::string ImageCodec::encodeJPEG(int width, int height, const std::vector<uint32_t>& pixels, double quality) {
     if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * height) return {};
     // Heap state for the same reason as in decodeJPEG.

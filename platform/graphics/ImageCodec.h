@@ -45,10 +45,6 @@ public:
     static std::optional<Bitmap> decodeJPEGScaled(const std::string& bytes, int minSide);
     // The same, as small as still covers minWidth x minHeight pixels (sides as stored).
     static std::optional<Bitmap> decodeJPEGCovering(const std::string& bytes, int minWidth, int minHeight);
-    // Whether the bytes are a PNG or JPEG that decodes whole, to its end,
-    // checked at the least cost: a JPEG at 1/8 of its size (every block is
-    // still read), a non-interlaced PNG row by row, no whole bitmap kept.
-    static bool decodesWhole(const std::string& bytes);
     static std::string encodePNG(int width, int height, const std::vector<uint32_t>& pixels);
     // Encodes rows `stride` pixels apart into `out` (cleared first, its capacity
     // kept, so a reused string stops allocating). `opaque`: the alpha byte is

@@ -17,7 +17,13 @@ ImagePtr madeNow(const ImagePtr& square) {
 
 } // namespace
 
-bool decodesWhole(const std::string& bytes) { return ImageCodec::decodesWhole(bytes); }
+bool decodesWhole(const std::string& bytes) {
+    if (ImageCodec::isStreamablePNG(bytes)) return ImageCodec::decodePNGSquare(bytes, 1).has_value();
+    // At 1/8 the decoder still reads every block of the data, to its end.
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF", 3) == 0)
+        return ImageCodec::decodeJPEGScaled(bytes, 1).has_value();
+    return ImageCodec::decode(bytes).has_value();
+}
 
 ImagePtr decodedToCover(const std::string& bytes, int width, int height) {
     int w = 0, h = 0, exif = 1;

@@ -17,7 +17,8 @@ constexpr size_t kMaxDecodedPixels = 64u * 1000 * 1000;
 ImagePtr imageFromFileLazily(const std::string& path);
 
 // Whether Image::decode would take the bytes, checked to their end at the
-// least cost, without making the bitmap.
+// least cost, without making the bitmap: a JPEG at 1/8 of its size (every
+// block is still read), a non-interlaced PNG row by row.
 bool decodesWhole(const std::string& bytes);
 
 // PNG or JPEG bytes decoded whole now for a view of `width` x `height`

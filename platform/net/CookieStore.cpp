@@ -77,10 +77,7 @@ void CookieStore::setCookie(const Cookie& cookie) {
     bool stored = false;
     {
         std::lock_guard lock(mutex_);
-        auto gone = std::stable_partition(cookies_.begin(), cookies_.end(),
-                                          [&](const Cookie& o) { return !sameIdentity(o, c); });
-        removed.assign(gone, cookies_.end());
-        cookies_.erase(gone, cookies_.end());
+        removed = takeOutLocked(c);
         if (!c.name.empty() && !isExpired(c, fnd::Clock::shared().now())) {
             cookies_.push_back(c);
             stored = true;
@@ -95,12 +92,17 @@ void CookieStore::deleteCookie(const Cookie& cookie) {
     std::vector<Cookie> removed;
     {
         std::lock_guard lock(mutex_);
-        auto gone = std::stable_partition(cookies_.begin(), cookies_.end(),
-                                          [&](const Cookie& o) { return !sameIdentity(o, cookie); });
-        removed.assign(gone, cookies_.end());
-        cookies_.erase(gone, cookies_.end());
+        removed = takeOutLocked(cookie);
     }
     changed(removed, nullptr);
+}
+
+std::vector<Cookie> CookieStore::takeOutLocked(const Cookie& cookie) {
+    auto gone = std::stable_partition(cookies_.begin(), cookies_.end(),
+                                      [&](const Cookie& o) { return !sameIdentity(o, cookie); });
+    std::vector<Cookie> removed(gone, cookies_.end());
+    cookies_.erase(gone, cookies_.end());
+    return removed;
 }
 
 void CookieStore::deleteAllCookies() {

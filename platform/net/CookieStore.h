@@ -54,6 +54,8 @@ public:
     void setChangeHandler(ChangeHandler handler);
 
 private:
+    // Removes and returns the cookies of the same name, domain and path (lock held).
+    std::vector<Cookie> takeOutLocked(const Cookie& cookie);
     void changed(const std::vector<Cookie>& removed, const Cookie* stored) const;
 
     mutable std::mutex mutex_;

@@ -215,12 +215,21 @@ void pull() {
         GSIZE_TO_POINTER(handOvers()));
 }
 
+// Records that the engine is to hold `c`; false when it holds it already.
+bool hold(std::vector<net::Cookie>& holds, const net::Cookie& c) {
+    auto held = findIn(holds, c);
+    if (held != holds.end() && sameContent(*held, c)) return false;
+    if (held != holds.end()) *held = c;
+    else holds.push_back(c);
+    return true;
+}
+
 // One change the client made, into the engine's store as it happens.
 void clientChanged(const net::Cookie& c, bool removed) {
     if (pulling() || !WebEngine::shared().running()) return;
     auto& holds = engineHolds();
-    auto held = findIn(holds, c);
     if (removed) {
+        auto held = findIn(holds, c);
         if (held == holds.end()) return;
         // The engine finds it by its value too: the one it holds.
         const net::Cookie going = *held;
@@ -229,9 +238,7 @@ void clientChanged(const net::Cookie& c, bool removed) {
         change(going, false, nullptr);
         return;
     }
-    if (held != holds.end() && sameContent(*held, c)) return;
-    if (held != holds.end()) *held = c;
-    else holds.push_back(c);
+    if (!hold(holds, c)) return;
     ++handOvers();
     change(c, true, nullptr);
 }
@@ -268,13 +275,8 @@ void handOver(const net::HTTPRequest& request, RequestCookies& own, std::functio
     auto& holds = engineHolds();
     const std::vector<net::Cookie> client = net::CookieStore::shared()->cookies();
     std::vector<net::Cookie> adds, removals;
-    for (const auto& c : client) {
-        auto held = findIn(holds, c);
-        if (held != holds.end() && sameContent(*held, c)) continue;
-        adds.push_back(c);
-        if (held != holds.end()) *held = c;
-        else holds.push_back(c);
-    }
+    for (const auto& c : client)
+        if (hold(holds, c)) adds.push_back(c);
     for (auto it = holds.begin(); it != holds.end();) {
         if (std::any_of(client.begin(), client.end(), [&](const net::Cookie& c) { return sameCookie(c, *it); })) {
             ++it;

@@ -124,6 +124,8 @@ public:
     // How long one wait for a page's answer lasts, in real seconds: 5, or
     // while a deadline is set, the time left to it.
     static double answerSeconds();
+    // The wait for one answer of a page when no command bounds it.
+    static constexpr double kAnswerSeconds = 5;
     // Sets (or clears) that deadline and returns the one before: the
     // driver's bound on a command, so a page that is slow on a busy machine
     // is waited for as long as the command may take.

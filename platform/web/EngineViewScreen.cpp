@@ -255,9 +255,8 @@ void setViewport(EngineView& view, ui::Size points, double scale) {
                               " && window.innerHeight === " + std::to_string(std::lround(points.height));
     // Bounded as one answer, and never the driver's long one: a page that
     // does not take it (a fixed layout) is drawn as it is.
-    constexpr double kViewportSeconds = 5;
     const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::duration<double>(std::min(kViewportSeconds, EngineView::answerSeconds()));
+                     std::chrono::duration<double>(std::min(EngineView::kAnswerSeconds, EngineView::answerSeconds()));
     while (view.answering() && std::chrono::steady_clock::now() < end) {
         const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
         if (view.evaluateNow(check, std::max(0.05, left)).text == "true") return;

@@ -20,7 +20,6 @@ namespace web {
 namespace {
 
 constexpr double kDefaultUnresponsiveLimit = 20;
-constexpr double kAnswerSeconds = 5;
 
 EngineView::Deadline answerDeadline;
 
