@@ -45,8 +45,8 @@ public:
         std::function<void(const fnd::Error&)> didFail;
         // Title, address, loading or progress changed.
         std::function<void()> stateChanged;
-        // A page called a method of an exposed object: {"object", "method",
-        // "args"}, a function among the args as {"$callback": id}.
+        // The page called a method of an exposed object: {"object",
+        // "method", "args"}, a function among the args as {"$callback": id}.
         std::function<void(const std::string& json)> scriptCall;
 
         // --- Hooks of the WebKit-like view (all optional) ---
@@ -132,10 +132,13 @@ public:
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;
     static Deadline setAnswerDeadline(Deadline deadline);
 
-    // Puts an object into the main frame and its frames of `origin` (JSON:
-    // {"object", "methods", "constants", "origin", "ready"}); calls of its
-    // methods reach Client::scriptCall.
-    void expose(const std::string& spec);
+    // Puts an object into the main frame's document while it is of `origin`
+    // (spec, JSON: {"object", "methods", "constants", "ready"}), then runs
+    // the ready script there. Calls of its methods come through the engine's
+    // script message handler and reach Client::scriptCall; a message that
+    // does not carry this document's token (another frame's, an older
+    // document's) reaches nobody.
+    void expose(const std::string& origin, const std::string& spec);
     // Calls a function a page handed over (its id; `args` a JSON array) in
     // the page's world, without waiting: the completion (main thread, never
     // inside this call) gets what it returned as `json` (a promise's value
@@ -186,7 +189,9 @@ public:
 private:
     struct Signals;
     struct PageHooks;
+    struct Bridge;
     void connectPageHooks();
+    void listenToBridge();
     // The WebKit-like view's part of the one decide-policy and load-changed
     // handler (engine types as plain values: this header names none).
     bool decideForPage(void* decision, int type);
@@ -233,6 +238,9 @@ private:
     net::HTTPRequest pending_;
     net::HTTPRequest committed_;
     std::shared_ptr<fnd::Timer> timeout_;
+
+    // The current document's bridge token ("": none exposed since it came).
+    std::string bridgeToken_;
 
     // Message handler names and their signal connections.
     std::map<std::string, unsigned long> messageHandlers_;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
+#include <sys/random.h>
 
 #include <webkit2/webkit2.h>
 
@@ -12,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/web/WebEngine.h"
+#include "platform/web/extension/SessionScope.h"
 
 // Scripts, messages and snapshots of a page, and what happens when its
 // process stops answering or ends.
@@ -22,8 +25,100 @@ namespace {
 constexpr double kDefaultUnresponsiveLimit = 20;
 
 EngineView::Deadline answerDeadline;
+// The engine's message handler the exposed objects post to; every frame sees
+// it, so a message counts only with the document's token.
+constexpr const char* kBridgeHandler = "harvestBridge";
+
+// Run in the main frame's document (arguments: spec, token, handler). The
+// functions the page hands over stay in a closure of the document, reached
+// by the client's calls with the token; the token itself stays in closures
+// the page cannot read.
+constexpr const char* kExposeBody = R"JS(
+const s = JSON.parse(spec);
+const post = window.webkit.messageHandlers[handler];
+if (!Object.prototype.hasOwnProperty.call(window, '__harvestCallBack')) {
+  const kept = new Map();
+  let next = 1;
+  Object.defineProperty(window, '__harvestCallBack', { value: function (t, id, args) {
+    if (t !== token) throw new Error('not a function of this page');
+    if (typeof id === 'function') { kept.set(next, id); return next++; }
+    const fn = kept.get(id);
+    if (!fn) throw new Error('not a function of this page');
+    return fn.apply(undefined, args);
+  } });
+}
+const plain = function (a) {
+  try { const t = JSON.stringify(a); return t === undefined ? null : JSON.parse(t); } catch (e) { return null; }
+};
+const o = {};
+for (const m of s.methods || []) {
+  o[m] = function () {
+    const args = Array.prototype.map.call(arguments, function (a) {
+      return typeof a === 'function' ? { $callback: window.__harvestCallBack(token, a) } : plain(a);
+    });
+    post.postMessage({ token: token, object: s.object, method: m, args: args }).catch(function () {});
+  };
+}
+for (const m of Object.keys(s.constants || {})) {
+  const v = JSON.stringify(s.constants[m]);
+  o[m] = function () { return JSON.parse(v); };
+}
+window[s.object] = o;
+if (s.ready) { try { (0, eval)(s.ready); } catch (e) {} }
+)JS";
+
+// 128 random bits as hex; empty when the system gives none.
+std::string newToken() {
+    unsigned char bytes[16];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return {};
+    std::string out;
+    char hex[3];
+    for (unsigned char b : bytes) {
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        out += hex;
+    }
+    return out;
+}
+
+std::string propertyText(JSCValue* object, const char* name) {
+    JSCValue* value = jsc_value_object_get_property(object, name);
+    std::string out;
+    if (value && jsc_value_is_string(value)) {
+        char* text = jsc_value_to_string(value);
+        out = text ? text : "";
+        g_free(text);
+    }
+    if (value) g_object_unref(value);
+    return out;
+}
 
 } // namespace
+
+// The exposed objects' way back; `self` is the view, disconnected before it goes.
+struct EngineView::Bridge {
+    static gboolean message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                            gpointer data) {
+        auto* self = static_cast<EngineView*>(data);
+        const bool object = value && jsc_value_is_object(value);
+        if (!object || self->bridgeToken_.empty() || propertyText(value, "token") != self->bridgeToken_) {
+            webkit_script_message_reply_return_error_message(reply, "refused");
+            return TRUE;
+        }
+        jsc_value_object_delete_property(value, "token");
+        char* json = jsc_value_to_json(value, 0);
+        const std::string call = json ? json : "";
+        g_free(json);
+        if (!call.empty() && self->client_.scriptCall) self->client_.scriptCall(call);
+        return TRUE;
+    }
+};
+
+void EngineView::listenToBridge() {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+    g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
+                     G_CALLBACK(Bridge::message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, nullptr);
+}
 
 void EngineView::evaluate(const std::string& script, Evaluation completion) {
     WebEngine::checkThread();
@@ -66,9 +161,31 @@ void EngineView::evaluate(const std::string& script, Evaluation completion) {
         call);
 }
 
-void EngineView::expose(const std::string& spec) {
-    webkit_web_view_send_message_to_page(view_, webkit_user_message_new("expose", g_variant_new_string(spec.c_str())),
-                                         nullptr, nullptr, nullptr);
+void EngineView::expose(const std::string& origin, const std::string& spec) {
+    WebEngine::checkThread();
+    // Checked here, where the page cannot change the answer.
+    if (origin.empty() || extension::SessionScope::originOf(committed_.url) != origin) return;
+    // One token per document: functions it handed over earlier stay reachable.
+    if (bridgeToken_.empty()) bridgeToken_ = newToken();
+    if (bridgeToken_.empty()) return;
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert_value(&arguments, "spec", g_variant_new_string(spec.c_str()));
+    g_variant_dict_insert_value(&arguments, "token", g_variant_new_string(bridgeToken_.c_str()));
+    g_variant_dict_insert_value(&arguments, "handler", g_variant_new_string(kBridgeHandler));
+    webkit_web_view_call_async_javascript_function(
+        view_, kExposeBody, -1, g_variant_dict_end(&arguments), nullptr, nullptr, cancellable_,
+        [](GObject* source, GAsyncResult* async, gpointer) {
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), async, &error);
+            if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                fnd::Log::write(std::string("[web] the page's objects were not set up: ") +
+                                (error->message ? error->message : ""));
+            if (error) g_error_free(error);
+            if (value) g_object_unref(value);
+        },
+        nullptr);
 }
 
 void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompletion completion) {
@@ -95,10 +212,11 @@ void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompleti
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert_value(&arguments, "id", g_variant_new_double(static_cast<double>(id)));
     g_variant_dict_insert_value(&arguments, "args", g_variant_new_string(args.c_str()));
+    g_variant_dict_insert_value(&arguments, "token", g_variant_new_string(bridgeToken_.c_str()));
     // The answer comes back as JSON text (null for undefined): any other
     // failure than a throw is then the page's process going away.
     static constexpr const char* kBody =
-        "const json = JSON.stringify(await __harvestCallBack(id, JSON.parse(args)));"
+        "const json = JSON.stringify(await __harvestCallBack(token, id, JSON.parse(args)));"
         " return json === undefined ? null : json;";
     webkit_web_view_call_async_javascript_function(
         view_, kBody, -1, g_variant_dict_end(&arguments), nullptr, nullptr, cancellable_,
@@ -250,6 +368,7 @@ void EngineView::checkResponsive() {
 
 void EngineView::processTerminated() {
     if (hangTimer_) g_source_remove(std::exchange(hangTimer_, 0u));
+    bridgeToken_.clear();
     unanswered_ = false;
     awaitingStart_ = false;
     requested_ = false;

@@ -173,9 +173,8 @@ void WebView::exposeScriptObject(const std::string& name, const std::vector<std:
                                  const nlohmann::json& constants, const std::string& pageURL,
                                  const std::string& readyScript) {
     if (!engine_) return;
-    nlohmann::json spec = {{"object", name}, {"methods", methods}, {"constants", constants},
-                           {"origin", extension::SessionScope::originOf(pageURL)}, {"ready", readyScript}};
-    engine_->expose(spec.dump());
+    nlohmann::json spec = {{"object", name}, {"methods", methods}, {"constants", constants}, {"ready", readyScript}};
+    engine_->expose(extension::SessionScope::originOf(pageURL), spec.dump());
 }
 
 namespace {

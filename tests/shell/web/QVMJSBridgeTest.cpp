@@ -187,9 +187,9 @@ TEST_F(BridgeTest, CallbacksAreForgottenAndTheBridgeRenewedOnEveryLoad) {
 
 TEST_F(BridgeTest, AFrameThatFinishesLoadingGetsTheBridgeAndRenewsThePage) {
     const std::string frame = api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
-                                  net::percentEncode("<script>document.addEventListener('WebViewJavascriptBridgeReady',"
-                                                     " function () { parent.frameIos = QVMZoqApp.ios();"
-                                                     " QVMZoqApp.jsCallNative(210, '框架标题'); });</script>"));
+                                  net::percentEncode("<script>parent.document.addEventListener('WebViewJavascriptBridgeReady',"
+                                                     " function () { parent.frameIos = parent.QVMZoqApp.ios();"
+                                                     " parent.QVMZoqApp.jsCallNative(210, '框架标题'); });</script>"));
     const std::string page = api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
                                  net::percentEncode("<title>主页</title><body><script>function addFrame() {"
                                                     " var f = document.createElement('iframe'); f.src = '" +
@@ -199,7 +199,7 @@ TEST_F(BridgeTest, AFrameThatFinishesLoadingGetsTheBridgeAndRenewsThePage) {
     ASSERT_TRUE(waitFor([&] { return host->canBackApp; }));
     eval(host, "addFrame()");
     // The frame's finished load runs the host's steps: the page's state is
-    // renewed and the frame hears the bridge announce itself.
+    // renewed and the frame hears the bridge announce itself in the page.
     ASSERT_TRUE(waitFor([&] { return host->navigationItem()->title() == "框架标题"; }))
         << host->navigationItem()->title();
     EXPECT_FALSE(host->canBackApp);
