@@ -145,8 +145,6 @@ struct EngineView::Signals {
             break;
         case WEBKIT_LOAD_REDIRECTED: break;
         case WEBKIT_LOAD_COMMITTED:
-            // A new document: nothing exposed to the last one reaches the client.
-            self->bridgeToken_.clear();
             // The time-out is the document's: a slow picture never fails a page on show.
             self->endLoad();
             self->committed_ = self->pending_;

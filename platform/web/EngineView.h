@@ -134,11 +134,14 @@ public:
 
     // Puts an object into the main frame's document while it is of `origin`
     // (spec, JSON: {"object", "methods", "constants", "ready"}), then runs
-    // the ready script there. Calls of its methods come through the engine's
-    // script message handler and reach Client::scriptCall; a message that
-    // does not carry this document's token (another frame's, an older
-    // document's) reaches nobody.
-    void expose(const std::string& origin, const std::string& spec);
+    // the ready script there. Its methods dispatch their call on the
+    // document's window; a listener in the app's script world, which the
+    // page's scripts cannot reach, hands it to the engine's message handler
+    // (registered in that world only), and so to Client::scriptCall.
+    // `ready` (main thread, later) gets the document's title once the ready
+    // script ran; none when nothing was set up.
+    using ExposeCompletion = std::function<void(const std::optional<std::string>& title)>;
+    void expose(const std::string& origin, const std::string& spec, ExposeCompletion ready = {});
     // Calls a function a page handed over (its id; `args` a JSON array) in
     // the page's world, without waiting: the completion (main thread, never
     // inside this call) gets what it returned as `json` (a promise's value
@@ -238,9 +241,6 @@ private:
     net::HTTPRequest pending_;
     net::HTTPRequest committed_;
     std::shared_ptr<fnd::Timer> timeout_;
-
-    // The current document's bridge token ("": none exposed since it came).
-    std::string bridgeToken_;
 
     // Message handler names and their signal connections.
     std::map<std::string, unsigned long> messageHandlers_;

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <sys/random.h>
 
 #include <webkit2/webkit2.h>
 
@@ -25,22 +24,45 @@ namespace {
 constexpr double kDefaultUnresponsiveLimit = 20;
 
 EngineView::Deadline answerDeadline;
-// The engine's message handler the exposed objects post to; every frame sees
-// it, so a message counts only with the document's token.
+// The app's own script world: the page's scripts cannot reach what lives
+// there, the engine's message handler among it.
+constexpr const char* kAppWorld = "harvest";
 constexpr const char* kBridgeHandler = "harvestBridge";
+// The event the page's object hands its calls over with.
+constexpr const char* kCallEvent = "harvestcall";
 
-// Run in the main frame's document (arguments: spec, token, handler). The
-// functions the page hands over stay in a closure of the document, reached
-// by the client's calls with the token; the token itself stays in closures
-// the page cannot read.
-constexpr const char* kExposeBody = R"JS(
-const s = JSON.parse(spec);
+// Run in the app's world of the main frame (arguments: origin, handler,
+// event): once per document, a listener that hands the calls the page's
+// object dispatches on its own window to the handler, at once (what the
+// page does next comes after them). Only scripts that may act as the page
+// can dispatch on its window: a frame of another origin cannot, and what
+// any frame posts with postMessage is no call.
+constexpr const char* kRelayBody = R"JS(
+if (location.origin !== origin || window.relaying) return;
+window.relaying = true;
 const post = window.webkit.messageHandlers[handler];
+window.addEventListener(event, function (e) {
+  if (e.target !== window || location.origin !== origin || typeof e.detail !== 'string') return;
+  let c = null;
+  try { c = JSON.parse(e.detail); } catch (x) { return; }
+  if (!c || typeof c.object !== 'string' || typeof c.method !== 'string') return;
+  post.postMessage({ object: c.object, method: c.method, args: Array.isArray(c.args) ? c.args : [] })
+    .catch(function () {});
+});
+)JS";
+
+// Run in the page's world of the main frame (arguments: spec, origin,
+// event): the exposed object, whose methods dispatch their call as JSON text
+// on the document's own window; the functions the page hands over stay in a
+// closure of the document and travel as ids. Answers the title once the
+// ready script ran.
+constexpr const char* kExposeBody = R"JS(
+if (location.origin !== origin) return null;
+const s = JSON.parse(spec);
 if (!Object.prototype.hasOwnProperty.call(window, '__harvestCallBack')) {
   const kept = new Map();
   let next = 1;
-  Object.defineProperty(window, '__harvestCallBack', { value: function (t, id, args) {
-    if (t !== token) throw new Error('not a function of this page');
+  Object.defineProperty(window, '__harvestCallBack', { value: function (id, args) {
     if (typeof id === 'function') { kept.set(next, id); return next++; }
     const fn = kept.get(id);
     if (!fn) throw new Error('not a function of this page');
@@ -54,9 +76,10 @@ const o = {};
 for (const m of s.methods || []) {
   o[m] = function () {
     const args = Array.prototype.map.call(arguments, function (a) {
-      return typeof a === 'function' ? { $callback: window.__harvestCallBack(token, a) } : plain(a);
+      return typeof a === 'function' ? { $callback: window.__harvestCallBack(a) } : plain(a);
     });
-    post.postMessage({ token: token, object: s.object, method: m, args: args }).catch(function () {});
+    const call = JSON.stringify({ object: s.object, method: m, args: args });
+    window.dispatchEvent(new CustomEvent(event, { detail: call }));
   };
 }
 for (const m of Object.keys(s.constants || {})) {
@@ -65,46 +88,35 @@ for (const m of Object.keys(s.constants || {})) {
 }
 window[s.object] = o;
 if (s.ready) { try { (0, eval)(s.ready); } catch (e) {} }
+return document.title;
 )JS";
 
-// 128 random bits as hex; empty when the system gives none.
-std::string newToken() {
-    unsigned char bytes[16];
-    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return {};
-    std::string out;
-    char hex[3];
-    for (unsigned char b : bytes) {
-        std::snprintf(hex, sizeof hex, "%02x", b);
-        out += hex;
-    }
-    return out;
+// The origin as a document's location writes it (no default port).
+std::string locationOrigin(const std::string& origin) {
+    static constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {{"http://", ":80"},
+                                                                                  {"https://", ":443"}};
+    for (const auto& [scheme, port] : kDefaults)
+        if (origin.starts_with(scheme) && origin.ends_with(port)) return origin.substr(0, origin.size() - port.size());
+    return origin;
 }
 
-std::string propertyText(JSCValue* object, const char* name) {
-    JSCValue* value = jsc_value_object_get_property(object, name);
-    std::string out;
-    if (value && jsc_value_is_string(value)) {
-        char* text = jsc_value_to_string(value);
-        out = text ? text : "";
-        g_free(text);
-    }
-    if (value) g_object_unref(value);
-    return out;
+// Logs (and frees) what kept the page's objects from being set up.
+void logSetUpFailure(GError* error) {
+    if (!error) return;
+    if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        fnd::Log::write(std::string("[web] the page's objects were not set up: ") +
+                        (error->message ? error->message : ""));
+    g_error_free(error);
 }
 
 } // namespace
 
-// The exposed objects' way back; `self` is the view, disconnected before it goes.
+// The exposed objects' way back; `self` is the view, disconnected before it
+// goes. Only the app's world has the handler, and only the relay runs there.
 struct EngineView::Bridge {
-    static gboolean message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                            gpointer data) {
+    static gboolean message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*, gpointer data) {
         auto* self = static_cast<EngineView*>(data);
-        const bool object = value && jsc_value_is_object(value);
-        if (!object || self->bridgeToken_.empty() || propertyText(value, "token") != self->bridgeToken_) {
-            webkit_script_message_reply_return_error_message(reply, "refused");
-            return TRUE;
-        }
-        jsc_value_object_delete_property(value, "token");
+        if (!value || !jsc_value_is_object(value)) return TRUE;
         char* json = jsc_value_to_json(value, 0);
         const std::string call = json ? json : "";
         g_free(json);
@@ -117,7 +129,7 @@ void EngineView::listenToBridge() {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
     g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
                      G_CALLBACK(Bridge::message), this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, kAppWorld);
 }
 
 void EngineView::evaluate(const std::string& script, Evaluation completion) {
@@ -161,31 +173,63 @@ void EngineView::evaluate(const std::string& script, Evaluation completion) {
         call);
 }
 
-void EngineView::expose(const std::string& origin, const std::string& spec) {
+void EngineView::expose(const std::string& origin, const std::string& spec, ExposeCompletion ready) {
     WebEngine::checkThread();
-    // Checked here, where the page cannot change the answer.
-    if (origin.empty() || extension::SessionScope::originOf(committed_.url) != origin) return;
-    // One token per document: functions it handed over earlier stay reachable.
-    if (bridgeToken_.empty()) bridgeToken_ = newToken();
-    if (bridgeToken_.empty()) return;
-    GVariantDict arguments;
-    g_variant_dict_init(&arguments, nullptr);
-    g_variant_dict_insert_value(&arguments, "spec", g_variant_new_string(spec.c_str()));
-    g_variant_dict_insert_value(&arguments, "token", g_variant_new_string(bridgeToken_.c_str()));
-    g_variant_dict_insert_value(&arguments, "handler", g_variant_new_string(kBridgeHandler));
+    auto alive = alive_;
+    // Checked here, where the page cannot change the answer; the scripts
+    // check it again in whatever document they find.
+    if (origin.empty() || extension::SessionScope::originOf(committed_.url) != origin) {
+        if (ready)
+            fnd::MainQueue::async([alive, ready = std::move(ready)] {
+                if (*alive) ready(std::nullopt);
+            });
+        return;
+    }
+    const std::string own = locationOrigin(origin);
+    GVariantDict relay;
+    g_variant_dict_init(&relay, nullptr);
+    g_variant_dict_insert_value(&relay, "origin", g_variant_new_string(own.c_str()));
+    g_variant_dict_insert_value(&relay, "handler", g_variant_new_string(kBridgeHandler));
+    g_variant_dict_insert_value(&relay, "event", g_variant_new_string(kCallEvent));
     webkit_web_view_call_async_javascript_function(
-        view_, kExposeBody, -1, g_variant_dict_end(&arguments), nullptr, nullptr, cancellable_,
+        view_, kRelayBody, -1, g_variant_dict_end(&relay), kAppWorld, nullptr, cancellable_,
         [](GObject* source, GAsyncResult* async, gpointer) {
             GError* error = nullptr;
             JSCValue* value =
                 webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), async, &error);
-            if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-                fnd::Log::write(std::string("[web] the page's objects were not set up: ") +
-                                (error->message ? error->message : ""));
-            if (error) g_error_free(error);
+            logSetUpFailure(error);
             if (value) g_object_unref(value);
         },
         nullptr);
+
+    struct Call {
+        ExposeCompletion ready;
+        std::shared_ptr<bool> alive;
+    };
+    GVariantDict page;
+    g_variant_dict_init(&page, nullptr);
+    g_variant_dict_insert_value(&page, "spec", g_variant_new_string(spec.c_str()));
+    g_variant_dict_insert_value(&page, "origin", g_variant_new_string(own.c_str()));
+    g_variant_dict_insert_value(&page, "event", g_variant_new_string(kCallEvent));
+    webkit_web_view_call_async_javascript_function(
+        view_, kExposeBody, -1, g_variant_dict_end(&page), nullptr, nullptr, cancellable_,
+        [](GObject* source, GAsyncResult* async, gpointer data) {
+            std::unique_ptr<Call> call(static_cast<Call*>(data));
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), async, &error);
+            const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            std::optional<std::string> title;
+            if (value && jsc_value_is_string(value)) {
+                char* text = jsc_value_to_string(value);
+                title = text ? text : "";
+                g_free(text);
+            }
+            logSetUpFailure(error);
+            if (value) g_object_unref(value);
+            if (!cancelled && *call->alive && call->ready) call->ready(title);
+        },
+        new Call{std::move(ready), alive});
 }
 
 void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompletion completion) {
@@ -212,11 +256,10 @@ void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompleti
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert_value(&arguments, "id", g_variant_new_double(static_cast<double>(id)));
     g_variant_dict_insert_value(&arguments, "args", g_variant_new_string(args.c_str()));
-    g_variant_dict_insert_value(&arguments, "token", g_variant_new_string(bridgeToken_.c_str()));
     // The answer comes back as JSON text (null for undefined): any other
     // failure than a throw is then the page's process going away.
     static constexpr const char* kBody =
-        "const json = JSON.stringify(await __harvestCallBack(token, id, JSON.parse(args)));"
+        "const json = JSON.stringify(await __harvestCallBack(id, JSON.parse(args)));"
         " return json === undefined ? null : json;";
     webkit_web_view_call_async_javascript_function(
         view_, kBody, -1, g_variant_dict_end(&arguments), nullptr, nullptr, cancellable_,
@@ -368,7 +411,6 @@ void EngineView::checkResponsive() {
 
 void EngineView::processTerminated() {
     if (hangTimer_) g_source_remove(std::exchange(hangTimer_, 0u));
-    bridgeToken_.clear();
     unanswered_ = false;
     awaitingStart_ = false;
     requested_ = false;

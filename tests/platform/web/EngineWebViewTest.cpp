@@ -604,18 +604,23 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
          "});</script></head><body>"
          "<iframe src='/m/t/framebridge.html'></iframe><iframe src='" + other + "/m/t/forger.html'></iframe>"
          "</body></html>");
-    // A frame of the page's origin reaches the page's object; it has none of its own.
+    // A frame of the page's origin reaches the page's object (it acts as the
+    // page); it has none of its own. Told to, it and a frame of another
+    // origin try to make calls in ways of their own.
+    const std::string forge =
+        "window.addEventListener('message', function(e) {"
+        " var call = JSON.stringify({object: 'QVMZoqApp', method: 'jsCallNative', args: [207, e.data]});"
+        " parent.postMessage(JSON.parse(call), '*'); parent.postMessage(call, '*');"
+        " window.dispatchEvent(new CustomEvent('harvestcall', {detail: call}));"
+        " var own = typeof (window.webkit && webkit.messageHandlers && webkit.messageHandlers.harvestBridge);"
+        " var into = 'open'; if (e.data === 'other') {"
+        "  try { parent.dispatchEvent(new CustomEvent('harvestcall', {detail: call})); } catch (x) { into = 'closed'; } }"
+        " fetch('/m/t/forged-' + e.data + '-' + own + '-' + into); });";
     page("/m/t/framebridge.html",
          "<html><body><script>parent.document.addEventListener('Ready', function() {"
-         " parent.QVMZoqApp.jsCallNative(209, 'frame'); });</script></body></html>");
-    // A frame of another origin posts to the engine's handler itself, when told.
-    page("/m/t/forger.html",
-         "<html><body><script>window.addEventListener('message', function() {"
-         " var post = function(body, name) { window.webkit.messageHandlers.harvestBridge.postMessage(body).then("
-         "  function() { fetch('/m/t/accepted'); }, function() { fetch('/m/t/refused-' + name); }); };"
-         " post({token: '0', object: 'QVMZoqApp', method: 'jsCallNative', args: [207]}, 'guess');"
-         " post({object: 'QVMZoqApp', method: 'jsCallNative', args: [207]}, 'none'); });</script></body></html>");
-    for (const char* path : {"/m/t/accepted", "/m/t/refused-guess", "/m/t/refused-none"}) page(path, "");
+         " parent.QVMZoqApp.jsCallNative(209, 'frame'); });" + forge + "</script></body></html>");
+    page("/m/t/forger.html", "<html><body><script>" + forge + "</script></body></html>");
+    for (const char* path : {"/m/t/forged-same-undefined-open", "/m/t/forged-other-undefined-closed"}) page(path, "");
 
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
@@ -680,19 +685,28 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
         EXPECT_TRUE(c.callback.callWithJSON(nlohmann::json::array({"third"})).value.isUndefined());
         EXPECT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("asked") == "third"; }));
     }
-    // The frame of the other origin got nothing (its page did load), and
-    // what it posts to the engine's handler itself reaches nobody.
+    // The frame of the other origin got nothing (its page did load).
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(
                   "(function() { try { return typeof frames[1].QVMZoqApp; } catch (e) { return 'closed'; } })()"),
               "closed");
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("typeof frames[0].QVMZoqApp"), "undefined");
+    // No script of the page's sees the engine's handler, and nothing the
+    // frames or the page post is a call: only the object's methods make one.
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(
+                  "typeof (window.webkit && webkit.messageHandlers && webkit.messageHandlers.harvestBridge)"),
+              "undefined");
     ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/forger.html"); }));
-    view->stringByEvaluatingJavaScriptFromString("frames[1].postMessage('go', '*')");
+    view->stringByEvaluatingJavaScriptFromString(
+        "frames[0].postMessage('same', '*'); frames[1].postMessage('other', '*');"
+        "postMessage({object: 'QVMZoqApp', method: 'jsCallNative', args: [207, 'page']}, '*');");
     EXPECT_TRUE(waitFor([&] {
-        return contains(paths(), "/m/t/refused-guess") && contains(paths(), "/m/t/refused-none");
-    }));
-    EXPECT_FALSE(contains(paths(), "/m/t/accepted"));
-    EXPECT_EQ(calls.size(), 4u);
+        return contains(paths(), "/m/t/forged-same-undefined-open") &&
+               contains(paths(), "/m/t/forged-other-undefined-closed");
+    })) << testing::PrintToString(paths());
+    view->stringByEvaluatingJavaScriptFromString("QVMZoqApp.jsCallNative(206, 'last')");
+    ASSERT_TRUE(waitFor([&] { return calls.size() >= 5; }));
+    EXPECT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls.back().type, 206);
 
     // The next document drops the page's functions: a call finds nothing.
     Call kept = *std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.type == 208; });

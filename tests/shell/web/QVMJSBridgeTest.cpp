@@ -205,3 +205,35 @@ TEST_F(BridgeTest, AFrameThatFinishesLoadingGetsTheBridgeAndRenewsThePage) {
     EXPECT_FALSE(host->canBackApp);
     EXPECT_EQ(eval(host, "window.frameIos"), 1);
 }
+
+TEST_F(BridgeTest, APageAScriptOpenedOrBackAgainAsksBeforeGoingBack) {
+    const std::string page =
+        api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
+            net::percentEncode("<title>问页</title><script>window.asked = window.asked || [];"
+                               "document.addEventListener('WebViewJavascriptBridgeReady', function () {"
+                               " QVMZoqApp.jsCallNative(208, '', function (a) { asked.push(a); return false; }); });"
+                               "</script>"));
+    // A page that leaves for it as soon as it has loaded: the bridge set up
+    // for the first may land in the second, which then gets its own.
+    const std::string hop = api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
+                                net::percentEncode("<script>addEventListener('load', function () {"
+                                                   " location.replace(" + json(page).dump() + "); });</script>"));
+    auto host = push(hop);
+    ASSERT_TRUE(waitLoaded(host, "%E9%97%AE%E9%A1%B5"));
+    // One back tap asks the page once (it says no), however it came.
+    auto asksOnce = [&] {
+        ASSERT_TRUE(waitFor([&] { return host->is208; }));
+        const size_t before = eval(host, "asked").size();
+        ASSERT_TRUE(host->navigationItem()->leftBarButtonItems().front()->sendAction());
+        ASSERT_TRUE(waitFor([&] { return !host->askingPage(); }));
+        EXPECT_EQ(eval(host, "asked").size(), before + 1);
+        EXPECT_EQ(eval(host, "asked").back(), "default");
+        EXPECT_NE(host->webView()->currentURL().find("%E9%97%AE%E9%A1%B5"), std::string::npos) << "it said no";
+    };
+    asksOnce();
+    ASSERT_TRUE(follow(host, "/m/demo/next.do"));
+    EXPECT_FALSE(host->is208);
+    host->webView()->goBack();
+    ASSERT_TRUE(waitLoaded(host, "%E9%97%AE%E9%A1%B5"));
+    asksOnce();
+}
