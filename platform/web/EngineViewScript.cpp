@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,6 +99,15 @@ std::string locationOrigin(const std::string& origin) {
     for (const auto& [scheme, port] : kDefaults)
         if (origin.starts_with(scheme) && origin.ends_with(port)) return origin.substr(0, origin.size() - port.size());
     return origin;
+}
+
+// A string value's text; none for any other value.
+std::optional<std::string> stringOf(JSCValue* value) {
+    if (!value || !jsc_value_is_string(value)) return std::nullopt;
+    char* text = jsc_value_to_string(value);
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
 }
 
 // Logs (and frees) what kept the page's objects from being set up.
@@ -219,12 +229,7 @@ void EngineView::expose(const std::string& origin, const std::string& spec, Expo
             JSCValue* value =
                 webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), async, &error);
             const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-            std::optional<std::string> title;
-            if (value && jsc_value_is_string(value)) {
-                char* text = jsc_value_to_string(value);
-                title = text ? text : "";
-                g_free(text);
-            }
+            const std::optional<std::string> title = stringOf(value);
             logSetUpFailure(error);
             if (value) g_object_unref(value);
             if (!cancelled && *call->alive && call->ready) call->ready(title);
@@ -279,10 +284,8 @@ void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompleti
                 result->exception = error->message ? error->message : "";
             } else if (error) {
                 result.reset();
-            } else if (value && jsc_value_is_string(value)) {
-                char* json = jsc_value_to_string(value);
-                result->json = json ? json : "null";
-                g_free(json);
+            } else if (auto json = stringOf(value)) {
+                result->json = std::move(*json);
             }
             if (error) g_error_free(error);
             if (value) g_object_unref(value);

@@ -175,14 +175,15 @@ void WebView::exposeScriptObject(const std::string& name, const std::vector<std:
     if (!engine_) return;
     nlohmann::json spec = {{"object", name}, {"methods", methods}, {"constants", constants}, {"ready", readyScript}};
     std::weak_ptr<WebView> weak = weak_from_this();
-    engine_->expose(extension::SessionScope::originOf(pageURL), spec.dump(),
-                    [weak, context = javaScriptContext(), ready = std::move(ready)](const std::optional<std::string>& title) {
-                        auto self = weak.lock();
-                        // A later document's title is its own load's to tell.
-                        if (!self || self->engineContext_ != context) return;
-                        if (title) self->engineTitle_ = *title;
-                        if (ready) ready();
-                    });
+    auto done = [weak, context = javaScriptContext(),
+                 ready = std::move(ready)](const std::optional<std::string>& title) {
+        auto self = weak.lock();
+        // A later document's title is its own load's to tell.
+        if (!self || self->engineContext_ != context) return;
+        if (title) self->engineTitle_ = *title;
+        if (ready) ready();
+    };
+    engine_->expose(extension::SessionScope::originOf(pageURL), spec.dump(), std::move(done));
 }
 
 namespace {

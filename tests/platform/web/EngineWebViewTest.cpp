@@ -614,7 +614,8 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
         " window.dispatchEvent(new CustomEvent('harvestcall', {detail: call}));"
         " var own = typeof (window.webkit && webkit.messageHandlers && webkit.messageHandlers.harvestBridge);"
         " var into = 'open'; if (e.data === 'other') {"
-        "  try { parent.dispatchEvent(new CustomEvent('harvestcall', {detail: call})); } catch (x) { into = 'closed'; } }"
+        "  try { parent.dispatchEvent(new CustomEvent('harvestcall', {detail: call})); }"
+        "  catch (x) { into = 'closed'; } }"
         " fetch('/m/t/forged-' + e.data + '-' + own + '-' + into); });";
     page("/m/t/framebridge.html",
          "<html><body><script>parent.document.addEventListener('Ready', function() {"

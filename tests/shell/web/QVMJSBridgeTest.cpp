@@ -10,6 +10,7 @@
 #include "platform/ui/WaitingHUD.h"
 #include "shell/share/UMShare.h"
 #include "shell/web/BridgeObject.h"
+#include "shell/web/QVMWebPageView.h"
 #include "tests/shell/web/WebHostFixture.h"
 
 using nlohmann::json;
@@ -90,6 +91,17 @@ TEST_F(BridgeTest, HideBackItemsAndSetTitleLastUntilTheNextPage) {
     // The next page's own title replaces it.
     ASSERT_TRUE(follow(host, "/m/demo/next.do"));
     EXPECT_EQ(host->navigationItem()->title(), "第二页");
+}
+
+TEST_F(BridgeTest, TheTitleAtAFinishIsTheOneTheReadyScriptLeft) {
+    const std::string page =
+        api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
+            net::percentEncode("<title>加载中</title><script>"
+                               "document.addEventListener('WebViewJavascriptBridgeReady', function () {"
+                               " document.title = '就绪后'; });</script>"));
+    auto host = open(page);
+    EXPECT_EQ(host->navigationItem()->title(), "就绪后");
+    EXPECT_EQ(host->webPageView()->pageTitle(), "就绪后");
 }
 
 TEST_F(BridgeTest, ShareItemCallsThePageAndTheOutcomeReachesItOnce) {
