@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,13 +111,32 @@ std::optional<std::string> stringOf(JSCValue* value) {
     return out;
 }
 
-// Logs (and frees) what kept the page's objects from being set up.
-void logSetUpFailure(GError* error) {
-    if (!error) return;
-    if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+// Logs what kept the page's objects from being set up.
+void logSetUpFailure(const GError* error) {
+    if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
         fnd::Log::write(std::string("[web] the page's objects were not set up: ") +
                         (error->message ? error->message : ""));
-    g_error_free(error);
+}
+
+bool cancelled(const GError* error) { return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
+
+// Calls `body` in the main frame, in `world` (null: the page's); `done` gets
+// the value and the error (either may be null), which it does not own.
+using Finished = std::function<void(JSCValue* value, const GError* error)>;
+void callFunction(WebKitWebView* view, GCancellable* cancellable, const char* body, GVariant* arguments,
+                  const char* world, Finished done) {
+    webkit_web_view_call_async_javascript_function(
+        view, body, -1, arguments, world, nullptr, cancellable,
+        [](GObject* source, GAsyncResult* async, gpointer data) {
+            std::unique_ptr<Finished> done(static_cast<Finished*>(data));
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), async, &error);
+            if (*done) (*done)(value, error);
+            if (error) g_error_free(error);
+            if (value) g_object_unref(value);
+        },
+        new Finished(std::move(done)));
 }
 
 } // namespace
@@ -201,40 +221,19 @@ void EngineView::expose(const std::string& origin, const std::string& spec, Expo
     g_variant_dict_insert_value(&relay, "origin", g_variant_new_string(own.c_str()));
     g_variant_dict_insert_value(&relay, "handler", g_variant_new_string(kBridgeHandler));
     g_variant_dict_insert_value(&relay, "event", g_variant_new_string(kCallEvent));
-    webkit_web_view_call_async_javascript_function(
-        view_, kRelayBody, -1, g_variant_dict_end(&relay), kAppWorld, nullptr, cancellable_,
-        [](GObject* source, GAsyncResult* async, gpointer) {
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), async, &error);
-            logSetUpFailure(error);
-            if (value) g_object_unref(value);
-        },
-        nullptr);
+    callFunction(view_, cancellable_, kRelayBody, g_variant_dict_end(&relay), kAppWorld,
+                 [](JSCValue*, const GError* error) { logSetUpFailure(error); });
 
-    struct Call {
-        ExposeCompletion ready;
-        std::shared_ptr<bool> alive;
-    };
     GVariantDict page;
     g_variant_dict_init(&page, nullptr);
     g_variant_dict_insert_value(&page, "spec", g_variant_new_string(spec.c_str()));
     g_variant_dict_insert_value(&page, "origin", g_variant_new_string(own.c_str()));
     g_variant_dict_insert_value(&page, "event", g_variant_new_string(kCallEvent));
-    webkit_web_view_call_async_javascript_function(
-        view_, kExposeBody, -1, g_variant_dict_end(&page), nullptr, nullptr, cancellable_,
-        [](GObject* source, GAsyncResult* async, gpointer data) {
-            std::unique_ptr<Call> call(static_cast<Call*>(data));
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), async, &error);
-            const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-            const std::optional<std::string> title = stringOf(value);
-            logSetUpFailure(error);
-            if (value) g_object_unref(value);
-            if (!cancelled && *call->alive && call->ready) call->ready(title);
-        },
-        new Call{std::move(ready), alive});
+    callFunction(view_, cancellable_, kExposeBody, g_variant_dict_end(&page), nullptr,
+                 [alive, ready = std::move(ready)](JSCValue* value, const GError* error) {
+                     logSetUpFailure(error);
+                     if (!cancelled(error) && *alive && ready) ready(stringOf(value));
+                 });
 }
 
 void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompletion completion) {
@@ -249,14 +248,13 @@ void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompleti
         });
         return;
     }
-    struct Call {
-        CallBackCompletion completion;
-        EngineView* view;
-        std::shared_ptr<bool> alive;
-        std::shared_ptr<int> inFlight;
-        ~Call() { --*inFlight; }
+    // Counted until its answer is handled (or dropped).
+    struct InFlight {
+        std::shared_ptr<int> count;
+        explicit InFlight(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
+        ~InFlight() { --*count; }
     };
-    ++*callsInFlight_;
+    auto inFlight = std::make_shared<InFlight>(callsInFlight_);
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert_value(&arguments, "id", g_variant_new_double(static_cast<double>(id)));
@@ -266,32 +264,20 @@ void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompleti
     static constexpr const char* kBody =
         "const json = JSON.stringify(await __harvestCallBack(id, JSON.parse(args)));"
         " return json === undefined ? null : json;";
-    webkit_web_view_call_async_javascript_function(
-        view_, kBody, -1, g_variant_dict_end(&arguments), nullptr, nullptr, cancellable_,
-        [](GObject* source, GAsyncResult* async, gpointer data) {
-            std::unique_ptr<Call> call(static_cast<Call*>(data));
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), async, &error);
-            if (!*call->alive || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-                if (error) g_error_free(error);
-                if (value) g_object_unref(value);
-                return;
-            }
-            call->view->noteAnswered();
-            std::optional<Result> result = Result();
-            if (g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED)) {
-                result->exception = error->message ? error->message : "";
-            } else if (error) {
-                result.reset();
-            } else if (auto json = stringOf(value)) {
-                result->json = std::move(*json);
-            }
-            if (error) g_error_free(error);
-            if (value) g_object_unref(value);
-            if (call->completion) call->completion(result);
-        },
-        new Call{std::move(completion), this, alive, callsInFlight_});
+    callFunction(view_, cancellable_, kBody, g_variant_dict_end(&arguments), nullptr,
+                 [this, alive, inFlight, completion = std::move(completion)](JSCValue* value, const GError* error) {
+                     if (!*alive || cancelled(error)) return;
+                     noteAnswered();
+                     std::optional<Result> result = Result();
+                     if (g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED)) {
+                         result->exception = error->message ? error->message : "";
+                     } else if (error) {
+                         result.reset();
+                     } else if (auto json = stringOf(value)) {
+                         result->json = std::move(*json);
+                     }
+                     if (completion) completion(result);
+                 });
 }
 
 void EngineView::snapshot(const std::string& path, std::function<void(bool)> completion) {
