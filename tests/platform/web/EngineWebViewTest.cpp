@@ -292,12 +292,8 @@ TEST_F(EngineWebViewTest, RefusedNavigationFailsWithFrameLoadInterrupted) {
 }
 
 TEST_F(EngineWebViewTest, ALinkAimedAtANewWindowOpensInTheViewAskedOnce) {
-    auto [view, rec] = recordedView();
-    ASSERT_NE(view->engineView(), nullptr);
-    net::HTTPRequest request;
-    request.url = url("/m/t/one.html");
-    view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 1; }));
+    auto [view, rec] = opened("/m/t/one.html");
+    ASSERT_TRUE(view && rec->finished == 1);
     rec->asked.clear();
     view->stringByEvaluatingJavaScriptFromString("var a = document.getElementById('next'); a.target = '_blank'; a.click();");
     ASSERT_TRUE(waitFor([&] { return rec->finished == 2; })) << rec->asked.size();
