@@ -215,7 +215,6 @@ struct EngineView::Signals {
 
     static gboolean messageReceived(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
         auto* self = static_cast<EngineView*>(data);
-        GVariant* params = webkit_user_message_get_parameters(message);
         if (g_strcmp0(webkit_user_message_get_name(message), "frame") == 0) {
             // Out of the message's dispatch: the client may wait for the page.
             auto alive = self->alive_;
@@ -225,11 +224,7 @@ struct EngineView::Signals {
                 });
             return TRUE;
         }
-        if (g_strcmp0(webkit_user_message_get_name(message), "call") != 0 || !params ||
-            !g_variant_is_of_type(params, G_VARIANT_TYPE_STRING))
-            return FALSE;
-        if (self->client_.scriptCall) self->client_.scriptCall(g_variant_get_string(params, nullptr));
-        return TRUE;
+        return FALSE;
     }
 
     static void changed(GObject*, GParamSpec*, gpointer data) {
@@ -278,6 +273,7 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
     g_signal_connect(view->view_, "notify::is-web-process-responsive", G_CALLBACK(Signals::responsiveness), self);
     g_signal_connect(view->view_, "web-process-terminated", G_CALLBACK(Signals::terminated), self);
     view->connectPageHooks();
+    view->listenToBridge();
     // What pages set is the client's too, as soon as the engine has it.
     cookies::watchEngine();
     engine.viewCreated(view->view_);
@@ -297,6 +293,7 @@ EngineView::~EngineView() {
     }
     if (view_) {
         g_signal_handlers_disconnect_by_data(view_, this);
+        g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
         webkit_web_view_stop_loading(view_);
     }
     if (view_) WebEngine::shared().viewDestroying(view_);

@@ -45,8 +45,8 @@ public:
         std::function<void(const fnd::Error&)> didFail;
         // Title, address, loading or progress changed.
         std::function<void()> stateChanged;
-        // A page called a method of an exposed object: {"object", "method",
-        // "args"}, a function among the args as {"$callback": id}.
+        // The page called a method of an exposed object: {"object",
+        // "method", "args"}, a function among the args as {"$callback": id}.
         std::function<void(const std::string& json)> scriptCall;
 
         // --- Hooks of the WebKit-like view (all optional) ---
@@ -132,10 +132,16 @@ public:
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;
     static Deadline setAnswerDeadline(Deadline deadline);
 
-    // Puts an object into the main frame and its frames of `origin` (JSON:
-    // {"object", "methods", "constants", "origin", "ready"}); calls of its
-    // methods reach Client::scriptCall.
-    void expose(const std::string& spec);
+    // Puts an object into the main frame's document while it is of `origin`
+    // (spec, JSON: {"object", "methods", "constants", "ready"}), then runs
+    // the ready script there. Its methods dispatch their call on the
+    // document's window; a listener in the app's script world, which the
+    // page's scripts cannot reach, hands it to the engine's message handler
+    // (registered in that world only), and so to Client::scriptCall.
+    // `ready` (main thread, later) gets the document's title once the ready
+    // script ran; none when nothing was set up.
+    using ExposeCompletion = std::function<void(const std::optional<std::string>& title)>;
+    void expose(const std::string& origin, const std::string& spec, ExposeCompletion ready = {});
     // Calls a function a page handed over (its id; `args` a JSON array) in
     // the page's world, without waiting: the completion (main thread, never
     // inside this call) gets what it returned as `json` (a promise's value
@@ -186,7 +192,9 @@ public:
 private:
     struct Signals;
     struct PageHooks;
+    struct Bridge;
     void connectPageHooks();
+    void listenToBridge();
     // The WebKit-like view's part of the one decide-policy and load-changed
     // handler (engine types as plain values: this header names none).
     bool decideForPage(void* decision, int type);

@@ -171,11 +171,19 @@ std::shared_ptr<ScriptContext> WebView::javaScriptContext() const {
 
 void WebView::exposeScriptObject(const std::string& name, const std::vector<std::string>& methods,
                                  const nlohmann::json& constants, const std::string& pageURL,
-                                 const std::string& readyScript) {
+                                 const std::string& readyScript, std::function<void()> ready) {
     if (!engine_) return;
-    nlohmann::json spec = {{"object", name}, {"methods", methods}, {"constants", constants},
-                           {"origin", extension::SessionScope::originOf(pageURL)}, {"ready", readyScript}};
-    engine_->expose(spec.dump());
+    nlohmann::json spec = {{"object", name}, {"methods", methods}, {"constants", constants}, {"ready", readyScript}};
+    std::weak_ptr<WebView> weak = weak_from_this();
+    auto done = [weak, context = javaScriptContext(),
+                 ready = std::move(ready)](const std::optional<std::string>& title) {
+        auto self = weak.lock();
+        // A later document's title is its own load's to tell.
+        if (!self || self->engineContext_ != context) return;
+        if (title) self->engineTitle_ = *title;
+        if (ready) ready();
+    };
+    engine_->expose(extension::SessionScope::originOf(pageURL), spec.dump(), std::move(done));
 }
 
 namespace {

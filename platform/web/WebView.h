@@ -84,12 +84,15 @@ public:
     void callPageFunction(const ScriptValue& function, const nlohmann::json& args, double timeout,
                           PageAnswer completion);
     // Makes the object `name` of javaScriptContext() reachable from the page's
-    // main frame and its frames of the same origin, while that origin is
-    // `pageURL`'s: `methods` forward their calls, `constants` answer at once;
-    // then `readyScript` runs in each of those frames.
+    // main frame while its document is of `pageURL`'s origin (a frame of that
+    // origin reaches it as the page's): `methods` forward their calls,
+    // `constants` answer at once; then `readyScript` runs in the main frame.
+    // `ready` runs on a later turn once it did (or could not), with
+    // "document.title" then answering the title the page has after it; never
+    // once another document came.
     void exposeScriptObject(const std::string& name, const std::vector<std::string>& methods,
                             const nlohmann::json& constants, const std::string& pageURL,
-                            const std::string& readyScript);
+                            const std::string& readyScript, std::function<void()> ready = {});
 
     // The current page's request and address.
     const net::HTTPRequest& request() const;

@@ -182,18 +182,35 @@ void QVMBaseWebViewController::forgetPage() {
     BridgeObject::sharedBridge()->clearAll();
 }
 
+namespace {
+
+void showTitle(QVMBaseWebViewController& host, const std::string& title, const std::string& address) {
+    host.navigationItem()->setTitle(title);
+    host.webPageView()->showPage(title, address);
+}
+
+} // namespace
+
 void QVMBaseWebViewController::webViewDidFinishLoad(web::WebView& web) {
     forgetPage();
     context_ = web.javaScriptContext();
+    const std::string title = web.stringByEvaluatingJavaScriptFromString("document.title");
     // The bridge only for the service's own pages.
     if (context_ && QVMHostCheck::isServiceURL(web.currentURL())) {
         QVMJSBridge::registJSCallback(*context_, std::weak_ptr<QVMJSBridgeDelegate>(webSelf()));
+        // The title the ready script leaves is the page's title.
+        std::weak_ptr<QVMBaseWebViewController> weak = webSelf();
+        auto ready = [weak, title] {
+            auto host = weak.lock();
+            auto page = host ? host->webView() : nullptr;
+            if (!page) return;
+            const std::string now = page->stringByEvaluatingJavaScriptFromString("document.title");
+            if (now != title) showTitle(*host, now, page->currentURL());
+        };
         web.exposeScriptObject(QVMJSBridge::kObjectName, {"jsCallNative"}, {{"ios", 1}}, web.currentURL(),
-                               kBridgeReadyScript);
+                               kBridgeReadyScript, std::move(ready));
     }
-    const std::string title = web.stringByEvaluatingJavaScriptFromString("document.title");
-    navigationItem()->setTitle(title);
-    webPageView()->showPage(title, web.currentURL());
+    showTitle(*this, title, web.currentURL());
 }
 
 void QVMBaseWebViewController::didFailLoadWithError(web::WebView&, const fnd::Error& error) {

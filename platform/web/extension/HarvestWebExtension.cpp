@@ -1,15 +1,11 @@
 // Loaded by the engine's web processes (never linked into the client): keeps
 // a page's session fields on the origin its first request was allowed to
-// reach, on every later hop (redirects and sub-resources); puts the objects
-// the client exposes into the frames of the origin it names, forwarding their
-// calls to the client and keeping the functions a page handed over for the
-// client's asynchronous calls into the page.
-#include <cstdint>
+// reach, on every later hop (redirects and sub-resources), and reports the
+// finished loads of frames.
 #include <map>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <webkit2/webkit-web-extension.h>
 
 #include "platform/web/extension/SessionScope.h"
@@ -72,176 +68,6 @@ gboolean sendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIRe
     return FALSE;
 }
 
-// --- exposed objects
-
-constexpr const char* kStateKey = "harvest-exposed";
-
-// What the client exposed on the page's current document, and the functions
-// that document handed over (kept until the next document).
-struct PageState {
-    std::map<uint64_t, JSCValue*> callbacks;
-    uint64_t nextCallback = 1;
-    ~PageState() { clear(); }
-    void clear() {
-        for (auto& [id, fn] : callbacks) g_object_unref(fn);
-        callbacks.clear();
-    }
-};
-
-PageState& stateOf(WebKitWebPage* page) { return pageData<PageState>(page, kStateKey); }
-
-struct Method {
-    WebKitWebPage* page;
-    std::string object;
-    std::string name;
-    std::string constant; // JSON; empty: the call goes to the client
-};
-
-std::string jsonOf(JSCValue* value) {
-    if (!value || jsc_value_is_undefined(value)) return "null";
-    char* text = jsc_value_to_json(value, 0);
-    std::string out = text ? text : "null";
-    g_free(text);
-    return out;
-}
-
-JSCValue* callMethod(GPtrArray* args, Method* method) {
-    JSCContext* context = jsc_context_get_current();
-    if (!method->constant.empty()) return jsc_value_new_from_json(context, method->constant.c_str());
-    PageState& state = stateOf(method->page);
-    std::string list;
-    for (guint i = 0; i < args->len; ++i) {
-        auto* arg = static_cast<JSCValue*>(g_ptr_array_index(args, i));
-        if (i) list += ",";
-        if (jsc_value_is_function(arg)) {
-            const uint64_t id = state.nextCallback++;
-            state.callbacks[id] = JSC_VALUE(g_object_ref(arg));
-            list += "{\"$callback\":" + std::to_string(id) + "}";
-        } else {
-            list += jsonOf(arg);
-        }
-    }
-    const std::string message = "{\"object\":" + nlohmann::json(method->object).dump() +
-                                ",\"method\":" + nlohmann::json(method->name).dump() + ",\"args\":[" + list + "]}";
-    webkit_web_page_send_message_to_view(method->page,
-                                         webkit_user_message_new("call", g_variant_new_string(message.c_str())),
-                                         nullptr, nullptr, nullptr);
-    return jsc_value_new_undefined(context);
-}
-
-// Calls a function the page handed over, from the client's asynchronous call
-// into the page: its result (a promise is awaited by the engine), or what it
-// throws; one of a document the page has left is missing.
-JSCValue* callBack(double id, JSCValue* args, gpointer data) {
-    auto* page = static_cast<WebKitWebPage*>(data);
-    JSCContext* context = jsc_context_get_current();
-    PageState& state = stateOf(page);
-    auto it = state.callbacks.find(static_cast<uint64_t>(id));
-    if (id < 1 || it == state.callbacks.end()) {
-        jsc_context_throw(context, "not a function of this page");
-        return jsc_value_new_undefined(context);
-    }
-    std::vector<JSCValue*> params;
-    if (args && jsc_value_is_array(args)) {
-        JSCValue* length = jsc_value_object_get_property(args, "length");
-        const int32_t count = jsc_value_to_int32(length);
-        g_object_unref(length);
-        for (int32_t i = 0; i < count; ++i) params.push_back(jsc_value_object_get_property_at_index(args, i));
-    }
-    // What the function throws stays the context's exception: the caller sees it.
-    JSCValue* result = jsc_value_function_callv(it->second, static_cast<guint>(params.size()), params.data());
-    for (auto* p : params) g_object_unref(p);
-    return result ? result : jsc_value_new_undefined(context);
-}
-
-// The name under which the client reaches the functions a page handed over.
-constexpr const char* kCallBackName = "__harvestCallBack";
-
-// Once per document, on its window: read-only, so a page cannot swap it.
-void offerCallBacks(WebKitWebPage* page, JSCContext* context) {
-    JSCValue* global = jsc_context_get_global_object(context);
-    if (!jsc_value_object_has_property(global, kCallBackName)) {
-        JSCValue* fn = jsc_value_new_function(context, kCallBackName, G_CALLBACK(callBack), page, nullptr,
-                                              JSC_TYPE_VALUE, 2, G_TYPE_DOUBLE, JSC_TYPE_VALUE);
-        jsc_value_object_define_property_data(global, kCallBackName, static_cast<JSCValuePropertyFlags>(0), fn);
-        g_object_unref(fn);
-    }
-    g_object_unref(global);
-}
-
-// The object into the main frame when its document is of the named origin,
-// then into every frame below it that is of the same origin; the ready script
-// runs in each.
-void expose(WebKitWebPage* page, const nlohmann::json& spec) {
-    // The frame interface is the only way to a frame's script context here.
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    WebKitFrame* main = webkit_web_page_get_main_frame(page);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    const char* uri = main ? webkit_frame_get_uri(main) : nullptr;
-    const std::string origin = spec.value("origin", "");
-    if (!uri || origin.empty() || SessionScope::originOf(uri) != origin) return;
-    const std::string name = spec.value("object", "");
-    if (name.empty()) return;
-    JSCContext* context = webkit_frame_get_js_context(main);
-    JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
-    auto add = [&](const std::string& method, const std::string& constant) {
-        auto* data = new Method{page, name, method, constant};
-        JSCValue* fn = jsc_value_new_function_variadic(context, method.c_str(), G_CALLBACK(callMethod), data,
-                                                       [](gpointer p) { delete static_cast<Method*>(p); },
-                                                       JSC_TYPE_VALUE);
-        jsc_value_object_set_property(object, method.c_str(), fn);
-        g_object_unref(fn);
-    };
-    const nlohmann::json methods = spec.value("methods", nlohmann::json::array());
-    const nlohmann::json constants = spec.value("constants", nlohmann::json::object());
-    for (const auto& method : methods)
-        if (method.is_string()) add(method.get<std::string>(), "");
-    for (const auto& [method, value] : constants.items()) add(method, value.dump());
-    jsc_context_set_value(context, name.c_str(), object);
-    offerCallBacks(page, context);
-    const std::string ready = spec.value("ready", "");
-    // Only frames whose document is of the origin (an error page is not;
-    // another origin's refuses to be read at all).
-    JSCValue* walk = jsc_context_evaluate(
-        context,
-        "(function(name, o, ready, origin) {"
-        " function originOf(w) { var u = new URL(w.location.href);"
-        "  return u.protocol + '//' + u.hostname.toLowerCase() + ':' + (u.port || (u.protocol === 'https:' ? '443' : '80')); }"
-        " (function walk(w) { for (var i = 0; i < w.frames.length; i++) { var f = w.frames[i];"
-        "  try { if (originOf(f) !== origin) continue; f[name] = o; if (ready) f.eval(ready); } catch (e) { continue; }"
-        "  walk(f); } })(window); })",
-        -1);
-    JSCValue* nameValue = jsc_value_new_string(context, name.c_str());
-    JSCValue* readyValue = jsc_value_new_string(context, ready.c_str());
-    JSCValue* originValue = jsc_value_new_string(context, origin.c_str());
-    JSCValue* params[] = {nameValue, object, readyValue, originValue};
-    if (JSCValue* r = jsc_value_function_callv(walk, 4, params)) g_object_unref(r);
-    g_object_unref(originValue);
-    jsc_context_clear_exception(context);
-    if (!ready.empty()) {
-        if (JSCValue* r = jsc_context_evaluate(context, ready.c_str(), -1)) g_object_unref(r);
-        jsc_context_clear_exception(context);
-    }
-    g_object_unref(readyValue);
-    g_object_unref(nameValue);
-    g_object_unref(walk);
-    g_object_unref(object);
-    g_object_unref(context);
-}
-
-gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
-    const std::string name = webkit_user_message_get_name(message);
-    GVariant* params = webkit_user_message_get_parameters(message);
-    if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE_STRING)) return FALSE;
-    const nlohmann::json body = nlohmann::json::parse(g_variant_get_string(params, nullptr), nullptr, false);
-    if (!body.is_object()) return FALSE;
-    if (name == "expose") {
-        expose(page, body);
-        return TRUE;
-    }
-    return FALSE;
-}
-
 // A frame's document finished loading: the client hears of it as the
 // platform reported every frame's load.
 void frameLoaded(const char* url, gpointer data) {
@@ -251,13 +77,9 @@ void frameLoaded(const char* url, gpointer data) {
                                          nullptr);
 }
 
-// A new document in the main frame drops what the last one handed over; one
-// in a frame reports its load.
+// A new document in a frame reports its load.
 void windowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-    if (webkit_frame_is_main_frame(frame)) {
-        stateOf(page).clear();
-        return;
-    }
+    if (webkit_frame_is_main_frame(frame)) return;
     JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
     JSCValue* notify = jsc_value_new_function(context, nullptr, G_CALLBACK(frameLoaded), page, nullptr, G_TYPE_NONE, 1,
                                               G_TYPE_STRING);
@@ -272,7 +94,6 @@ void windowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFr
 
 void pageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
     g_signal_connect(page, "send-request", G_CALLBACK(sendRequest), nullptr);
-    g_signal_connect(page, "user-message-received", G_CALLBACK(messageReceived), nullptr);
 }
 
 } // namespace

@@ -35,6 +35,10 @@
 #include "service/Service.h"
 #include "tests/platform/web/PageProcesses.h"
 
+namespace {
+struct Recorder;
+}
+
 // The classic web view on the real engine, loading pages of the stand-in
 // over loopback (plain HTTP: the engine's trust store is not the client's).
 class EngineWebViewTest : public harness::HarvestTest {
@@ -90,6 +94,9 @@ protected:
         return out;
     }
     std::string url(const std::string& path) const { return service->plainBaseURL() + path; }
+    // A new view with a recording delegate, after its first load of `path`
+    // (finished or failed); none where the engine cannot run.
+    std::pair<std::shared_ptr<web::WebView>, std::shared_ptr<Recorder>> opened(const std::string& path);
     // The client's store holding just this loopback cookie.
     std::shared_ptr<net::CookieStore> onlyCookie(const std::string& name, const std::string& value) {
         auto store = net::CookieStore::shared();
@@ -156,6 +163,16 @@ std::pair<std::shared_ptr<web::WebView>, std::shared_ptr<Recorder>> recordedView
 }
 
 } // namespace
+
+std::pair<std::shared_ptr<web::WebView>, std::shared_ptr<Recorder>> EngineWebViewTest::opened(const std::string& path) {
+    auto made = recordedView();
+    if (!made.first->engineView()) return {};
+    net::HTTPRequest request;
+    request.url = url(path);
+    made.first->loadRequest(request);
+    waitFor([&] { return made.second->finished == 1 || !made.second->errors.empty(); });
+    return made;
+}
 
 TEST_F(EngineWebViewTest, LoadsWithHeaderFieldsAndFollowsRealHistory) {
     web::setUserAgent("Mozilla/5.0 (iPhone) QVMZoqApp");
@@ -275,12 +292,8 @@ TEST_F(EngineWebViewTest, RefusedNavigationFailsWithFrameLoadInterrupted) {
 }
 
 TEST_F(EngineWebViewTest, ALinkAimedAtANewWindowOpensInTheViewAskedOnce) {
-    auto [view, rec] = recordedView();
-    ASSERT_NE(view->engineView(), nullptr);
-    net::HTTPRequest request;
-    request.url = url("/m/t/one.html");
-    view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 1; }));
+    auto [view, rec] = opened("/m/t/one.html");
+    ASSERT_TRUE(view && rec->finished == 1);
     rec->asked.clear();
     view->stringByEvaluatingJavaScriptFromString("var a = document.getElementById('next'); a.target = '_blank'; a.click();");
     ASSERT_TRUE(waitFor([&] { return rec->finished == 2; })) << rec->asked.size();
@@ -585,11 +598,26 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
          "  QVMZoqApp.jsCallNative(210, '标题');"
          "  QVMZoqApp.jsCallNative(204, {title: 'x'}, 'not a function');"
          "});</script></head><body>"
-         "<iframe src='/m/t/framebridge.html'></iframe><iframe src='" + other + "/m/t/inner.html'></iframe>"
+         "<iframe src='/m/t/framebridge.html'></iframe><iframe src='" + other + "/m/t/forger.html'></iframe>"
          "</body></html>");
+    // A frame of the page's origin reaches the page's object (it acts as the
+    // page); it has none of its own. Told to, it and a frame of another
+    // origin try to make calls in ways of their own.
+    const std::string forge =
+        "window.addEventListener('message', function(e) {"
+        " var call = JSON.stringify({object: 'QVMZoqApp', method: 'jsCallNative', args: [207, e.data]});"
+        " parent.postMessage(JSON.parse(call), '*'); parent.postMessage(call, '*');"
+        " window.dispatchEvent(new CustomEvent('harvestcall', {detail: call}));"
+        " var own = typeof (window.webkit && webkit.messageHandlers && webkit.messageHandlers.harvestBridge);"
+        " var into = 'open'; if (e.data === 'other') {"
+        "  try { parent.dispatchEvent(new CustomEvent('harvestcall', {detail: call})); }"
+        "  catch (x) { into = 'closed'; } }"
+        " fetch('/m/t/forged-' + e.data + '-' + own + '-' + into); });";
     page("/m/t/framebridge.html",
-         "<html><body><script>document.addEventListener('Ready', function() {"
-         " QVMZoqApp.jsCallNative(209, 'frame'); });</script></body></html>");
+         "<html><body><script>parent.document.addEventListener('Ready', function() {"
+         " parent.QVMZoqApp.jsCallNative(209, 'frame'); });" + forge + "</script></body></html>");
+    page("/m/t/forger.html", "<html><body><script>" + forge + "</script></body></html>");
+    for (const char* path : {"/m/t/forged-same-undefined-open", "/m/t/forged-other-undefined-closed"}) page(path, "");
 
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
@@ -658,7 +686,24 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(
                   "(function() { try { return typeof frames[1].QVMZoqApp; } catch (e) { return 'closed'; } })()"),
               "closed");
-    EXPECT_TRUE(waitFor([&] { return contains(paths(), "/m/t/inner.html"); }));
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("typeof frames[0].QVMZoqApp"), "undefined");
+    // No script of the page's sees the engine's handler, and nothing the
+    // frames or the page post is a call: only the object's methods make one.
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(
+                  "typeof (window.webkit && webkit.messageHandlers && webkit.messageHandlers.harvestBridge)"),
+              "undefined");
+    ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/forger.html"); }));
+    view->stringByEvaluatingJavaScriptFromString(
+        "frames[0].postMessage('same', '*'); frames[1].postMessage('other', '*');"
+        "postMessage({object: 'QVMZoqApp', method: 'jsCallNative', args: [207, 'page']}, '*');");
+    EXPECT_TRUE(waitFor([&] {
+        return contains(paths(), "/m/t/forged-same-undefined-open") &&
+               contains(paths(), "/m/t/forged-other-undefined-closed");
+    })) << testing::PrintToString(paths());
+    view->stringByEvaluatingJavaScriptFromString("QVMZoqApp.jsCallNative(206, 'last')");
+    ASSERT_TRUE(waitFor([&] { return calls.size() >= 5; }));
+    EXPECT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls.back().type, 206);
 
     // The next document drops the page's functions: a call finds nothing.
     Call kept = *std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.type == 208; });
@@ -736,15 +781,12 @@ TEST_F(EngineWebViewTest, ACookieAPageRemovesIsGoneForTheClientAndTheNextLoad) {
 
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
-    std::tie(view, rec) = recordedView();
-    ASSERT_NE(view->engineView(), nullptr);
-    net::HTTPRequest request;
-    request.url = url("/m/t/drop.html");
-    view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    std::tie(view, rec) = opened("/m/t/drop.html");
+    ASSERT_TRUE(view && rec->finished == 1);
     EXPECT_TRUE(waitFor([&] { return store->cookies().empty(); })) << store->cookies().size();
 
     // Whatever the store still held goes to the page again on its next load.
+    net::HTTPRequest request;
     request.url = url("/m/t/one.html");
     view->loadRequest(request);
     ASSERT_TRUE(waitFor([&] { return rec->finished == 2 || !rec->errors.empty(); }));
@@ -780,12 +822,8 @@ TEST_F(EngineWebViewTest, WhatTheClientChangesWhileAPageIsOpenReachesItsNextRequ
     auto store = onlyCookie("PURSE", "p1");
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
-    std::tie(view, rec) = recordedView();
-    ASSERT_NE(view->engineView(), nullptr);
-    net::HTTPRequest request;
-    request.url = url("/m/t/one.html");
-    view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    std::tie(view, rec) = opened("/m/t/one.html");
+    ASSERT_TRUE(view && rec->finished == 1);
     ASSERT_EQ(view->stringByEvaluatingJavaScriptFromString("document.cookie"), "PURSE=p1");
 
     // A logout while the page stays open, and a cookie the client gets meanwhile.
@@ -940,12 +978,8 @@ TEST_F(EngineWebViewTest, ScriptPanelsAreLoggedConfirmAnswersNoAndPromptNothing)
                              "window.answers = [confirm('确定吗'), prompt('输入', 'x')];</script></head></html>");
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
-    std::tie(view, rec) = recordedView();
-    ASSERT_NE(view->engineView(), nullptr);
-    net::HTTPRequest request;
-    request.url = url("/m/t/panels.html");
-    view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    std::tie(view, rec) = opened("/m/t/panels.html");
+    ASSERT_TRUE(view && rec->finished == 1);
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("JSON.stringify(answers)"), "[false,null]");
     fnd::Log::setSink(nullptr);
     for (const char* line : {"[web] alert: 提示", "[web] confirm: 确定吗", "[web] prompt: 输入"})
@@ -955,12 +989,10 @@ TEST_F(EngineWebViewTest, ScriptPanelsAreLoggedConfirmAnswersNoAndPromptNothing)
 TEST_F(EngineWebViewTest, AFinishWaitsForThePagesTitleAndNothingLaterOvertakesIt) {
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
-    std::tie(view, rec) = recordedView();
-    ASSERT_NE(view->engineView(), nullptr);
+    std::tie(view, rec) = opened("/m/t/one.html");
+    ASSERT_TRUE(view && rec->finished == 1);
     net::HTTPRequest request;
     request.url = url("/m/t/one.html");
-    view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
     ASSERT_EQ(rec->titles.back(), "第一页");
     auto loadEvents = [&] {
         std::vector<std::string> out;

@@ -10,6 +10,7 @@
 #include "platform/ui/WaitingHUD.h"
 #include "shell/share/UMShare.h"
 #include "shell/web/BridgeObject.h"
+#include "shell/web/QVMWebPageView.h"
 #include "tests/shell/web/WebHostFixture.h"
 
 using nlohmann::json;
@@ -90,6 +91,17 @@ TEST_F(BridgeTest, HideBackItemsAndSetTitleLastUntilTheNextPage) {
     // The next page's own title replaces it.
     ASSERT_TRUE(follow(host, "/m/demo/next.do"));
     EXPECT_EQ(host->navigationItem()->title(), "第二页");
+}
+
+TEST_F(BridgeTest, TheTitleAtAFinishIsTheOneTheReadyScriptLeft) {
+    const std::string page =
+        api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
+            net::percentEncode("<title>加载中</title><script>"
+                               "document.addEventListener('WebViewJavascriptBridgeReady', function () {"
+                               " document.title = '就绪后'; });</script>"));
+    auto host = open(page);
+    EXPECT_EQ(host->navigationItem()->title(), "就绪后");
+    EXPECT_EQ(host->webPageView()->pageTitle(), "就绪后");
 }
 
 TEST_F(BridgeTest, ShareItemCallsThePageAndTheOutcomeReachesItOnce) {
@@ -187,9 +199,9 @@ TEST_F(BridgeTest, CallbacksAreForgottenAndTheBridgeRenewedOnEveryLoad) {
 
 TEST_F(BridgeTest, AFrameThatFinishesLoadingGetsTheBridgeAndRenewsThePage) {
     const std::string frame = api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
-                                  net::percentEncode("<script>document.addEventListener('WebViewJavascriptBridgeReady',"
-                                                     " function () { parent.frameIos = QVMZoqApp.ios();"
-                                                     " QVMZoqApp.jsCallNative(210, '框架标题'); });</script>"));
+                                  net::percentEncode("<script>parent.document.addEventListener('WebViewJavascriptBridgeReady',"
+                                                     " function () { parent.frameIos = parent.QVMZoqApp.ios();"
+                                                     " parent.QVMZoqApp.jsCallNative(210, '框架标题'); });</script>"));
     const std::string page = api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
                                  net::percentEncode("<title>主页</title><body><script>function addFrame() {"
                                                     " var f = document.createElement('iframe'); f.src = '" +
@@ -199,9 +211,41 @@ TEST_F(BridgeTest, AFrameThatFinishesLoadingGetsTheBridgeAndRenewsThePage) {
     ASSERT_TRUE(waitFor([&] { return host->canBackApp; }));
     eval(host, "addFrame()");
     // The frame's finished load runs the host's steps: the page's state is
-    // renewed and the frame hears the bridge announce itself.
+    // renewed and the frame hears the bridge announce itself in the page.
     ASSERT_TRUE(waitFor([&] { return host->navigationItem()->title() == "框架标题"; }))
         << host->navigationItem()->title();
     EXPECT_FALSE(host->canBackApp);
     EXPECT_EQ(eval(host, "window.frameIos"), 1);
+}
+
+TEST_F(BridgeTest, APageAScriptOpenedOrBackAgainAsksBeforeGoingBack) {
+    const std::string page =
+        api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
+            net::percentEncode("<title>问页</title><script>window.asked = window.asked || [];"
+                               "document.addEventListener('WebViewJavascriptBridgeReady', function () {"
+                               " QVMZoqApp.jsCallNative(208, '', function (a) { asked.push(a); return false; }); });"
+                               "</script>"));
+    // A page that leaves for it as soon as it has loaded: the bridge set up
+    // for the first may land in the second, which then gets its own.
+    const std::string hop = api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
+                                net::percentEncode("<script>addEventListener('load', function () {"
+                                                   " location.replace(" + json(page).dump() + "); });</script>"));
+    auto host = push(hop);
+    ASSERT_TRUE(waitLoaded(host, "%E9%97%AE%E9%A1%B5"));
+    // One back tap asks the page once (it says no), however it came.
+    auto asksOnce = [&] {
+        ASSERT_TRUE(waitFor([&] { return host->is208; }));
+        const size_t before = eval(host, "asked").size();
+        ASSERT_TRUE(host->navigationItem()->leftBarButtonItems().front()->sendAction());
+        ASSERT_TRUE(waitFor([&] { return !host->askingPage(); }));
+        EXPECT_EQ(eval(host, "asked").size(), before + 1);
+        EXPECT_EQ(eval(host, "asked").back(), "default");
+        EXPECT_NE(host->webView()->currentURL().find("%E9%97%AE%E9%A1%B5"), std::string::npos) << "it said no";
+    };
+    asksOnce();
+    ASSERT_TRUE(follow(host, "/m/demo/next.do"));
+    EXPECT_FALSE(host->is208);
+    host->webView()->goBack();
+    ASSERT_TRUE(waitLoaded(host, "%E9%97%AE%E9%A1%B5"));
+    asksOnce();
 }
