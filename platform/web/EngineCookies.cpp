@@ -182,35 +182,60 @@ bool& pulling() {
     return on;
 }
 
+// One look at the engine's store at a time; a change told meanwhile asks
+// for another once it is back.
+struct Pulls {
+    bool asking = false;
+    bool again = false;
+};
+Pulls& pulls() {
+    static Pulls p;
+    return p;
+}
+
 // What a page changed in the engine's store, into the client's.
+void take(GList* list) {
+    auto store = net::CookieStore::shared();
+    auto& holds = engineHolds();
+    pulling() = true;
+    std::vector<net::Cookie> now;
+    for (GList* item = list; item; item = item->next) {
+        net::Cookie c = cookieFrom(static_cast<SoupCookie*>(item->data));
+        if (isRequestCookie(c)) continue;
+        // Unchanged by the page: the client's store stays as it is (it may
+        // have changed or removed it since).
+        auto was = findIn(holds, c);
+        if (was == holds.end() || !sameContent(*was, c)) store->setCookie(c);
+        now.push_back(std::move(c));
+    }
+    // Gone from the engine's store: a page removed it.
+    for (const auto& c : holds)
+        if (findIn(now, c) == now.end()) store->deleteCookie(c);
+    pulling() = false;
+    holds = std::move(now);
+}
+
+// Asked whenever the engine says its store changed.
 void pull() {
+    if (std::exchange(pulls().asking, true)) {
+        pulls().again = true;
+        return;
+    }
+    pulls().again = false;
     webkit_cookie_manager_get_all_cookies(
         manager(), nullptr,
         [](GObject* source, GAsyncResult* async, gpointer asked) {
-            GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), async, nullptr);
-            if (GPOINTER_TO_SIZE(asked) != handOvers()) {
-                g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-                return;
-            }
-            auto store = net::CookieStore::shared();
-            auto& holds = engineHolds();
-            pulling() = true;
-            std::vector<net::Cookie> now;
-            for (GList* item = list; item; item = item->next) {
-                net::Cookie c = cookieFrom(static_cast<SoupCookie*>(item->data));
-                if (isRequestCookie(c)) continue;
-                // Unchanged by the page: the client's store stays as it is
-                // (it may have changed or removed it since).
-                auto was = findIn(holds, c);
-                if (was == holds.end() || !sameContent(*was, c)) store->setCookie(c);
-                now.push_back(std::move(c));
-            }
-            // Gone from the engine's store: a page removed it.
-            for (const auto& c : holds)
-                if (findIn(now, c) == now.end()) store->deleteCookie(c);
-            pulling() = false;
-            holds = std::move(now);
+            GError* error = nullptr;
+            GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), async, &error);
+            pulls().asking = false;
+            // A hand-over since the look was asked is not in it: look again,
+            // as a hand-over that changed nothing sends no signal. A failed
+            // look is no empty store.
+            const bool stale = GPOINTER_TO_SIZE(asked) != handOvers();
+            if (error) g_error_free(error);
+            else if (!stale) take(list);
             g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+            if (stale || pulls().again) pull();
         },
         GSIZE_TO_POINTER(handOvers()));
 }

@@ -808,6 +808,48 @@ TEST_F(EngineWebViewTest, WhatTheClientChangesWhileAPageIsOpenReachesItsNextRequ
     store->deleteAllCookies();
 }
 
+TEST_F(EngineWebViewTest, WhatAPageChangesReachesTheClientWhenTheClientChangesMeanwhile) {
+    auto store = onlyCookie("PURSE", "p1");
+    net::Cookie gone = store->cookies().at(0);
+    gone.name = "gone";
+    gone.value = "1";
+    store->setCookie(gone);
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
+    ASSERT_NE(view->engineView(), nullptr);
+    net::HTTPRequest request;
+    request.url = url("/m/t/one.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+
+    // A page's replies remove one cookie and add another; once the engine's
+    // store has both changes, and before it told them, the client removes
+    // the first too, which changes nothing in the engine's store.
+    auto* engineStore = webkit_website_data_manager_get_cookie_manager(
+        webkit_web_context_get_website_data_manager(web::WebEngine::shared().context()));
+    SoupCookie* removed = soup_cookie_new("gone", "1", "127.0.0.1", "/", -1);
+    SoupCookie* added = soup_cookie_new("fromPage", "1", "127.0.0.1", "/", -1);
+    webkit_cookie_manager_delete_cookie(engineStore, removed, nullptr, nullptr, nullptr);
+    bool changedMeanwhile = false;
+    webkit_cookie_manager_add_cookie(
+        engineStore, added, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer done) {
+            webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+            auto client = net::CookieStore::shared();
+            for (const auto& c : client->cookies())
+                if (c.name == "gone") client->deleteCookie(c);
+            *static_cast<bool*>(done) = true;
+        },
+        &changedMeanwhile);
+    soup_cookie_free(removed);
+    soup_cookie_free(added);
+    ASSERT_TRUE(waitFor([&] { return changedMeanwhile; }));
+    EXPECT_TRUE(waitFor([&] { return store->cookies().size() == 2; }));
+    EXPECT_EQ(net::CookieStore::requestHeaderValue(store->cookies()), "PURSE=p1; fromPage=1");
+    store->deleteAllCookies();
+}
+
 TEST_F(EngineWebViewTest, TwoViewsLoadingAtOnceKeepTheCookiesEachPageSet) {
     service->route("GET", "/m/t/set-a.html", [this](const svc::ServiceRequest& r) {
         record(r);
