@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -847,6 +848,83 @@ TEST_F(EngineWebViewTest, WhatAPageChangesReachesTheClientWhenTheClientChangesMe
     ASSERT_TRUE(waitFor([&] { return changedMeanwhile; }));
     EXPECT_TRUE(waitFor([&] { return store->cookies().size() == 2; }));
     EXPECT_EQ(net::CookieStore::requestHeaderValue(store->cookies()), "PURSE=p1; fromPage=1");
+    store->deleteAllCookies();
+}
+
+TEST_F(EngineWebViewTest, ALogoutRightAfterAPageChangedItsCookieLeavesItNeitherInThePageNorInTheClient) {
+    auto store = onlyCookie("PURSE", "p1");
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
+    ASSERT_NE(view->engineView(), nullptr);
+    net::HTTPRequest request;
+    request.url = url("/m/t/one.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    ASSERT_EQ(view->stringByEvaluatingJavaScriptFromString("document.cookie"), "PURSE=p1");
+
+    // The page's reply gives the cookie a new value in the engine's store,
+    // and the client logs out before the engine has told it of the change.
+    auto* engineStore = webkit_website_data_manager_get_cookie_manager(
+        webkit_web_context_get_website_data_manager(web::WebEngine::shared().context()));
+    SoupCookie* changed = soup_cookie_new("PURSE", "p2", "127.0.0.1", "/", -1);
+    bool loggedOut = false;
+    webkit_cookie_manager_add_cookie(
+        engineStore, changed, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer done) {
+            webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+            net::CookieStore::shared()->deleteAllCookies();
+            *static_cast<bool*>(done) = true;
+        },
+        &loggedOut);
+    soup_cookie_free(changed);
+    ASSERT_TRUE(waitFor([&] { return loggedOut; }));
+
+    // The page's next requests carry no cookie; a cookie it sets later
+    // comes to the client alone (the engine's changes before it came first).
+    view->stringByEvaluatingJavaScriptFromString(
+        "var x = new XMLHttpRequest(); x.open('GET', '/m/t/inner.html'); x.send(); document.getElementById('next').click()");
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 && contains(paths(), "/m/t/inner.html"); }));
+    view->stringByEvaluatingJavaScriptFromString("document.cookie = 'mark=1; path=/'");
+    ASSERT_TRUE(waitFor([&] { return !store->cookies().empty(); }));
+    EXPECT_EQ(net::CookieStore::requestHeaderValue(store->cookies()), "mark=1");
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i].cookie, "") << seen[i].path;
+    store->deleteAllCookies();
+}
+
+TEST_F(EngineWebViewTest, ThePageGetsTheClientsLastValueWhenItsChangesComeFromTwoThreads) {
+    auto store = onlyCookie("PURSE", "p1");
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = recordedView();
+    ASSERT_NE(view->engineView(), nullptr);
+    net::HTTPRequest request;
+    request.url = url("/m/t/one.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+
+    // A reply on another thread stores a value, the main thread a newer one
+    // before the other thread's change has reached it.
+    net::Cookie purse = store->cookies().at(0);
+    std::thread([&] {
+        net::Cookie older = purse;
+        older.value = "older";
+        store->setCookie(older);
+    }).join();
+    purse.value = "newer";
+    store->setCookie(purse);
+    runUntilIdle();
+    // Handed over after both: once the page has it, they are in too.
+    net::Cookie mark = purse;
+    mark.name = "mark";
+    store->setCookie(mark);
+    ASSERT_TRUE(waitFor([&] {
+        return view->stringByEvaluatingJavaScriptFromString("document.cookie").find("mark=") != std::string::npos;
+    }));
+    const std::string cookies = view->stringByEvaluatingJavaScriptFromString("document.cookie");
+    EXPECT_NE(cookies.find("PURSE=newer"), std::string::npos) << cookies;
     store->deleteAllCookies();
 }
 
