@@ -156,6 +156,23 @@ std::pair<std::shared_ptr<web::WebView>, std::shared_ptr<Recorder>> recordedView
     return {view, rec};
 }
 
+// A new view with a recording delegate, once its load of `address` ended.
+std::pair<std::shared_ptr<web::WebView>, std::shared_ptr<Recorder>> loadedView(const std::string& address) {
+    auto loaded = recordedView();
+    if (!loaded.first->engineView()) return loaded;
+    net::HTTPRequest request;
+    request.url = address;
+    loaded.first->loadRequest(request);
+    fnd::RunLoop::main().runUntil([&] { return loaded.second->finished == 1 || !loaded.second->errors.empty(); }, 120);
+    return loaded;
+}
+
+// The engine's own cookie store, as the pages' replies and scripts change it.
+WebKitCookieManager* engineCookies() {
+    return webkit_website_data_manager_get_cookie_manager(
+        webkit_web_context_get_website_data_manager(web::WebEngine::shared().context()));
+}
+
 } // namespace
 
 TEST_F(EngineWebViewTest, LoadsWithHeaderFieldsAndFollowsRealHistory) {
@@ -336,8 +353,11 @@ TEST_F(EngineWebViewTest, ErrorPagesFinishTimeOutsAndTransportFailuresFail) {
     net::HTTPRequest request;
     request.url = url("/m/t/held.html");
     request.timeout = 10;
+    const auto starts = [&] { return std::count(rec->events.begin(), rec->events.end(), "start"); };
+    const auto startsBefore = starts();
     view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/held.html"); }));
+    // It counts from the engine's start of the load.
+    ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/held.html") && starts() > startsBefore; }));
     runFor(9.9);
     EXPECT_TRUE(rec->errors.empty());
     runFor(0.2);
@@ -360,6 +380,36 @@ TEST_F(EngineWebViewTest, ErrorPagesFinishTimeOutsAndTransportFailuresFail) {
     EXPECT_EQ(rec->errors[1].domain, fnd::url_error::kDomain);
     EXPECT_EQ(rec->errors[1].code, fnd::url_error::kCannotConnectToHost);
     EXPECT_EQ(rec->finished, 0);
+}
+
+TEST_F(EngineWebViewTest, ALoadsTimeOutCountsFromTheEnginesStartOfIt) {
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = loadedView(url("/m/t/one.html"));
+    ASSERT_NE(view->engineView(), nullptr);
+    ASSERT_EQ(rec->finished, 1);
+
+    // The page's process gets no time (a busy machine) while the app's clock
+    // passes the load's time-out: the load has not started, nothing failed.
+    const auto pids = harness::pageProcesses();
+    ASSERT_FALSE(pids.empty());
+    for (pid_t pid : pids) kill(pid, SIGSTOP);
+    const auto starts = [&] { return std::count(rec->events.begin(), rec->events.end(), "start"); };
+    const auto startsBefore = starts();
+    net::HTTPRequest request;
+    request.url = url("/m/t/held.html");
+    request.timeout = 10;
+    view->loadRequest(request);
+    runFor(11);
+    for (pid_t pid : pids) kill(pid, SIGCONT);
+    EXPECT_TRUE(rec->errors.empty());
+    // Once started, the load has its ten seconds.
+    ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/held.html") && starts() > startsBefore; }));
+    runFor(9.9);
+    EXPECT_TRUE(rec->errors.empty());
+    runFor(0.2);
+    ASSERT_EQ(rec->errors.size(), 1u);
+    EXPECT_EQ(rec->errors[0].code, fnd::url_error::kTimedOut);
 }
 
 TEST_F(EngineWebViewTest, ThePagesTimeOutIsForItsDocumentNotItsPictures) {
@@ -781,12 +831,9 @@ TEST_F(EngineWebViewTest, WhatTheClientChangesWhileAPageIsOpenReachesItsNextRequ
     auto store = onlyCookie("PURSE", "p1");
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
-    std::tie(view, rec) = recordedView();
+    std::tie(view, rec) = loadedView(url("/m/t/one.html"));
     ASSERT_NE(view->engineView(), nullptr);
-    net::HTTPRequest request;
-    request.url = url("/m/t/one.html");
-    view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    ASSERT_EQ(rec->finished, 1);
     ASSERT_EQ(view->stringByEvaluatingJavaScriptFromString("document.cookie"), "PURSE=p1");
 
     // A logout while the page stays open, and a cookie the client gets meanwhile.
@@ -817,24 +864,19 @@ TEST_F(EngineWebViewTest, WhatAPageChangesReachesTheClientWhenTheClientChangesMe
     store->setCookie(gone);
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
-    std::tie(view, rec) = recordedView();
+    std::tie(view, rec) = loadedView(url("/m/t/one.html"));
     ASSERT_NE(view->engineView(), nullptr);
-    net::HTTPRequest request;
-    request.url = url("/m/t/one.html");
-    view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    ASSERT_EQ(rec->finished, 1);
 
     // A page's replies remove one cookie and add another; once the engine's
     // store has both changes, and before it told them, the client removes
     // the first too, which changes nothing in the engine's store.
-    auto* engineStore = webkit_website_data_manager_get_cookie_manager(
-        webkit_web_context_get_website_data_manager(web::WebEngine::shared().context()));
     SoupCookie* removed = soup_cookie_new("gone", "1", "127.0.0.1", "/", -1);
     SoupCookie* added = soup_cookie_new("fromPage", "1", "127.0.0.1", "/", -1);
-    webkit_cookie_manager_delete_cookie(engineStore, removed, nullptr, nullptr, nullptr);
+    webkit_cookie_manager_delete_cookie(engineCookies(), removed, nullptr, nullptr, nullptr);
     bool changedMeanwhile = false;
     webkit_cookie_manager_add_cookie(
-        engineStore, added, nullptr,
+        engineCookies(), added, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer done) {
             webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
             auto client = net::CookieStore::shared();
@@ -855,22 +897,17 @@ TEST_F(EngineWebViewTest, ALogoutRightAfterAPageChangedItsCookieLeavesItNeitherI
     auto store = onlyCookie("PURSE", "p1");
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
-    std::tie(view, rec) = recordedView();
+    std::tie(view, rec) = loadedView(url("/m/t/one.html"));
     ASSERT_NE(view->engineView(), nullptr);
-    net::HTTPRequest request;
-    request.url = url("/m/t/one.html");
-    view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    ASSERT_EQ(rec->finished, 1);
     ASSERT_EQ(view->stringByEvaluatingJavaScriptFromString("document.cookie"), "PURSE=p1");
 
     // The page's reply gives the cookie a new value in the engine's store,
     // and the client logs out before the engine has told it of the change.
-    auto* engineStore = webkit_website_data_manager_get_cookie_manager(
-        webkit_web_context_get_website_data_manager(web::WebEngine::shared().context()));
     SoupCookie* changed = soup_cookie_new("PURSE", "p2", "127.0.0.1", "/", -1);
     bool loggedOut = false;
     webkit_cookie_manager_add_cookie(
-        engineStore, changed, nullptr,
+        engineCookies(), changed, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer done) {
             webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
             net::CookieStore::shared()->deleteAllCookies();
@@ -898,12 +935,9 @@ TEST_F(EngineWebViewTest, ThePageGetsTheClientsLastValueWhenItsChangesComeFromTw
     auto store = onlyCookie("PURSE", "p1");
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
-    std::tie(view, rec) = recordedView();
+    std::tie(view, rec) = loadedView(url("/m/t/one.html"));
     ASSERT_NE(view->engineView(), nullptr);
-    net::HTTPRequest request;
-    request.url = url("/m/t/one.html");
-    view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 1 || !rec->errors.empty(); }));
+    ASSERT_EQ(rec->finished, 1);
 
     // A reply on another thread stores a value, the main thread a newer one
     // before the other thread's change has reached it.
