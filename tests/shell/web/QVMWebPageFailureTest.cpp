@@ -97,9 +97,13 @@ TEST_F(WebHostTest, ABackQuestionOutToAPageWhoseProcessEndsLetsBackGoOn) {
                            " function () { QVMZoqApp.jsCallNative(208, '', function () { window.asked = true;"
                            " return new Promise(function () {}); }); });</script>");
     // The engine tells the process's end and the failed question in either
-    // order: its end signal held back, the failed question comes first; the
-    // end told before the process goes, it comes first.
-    for (bool endFirst : {false, true}) {
+    // order. A killed process, as the engine reports it; the same with the
+    // end signal held back, so the failed question comes alone; and a
+    // process the engine ends itself (as it does one that stopped
+    // answering), whose end it tells first.
+    enum class End { killed, killedEndHeldBack, endedByTheEngine };
+    for (End end : {End::killed, End::killedEndHeldBack, End::endedByTheEngine}) {
+        const int which = static_cast<int>(end);
         auto host = open(api(held));
         ASSERT_TRUE(waitFor([&] { return host->is208; }));
         auto items = host->navigationItem()->leftBarButtonItems();
@@ -109,16 +113,16 @@ TEST_F(WebHostTest, ABackQuestionOutToAPageWhoseProcessEndsLetsBackGoOn) {
         ASSERT_TRUE(host->askingPage());
         auto* engine = host->webView()->engineView()->webView();
         const guint ended = g_signal_lookup("web-process-terminated", G_OBJECT_TYPE(engine));
-        if (endFirst) {
-            g_signal_emit(engine, ended, 0, WEBKIT_WEB_PROCESS_CRASHED);
-            ASSERT_TRUE(waitFor([&] { return !host->askingPage(); }, 30));
-        } else {
+        if (end == End::killedEndHeldBack)
             g_signal_handlers_block_matched(engine, G_SIGNAL_MATCH_ID, ended, 0, nullptr, nullptr, nullptr);
-        }
-        killPageProcesses();
-        ASSERT_TRUE(waitFor([&] { return !host->askingPage(); }, 30)) << endFirst;
+        if (end == End::endedByTheEngine)
+            webkit_web_view_terminate_web_process(engine);
+        else
+            killPageProcesses();
+        ASSERT_TRUE(waitFor([&] { return !host->askingPage(); }, 30)) << which;
         runFor(1);
-        EXPECT_EQ(stack(), std::vector<ui::ViewControllerPtr>{root}) << endFirst;
-        if (!endFirst) g_signal_handlers_unblock_matched(engine, G_SIGNAL_MATCH_ID, ended, 0, nullptr, nullptr, nullptr);
+        EXPECT_EQ(stack(), std::vector<ui::ViewControllerPtr>{root}) << which;
+        if (end == End::killedEndHeldBack)
+            g_signal_handlers_unblock_matched(engine, G_SIGNAL_MATCH_ID, ended, 0, nullptr, nullptr, nullptr);
     }
 }
