@@ -916,6 +916,8 @@ TEST_F(EngineWebViewTest, ALogoutRightAfterAPageChangedItsCookieLeavesItNeitherI
         &loggedOut);
     soup_cookie_free(changed);
     ASSERT_TRUE(waitFor([&] { return loggedOut; }));
+    // The logout reaches the engine's store on its own channel.
+    EXPECT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("document.cookie") == ""; }));
 
     // The page's next requests carry no cookie; a cookie it sets later
     // comes to the client alone (the engine's changes before it came first).
