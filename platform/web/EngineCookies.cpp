@@ -145,33 +145,49 @@ void settled() {
     for (auto& then : std::exchange(settling().waiters, {})) then();
 }
 
+// What a change does to the engine's store.
+enum class Change {
+    add,
+    // The one with this value: the store finds a cookie to delete by its
+    // name, value and path within its domain.
+    removeThis,
+    // Whatever value it has now (a page may have changed it since it was
+    // last seen): an expired one put in its place takes it out.
+    removeAny,
+};
+
 // One cookie into the engine's store, or out of it; the countdown (if any)
 // hears when the store is done.
-void change(const net::Cookie& c, bool adding, Countdown* countdown) {
-    // The store finds a cookie to delete by its name, value and path within
-    // its domain.
-    SoupCookie* cookie = adding ? soupCookie(c)
-                                : soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(), -1);
+void change(const net::Cookie& c, Change what, Countdown* countdown) {
+    const bool deleting = what == Change::removeThis;
+    SoupCookie* cookie = what == Change::removeThis
+                             ? soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(), -1)
+                             : soupCookie(c);
+    if (what == Change::removeAny) {
+        GDateTime* past = g_date_time_new_from_unix_utc(1);
+        soup_cookie_set_expires(cookie, past);
+        g_date_time_unref(past);
+    }
     struct Call {
-        bool adding;
+        bool deleting;
         Countdown* countdown;
     };
     auto finished = [](GObject* source, GAsyncResult* async, gpointer data) {
         std::unique_ptr<Call> call(static_cast<Call*>(data));
         auto* cookies = WEBKIT_COOKIE_MANAGER(source);
-        if (call->adding)
-            webkit_cookie_manager_add_cookie_finish(cookies, async, nullptr);
-        else
+        if (call->deleting)
             webkit_cookie_manager_delete_cookie_finish(cookies, async, nullptr);
+        else
+            webkit_cookie_manager_add_cookie_finish(cookies, async, nullptr);
         if (call->countdown) Countdown::done(call->countdown);
         settled();
     };
     ++settling().inFlight;
-    auto* call = new Call{adding, countdown};
-    if (adding)
-        webkit_cookie_manager_add_cookie(manager(), cookie, nullptr, finished, call);
-    else
+    auto* call = new Call{deleting, countdown};
+    if (deleting)
         webkit_cookie_manager_delete_cookie(manager(), cookie, nullptr, finished, call);
+    else
+        webkit_cookie_manager_add_cookie(manager(), cookie, nullptr, finished, call);
     soup_cookie_free(cookie);
 }
 
@@ -182,35 +198,60 @@ bool& pulling() {
     return on;
 }
 
+// One look at the engine's store at a time; a change told meanwhile asks
+// for another once it is back.
+struct Pulls {
+    bool asking = false;
+    bool again = false;
+};
+Pulls& pulls() {
+    static Pulls p;
+    return p;
+}
+
 // What a page changed in the engine's store, into the client's.
+void take(GList* list) {
+    auto store = net::CookieStore::shared();
+    auto& holds = engineHolds();
+    pulling() = true;
+    std::vector<net::Cookie> now;
+    for (GList* item = list; item; item = item->next) {
+        net::Cookie c = cookieFrom(static_cast<SoupCookie*>(item->data));
+        if (isRequestCookie(c)) continue;
+        // Unchanged by the page: the client's store stays as it is (it may
+        // have changed or removed it since).
+        auto was = findIn(holds, c);
+        if (was == holds.end() || !sameContent(*was, c)) store->setCookie(c);
+        now.push_back(std::move(c));
+    }
+    // Gone from the engine's store: a page removed it.
+    for (const auto& c : holds)
+        if (findIn(now, c) == now.end()) store->deleteCookie(c);
+    pulling() = false;
+    holds = std::move(now);
+}
+
+// Asked whenever the engine says its store changed.
 void pull() {
+    if (std::exchange(pulls().asking, true)) {
+        pulls().again = true;
+        return;
+    }
+    pulls().again = false;
     webkit_cookie_manager_get_all_cookies(
         manager(), nullptr,
         [](GObject* source, GAsyncResult* async, gpointer asked) {
-            GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), async, nullptr);
-            if (GPOINTER_TO_SIZE(asked) != handOvers()) {
-                g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-                return;
-            }
-            auto store = net::CookieStore::shared();
-            auto& holds = engineHolds();
-            pulling() = true;
-            std::vector<net::Cookie> now;
-            for (GList* item = list; item; item = item->next) {
-                net::Cookie c = cookieFrom(static_cast<SoupCookie*>(item->data));
-                if (isRequestCookie(c)) continue;
-                // Unchanged by the page: the client's store stays as it is
-                // (it may have changed or removed it since).
-                auto was = findIn(holds, c);
-                if (was == holds.end() || !sameContent(*was, c)) store->setCookie(c);
-                now.push_back(std::move(c));
-            }
-            // Gone from the engine's store: a page removed it.
-            for (const auto& c : holds)
-                if (findIn(now, c) == now.end()) store->deleteCookie(c);
-            pulling() = false;
-            holds = std::move(now);
+            GError* error = nullptr;
+            GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), async, &error);
+            pulls().asking = false;
+            // A hand-over since the look was asked is not in it: look again,
+            // as a hand-over that changed nothing sends no signal. A failed
+            // look is no empty store.
+            const bool stale = GPOINTER_TO_SIZE(asked) != handOvers();
+            if (error) g_error_free(error);
+            else if (!stale) take(list);
             g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+            if (stale || pulls().again) pull();
         },
         GSIZE_TO_POINTER(handOvers()));
 }
@@ -224,23 +265,25 @@ bool hold(std::vector<net::Cookie>& holds, const net::Cookie& c) {
     return true;
 }
 
-// One change the client made, into the engine's store as it happens.
-void clientChanged(const net::Cookie& c, bool removed) {
+// One cookie the client changed, into the engine's store as it is in the
+// client's now: changes told from other threads may come out of order, and
+// the last one told finds the store's last word.
+void clientChanged(const net::Cookie& told) {
     if (pulling() || !WebEngine::shared().running()) return;
     auto& holds = engineHolds();
-    if (removed) {
-        auto held = findIn(holds, c);
-        if (held == holds.end()) return;
-        // The engine finds it by its value too: the one it holds.
-        const net::Cookie going = *held;
-        holds.erase(held);
+    const std::vector<net::Cookie> client = net::CookieStore::shared()->cookies();
+    auto now = std::find_if(client.begin(), client.end(), [&](const net::Cookie& c) { return sameCookie(c, told); });
+    if (now == client.end()) {
+        // Out of the engine's store whatever value a page gave it since.
+        auto held = findIn(holds, told);
+        if (held != holds.end()) holds.erase(held);
         ++handOvers();
-        change(going, false, nullptr);
+        change(told, Change::removeAny, nullptr);
         return;
     }
-    if (!hold(holds, c)) return;
+    if (!hold(holds, *now)) return;
     ++handOvers();
-    change(c, true, nullptr);
+    change(*now, Change::add, nullptr);
 }
 
 // The client's store hands its changes over from now on (a new store, one
@@ -251,11 +294,11 @@ void followClient() {
     if (followed.lock() == store) return;
     followed = store;
     std::weak_ptr<net::CookieStore> weak = store;
-    store->setChangeHandler([weak](const net::Cookie& c, bool removed) {
+    store->setChangeHandler([weak](const net::Cookie& c, bool) {
         // The store is written on other threads too (replies to the client's requests).
-        if (WebEngine::onEngineThread()) return clientChanged(c, removed);
-        fnd::MainQueue::async([weak, c, removed] {
-            if (weak.lock() == net::CookieStore::shared()) clientChanged(c, removed);
+        if (WebEngine::onEngineThread()) return clientChanged(c);
+        fnd::MainQueue::async([weak, c] {
+            if (weak.lock() == net::CookieStore::shared()) clientChanged(c);
         });
     });
 }
@@ -286,19 +329,20 @@ void handOver(const net::HTTPRequest& request, RequestCookies& own, std::functio
         it = holds.erase(it);
     }
     // Those of a load this one replaces before it committed go first.
-    std::vector<net::Cookie> ownNow = parseRequestCookies(request);
+    std::vector<net::Cookie> ownNow = parseRequestCookies(request), ownGone;
     for (const auto& c : own.cookies)
         if (std::none_of(ownNow.begin(), ownNow.end(), [&](const net::Cookie& o) { return sameCookie(o, c); }))
-            removals.push_back(c);
+            ownGone.push_back(c);
     own.cookies = std::move(ownNow);
     own.origin = own.cookies.empty() ? std::string() : extension::SessionScope::originOf(request.url);
     for (const auto& c : own.cookies) adds.push_back(c);
     // Sent in order on the engine's one channel to its store: a look at the
     // store asked for later sees them. The load waits for these and for the
     // client's changes already on their way.
-    if (!adds.empty() || !removals.empty()) ++handOvers();
-    for (const auto& c : removals) change(c, false, nullptr);
-    for (const auto& c : adds) change(c, true, nullptr);
+    if (!adds.empty() || !removals.empty() || !ownGone.empty()) ++handOvers();
+    for (const auto& c : removals) change(c, Change::removeAny, nullptr);
+    for (const auto& c : ownGone) change(c, Change::removeThis, nullptr);
+    for (const auto& c : adds) change(c, Change::add, nullptr);
     whenSettled(std::move(then));
 }
 
@@ -325,7 +369,7 @@ void dropRequestCookies(RequestCookies& own, std::function<void()> then) {
     // longer needed to tell them from the client's.
     ++handOvers();
     auto* countdown = Countdown::of(going.size(), std::move(then));
-    for (const auto& c : going) change(c, false, countdown);
+    for (const auto& c : going) change(c, Change::removeThis, countdown);
 }
 
 void watchEngine() {

@@ -135,6 +135,11 @@ struct EngineView::Signals {
         if (self->client_.stateChanged) self->client_.stateChanged();
         switch (event) {
         case WEBKIT_LOAD_STARTED:
+            // The time-out of a load asked for counts from here, as a phone's
+            // counts its request: a page process slow to start on a busy
+            // machine, or the cookie hand-over, is no network's fault.
+            if (self->requested_)
+                self->startTimeout(self->pending_.timeout > 0 ? self->pending_.timeout : kDefaultTimeout);
             self->awaitingStart_ = false;
             self->requested_ = false;
             self->untrusted_ = false;
@@ -352,7 +357,8 @@ void EngineView::loadAgain(const net::HTTPRequest& request) {
     loadReported_ = false;
     awaitingStart_ = true;
     requested_ = true;
-    startTimeout(request.timeout > 0 ? request.timeout : kDefaultTimeout);
+    // The replaced load's time-out ends here; this one's starts with it.
+    endLoad();
     // The page starts from the client's cookies: one store, as on the phone.
     // Taken on the next turn, as the load starts then: what the caller does
     // to the store right after handing over the request counts.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
 #include "platform/foundation/Log.h"
@@ -259,22 +260,28 @@ void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompleti
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert_value(&arguments, "id", g_variant_new_double(static_cast<double>(id)));
     g_variant_dict_insert_value(&arguments, "args", g_variant_new_string(args.c_str()));
-    // The answer comes back as JSON text (null for undefined): any other
-    // failure than a throw is then the page's process going away.
+    // The page's answer, or what it threw, comes back as JSON text: any
+    // failure the engine reports is then the page's process going away (a
+    // call cut off by its end may come back as a script error too).
     static constexpr const char* kBody =
-        "const json = JSON.stringify(await __harvestCallBack(id, JSON.parse(args)));"
-        " return json === undefined ? null : json;";
+        "let answer;"
+        " try { answer = {json: JSON.stringify(await __harvestCallBack(id, JSON.parse(args)))}; }"
+        " catch (e) { answer = {thrown: String(e)}; }"
+        " return JSON.stringify(answer);";
     callFunction(view_, cancellable_, kBody, g_variant_dict_end(&arguments), nullptr,
                  [this, alive, inFlight, completion = std::move(completion)](JSCValue* value, const GError* error) {
                      if (!*alive || cancelled(error)) return;
                      noteAnswered();
-                     std::optional<Result> result = Result();
-                     if (g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED)) {
-                         result->exception = error->message ? error->message : "";
-                     } else if (error) {
-                         result.reset();
-                     } else if (auto json = stringOf(value)) {
-                         result->json = std::move(*json);
+                     std::optional<Result> result;
+                     if (!error) {
+                         if (auto text = stringOf(value)) {
+                             const auto answer = nlohmann::json::parse(*text, nullptr, false);
+                             result = Result();
+                             if (answer.contains("thrown") && answer["thrown"].is_string())
+                                 result->exception = answer["thrown"].get<std::string>();
+                             else if (answer.contains("json") && answer["json"].is_string())
+                                 result->json = answer["json"].get<std::string>();
+                         }
                      }
                      if (completion) completion(result);
                  });

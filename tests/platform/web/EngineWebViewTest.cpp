@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -160,6 +161,12 @@ std::pair<std::shared_ptr<web::WebView>, std::shared_ptr<Recorder>> recordedView
     auto rec = std::make_shared<Recorder>();
     view->setDelegate(rec);
     return {view, rec};
+}
+
+// The engine's own cookie store, as the pages' replies and scripts change it.
+WebKitCookieManager* engineCookies() {
+    return webkit_website_data_manager_get_cookie_manager(
+        webkit_web_context_get_website_data_manager(web::WebEngine::shared().context()));
 }
 
 } // namespace
@@ -348,8 +355,11 @@ TEST_F(EngineWebViewTest, ErrorPagesFinishTimeOutsAndTransportFailuresFail) {
     net::HTTPRequest request;
     request.url = url("/m/t/held.html");
     request.timeout = 10;
+    const auto starts = [&] { return std::count(rec->events.begin(), rec->events.end(), "start"); };
+    const auto startsBefore = starts();
     view->loadRequest(request);
-    ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/held.html"); }));
+    // It counts from the engine's start of the load.
+    ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/held.html") && starts() > startsBefore; }));
     runFor(9.9);
     EXPECT_TRUE(rec->errors.empty());
     runFor(0.2);
@@ -372,6 +382,35 @@ TEST_F(EngineWebViewTest, ErrorPagesFinishTimeOutsAndTransportFailuresFail) {
     EXPECT_EQ(rec->errors[1].domain, fnd::url_error::kDomain);
     EXPECT_EQ(rec->errors[1].code, fnd::url_error::kCannotConnectToHost);
     EXPECT_EQ(rec->finished, 0);
+}
+
+TEST_F(EngineWebViewTest, ALoadsTimeOutCountsFromTheEnginesStartOfIt) {
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = opened("/m/t/one.html");
+    ASSERT_TRUE(view && rec->finished == 1);
+
+    // The page's process gets no time (a busy machine) while the app's clock
+    // passes the load's time-out: the load has not started, nothing failed.
+    const auto pids = harness::pageProcesses();
+    ASSERT_FALSE(pids.empty());
+    for (pid_t pid : pids) kill(pid, SIGSTOP);
+    const auto starts = [&] { return std::count(rec->events.begin(), rec->events.end(), "start"); };
+    const auto startsBefore = starts();
+    net::HTTPRequest request;
+    request.url = url("/m/t/held.html");
+    request.timeout = 10;
+    view->loadRequest(request);
+    runFor(11);
+    for (pid_t pid : pids) kill(pid, SIGCONT);
+    EXPECT_TRUE(rec->errors.empty());
+    // Once started, the load has its ten seconds.
+    ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/held.html") && starts() > startsBefore; }));
+    runFor(9.9);
+    EXPECT_TRUE(rec->errors.empty());
+    runFor(0.2);
+    ASSERT_EQ(rec->errors.size(), 1u);
+    EXPECT_EQ(rec->errors[0].code, fnd::url_error::kTimedOut);
 }
 
 TEST_F(EngineWebViewTest, ThePagesTimeOutIsForItsDocumentNotItsPictures) {
@@ -843,6 +882,111 @@ TEST_F(EngineWebViewTest, WhatTheClientChangesWhileAPageIsOpenReachesItsNextRequ
     EXPECT_EQ(seen[0].cookie, "PURSE=p1");
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i].cookie, "fresh=2") << seen[i].path;
     EXPECT_EQ(store->cookies().size(), 1u);
+    store->deleteAllCookies();
+}
+
+TEST_F(EngineWebViewTest, WhatAPageChangesReachesTheClientWhenTheClientChangesMeanwhile) {
+    auto store = onlyCookie("PURSE", "p1");
+    net::Cookie gone = store->cookies().at(0);
+    gone.name = "gone";
+    gone.value = "1";
+    store->setCookie(gone);
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = opened("/m/t/one.html");
+    ASSERT_TRUE(view && rec->finished == 1);
+
+    // A page's replies remove one cookie and add another; once the engine's
+    // store has both changes, and before it told them, the client removes
+    // the first too, which changes nothing in the engine's store.
+    SoupCookie* removed = soup_cookie_new("gone", "1", "127.0.0.1", "/", -1);
+    SoupCookie* added = soup_cookie_new("fromPage", "1", "127.0.0.1", "/", -1);
+    webkit_cookie_manager_delete_cookie(engineCookies(), removed, nullptr, nullptr, nullptr);
+    bool changedMeanwhile = false;
+    webkit_cookie_manager_add_cookie(
+        engineCookies(), added, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer done) {
+            webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+            auto client = net::CookieStore::shared();
+            for (const auto& c : client->cookies())
+                if (c.name == "gone") client->deleteCookie(c);
+            *static_cast<bool*>(done) = true;
+        },
+        &changedMeanwhile);
+    soup_cookie_free(removed);
+    soup_cookie_free(added);
+    ASSERT_TRUE(waitFor([&] { return changedMeanwhile; }));
+    EXPECT_TRUE(waitFor([&] { return store->cookies().size() == 2; }));
+    EXPECT_EQ(net::CookieStore::requestHeaderValue(store->cookies()), "PURSE=p1; fromPage=1");
+    store->deleteAllCookies();
+}
+
+TEST_F(EngineWebViewTest, ALogoutRightAfterAPageChangedItsCookieLeavesItNeitherInThePageNorInTheClient) {
+    auto store = onlyCookie("PURSE", "p1");
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = opened("/m/t/one.html");
+    ASSERT_TRUE(view && rec->finished == 1);
+    ASSERT_EQ(view->stringByEvaluatingJavaScriptFromString("document.cookie"), "PURSE=p1");
+
+    // The page's reply gives the cookie a new value in the engine's store,
+    // and the client logs out before the engine has told it of the change.
+    SoupCookie* changed = soup_cookie_new("PURSE", "p2", "127.0.0.1", "/", -1);
+    bool loggedOut = false;
+    webkit_cookie_manager_add_cookie(
+        engineCookies(), changed, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer done) {
+            webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+            net::CookieStore::shared()->deleteAllCookies();
+            *static_cast<bool*>(done) = true;
+        },
+        &loggedOut);
+    soup_cookie_free(changed);
+    ASSERT_TRUE(waitFor([&] { return loggedOut; }));
+    // The logout reaches the engine's store on its own channel.
+    EXPECT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("document.cookie") == ""; }));
+
+    // The page's next requests carry no cookie; a cookie it sets later
+    // comes to the client alone (the engine's changes before it came first).
+    view->stringByEvaluatingJavaScriptFromString(
+        "var x = new XMLHttpRequest(); x.open('GET', '/m/t/inner.html'); x.send(); document.getElementById('next').click()");
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 && contains(paths(), "/m/t/inner.html"); }));
+    view->stringByEvaluatingJavaScriptFromString("document.cookie = 'mark=1; path=/'");
+    ASSERT_TRUE(waitFor([&] { return !store->cookies().empty(); }));
+    EXPECT_EQ(net::CookieStore::requestHeaderValue(store->cookies()), "mark=1");
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i].cookie, "") << seen[i].path;
+    store->deleteAllCookies();
+}
+
+TEST_F(EngineWebViewTest, ThePageGetsTheClientsLastValueWhenItsChangesComeFromTwoThreads) {
+    auto store = onlyCookie("PURSE", "p1");
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = opened("/m/t/one.html");
+    ASSERT_TRUE(view && rec->finished == 1);
+
+    // A reply on another thread stores a value, the main thread a newer one
+    // before the other thread's change has reached it.
+    net::Cookie purse = store->cookies().at(0);
+    std::thread([&] {
+        net::Cookie older = purse;
+        older.value = "older";
+        store->setCookie(older);
+    }).join();
+    purse.value = "newer";
+    store->setCookie(purse);
+    runUntilIdle();
+    // Handed over after both: once the page has it, they are in too.
+    net::Cookie mark = purse;
+    mark.name = "mark";
+    store->setCookie(mark);
+    ASSERT_TRUE(waitFor([&] {
+        return view->stringByEvaluatingJavaScriptFromString("document.cookie").find("mark=") != std::string::npos;
+    }));
+    const std::string cookies = view->stringByEvaluatingJavaScriptFromString("document.cookie");
+    EXPECT_NE(cookies.find("PURSE=newer"), std::string::npos) << cookies;
     store->deleteAllCookies();
 }
 

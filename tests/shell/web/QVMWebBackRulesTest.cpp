@@ -82,6 +82,12 @@ TEST_F(WebHostTest, Command208AsksThePageBeforeEachBackStep) {
         net::percentEncode("<title>慢</title><script>document.addEventListener('WebViewJavascriptBridgeReady',"
                            " function () { QVMZoqApp.jsCallNative(208, '', function (a) { (window.calls = window.calls || []).push(a);"
                            " return new Promise(function (done) { window.release = done; }); }); });</script>");
+    // A page whose back callback throws: a no, not a page gone.
+    const std::string throws =
+        "/__test/reply?contentType=text%2Fhtml&body=" +
+        net::percentEncode("<title>错</title><script>document.addEventListener('WebViewJavascriptBridgeReady',"
+                           " function () { QVMZoqApp.jsCallNative(208, '', function (a) { (window.calls = window.calls || []).push(a);"
+                           " throw new Error('no'); }); });</script>");
     struct Case {
         bool history;
         std::string page;
@@ -97,6 +103,7 @@ TEST_F(WebHostTest, Command208AsksThePageBeforeEachBackStep) {
         {false, "/m/demo/command.do?type=208&ret=true", true, true},
         {false, "/m/demo/command.do?type=208&callback=none", false, false},
         {false, slow, true, false},
+        {false, throws, true, false},
     };
     for (const auto& c : cases) {
         const std::string& page = c.page;

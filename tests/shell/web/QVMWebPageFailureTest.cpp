@@ -2,9 +2,13 @@
 #include <string>
 #include <vector>
 
+#include <webkit2/webkit2.h>
+
 #include "platform/net/URLParts.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/web/EngineView.h"
+#include "platform/web/WebView.h"
 #include "shell/web/QVMWebPageView.h"
 #include "shell/widgets/LoadingStateView.h"
 #include "tests/platform/web/PageProcesses.h"
@@ -92,15 +96,33 @@ TEST_F(WebHostTest, ABackQuestionOutToAPageWhoseProcessEndsLetsBackGoOn) {
         net::percentEncode("<title>等</title><script>document.addEventListener('WebViewJavascriptBridgeReady',"
                            " function () { QVMZoqApp.jsCallNative(208, '', function () { window.asked = true;"
                            " return new Promise(function () {}); }); });</script>");
-    auto host = open(api(held));
-    ASSERT_TRUE(waitFor([&] { return host->is208; }));
-    auto items = host->navigationItem()->leftBarButtonItems();
-    ASSERT_FALSE(items.empty());
-    EXPECT_TRUE(items.front()->sendAction());
-    ASSERT_TRUE(waitFor([&] { return eval(host, "window.asked === true") == true; }));
-    ASSERT_TRUE(host->askingPage());
-    killPageProcesses();
-    ASSERT_TRUE(waitFor([&] { return !host->askingPage(); }, 30));
-    runFor(1);
-    EXPECT_EQ(stack(), std::vector<ui::ViewControllerPtr>{root});
+    // The engine tells the process's end and the failed question in either
+    // order. A killed process, as the engine reports it; the same with the
+    // end signal held back, so the failed question comes alone; and a
+    // process the engine ends itself (as it does one that stopped
+    // answering), whose end it tells first.
+    enum class End { killed, killedEndHeldBack, endedByTheEngine };
+    for (End end : {End::killed, End::killedEndHeldBack, End::endedByTheEngine}) {
+        const int which = static_cast<int>(end);
+        auto host = open(api(held));
+        ASSERT_TRUE(waitFor([&] { return host->is208; }));
+        auto items = host->navigationItem()->leftBarButtonItems();
+        ASSERT_FALSE(items.empty());
+        EXPECT_TRUE(items.front()->sendAction());
+        ASSERT_TRUE(waitFor([&] { return eval(host, "window.asked === true") == true; }));
+        ASSERT_TRUE(host->askingPage());
+        auto* engine = host->webView()->engineView()->webView();
+        const guint ended = g_signal_lookup("web-process-terminated", G_OBJECT_TYPE(engine));
+        if (end == End::killedEndHeldBack)
+            g_signal_handlers_block_matched(engine, G_SIGNAL_MATCH_ID, ended, 0, nullptr, nullptr, nullptr);
+        if (end == End::endedByTheEngine)
+            webkit_web_view_terminate_web_process(engine);
+        else
+            killPageProcesses();
+        ASSERT_TRUE(waitFor([&] { return !host->askingPage(); }, 30)) << which;
+        runFor(1);
+        EXPECT_EQ(stack(), std::vector<ui::ViewControllerPtr>{root}) << which;
+        if (end == End::killedEndHeldBack)
+            g_signal_handlers_unblock_matched(engine, G_SIGNAL_MATCH_ID, ended, 0, nullptr, nullptr, nullptr);
+    }
 }
