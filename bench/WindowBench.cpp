@@ -266,12 +266,13 @@ Drag dragUp(Watcher& w, int x, int fromY, int toY) {
     }
     const double released = w.now();
     w.button(false);
-    // The fling ends when no frame came for half a second.
+    // The fling ends when no frame came for half a second (the frame at
+    // `last` itself is no newer one).
     double last = released;
     for (double waited = 0; waited < 6; waited += 0.05) {
         w.pump(0.05);
         auto fs = w.framesBetween(last, w.now());
-        if (!fs.empty()) last = fs.back().at;
+        if (!fs.empty() && fs.back().at > last) last = fs.back().at;
         else if (w.now() - last > 0.5) break;
     }
     Drag d;
