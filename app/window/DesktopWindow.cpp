@@ -501,8 +501,11 @@ void DesktopWindow::motion(double x, double y) {
 
 void DesktopWindow::release(double x, double y, int button) {
     if (button != GDK_BUTTON_PRIMARY || !finger_.isDown()) return;
+    // A scroll view that had the finger shows its glide through the views it
+    // moves, as the drag did: no whole redraw when the fling starts.
+    const bool scrolled = finger_.isScrolling();
     finger_.release({x / scale_, y / scale_});
-    markChanged();
+    if (!scrolled) markChanged();
     focusChanged();
 }
 
