@@ -440,6 +440,7 @@ bool DesktopWindow::render(bool everything) {
         gtk_widget_queue_draw_region(area_, changed);
     }
     cairo_region_destroy(changed);
+    if (any && onDrawn_) onDrawn_();
     return true;
 }
 
