@@ -138,6 +138,7 @@ private:
     uint64_t looked_ = 0;  // of them, those run before the last look for changes
     bool changed_ = true;
     bool parked_ = false;
+    double lookedAt_ = 0;  // when the last look that did not park was, on the loop's clock
     bool drawnAway_ = false;  // the frame shows the app in the background
     ui::Rect drawnKeyboard_;  // where the frame shows the phone's keyboard
 };
