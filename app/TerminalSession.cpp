@@ -1,10 +1,12 @@
 #include "app/TerminalSession.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "app/CommandInterpreter.h"
 #include "app/LineSource.h"
 #include "app/ScriptRunner.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/EnginePageView.h"
 
@@ -43,7 +45,19 @@ void TerminalSession::begin() {
     if (prompt_) out_ << "> ";
     out_ << std::flush;
     input_->start();
+    if (onDemand_) return;
     watch_ = fnd::Timer::create(kScreenWatchInterval, true, [this](fnd::Timer&) { watchScreen(); });
+    fnd::RunLoop::main().addTimer(watch_, fnd::RunLoopMode::Common);
+}
+
+void TerminalSession::screenMayHaveChanged() {
+    if (!onDemand_ || finished_ || (watch_ && watch_->isValid())) return;
+    const double now = fnd::Clock::shared().now();
+    const double wait = watched_ < 0 ? 0 : std::max(0.0, watched_ + kScreenWatchInterval - now);
+    watch_ = fnd::Timer::create(wait, false, [this](fnd::Timer&) {
+        watched_ = fnd::Clock::shared().now();
+        watchScreen();
+    });
     fnd::RunLoop::main().addTimer(watch_, fnd::RunLoopMode::Common);
 }
 

@@ -55,6 +55,12 @@ public:
     void handle(const std::string& line);
     // Prints the screen when it differs from the one printed last.
     void watchScreen();
+    // The screen is looked at only after screenMayHaveChanged() (a window
+    // that sent changed pixels calls it), at most once a second, instead of
+    // once a second whatever happened: a still screen wakes nothing. Before
+    // begin().
+    void watchOnDemand() { onDemand_ = true; }
+    void screenMayHaveChanged();
 
 private:
     void printScreen();
@@ -73,6 +79,8 @@ private:
     int shots_ = 0;
     bool busy_ = false;   // a command is running
     bool finished_ = false;
+    bool onDemand_ = false;
+    double watched_ = -1;  // when the screen was last looked at, on the loop's clock
 };
 
 // The terminal loop of harvest: a TerminalSession on `fd` until "quit" or the end of the input.

@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
             window.setCloseHandler([&session] { session.quit(); });
             session.setCommands([&window](const std::vector<std::string>& words) { return window.command(words); });
             session.setQuitsAtEndOfInput(false);
+            // The screen changes only where the window draws it anew.
+            session.watchOnDemand();
+            window.setDrawnHandler([&session] { session.screenMayHaveChanged(); });
             status = session.run();
         } else {
             status = app::runTerminal(interpreter, STDIN_FILENO, std::cout, options->snapshots, isatty(STDIN_FILENO));

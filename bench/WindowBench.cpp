@@ -7,6 +7,8 @@
 //       drags the list and while it decelerates after the release, and the
 //       longest time without a frame from the first move to the list's stop
 //       (prefixed "wealth_" for the wealth tab's list, "home_" for home's);
+//       moves: the mouse's moves a second during the drag (a drag shows at
+//       most a frame a move);
 //   guide_cpu / home_cpu   the client's CPU (% of one core) on a resting
 //       guide page and on home with its carousel and ticker;
 //   guide_fps / home_fps   frames the display received a second meanwhile;
@@ -247,7 +249,7 @@ private:
 };
 
 struct Drag {
-    double dragFps = 0, flingFps = 0, stallMs = 0;
+    double dragFps = 0, flingFps = 0, stallMs = 0, moveRate = 0;
 };
 
 // A finger drag up the list at 60 moves a second, released at speed, and the
@@ -266,18 +268,21 @@ Drag dragUp(Watcher& w, int x, int fromY, int toY) {
     }
     const double released = w.now();
     w.button(false);
-    // The fling ends when no frame came for half a second.
+    // The fling ends when no frame came for half a second (the frame at
+    // `last` itself is no newer one).
     double last = released;
     for (double waited = 0; waited < 6; waited += 0.05) {
         w.pump(0.05);
         auto fs = w.framesBetween(last, w.now());
-        if (!fs.empty()) last = fs.back().at;
+        if (!fs.empty() && fs.back().at > last) last = fs.back().at;
         else if (w.now() - last > 0.5) break;
     }
     Drag d;
     const auto dragging = w.framesBetween(start, released);
     const auto flinging = w.framesBetween(released, last);
     d.dragFps = double(dragging.size()) / (released - start);
+    // A drag shows at most a frame a move: the moves the bench made a second.
+    d.moveRate = kMoves / (released - start);
     d.flingFps = last > released ? double(flinging.size()) / (last - released) : 0;
     double previous = start;
     for (auto& f : w.framesBetween(start, last)) {
@@ -350,6 +355,7 @@ void BM_WindowDrawing(benchmark::State& state) {
         state.counters["home_drag_fps"] = homeDrag.dragFps;
         state.counters["home_fling_fps"] = homeDrag.flingFps;
         state.counters["home_stall_ms"] = homeDrag.stallMs;
+    state.counters["home_moves"] = homeDrag.moveRate;
 
         if (!step(client.run("tab 1"), "tab 1")) break;
         w.pump(1.0);
@@ -357,6 +363,7 @@ void BM_WindowDrawing(benchmark::State& state) {
         state.counters["wealth_drag_fps"] = wealth.dragFps;
         state.counters["wealth_fling_fps"] = wealth.flingFps;
         state.counters["wealth_stall_ms"] = wealth.stallMs;
+    state.counters["wealth_moves"] = wealth.moveRate;
 
         // The SMS code page of a new number, its countdown running.
         for (const char* l : {"tab 3", "tap-at 187 300", "tap \"登录/注册\"", "tap \"快速注册\"",

@@ -113,7 +113,9 @@ struct DesktopWindow::Handlers {
     static gboolean draw(GtkWidget*, cairo_t* cr, gpointer self) {
         auto* w = static_cast<DesktopWindow*>(self);
         if (!w->frame_) w->render(true);
-        // The toolkit clips to what was queued (or exposed): only that goes out.
+        // The toolkit clips to what was queued (or exposed): only that goes
+        // out, copied as it is (every pixel of the frame is opaque).
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, cairo_get_target(w->frame_->native()), 0, 0);
         cairo_paint(cr);
         w->drawn_ = w->frames_;
@@ -228,6 +230,9 @@ bool DesktopWindow::open(std::string& error) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), "harvest");
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    // The drawing covers the whole window: no background painted under it
+    // at every frame.
+    gtk_widget_set_app_paintable(window_, TRUE);
     GdkGeometry fixed{};
     fixed.min_width = fixed.max_width = static_cast<int>(std::lround(size.width * scale_));
     fixed.min_height = fixed.max_height = static_cast<int>(std::lround(size.height * scale_));
@@ -440,6 +445,7 @@ bool DesktopWindow::render(bool everything) {
         gtk_widget_queue_draw_region(area_, changed);
     }
     cairo_region_destroy(changed);
+    if (any && onDrawn_) onDrawn_();
     return true;
 }
 
@@ -457,6 +463,7 @@ void DesktopWindow::tick(bool look) {
         parked_ = true;
         return;
     }
+    lookedAt_ = fnd::Clock::shared().now();
     if (input) focusChanged();
     // Drawing lays out what was pending: a change of focus shows after it.
     if (!render(input) && !input) return;
@@ -470,8 +477,11 @@ void DesktopWindow::unpark() {
     // Only the frame that parked the timer ran: the screen is still as it was.
     if (!parked_ || ran_ <= looked_ + 1) return;
     parked_ = false;
+    // A frame after the last look that found something, not after the one
+    // that parked: a move that came in the turn the timer parked (it fires
+    // before the toolkit's events) shows in the next frame, not one later.
     const double now = fnd::Clock::shared().now();
-    timer_->setFireDate(std::max(now, timer_->fireDate() - kParked + 1.0 / kFrameRate));
+    timer_->setFireDate(std::max(now, lookedAt_ + 1.0 / kFrameRate));
 }
 
 bool DesktopWindow::sync(double seconds) {
@@ -501,8 +511,11 @@ void DesktopWindow::motion(double x, double y) {
 
 void DesktopWindow::release(double x, double y, int button) {
     if (button != GDK_BUTTON_PRIMARY || !finger_.isDown()) return;
+    // A scroll view that had the finger shows its glide through the views it
+    // moves, as the drag did: no whole redraw when the fling starts.
+    const bool scrolled = finger_.isScrolling();
     finger_.release({x / scale_, y / scale_});
-    markChanged();
+    if (!scrolled) markChanged();
     focusChanged();
 }
 

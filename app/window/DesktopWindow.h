@@ -60,6 +60,8 @@ public:
     int scale() const { return scale_; }
     // The window was closed by the desktop.
     void setCloseHandler(std::function<void()> handler) { onClose_ = std::move(handler); }
+    // The window sent pixels that changed (at most once a frame).
+    void setDrawnHandler(std::function<void()> handler) { onDrawn_ = std::move(handler); }
 
     // "window ..." lines of the terminal; nullopt for any other line.
     std::optional<CommandInterpreter::Result> command(const std::vector<std::string>& words);
@@ -117,6 +119,7 @@ private:
     std::string pageBase_;
     int shots_ = 0;
     std::function<void()> onClose_;
+    std::function<void()> onDrawn_;
     Finger finger_;
     _GtkWidget* window_ = nullptr;
     _GtkWidget* area_ = nullptr;
@@ -135,6 +138,7 @@ private:
     uint64_t looked_ = 0;  // of them, those run before the last look for changes
     bool changed_ = true;
     bool parked_ = false;
+    double lookedAt_ = 0;  // when the last look that did not park was, on the loop's clock
     bool drawnAway_ = false;  // the frame shows the app in the background
     ui::Rect drawnKeyboard_;  // where the frame shows the phone's keyboard
 };

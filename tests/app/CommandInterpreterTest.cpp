@@ -373,9 +373,8 @@ TEST_F(TerminalInputTest, LinesComeFromThePipeWhileTheLoopRuns) {
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "stop"}));
 }
 
-TEST_F(CommandInterpreterTest, TerminalPrintsTheScreenAfterCommandsAndWhenItChangesByItself) {
-    // A still home page: one banner and one ticker notice turn nothing.
-    auto& service = *host_.embedded();
+// A still home page: one banner and one ticker notice turn nothing.
+void stillHome(svc::Service& service) {
     svc::AdvertBoard::of(service)->setAdverts("yxgl_advertinfo_tpk_app_banner",
                                               nlohmann::json::array({{{"picurl", "/zoq/static/advert/banner_1.jpg"}}}));
     svc::ServiceRequest notices;
@@ -383,6 +382,10 @@ TEST_F(CommandInterpreterTest, TerminalPrintsTheScreenAfterCommandsAndWhenItChan
     notices.path = "/__admin/notices";
     notices.params = {{"kind", "carousel"}, {"list", R"([{"id": 1, "title": "一条"}])"}};
     service.handle(notices);
+}
+
+TEST_F(CommandInterpreterTest, TerminalPrintsTheScreenAfterCommandsAndWhenItChangesByItself) {
+    stillHome(*host_.embedded());
     Pipe pipe;
     std::ostringstream out;
     app::TerminalSession session(*interpreter_, pipe.reader(), out, {}, true);
@@ -432,4 +435,43 @@ TEST_F(CommandInterpreterTest, TerminalPrintsTheScreenAfterCommandsAndWhenItChan
     label->setText("after the end");
     runFor(2);
     EXPECT_EQ(out.str().size(), mark);
+}
+
+TEST_F(CommandInterpreterTest, AWindowedTerminalLooksAtTheScreenOnlyWhenTheWindowDrewIt) {
+    stillHome(*host_.embedded());
+    Pipe pipe;
+    std::ostringstream out;
+    app::TerminalSession session(*interpreter_, pipe.reader(), out, {}, false);
+    session.watchOnDemand();
+    session.begin();
+    for (int i = 0; i < 3; ++i) {
+        CommandInterpreter::settle();
+        runFor(2);
+    }
+
+    // A change no frame showed is not looked for.
+    size_t mark = out.str().size();
+    auto label = ui::Label::create(ui::Rect(10, 300, 200, 20));
+    label->setText("自己变了");
+    ui::Window::keyWindow()->addSubview(label);
+    runFor(3);
+    EXPECT_EQ(out.str().size(), mark);
+    // Drawn: printed at once.
+    session.screenMayHaveChanged();
+    runFor(0.1);
+    EXPECT_EQ(count(out.str().substr(mark), "自己变了"), 1u);
+
+    // Frames every tenth of a second: at most once a second.
+    mark = out.str().size();
+    int tick = 0;
+    auto ticker = fnd::Timer::scheduled(0.1, true, [&](fnd::Timer&) {
+        label->setText("变 " + std::to_string(++tick));
+        session.screenMayHaveChanged();
+    });
+    runFor(3);
+    ticker->invalidate();
+    const size_t prints = count(out.str().substr(mark), "变 ");
+    EXPECT_GE(prints, 2u);
+    EXPECT_LE(prints, 3u);
+    session.quit();
 }
