@@ -264,24 +264,29 @@ void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompleti
     // failure the engine reports is then the page's process going away (a
     // call cut off by its end may come back as a script error too).
     static constexpr const char* kBody =
-        "let answer;"
+        "try {"
+        " let answer;"
         " try { answer = {json: JSON.stringify(await __harvestCallBack(id, JSON.parse(args)))}; }"
         " catch (e) { answer = {thrown: String(e)}; }"
-        " return JSON.stringify(answer);";
+        " return JSON.stringify(answer);"
+        "} catch (e) { return '{\"thrown\":\"?\"}'; }";
     callFunction(view_, cancellable_, kBody, g_variant_dict_end(&arguments), nullptr,
                  [this, alive, inFlight, completion = std::move(completion)](JSCValue* value, const GError* error) {
                      if (!*alive || cancelled(error)) return;
                      noteAnswered();
+                     // Without an engine error the page answered: what it
+                     // gave that is not the expected form counts as a throw.
                      std::optional<Result> result;
                      if (!error) {
-                         if (auto text = stringOf(value)) {
-                             const auto answer = nlohmann::json::parse(*text, nullptr, false);
-                             result = Result();
-                             if (answer.contains("thrown") && answer["thrown"].is_string())
-                                 result->exception = answer["thrown"].get<std::string>();
-                             else if (answer.contains("json") && answer["json"].is_string())
-                                 result->json = answer["json"].get<std::string>();
-                         }
+                         result = Result();
+                         const auto text = stringOf(value);
+                         const auto answer = nlohmann::json::parse(text.value_or(""), nullptr, false);
+                         if (answer.is_object() && answer.contains("json") && answer["json"].is_string())
+                             result->json = answer["json"].get<std::string>();
+                         else if (answer.is_object() && answer.contains("thrown") && answer["thrown"].is_string())
+                             result->exception = answer["thrown"].get<std::string>();
+                         else if (!(answer.is_object() && answer.empty()))  // {}: the answer was undefined
+                             result->exception = "no answer of the page's";
                      }
                      if (completion) completion(result);
                  });

@@ -89,6 +89,7 @@ void WebView::attachEngine() {
         if (self.finishHeld_) self.releaseFinish(std::nullopt);
         // A new document: what the host put in the last one's context goes with it.
         self.engineContext_ = ScriptContext::create();
+        self.exposedMethods_.clear();
     });
     client.didFinish = later([](WebView& self) { self.deliver(Event::Finish); });
     // The platform reported every frame's finished load.
@@ -174,6 +175,7 @@ void WebView::exposeScriptObject(const std::string& name, const std::vector<std:
                                  const std::string& readyScript, std::function<void()> ready) {
     if (!engine_) return;
     nlohmann::json spec = {{"object", name}, {"methods", methods}, {"constants", constants}, {"ready", readyScript}};
+    for (const auto& method : methods) exposedMethods_.emplace(name, method);
     std::weak_ptr<WebView> weak = weak_from_this();
     auto done = [weak, context = javaScriptContext(),
                  ready = std::move(ready)](const std::optional<std::string>& title) {
@@ -196,8 +198,15 @@ constexpr const char* kPageFunctionKey = "pageFunctionId";
 void WebView::receiveScriptCall(const std::string& json) {
     const nlohmann::json call = nlohmann::json::parse(json, nullptr, false);
     if (!call.is_object() || !engineContext_) return;
+    // The page names what it calls: only what was exposed to it counts.
+    const auto text = [&call](const char* key) {
+        const auto it = call.find(key);
+        return it != call.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const std::pair<std::string, std::string> target{text("object"), text("method")};
+    if (!exposedMethods_.count(target)) return;
     auto context = engineContext_;
-    const ScriptValue fn = context->global(call.value("object", "")).property(call.value("method", ""));
+    const ScriptValue fn = context->global(target.first).property(target.second);
     if (!fn.isFunction()) return;
     std::weak_ptr<WebView> weak = weak_from_this();
     std::vector<ScriptValue> args;

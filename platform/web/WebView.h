@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -130,6 +132,9 @@ private:
     uint64_t finishQuestion_ = 0;
     std::shared_ptr<fnd::Timer> titleBound_;
     std::shared_ptr<ScriptContext> engineContext_;
+    // What the host exposed to the current document: a page's call reaches
+    // only these (object, method) pairs, never the context's other globals.
+    std::set<std::pair<std::string, std::string>> exposedMethods_;
     std::function<void(double)> progressHandler_;
     double reportedProgress_ = 0;
 };

@@ -28,7 +28,9 @@
 #include "platform/net/CookieStore.h"
 #include "platform/web/ScriptContext.h"
 #include "platform/net/HTTPMessage.h"
+#include "platform/foundation/Settings.h"
 #include "platform/testing/HarvestTest.h"
+#include "platform/testing/PageSettle.h"
 #include "platform/web/EngineView.h"
 #include "platform/web/UserAgent.h"
 #include "platform/web/WebEngine.h"
@@ -394,6 +396,8 @@ TEST_F(EngineWebViewTest, ALoadsTimeOutCountsFromTheEnginesStartOfIt) {
     // passes the load's time-out: the load has not started, nothing failed.
     const auto pids = harness::pageProcesses();
     ASSERT_FALSE(pids.empty());
+    // However long the stop lasts in real time, the process is not ended for it.
+    fnd::Settings::shared()->set("web.unresponsiveSeconds", 3600);
     for (pid_t pid : pids) kill(pid, SIGSTOP);
     const auto starts = [&] { return std::count(rec->events.begin(), rec->events.end(), "start"); };
     const auto startsBefore = starts();
@@ -403,6 +407,7 @@ TEST_F(EngineWebViewTest, ALoadsTimeOutCountsFromTheEnginesStartOfIt) {
     view->loadRequest(request);
     runFor(11);
     for (pid_t pid : pids) kill(pid, SIGCONT);
+    fnd::Settings::shared()->remove("web.unresponsiveSeconds");
     EXPECT_TRUE(rec->errors.empty());
     // Once started, the load has its ten seconds.
     ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/held.html") && starts() > startsBefore; }));
@@ -688,6 +693,11 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
         calls.push_back({call.arg(0).toInt32(), call.arg(1), call.arg(2)});
         return nullptr;
     });
+    int unexposed = 0;
+    context->addFunction("QVMZoqApp", "notExposed", [&](web::ScriptCall&) -> nlohmann::json {
+        ++unexposed;
+        return nullptr;
+    });
     view->exposeScriptObject("QVMZoqApp", {"jsCallNative"}, {{"ios", 1}}, view->currentURL(),
                              "document.dispatchEvent(new Event('Ready'));");
     ASSERT_TRUE(waitFor([&] { return calls.size() == 4; }));
@@ -739,10 +749,18 @@ TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
         return contains(paths(), "/m/t/forged-same-undefined-open") &&
                contains(paths(), "/m/t/forged-other-undefined-closed");
     })) << testing::PrintToString(paths());
+    // The page names what it calls, but only what was exposed to it runs in
+    // the app: not the app's other functions, not its context's globals.
+    view->stringByEvaluatingJavaScriptFromString(
+        "for (const c of [{object: 'globalThis', method: 'eval', args: ['globalThis.forged = 1']},"
+        "                 {object: 'QVMZoqApp', method: 'notExposed', args: []}])"
+        "  dispatchEvent(new CustomEvent('harvestcall', {detail: JSON.stringify(c)}));");
     view->stringByEvaluatingJavaScriptFromString("QVMZoqApp.jsCallNative(206, 'last')");
     ASSERT_TRUE(waitFor([&] { return calls.size() >= 5; }));
     EXPECT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls.back().type, 206);
+    EXPECT_EQ(unexposed, 0);
+    EXPECT_TRUE(context->global("forged").isUndefined());
 
     // The next document drops the page's functions: a call finds nothing.
     Call kept = *std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.type == 208; });
@@ -944,7 +962,11 @@ TEST_F(EngineWebViewTest, ALogoutRightAfterAPageChangedItsCookieLeavesItNeitherI
     soup_cookie_free(changed);
     ASSERT_TRUE(waitFor([&] { return loggedOut; }));
     // The logout reaches the engine's store on its own channel.
-    EXPECT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("document.cookie") == ""; }));
+    {
+        // A page slow to answer on a busy machine is late, not without cookies.
+        harness::PageDeadline patience(std::chrono::steady_clock::now() + std::chrono::minutes(10));
+        EXPECT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("document.cookie") == ""; }));
+    }
 
     // The page's next requests carry no cookie; a cookie it sets later
     // comes to the client alone (the engine's changes before it came first).

@@ -119,7 +119,7 @@ TEST_F(WebHostTest, ABackQuestionOutToAPageWhoseProcessEndsLetsBackGoOn) {
             webkit_web_view_terminate_web_process(engine);
         else
             killPageProcesses();
-        ASSERT_TRUE(waitFor([&] { return !host->askingPage(); }, 30)) << which;
+        ASSERT_TRUE(waitFor([&] { return !host->askingPage(); })) << which;
         runFor(1);
         EXPECT_EQ(stack(), std::vector<ui::ViewControllerPtr>{root}) << which;
         if (end == End::killedEndHeldBack)

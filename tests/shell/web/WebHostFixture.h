@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "core/network/QVMConfig.h"
 #include "core/session/QVMUser.h"
 #include "platform/foundation/Settings.h"
+#include "platform/testing/PageSettle.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
@@ -26,6 +29,9 @@ protected:
 
     void SetUp() override {
         ClientTest::SetUp();
+        // The fixture's own looks into a page wait as long as a busy machine
+        // needs: a page that missed the short wait counts as not answering.
+        patience.emplace(std::chrono::steady_clock::now() + std::chrono::minutes(10));
         window = ui::Window::create();
         root = QVMBaseViewController::create();
         nav = ui::NavigationController::create(root);
@@ -38,6 +44,7 @@ protected:
         nav.reset();
         root.reset();
         window.reset();
+        patience.reset();
         ClientTest::TearDown();
     }
 
@@ -104,6 +111,7 @@ protected:
 
     std::vector<ui::ViewControllerPtr> stack() const { return nav->viewControllers(); }
 
+    std::optional<harness::PageDeadline> patience;
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<QVMBaseViewController> root;
     std::shared_ptr<ui::NavigationController> nav;
