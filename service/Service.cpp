@@ -130,8 +130,8 @@ template <class Base>
 class ListeningServer : public Base {
 public:
     template <class... Args>
-    ListeningServer(ConnectionTable& table, const ConnectionLimits& limits, Args&&... args)
-        : Base(std::forward<Args>(args)...), table_(table), limits_(limits) {}
+    ListeningServer(ConnectionTable& table, std::function<ConnectionLimits()> limits, Args&&... args)
+        : Base(std::forward<Args>(args)...), table_(table), limitsNow_(std::move(limits)) {}
     int listeningSocket() const { return this->svr_sock_; }
 
 private:
@@ -140,7 +140,9 @@ private:
     bool process_and_close_socket(socket_t sock) override {
         SSL_CTX* tls = nullptr;
         if constexpr (std::is_base_of_v<httplib::SSLServer, Base>) tls = this->ssl_context();
-        ConnectionStream stream(sock, tls, limits_, Service::kMaxBodyBytes + kRequestHeadroomBytes);
+        // The limits as they are when the connection comes, for its whole life.
+        const ConnectionLimits limits = limitsNow_();
+        ConnectionStream stream(sock, tls, limits, Service::kMaxBodyBytes + kRequestHeadroomBytes);
         const std::string peer = ConnectionStream::peerAddress(sock);
         const auto entry = table_.admit(sock, peer);
         if (!entry) {
@@ -152,7 +154,7 @@ private:
         bool ok = running() && stream.handshake();
         for (size_t left = this->keep_alive_max_count_; ok && running() && left > 0; --left) {
             table_.setIdle(*entry, true);
-            if (!stream.waitForRequest(limits_.keepAliveSeconds)) break;
+            if (!stream.waitForRequest(limits.keepAliveSeconds)) break;
             table_.setIdle(*entry, false);
             stream.beginRequest();
             bool closed = false;
@@ -171,7 +173,7 @@ private:
     }
 
     ConnectionTable& table_;
-    const ConnectionLimits& limits_;
+    std::function<ConnectionLimits()> limitsNow_;
 };
 
 // Address reuse for quick restarts, but never SO_REUSEPORT: a second process
@@ -243,6 +245,11 @@ Service::Service(Options options)
 
 Service::~Service() { stop(); }
 
+void Service::setRequestReadSeconds(double seconds) {
+    std::lock_guard lock(limitsMutex_);
+    options_.limits.requestReadSeconds = seconds;
+}
+
 std::string Service::defaultResourceDir() { return std::string(HARVEST_SOURCE_DIR) + "/resources/service"; }
 
 bool Service::start() {
@@ -253,7 +260,11 @@ bool Service::start() {
         return false;
     }
     state_.allowDelays();
-    auto open = [this](bool tls, int wanted, int& bound) -> std::unique_ptr<Listener> {
+    auto limitsNow = [this] {
+        std::lock_guard lock(limitsMutex_);
+        return options_.limits;
+    };
+    auto open = [this, limitsNow](bool tls, int wanted, int& bound) -> std::unique_ptr<Listener> {
         auto l = std::make_unique<Listener>();
         std::function<int()> listeningSocket;
         if (tls) {
@@ -263,11 +274,11 @@ bool Service::start() {
                 return nullptr;
             }
             auto server = std::make_unique<ListeningServer<httplib::SSLServer>>(
-                *connections_, options_.limits, static_cast<X509*>(identity_->certificate()), static_cast<EVP_PKEY*>(identity_->privateKey()));
+                *connections_, limitsNow, static_cast<X509*>(identity_->certificate()), static_cast<EVP_PKEY*>(identity_->privateKey()));
             listeningSocket = [s = server.get()] { return s->listeningSocket(); };
             l->server = std::move(server);
         } else {
-            auto server = std::make_unique<ListeningServer<httplib::Server>>(*connections_, options_.limits);
+            auto server = std::make_unique<ListeningServer<httplib::Server>>(*connections_, limitsNow);
             listeningSocket = [s = server.get()] { return s->listeningSocket(); };
             l->server = std::move(server);
         }

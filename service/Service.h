@@ -70,6 +70,9 @@ public:
     std::string caCertificatePEM() const;
 
     ServiceState& state() { return state_; }
+    // The time to read a request (and a TLS handshake) for connections
+    // accepted from now on; those already open keep theirs.
+    void setRequestReadSeconds(double seconds);
     // Connections of both listeners, from accept to close.
     size_t openConnections() const;
 
@@ -105,6 +108,8 @@ private:
     int port_ = 0, plainPort_ = 0;
     std::string startError_, storeError_;
     mutable std::mutex routesMutex_;
+    // Over options_.limits.requestReadSeconds, which changes after start.
+    mutable std::mutex limitsMutex_;
     struct Route {
         Handler handler;
         bool plain = false;

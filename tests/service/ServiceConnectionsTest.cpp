@@ -164,9 +164,7 @@ TEST_F(ServiceConnectionsTest, OneClientHoldsNoMoreThanItsShareAndIdleOnesMakeRo
 }
 
 TEST_F(ServiceConnectionsTest, ATLSHandshakeThatNeverEndsIsClosedAndOthersAreServed) {
-    svc::ConnectionLimits limits = unhurriedLimits();
-    limits.requestReadSeconds = 0.3;
-    start(limits, true);
+    start(unhurriedLimits(), true);
     net::Config config;
     config.trustedCAPEM = service_->caCertificatePEM();
     config.reuseIdleSeconds = 3600;  // the client's connection outlives this test's pauses
@@ -181,12 +179,10 @@ TEST_F(ServiceConnectionsTest, ATLSHandshakeThatNeverEndsIsClosedAndOthersAreSer
         });
         return waitFor([status] { return status->has_value(); }, kSafetySeconds) ? **status : 0L;
     };
-    // The client's handshake is done before the short time matters: its
-    // connection stays open for the request after the stall. On a busy
-    // machine the short time can cut that first handshake too: try again.
-    long first = 0;
-    for (int attempt = 0; attempt < 20 && first != 200; ++attempt) first = hello();
-    ASSERT_EQ(first, 200);
+    // The client's connection comes under unhurried limits and keeps them:
+    // only connections accepted after it get the short time.
+    ASSERT_EQ(hello(), 200);
+    service_->setRequestReadSeconds(0.3);
 
     auto stalled = open("127.0.0.2");
     ASSERT_TRUE(stalled->send(std::string("\x16\x03\x01", 3)));  // the start of a ClientHello

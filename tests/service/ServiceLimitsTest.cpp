@@ -82,15 +82,19 @@ protected:
         r.url = service_->baseURL() + path;
         r.body = std::move(body);
         if (!r.body.empty()) r.headers.set("Content-Type", contentType);
+        // The stand-in may take long over a 16 MiB body on a busy machine: the
+        // client's time-out is no limit these tests are about.
+        r.timeout = kSafetySeconds;
         auto out = std::make_shared<std::pair<net::HTTPResponse, bool>>();
         net::HTTPClient::shared()->send(r, [out](const net::HTTPResponse& resp, const std::optional<fnd::Error>&) {
             out->first = resp;
             out->second = true;
         });
-        EXPECT_TRUE(waitFor([out] { return out->second; }));
+        EXPECT_TRUE(waitFor([out] { return out->second; }, kSafetySeconds));
         return out->first;
     }
 
+    static constexpr double kSafetySeconds = 600;
     std::unique_ptr<svc::Service> service_;
 };
 

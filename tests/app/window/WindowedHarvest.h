@@ -39,6 +39,10 @@ using SteadyClock = std::chrono::steady_clock;
 // Generous: a sanitized client and its web engine on a shared machine.
 inline constexpr double kStepSeconds = 120;
 inline constexpr const char* kAwait = " 120";
+// The client answers every line within its own bounds (a command's, then
+// a wait's): silence longer than any of them is a hang, and a wait that
+// fails in the client is read with its reason before this runs out.
+inline constexpr double kSilenceSeconds = kStepSeconds + 60;
 
 // Waits for a child; kills it when the time runs out. -1 unless it exited.
 inline int reap(pid_t pid, double seconds) {
@@ -173,8 +177,11 @@ public:
         }
         if (out_ >= 0) close(out_);
         std::error_code ec;
-        if (keep_) std::cerr << "window test files kept in " << dir_ << "\n";
-        else if (!dir_.empty()) fs::remove_all(dir_, ec);
+        if (keep_) {
+            std::ofstream all(dir_ + "/stdout.txt");
+            for (const auto& line : lines_) all << line << "\n";
+            std::cerr << "window test files kept in " << dir_ << "\n";
+        } else if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
 
     // Starts the client and waits until its window is on the display.
@@ -197,6 +204,9 @@ public:
         window_ = m[1];
         display_ = m[2];
         scale_ = std::stoi(m[3]);
+        // The app launches after the window shows and takes lines once it has:
+        // the launch is a step of its own, not part of the first command's.
+        if (sync().rfind("window: frame ", 0) != 0) return false;
         // No window manager on the display: the window takes the keyboard.
         return xdo({"windowfocus", "--sync", window_});
     }
@@ -310,17 +320,23 @@ private:
         if (in_ >= 0 && write(in_, text.data(), text.size()) < 0) close(in_), in_ = -1;
     }
 
+    // Lines up to the one that matches. Each line the client prints shows it
+    // at work on the lines sent (a command's screen, then the next answer):
+    // only silence longer than the client's own bounds ends the wait.
     std::optional<std::string> readUntil(const std::function<bool(const std::string&)>& match) {
-        const auto deadline = SteadyClock::now() + std::chrono::duration<double>(kStepSeconds);
+        // A screen that changes for ever keeps the client talking: a cap on the whole.
+        const auto cap = SteadyClock::now() + std::chrono::duration<double>(3 * kSilenceSeconds);
+        auto deadline = SteadyClock::now() + std::chrono::duration<double>(kSilenceSeconds);
         for (;;) {
             while (next_ < lines_.size())
                 if (match(lines_[next_++])) return lines_[next_ - 1];
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
-            if (left.count() <= 0 || out_ < 0) return std::nullopt;
+            if (left.count() <= 0 || out_ < 0) return hung();
             pollfd p{out_, POLLIN, 0};
             const int r = poll(&p, 1, int(left.count()));
             if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) return std::nullopt;
+            if (r == 0) return hung();
+            if (r < 0) return std::nullopt;
             char chunk[8192];
             const ssize_t n = read(out_, chunk, sizeof chunk);
             if (n <= 0) return std::nullopt;
@@ -328,8 +344,29 @@ private:
             for (size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
                 lines_.push_back(buffer_.substr(0, nl));
                 buffer_.erase(0, nl + 1);
+                deadline = std::min(cap, SteadyClock::now() + std::chrono::duration<double>(kSilenceSeconds));
             }
         }
+    }
+
+    // The client says nothing: where its threads are goes with the kept files.
+    std::nullopt_t hung() {
+        keep_ = true;
+        if (pid_ > 0 && haveTool("gdb")) {
+            std::vector<std::string> args = {"gdb", "-batch", "-p", std::to_string(pid_), "-ex", "thread apply all bt"};
+            auto argv = pointers(args);
+            auto env = environmentWith("");
+            auto envp = pointers(env);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            const std::string stacks = dir_ + "/stacks.txt";
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stacks.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+            pid_t gdb = -1;
+            if (posix_spawnp(&gdb, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) reap(gdb, kStepSeconds);
+            posix_spawn_file_actions_destroy(&actions);
+        }
+        return std::nullopt;
     }
 
     std::string dir_;
