@@ -111,6 +111,10 @@ protected:
         store->setCookie(cookie);
         return store;
     }
+    // A new view on "/m/t/one.html" after its load, whose page sees the
+    // client's store holding just PURSE=p1 (the returned store).
+    std::shared_ptr<net::CookieStore> openedWithPurse(std::shared_ptr<web::WebView>& view,
+                                                      std::shared_ptr<Recorder>& rec);
 
     std::unique_ptr<svc::Service> service;
     std::mutex mutex;
@@ -181,6 +185,22 @@ std::pair<std::shared_ptr<web::WebView>, std::shared_ptr<Recorder>> EngineWebVie
     made.first->loadRequest(request);
     waitFor([&] { return made.second->finished == 1 || !made.second->errors.empty(); });
     return made;
+}
+
+std::shared_ptr<net::CookieStore> EngineWebViewTest::openedWithPurse(std::shared_ptr<web::WebView>& view,
+                                                               std::shared_ptr<Recorder>& rec) {
+    auto store = onlyCookie("PURSE", "p1");
+    std::tie(view, rec) = opened("/m/t/one.html");
+    if (!view || rec->finished != 1) {
+        ADD_FAILURE() << "the page did not load";
+        return nullptr;
+    }
+    const std::string cookies = view->stringByEvaluatingJavaScriptFromString("document.cookie");
+    if (cookies != "PURSE=p1") {
+        ADD_FAILURE() << "the page sees the cookies \"" << cookies << "\"";
+        return nullptr;
+    }
+    return store;
 }
 
 TEST_F(EngineWebViewTest, LoadsWithHeaderFieldsAndFollowsRealHistory) {
@@ -876,12 +896,10 @@ TEST_F(EngineWebViewTest, ACookieAPageRemovesIsGoneForTheClientAndTheNextLoad) {
 }
 
 TEST_F(EngineWebViewTest, WhatTheClientChangesWhileAPageIsOpenReachesItsNextRequests) {
-    auto store = onlyCookie("PURSE", "p1");
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
-    std::tie(view, rec) = opened("/m/t/one.html");
-    ASSERT_TRUE(view && rec->finished == 1);
-    ASSERT_EQ(view->stringByEvaluatingJavaScriptFromString("document.cookie"), "PURSE=p1");
+    auto store = openedWithPurse(view, rec);
+    ASSERT_TRUE(store);
 
     // A logout while the page stays open, and a cookie the client gets meanwhile.
     store->deleteCookie(store->cookies().at(0));
@@ -940,12 +958,10 @@ TEST_F(EngineWebViewTest, WhatAPageChangesReachesTheClientWhenTheClientChangesMe
 }
 
 TEST_F(EngineWebViewTest, ALogoutRightAfterAPageChangedItsCookieLeavesItNeitherInThePageNorInTheClient) {
-    auto store = onlyCookie("PURSE", "p1");
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
-    std::tie(view, rec) = opened("/m/t/one.html");
-    ASSERT_TRUE(view && rec->finished == 1);
-    ASSERT_EQ(view->stringByEvaluatingJavaScriptFromString("document.cookie"), "PURSE=p1");
+    auto store = openedWithPurse(view, rec);
+    ASSERT_TRUE(store);
 
     // The page's reply gives the cookie a new value in the engine's store,
     // and the client logs out before the engine has told it of the change.
