@@ -357,19 +357,23 @@ void EngineView::loadAgain(const net::HTTPRequest& request) {
     loadReported_ = false;
     awaitingStart_ = true;
     requested_ = true;
-    // The replaced load's time-out ends here; this one's starts with it.
-    endLoad();
+    // The replaced load's time-out ends here. Until the engine starts this
+    // one (the cookie hand-over first), a wider bound keeps a start that
+    // never comes from leaving the view loading for ever.
+    const double timeout = request.timeout > 0 ? request.timeout : kDefaultTimeout;
+    startTimeout(timeout + unresponsiveLimit());
+    const uint64_t serial = ++loadSerial_;
     // The page starts from the client's cookies: one store, as on the phone.
     // Taken on the next turn, as the load starts then: what the caller does
     // to the store right after handing over the request counts.
     auto alive = alive_;
-    fnd::MainQueue::async([this, alive, r] {
+    fnd::MainQueue::async([this, alive, r, serial] {
         if (!*alive) {
             g_object_unref(r);
             return;
         }
-        cookies::handOver(pending_, requestCookies_, [this, alive, r] {
-            if (*alive) webkit_web_view_load_request(view_, r);
+        cookies::handOver(pending_, requestCookies_, [this, alive, r, serial] {
+            if (*alive && serial == loadSerial_) webkit_web_view_load_request(view_, r);
             g_object_unref(r);
         });
     });
@@ -392,6 +396,8 @@ void EngineView::startTimeout(double seconds) {
     timeout_ = fnd::MainQueue::after(seconds, [this, alive] {
         if (!*alive || !isLoading()) return;
         const std::string url = pending_.url;
+        // A hand-over that settles after this starts nothing.
+        ++loadSerial_;
         failLoad(fnd::Error(fnd::url_error::kDomain, fnd::url_error::kTimedOut, "The request timed out.",
                             {{"NSErrorFailingURLStringKey", url}}));
         webkit_web_view_stop_loading(view_);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -115,6 +116,24 @@ protected:
     // client's store holding just PURSE=p1 (the returned store).
     std::shared_ptr<net::CookieStore> openedWithPurse(std::shared_ptr<web::WebView>& view,
                                                       std::shared_ptr<Recorder>& rec);
+    // Stops the page processes (however long that lasts in real time, none
+    // is ended for it) and asks `view` for "/m/t/held.html" with a time-out
+    // of ten seconds; the stopped processes (none: nothing was asked).
+    std::set<pid_t> loadHeldWhilePagesStop(web::WebView& view) {
+        const auto pids = harness::pageProcesses();
+        if (pids.empty()) return pids;
+        fnd::Settings::shared()->set("web.unresponsiveSeconds", 3600);
+        for (pid_t pid : pids) kill(pid, SIGSTOP);
+        net::HTTPRequest request;
+        request.url = url("/m/t/held.html");
+        request.timeout = 10;
+        view.loadRequest(request);
+        return pids;
+    }
+    static void resumePages(const std::set<pid_t>& pids) {
+        for (pid_t pid : pids) kill(pid, SIGCONT);
+        fnd::Settings::shared()->remove("web.unresponsiveSeconds");
+    }
 
     std::unique_ptr<svc::Service> service;
     std::mutex mutex;
@@ -414,20 +433,12 @@ TEST_F(EngineWebViewTest, ALoadsTimeOutCountsFromTheEnginesStartOfIt) {
 
     // The page's process gets no time (a busy machine) while the app's clock
     // passes the load's time-out: the load has not started, nothing failed.
-    const auto pids = harness::pageProcesses();
-    ASSERT_FALSE(pids.empty());
-    // However long the stop lasts in real time, the process is not ended for it.
-    fnd::Settings::shared()->set("web.unresponsiveSeconds", 3600);
-    for (pid_t pid : pids) kill(pid, SIGSTOP);
     const auto starts = [&] { return std::count(rec->events.begin(), rec->events.end(), "start"); };
     const auto startsBefore = starts();
-    net::HTTPRequest request;
-    request.url = url("/m/t/held.html");
-    request.timeout = 10;
-    view->loadRequest(request);
+    const auto pids = loadHeldWhilePagesStop(*view);
+    ASSERT_FALSE(pids.empty());
     runFor(11);
-    for (pid_t pid : pids) kill(pid, SIGCONT);
-    fnd::Settings::shared()->remove("web.unresponsiveSeconds");
+    resumePages(pids);
     EXPECT_TRUE(rec->errors.empty());
     // Once started, the load has its ten seconds.
     ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/held.html") && starts() > startsBefore; }));
@@ -436,6 +447,28 @@ TEST_F(EngineWebViewTest, ALoadsTimeOutCountsFromTheEnginesStartOfIt) {
     runFor(0.2);
     ASSERT_EQ(rec->errors.size(), 1u);
     EXPECT_EQ(rec->errors[0].code, fnd::url_error::kTimedOut);
+}
+
+TEST_F(EngineWebViewTest, ALoadTheEngineNeverStartsTimesOutPastTheUnresponsiveLimit) {
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = opened("/m/t/one.html");
+    ASSERT_TRUE(view && rec->finished == 1);
+
+    // The page's process never runs again while the load waits: the engine
+    // never starts it, and the app's clock passes the load's time-out plus
+    // the unresponsive limit (long in real time, so the process is not ended).
+    const auto pids = loadHeldWhilePagesStop(*view);
+    ASSERT_FALSE(pids.empty());
+    runFor(3609);
+    const bool quietBefore = rec->errors.empty();
+    runFor(2);
+    const auto errors = rec->errors;
+    resumePages(pids);
+    EXPECT_TRUE(quietBefore);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, fnd::url_error::kTimedOut);
+    EXPECT_EQ(errors[0].userInfo.at("NSErrorFailingURLStringKey"), url("/m/t/held.html"));
 }
 
 TEST_F(EngineWebViewTest, ThePagesTimeOutIsForItsDocumentNotItsPictures) {
