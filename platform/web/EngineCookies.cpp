@@ -171,19 +171,28 @@ void change(const net::Cookie& c, Change what, Countdown* countdown) {
     struct Call {
         bool deleting;
         Countdown* countdown;
+        net::Cookie cookie;
     };
     auto finished = [](GObject* source, GAsyncResult* async, gpointer data) {
         std::unique_ptr<Call> call(static_cast<Call*>(data));
         auto* cookies = WEBKIT_COOKIE_MANAGER(source);
-        if (call->deleting)
+        if (call->deleting) {
             webkit_cookie_manager_delete_cookie_finish(cookies, async, nullptr);
-        else
-            webkit_cookie_manager_add_cookie_finish(cookies, async, nullptr);
+        } else if (!webkit_cookie_manager_add_cookie_finish(cookies, async, nullptr)) {
+            // Not in the engine's store after all: held there, its absence
+            // would read as a page's deletion and take it from the client.
+            auto& holds = engineHolds();
+            auto held = findIn(holds, call->cookie);
+            if (held != holds.end() && sameContent(*held, call->cookie)) {
+                holds.erase(held);
+                ++handOvers();
+            }
+        }
         if (call->countdown) Countdown::done(call->countdown);
         settled();
     };
     ++settling().inFlight;
-    auto* call = new Call{deleting, countdown};
+    auto* call = new Call{deleting, countdown, c};
     if (deleting)
         webkit_cookie_manager_delete_cookie(manager(), cookie, nullptr, finished, call);
     else
