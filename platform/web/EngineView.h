@@ -143,13 +143,15 @@ public:
     using ExposeCompletion = std::function<void(const std::optional<std::string>& title)>;
     void expose(const std::string& origin, const std::string& spec, ExposeCompletion ready = {});
     // Calls a function a page handed over (its id; `args` a JSON array) in
-    // the page's world, without waiting: the completion (main thread, never
-    // inside this call) gets what it returned as `json` (a promise's value
+    // the page's world if the main frame still shows that page's document
+    // (of `origin`, exposed to with `key` in its spec; any other throws),
+    // without waiting: the completion (main thread, never inside this call) gets what it returned as `json` (a promise's value
     // once it settles; none for undefined) or what it threw (one of a
     // document the page has left throws, as does a page that does not
     // answer); none when the page's process went away meanwhile.
     using CallBackCompletion = std::function<void(const std::optional<Result>&)>;
-    void callBack(uint64_t id, const std::string& args, CallBackCompletion completion);
+    void callBack(uint64_t id, const std::string& args, const std::string& origin, const std::string& key,
+                  CallBackCompletion completion);
     // Calls of callBack the page has not answered yet (what they make the
     // page do is the page's work, which the driver waits for).
     int callsInFlight() const { return *callsInFlight_; }

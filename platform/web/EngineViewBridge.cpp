@@ -50,21 +50,26 @@ window.addEventListener(event, function (e) {
 // Run in the page's world of the main frame (arguments: spec, origin,
 // event): the exposed object, whose methods dispatch their call as JSON text
 // on the document's own window; the functions the page hands over stay in a
-// closure of the document and travel as ids. Answers the title once the
-// ready script ran.
+// closure of the document and travel as ids; the key marks the document's
+// function as the one the app calls back. Answers the title once the ready
+// script ran.
 constexpr const char* kExposeBody = R"JS(
 if (location.origin !== origin) return null;
 const s = JSON.parse(spec);
 if (!Object.prototype.hasOwnProperty.call(window, '__harvestCallBack')) {
   const kept = new Map();
   let next = 1;
-  Object.defineProperty(window, '__harvestCallBack', { value: function (id, args) {
+  const own = function (id, args) {
     if (typeof id === 'function') { kept.set(next, id); return next++; }
     const fn = kept.get(id);
     if (!fn) throw new Error('not a function of this page');
     return fn.apply(undefined, args);
-  } });
+  };
+  Object.defineProperty(window, '__harvestCallBack', { value: own });
 }
+// The app's key for this document (a new one when it shows the document
+// again from its history).
+try { Object.defineProperty(window.__harvestCallBack, 'key', { value: String(s.key), configurable: true }); } catch (e) {}
 const plain = function (a) {
   try { const t = JSON.stringify(a); return t === undefined ? null : JSON.parse(t); } catch (e) { return null; }
 };
@@ -189,7 +194,8 @@ void EngineView::expose(const std::string& origin, const std::string& spec, Expo
                  });
 }
 
-void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompletion completion) {
+void EngineView::callBack(uint64_t id, const std::string& args, const std::string& origin, const std::string& key,
+                          CallBackCompletion completion) {
     WebEngine::checkThread();
     auto alive = alive_;
     // A page that does not answer (its process stopped) is not asked.
@@ -212,13 +218,20 @@ void EngineView::callBack(uint64_t id, const std::string& args, CallBackCompleti
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert_value(&arguments, "id", g_variant_new_double(static_cast<double>(id)));
     g_variant_dict_insert_value(&arguments, "args", g_variant_new_string(args.c_str()));
-    // The page's answer, or what it threw, comes back as JSON text: any
-    // failure the engine reports is then the page's process going away (a
-    // call cut off by its end may come back as a script error too).
+    g_variant_dict_insert_value(&arguments, "origin", g_variant_new_string(locationOrigin(origin).c_str()));
+    g_variant_dict_insert_value(&arguments, "key", g_variant_new_string(key.c_str()));
+    // The main frame may show another document by now, one that defines a
+    // function of that name itself: only the one its expose made with this
+    // key is called. The page's answer, or what it threw, comes back as
+    // JSON text: any failure the engine reports is then the page's process
+    // going away (a call cut off by its end may come back as a script error too).
     static constexpr const char* kBody =
         "try {"
         " let answer;"
-        " try { answer = {json: JSON.stringify(await __harvestCallBack(id, JSON.parse(args)))}; }"
+        " const own = Object.prototype.hasOwnProperty.call(window, '__harvestCallBack') ? window.__harvestCallBack : null;"
+        " if (location.origin !== origin || typeof own !== 'function' || own.key !== key)"
+        "  answer = {thrown: 'Error: not a function of this page'};"
+        " else try { answer = {json: JSON.stringify(await own(id, JSON.parse(args)))}; }"
         " catch (e) { answer = {thrown: String(e)}; }"
         " return JSON.stringify(answer);"
         "} catch (e) { return '{\"thrown\":\"?\"}'; }";

@@ -1,6 +1,8 @@
 #include "platform/web/WebView.h"
 
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <optional>
 #include <string>
 #include <utility>
@@ -90,6 +92,8 @@ void WebView::attachEngine() {
         // A new document: what the host put in the last one's context goes with it.
         self.engineContext_ = ScriptContext::create();
         self.exposedMethods_.clear();
+        self.pageKey_.clear();
+        self.pageOrigin_.clear();
     });
     client.didFinish = later([](WebView& self) { self.deliver(Event::Finish); });
     // The platform reported every frame's finished load.
@@ -170,11 +174,32 @@ std::shared_ptr<ScriptContext> WebView::javaScriptContext() const {
     return engineContext_;
 }
 
+namespace {
+
+// 128 random bits as hex: what no other document can guess.
+std::string newPageKey() {
+    std::random_device random;
+    std::string key;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+        key += part;
+    }
+    return key;
+}
+
+} // namespace
+
 void WebView::exposeScriptObject(const std::string& name, const std::vector<std::string>& methods,
                                  const nlohmann::json& constants, const std::string& pageURL,
                                  const std::string& readyScript, std::function<void()> ready) {
     if (!engine_) return;
-    nlohmann::json spec = {{"object", name}, {"methods", methods}, {"constants", constants}, {"ready", readyScript}};
+    // One key per document: the page's functions are called back only in
+    // the document whose expose got it.
+    if (pageKey_.empty()) pageKey_ = newPageKey();
+    pageOrigin_ = extension::SessionScope::originOf(pageURL);
+    nlohmann::json spec = {{"object", name},         {"methods", methods}, {"constants", constants},
+                           {"ready", readyScript}, {"key", pageKey_}};
     for (const auto& method : methods) exposedMethods_.emplace(name, method);
     std::weak_ptr<WebView> weak = weak_from_this();
     auto done = [weak, context = javaScriptContext(),
@@ -185,7 +210,7 @@ void WebView::exposeScriptObject(const std::string& name, const std::vector<std:
         if (title) self->engineTitle_ = *title;
         if (ready) ready();
     };
-    engine_->expose(extension::SessionScope::originOf(pageURL), spec.dump(), std::move(done));
+    engine_->expose(pageOrigin_, spec.dump(), std::move(done));
 }
 
 namespace {
@@ -215,12 +240,13 @@ void WebView::receiveScriptCall(const std::string& json) {
             const auto id = arg["$callback"].get<uint64_t>();
             // The page's function: called in the page, never waited for here
             // (callPageFunction hears its answer).
-            ScriptValue stand = context->makeFunction([weak, id](ScriptCall& c) -> nlohmann::json {
+            ScriptValue stand = context->makeFunction([weak, id, from = context.get()](ScriptCall& c) -> nlohmann::json {
                 auto self = weak.lock();
-                if (!self || !self->engine_) return nullptr;
+                // A document since left has nothing of the page's to call.
+                if (!self || !self->engine_ || self->engineContext_.get() != from) return nullptr;
                 nlohmann::json list = nlohmann::json::array();
                 for (size_t i = 0; i < c.count(); ++i) list.push_back(c.json(i));
-                self->engine_->callBack(id, list.dump(), nullptr);
+                self->engine_->callBack(id, list.dump(), self->pageOrigin_, self->pageKey_, nullptr);
                 return nullptr;
             });
             stand.setProperty(kPageFunctionKey, nlohmann::json(id));
@@ -259,7 +285,7 @@ void WebView::callPageFunction(const ScriptValue& function, const nlohmann::json
         fnd::MainQueue::async([give, result = failed("not a function of this page")] { give(result); });
         return;
     }
-    engine_->callBack(static_cast<uint64_t>(id.toNumber()), args.dump(),
+    engine_->callBack(static_cast<uint64_t>(id.toNumber()), args.dump(), pageOrigin_, pageKey_,
                       [give, function, failed](const std::optional<EngineView::Result>& reply) {
                           if (!reply) return give(std::nullopt);
                           if (reply->exception) return give(failed(*reply->exception));

@@ -135,6 +135,9 @@ private:
     // What the host exposed to the current document: a page's call reaches
     // only these (object, method) pairs, never the context's other globals.
     std::set<std::pair<std::string, std::string>> exposedMethods_;
+    // The current document's origin and key, as its expose got them.
+    std::string pageOrigin_;
+    std::string pageKey_;
     std::function<void(double)> progressHandler_;
     double reportedProgress_ = 0;
 };

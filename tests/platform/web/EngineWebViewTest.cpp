@@ -36,6 +36,7 @@
 #include "platform/web/UserAgent.h"
 #include "platform/web/WebEngine.h"
 #include "platform/web/WebView.h"
+#include "platform/web/extension/SessionScope.h"
 #include "service/Service.h"
 #include "tests/platform/web/PageProcesses.h"
 
@@ -679,6 +680,46 @@ std::optional<web::ScriptResult> answerOf(web::WebView& view, const web::ScriptV
 }
 
 } // namespace
+
+TEST_F(EngineWebViewTest, APagesFunctionIsCalledBackOnlyInTheDocumentThatHandedItOver) {
+    // The next document of the same origin names a function of its own as
+    // the one the app calls back through.
+    page("/m/t/own.html", "<html><head><title>二</title><script>"
+                          "window.__harvestCallBack = function () { window.reached = true; return true; };"
+                          "</script></head><body></body></html>");
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = opened("/m/t/one.html");
+    ASSERT_TRUE(view && rec->finished == 1);
+    web::EngineView* engine = view->engineView();
+    const std::string origin = web::extension::SessionScope::originOf(url("/m/t/one.html"));
+    std::optional<std::optional<std::string>> exposed;
+    const nlohmann::json spec = {{"object", "QVMZoqApp"}, {"methods", nlohmann::json::array({"jsCallNative"})}, {"key", "first"}};
+    engine->expose(origin, spec.dump(), [&](const std::optional<std::string>& title) { exposed = title; });
+    ASSERT_TRUE(waitFor([&] { return exposed.has_value(); }));
+    ASSERT_EQ(view->stringByEvaluatingJavaScriptFromString("String(__harvestCallBack(function (a) { return 'one:' + a; }))"),
+              "1");
+    const auto callBack = [&](const std::string& key) {
+        std::optional<std::optional<web::EngineView::Result>> out;
+        engine->callBack(1, "[\"x\"]", origin, key, [&](const std::optional<web::EngineView::Result>& r) { out = r; });
+        EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return out.has_value(); }, 120)) << key;
+        return out.value_or(std::nullopt);
+    };
+    const auto notOfThisPage = [](const std::optional<web::EngineView::Result>& r) {
+        return r && r->exception && r->exception->find("not a function of this page") != std::string::npos;
+    };
+    auto answer = callBack("first");
+    ASSERT_TRUE(answer && answer->json);
+    EXPECT_EQ(*answer->json, "\"one:x\"");
+    EXPECT_TRUE(notOfThisPage(callBack("other")));
+
+    net::HTTPRequest request;
+    request.url = url("/m/t/own.html");
+    view->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 && view->title() == "二"; }));
+    EXPECT_TRUE(notOfThisPage(callBack("first")));
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("String(window.reached)"), "undefined");
+}
 
 TEST_F(EngineWebViewTest, ExposedObjectReachesTheHostAndCallsBack) {
     net::Config config;
