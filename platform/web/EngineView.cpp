@@ -152,6 +152,7 @@ struct EngineView::Signals {
         case WEBKIT_LOAD_COMMITTED:
             // The time-out is the document's: a slow picture never fails a page on show.
             self->endLoad();
+            ++self->documents_;
             self->committed_ = self->pending_;
             self->committed_.url = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
             if (self->client_.didCommit) self->client_.didCommit();

@@ -105,6 +105,9 @@ public:
     std::string url() const;
     // The main frame's last committed request.
     const net::HTTPRequest& request() const { return committed_; }
+    // The main frame's document: a new number at each commit, counted as
+    // the engine reports it (before any answer that document gives).
+    uint64_t document() const { return documents_; }
 
     // Runs in the page's main frame; the completion comes on the main thread.
     void evaluate(const std::string& script, Evaluation completion);
@@ -132,7 +135,8 @@ public:
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;
     static Deadline setAnswerDeadline(Deadline deadline);
 
-    // Puts an object into the main frame's document while it is of `origin`
+    // Puts an object into the main frame's document while it is `document`
+    // (see document()) and of `origin`
     // (spec, JSON: {"object", "methods", "constants", "ready"}), then runs
     // the ready script there. Its methods dispatch their call on the
     // document's window; a listener in the app's script world, which the
@@ -141,7 +145,7 @@ public:
     // `ready` (main thread, later) gets the document's title once the ready
     // script ran; none when nothing was set up.
     using ExposeCompletion = std::function<void(const std::optional<std::string>& title)>;
-    void expose(const std::string& origin, const std::string& spec, ExposeCompletion ready = {});
+    void expose(uint64_t document, const std::string& origin, const std::string& spec, ExposeCompletion ready = {});
     // Calls a function a page handed over (its id; `args` a JSON array) in
     // the page's world if the main frame still shows that page's document
     // (of `origin`, exposed to with `key` in its spec; any other throws),
@@ -244,6 +248,7 @@ private:
     std::string inPlace_;
     net::HTTPRequest pending_;
     net::HTTPRequest committed_;
+    uint64_t documents_ = 0;
     std::shared_ptr<fnd::Timer> timeout_;
 
     // Message handler names and their signal connections.

@@ -161,12 +161,13 @@ void EngineView::listenToBridge() {
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, kAppWorld);
 }
 
-void EngineView::expose(const std::string& origin, const std::string& spec, ExposeCompletion ready) {
+void EngineView::expose(uint64_t document, const std::string& origin, const std::string& spec,
+                        ExposeCompletion ready) {
     WebEngine::checkThread();
     auto alive = alive_;
     // Checked here, where the page cannot change the answer; the scripts
-    // check it again in whatever document they find.
-    if (origin.empty() || extension::SessionScope::originOf(committed_.url) != origin) {
+    // check the origin again in whatever document they find.
+    if (document != documents_ || origin.empty() || extension::SessionScope::originOf(committed_.url) != origin) {
         if (ready)
             fnd::MainQueue::async([alive, ready = std::move(ready)] {
                 if (*alive) ready(std::nullopt);

@@ -85,17 +85,31 @@ void WebView::attachEngine() {
             });
         };
     };
+    // Which document the engine shows, read when it reports the event.
+    auto document = [weak] {
+        auto self = weak.lock();
+        return self && self->engine_ ? self->engine_->document() : 0;
+    };
     client.didStart = later([](WebView& self) { self.deliver(Event::Start); });
-    client.didCommit = later([](WebView& self) {
-        // The last document's held finish goes first, in its own context.
-        if (self.finishHeld_) self.releaseFinish(std::nullopt);
-        // A new document: what the host put in the last one's context goes with it.
-        self.engineContext_ = ScriptContext::create();
-        self.exposedMethods_.clear();
-        self.pageKey_.clear();
-        self.pageOrigin_.clear();
-    });
-    client.didFinish = later([](WebView& self) { self.deliver(Event::Finish); });
+    client.didCommit = [weak, document] {
+        fnd::MainQueue::async([weak, shown = document()] {
+            auto self = weak.lock();
+            if (!self) return;
+            // The last document's held finish goes first, in its own context.
+            if (self->finishHeld_) self->releaseFinish(std::nullopt);
+            // A new document: what the host put in the last one's context goes with it.
+            self->engineContext_ = ScriptContext::create();
+            self->contextDocument_ = shown;
+            self->exposedMethods_.clear();
+            self->pageKey_.clear();
+            self->pageOrigin_.clear();
+        });
+    };
+    client.didFinish = [weak, document] {
+        fnd::MainQueue::async([weak, shown = document()] {
+            if (auto self = weak.lock()) self->deliver(Event::Finish, {}, shown);
+        });
+    };
     // The platform reported every frame's finished load.
     client.didFinishFrame = client.didFinish;
     client.didFail = [weak](const fnd::Error& error) {
@@ -120,7 +134,7 @@ void WebView::attachEngine() {
     if (engine_) g_signal_connect(engine_->webView(), "script-dialog", G_CALLBACK(scriptDialog), nullptr);
 }
 
-void WebView::deliver(Event event, const fnd::Error& error) {
+void WebView::deliver(Event event, const fnd::Error& error, uint64_t document) {
     // A later event never overtakes a held finish: it goes with the title known so far.
     if (finishHeld_) releaseFinish(std::nullopt);
     auto delegate = this->delegate();
@@ -133,16 +147,24 @@ void WebView::deliver(Event event, const fnd::Error& error) {
         return;
     case Event::Finish: break;
     }
+    // The engine shows the next document already: no answer would be this one's.
+    if (document != engine_->document()) {
+        if (delegate) delegate->webViewDidFinishLoad(*this);
+        return;
+    }
     // The engine's title property may come after the finish: the page's own
     // answer settles it, or the last title known when the page does not
     // answer within the bound.
     finishHeld_ = true;
     const uint64_t question = ++finishQuestion_;
     std::weak_ptr<WebView> weak = weak_from_this();
-    engine_->evaluate("document.title", [weak, question](const EngineView::Result& result) {
+    engine_->evaluate("document.title", [weak, question, document](const EngineView::Result& result) {
         auto self = weak.lock();
         if (!self || !self->finishHeld_ || question != self->finishQuestion_) return;
-        self->releaseFinish(result.exception ? std::nullopt : std::optional<std::string>(result.text));
+        // The next document answered (its commit is reported before its
+        // answers): the finished page's title is the one known.
+        const bool ours = self->engine_->document() == document && !result.exception;
+        self->releaseFinish(ours ? std::optional<std::string>(result.text) : std::nullopt);
     });
     titleBound_ = fnd::MainQueue::after(kTitleSeconds, [weak, question] {
         auto self = weak.lock();
@@ -210,7 +232,8 @@ void WebView::exposeScriptObject(const std::string& name, const std::vector<std:
         if (title) self->engineTitle_ = *title;
         if (ready) ready();
     };
-    engine_->expose(pageOrigin_, spec.dump(), std::move(done));
+    // Only into the document this context is for, never the next one.
+    engine_->expose(contextDocument_, pageOrigin_, spec.dump(), std::move(done));
 }
 
 namespace {

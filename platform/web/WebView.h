@@ -116,7 +116,8 @@ private:
     // finish waits for the page's title, and any event after it first lets
     // it go.
     enum class Event { Start, Finish, Fail };
-    void deliver(Event event, const fnd::Error& error = {});
+    // `document`: the engine's document (EngineView::document()) a finish is for.
+    void deliver(Event event, const fnd::Error& error = {}, uint64_t document = 0);
     void releaseFinish(const std::optional<std::string>& title);
 
     std::weak_ptr<WebViewDelegate> delegate_;
@@ -132,6 +133,8 @@ private:
     uint64_t finishQuestion_ = 0;
     std::shared_ptr<fnd::Timer> titleBound_;
     std::shared_ptr<ScriptContext> engineContext_;
+    // The engine's document that context is for.
+    uint64_t contextDocument_ = 0;
     // What the host exposed to the current document: a page's call reaches
     // only these (object, method) pairs, never the context's other globals.
     std::set<std::pair<std::string, std::string>> exposedMethods_;

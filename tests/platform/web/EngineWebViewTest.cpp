@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <map>
 #include <memory>
@@ -158,12 +159,15 @@ struct Recorder : web::WebViewDelegate {
         // As the page hosts read it: the title property may come after the finish.
         titles.push_back(view.stringByEvaluatingJavaScriptFromString("document.title"));
         ++finished;
+        if (onFinish) onFinish();
     }
     void didFailLoadWithError(web::WebView&, const fnd::Error& e) override {
         events.push_back("fail");
         errors.push_back(e);
     }
     std::string refuse;
+    // What the delegate does at a finish, as a page host would.
+    std::function<void()> onFinish;
     std::vector<std::string> asked;
     std::vector<web::NavigationType> types;
     std::vector<std::string> events;
@@ -695,7 +699,7 @@ TEST_F(EngineWebViewTest, APagesFunctionIsCalledBackOnlyInTheDocumentThatHandedI
     const std::string origin = web::extension::SessionScope::originOf(url("/m/t/one.html"));
     std::optional<std::optional<std::string>> exposed;
     const nlohmann::json spec = {{"object", "QVMZoqApp"}, {"methods", nlohmann::json::array({"jsCallNative"})}, {"key", "first"}};
-    engine->expose(origin, spec.dump(), [&](const std::optional<std::string>& title) { exposed = title; });
+    engine->expose(engine->document(), origin, spec.dump(), [&](const std::optional<std::string>& title) { exposed = title; });
     ASSERT_TRUE(waitFor([&] { return exposed.has_value(); }));
     ASSERT_EQ(view->stringByEvaluatingJavaScriptFromString("String(__harvestCallBack(function (a) { return 'one:' + a; }))"),
               "1");
@@ -1303,6 +1307,43 @@ TEST_F(EngineWebViewTest, AFinishWaitsForThePagesTitleAndNothingLaterOvertakesIt
     ASSERT_TRUE(waitFor([&] { return rec->finished == 4 || rec->errors.size() > 1; }));
     EXPECT_EQ(loadEvents(), (std::vector<std::string>{"start", "finish", "finish", "finish", "fail", "start", "finish"}));
     EXPECT_EQ(rec->titles.back(), "第二页");
+}
+
+TEST_F(EngineWebViewTest, AFinishTheNextDocumentAnswersForSetsNothingUpInIt) {
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = opened("/m/t/one.html");
+    ASSERT_TRUE(view && rec->finished == 1);
+    web::EngineView* engine = view->engineView();
+    // At a finish the delegate sets up the page's object, as the hosts do.
+    rec->onFinish = [&] { view->exposeScriptObject("QVMZoqApp", {"jsCallNative"}, {}, view->currentURL(), ""); };
+
+    // The engine finishes again while the page cannot answer its title yet,
+    // then reports the next document before the answer comes.
+    const std::set<pid_t> pids = harness::pageProcesses();
+    ASSERT_FALSE(pids.empty());
+    struct Stopped {
+        std::set<pid_t> pids;
+        ~Stopped() {
+            for (pid_t pid : pids) kill(pid, SIGCONT);
+        }
+    } stopped{pids};
+    for (pid_t pid : pids) ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    g_signal_emit_by_name(engine->webView(), "load-changed", WEBKIT_LOAD_FINISHED);
+    runUntilIdle();
+    ASSERT_EQ(rec->finished, 1) << "held for the title";
+    const uint64_t finishedDocument = engine->document();
+    g_signal_emit_by_name(engine->webView(), "load-changed", WEBKIT_LOAD_COMMITTED);
+    ASSERT_NE(engine->document(), finishedDocument);
+    for (pid_t pid : pids) kill(pid, SIGCONT);
+    // The answer comes before the commit's own turn (only the engine's events run).
+    web::WebEngine::runEvents([&] { return rec->finished == 2; }, 600);
+    ASSERT_EQ(rec->finished, 2);
+    runUntilIdle();
+    std::optional<web::EngineView::Result> type;
+    engine->evaluate("typeof window.QVMZoqApp", [&](const web::EngineView::Result& r) { type = r; });
+    ASSERT_TRUE(waitFor([&] { return type.has_value(); }));
+    EXPECT_EQ(type->text, "undefined") << "set up in a document it was not for";
 }
 
 TEST_F(EngineWebViewTest, WithoutTheWebExtensionNoLoadCarriesSessionFields) {
