@@ -82,16 +82,35 @@ struct EngineView::Signals {
             webkit_policy_decision_use(decision);
             return TRUE;
         }
+        if (!self->client_.eventsPending || !self->client_.eventsPending()) {
+            decide(self, decision, type, request, kind);
+            return TRUE;
+        }
+        // The client's earlier events go first: the engine keeps the decision
+        // until the check runs on a turn after them.
+        g_object_ref(decision);
+        auto alive = self->alive_;
+        fnd::MainQueue::async([self, alive, decision, type, request, kind] {
+            if (*alive)
+                decide(self, decision, type, request, kind);
+            else
+                webkit_policy_decision_ignore(decision);
+            g_object_unref(decision);
+        });
+        return TRUE;
+    }
+
+    static void decide(EngineView* self, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                       const net::HTTPRequest& request, NavigationType kind) {
         const bool allow = !self->client_.decide || self->client_.decide(request, kind);
         // A link aimed at a new window goes on to the engine's `create`, decided.
         if (allow && type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) self->newWindow_ = request.url;
         if (allow) {
             webkit_policy_decision_use(decision);
-            return TRUE;
+            return;
         }
         webkit_policy_decision_ignore(decision);
         refuse(self, request.url);
-        return TRUE;
     }
 
     // The engine reports nothing for a navigation it never started.
@@ -115,16 +134,18 @@ struct EngineView::Signals {
         if (self->client_.decideLater) return nullptr;
         const net::HTTPRequest request = engine::requestFrom(webkit_navigation_action_get_request(action));
         const NavigationType kind = engine::navigationType(webkit_navigation_action_get_navigation_type(action));
-        // A link was asked already; a script's window.open is asked here.
+        // A link was asked already; a script's window.open is asked on the
+        // next turn, after what the client still has to hand on.
         const bool asked = std::exchange(self->newWindow_, std::string()) == request.url;
-        if (!asked && self->client_.decide && !self->client_.decide(request, kind)) {
-            refuse(self, request.url);
-            return nullptr;
-        }
-        self->inPlace_ = request.url;
         auto alive = self->alive_;
-        fnd::MainQueue::async([self, alive, url = request.url] {
-            if (*alive) webkit_web_view_load_uri(self->view_, url.c_str());
+        fnd::MainQueue::async([self, alive, request, kind, asked] {
+            if (!*alive) return;
+            if (!asked && self->client_.decide && !self->client_.decide(request, kind)) {
+                refuse(self, request.url);
+                return;
+            }
+            self->inPlace_ = request.url;
+            webkit_web_view_load_uri(self->view_, request.url.c_str());
         });
         return nullptr;
     }

@@ -32,8 +32,8 @@ namespace web {
 class EngineView {
 public:
     struct Client {
-        // Asked synchronously for every navigation; false refuses it and the
-        // load fails with kFrameLoadInterruptedByPolicyChange.
+        // Asked for every navigation (see eventsPending for when); false
+        // refuses it and the load fails with kFrameLoadInterruptedByPolicyChange.
         std::function<bool(const net::HTTPRequest&, NavigationType)> decide;
         std::function<void()> didStart;
         std::function<void()> didCommit;
@@ -48,6 +48,11 @@ public:
         // The page called a method of an exposed object: {"object",
         // "method", "args"}, a function among the args as {"$callback": id}.
         std::function<void(const std::string& json)> scriptCall;
+        // Whether the client still has events of this view to hand on (a
+        // finish it holds among them). A navigation's check (`decide`) then
+        // waits for a later turn, the engine keeping its decision, so that
+        // it never comes before them; otherwise it is asked at once.
+        std::function<bool()> eventsPending;
 
         // --- Hooks of the WebKit-like view (all optional) ---
         struct Dialog {

@@ -68,6 +68,9 @@ void WebView::attachEngine() {
     EngineView::Client client;
     client.decide = [weak](const net::HTTPRequest& request, NavigationType type) {
         auto self = weak.lock();
+        // Asked on a turn of its own while a finish was held (eventsPending):
+        // that page's finish comes before the next load's check.
+        if (self && self->finishHeld_) self->releaseFinish(std::nullopt);
         auto delegate = self ? self->delegate() : nullptr;
         const bool allow = !delegate || delegate->shouldStartLoadWithRequest(*self, request, type);
         if (allow && isCallURL(request.url)) {
@@ -77,59 +80,63 @@ void WebView::attachEngine() {
         return allow;
     };
     // The engine's events reach the delegate on a turn of their own, in
-    // order, never inside the engine's signal.
-    auto later = [weak](std::function<void(WebView&)> event) {
-        return [weak, event = std::move(event)] {
-            fnd::MainQueue::async([weak, event] {
-                if (auto self = weak.lock()) event(*self);
-            });
-        };
+    // order, never inside the engine's signal; until then a navigation's
+    // check waits for them.
+    auto queue = [weak](std::function<void(WebView&)> event) {
+        if (auto self = weak.lock()) ++self->undelivered_;
+        fnd::MainQueue::async([weak, event = std::move(event)] {
+            auto self = weak.lock();
+            if (!self) return;
+            --self->undelivered_;
+            event(*self);
+        });
+    };
+    client.eventsPending = [weak] {
+        auto self = weak.lock();
+        return self && (self->finishHeld_ || self->undelivered_ > 0);
     };
     // Which document the engine shows, read when it reports the event.
     auto document = [weak] {
         auto self = weak.lock();
         return self && self->engine_ ? self->engine_->document() : 0;
     };
-    client.didStart = later([](WebView& self) { self.deliver(Event::Start); });
-    client.didCommit = [weak, document] {
-        fnd::MainQueue::async([weak, shown = document()] {
-            auto self = weak.lock();
-            if (!self) return;
+    client.didStart = [queue] { queue([](WebView& self) { self.deliver(Event::Start); }); };
+    client.didCommit = [queue, document] {
+        queue([shown = document()](WebView& self) {
             // The last document's held finish goes first, in its own context.
-            if (self->finishHeld_) self->releaseFinish(std::nullopt);
+            if (self.finishHeld_) self.releaseFinish(std::nullopt);
             // A new document: what the host put in the last one's context goes with it.
-            self->engineContext_ = ScriptContext::create();
-            self->contextDocument_ = shown;
-            self->exposedMethods_.clear();
-            self->pageKey_.clear();
-            self->pageOrigin_.clear();
+            self.engineContext_ = ScriptContext::create();
+            self.contextDocument_ = shown;
+            self.exposedMethods_.clear();
+            self.pageKey_.clear();
+            self.pageOrigin_.clear();
         });
     };
-    client.didFinish = [weak, document] {
-        fnd::MainQueue::async([weak, shown = document()] {
-            if (auto self = weak.lock()) self->deliver(Event::Finish, {}, shown);
-        });
+    client.didFinish = [queue, document] {
+        queue([shown = document()](WebView& self) { self.deliver(Event::Finish, {}, shown); });
     };
     // The platform reported every frame's finished load.
     client.didFinishFrame = client.didFinish;
-    client.didFail = [weak](const fnd::Error& error) {
-        fnd::MainQueue::async([weak, error] {
-            if (auto self = weak.lock()) self->deliver(Event::Fail, error);
-        });
+    client.didFail = [queue](const fnd::Error& error) {
+        queue([error](WebView& self) { self.deliver(Event::Fail, error); });
     };
     client.scriptCall = [weak](const std::string& json) {
         if (auto self = weak.lock()) self->receiveScriptCall(json);
     };
-    client.stateChanged = later([](WebView& self) {
-        if (!self.engine_) return;
-        // A held finish is the last page's: its host reads that page's address.
-        if (self.finishHeld_ && self.engine_->url() != self.engineURL_) self.releaseFinish(std::nullopt);
-        self.engineURL_ = self.engine_->url();
-        // The property changed: a document's new title (or the next one's).
-        if (std::string seen = self.engine_->title(); seen != self.engineSeenTitle_)
-            self.engineTitle_ = self.engineSeenTitle_ = std::move(seen);
-        self.reportProgress(self.engine_->progress());
-    });
+    client.stateChanged = [weak] {
+        fnd::MainQueue::async([weak] {
+            auto self = weak.lock();
+            if (!self || !self->engine_) return;
+            // A held finish is the last page's: its host reads that page's address.
+            if (self->finishHeld_ && self->engine_->url() != self->engineURL_) self->releaseFinish(std::nullopt);
+            self->engineURL_ = self->engine_->url();
+            // The property changed: a document's new title (or the next one's).
+            if (std::string seen = self->engine_->title(); seen != self->engineSeenTitle_)
+                self->engineTitle_ = self->engineSeenTitle_ = std::move(seen);
+            self->reportProgress(self->engine_->progress());
+        });
+    };
     engine_ = EngineView::create(std::move(client));
     if (engine_) g_signal_connect(engine_->webView(), "script-dialog", G_CALLBACK(scriptDialog), nullptr);
 }

@@ -130,6 +130,8 @@ private:
     std::string engineSeenTitle_;
     // A finish held for the page's title, and the bound on that wait.
     bool finishHeld_ = false;
+    // Engine events queued for the delegate and not handed on yet.
+    int undelivered_ = 0;
     uint64_t finishQuestion_ = 0;
     std::shared_ptr<fnd::Timer> titleBound_;
     std::shared_ptr<ScriptContext> engineContext_;

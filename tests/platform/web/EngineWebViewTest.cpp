@@ -1254,12 +1254,6 @@ TEST_F(EngineWebViewTest, AFinishWaitsForThePagesTitleAndNothingLaterOvertakesIt
     net::HTTPRequest request;
     request.url = url("/m/t/one.html");
     ASSERT_EQ(rec->titles.back(), "第一页");
-    auto loadEvents = [&] {
-        std::vector<std::string> out;
-        for (const auto& e : rec->events)
-            if (e != "should") out.push_back(e);
-        return out;
-    };
 
     // The page cannot answer: its process is stopped (and let go whatever happens).
     const std::set<pid_t> pids = harness::pageProcesses();
@@ -1298,15 +1292,30 @@ TEST_F(EngineWebViewTest, AFinishWaitsForThePagesTitleAndNothingLaterOvertakesIt
     view->loadRequest(scoped);
     runUntilIdle();
     engine.setExtensionsDirectory(kept);
-    EXPECT_EQ(loadEvents(), (std::vector<std::string>{"start", "finish", "finish", "finish", "fail"}));
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"should", "start", "finish", "finish", "finish", "fail"}));
 
     // The page's late answers change nothing: the next load reports as ever.
     for (pid_t pid : pids) kill(pid, SIGCONT);
     request.url = url("/m/t/two.html");
     view->loadRequest(request);
     ASSERT_TRUE(waitFor([&] { return rec->finished == 4 || rec->errors.size() > 1; }));
-    EXPECT_EQ(loadEvents(), (std::vector<std::string>{"start", "finish", "finish", "finish", "fail", "start", "finish"}));
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"should", "start", "finish", "finish", "finish", "fail", "should",
+                                                     "start", "finish"}));
     EXPECT_EQ(rec->titles.back(), "第二页");
+}
+
+TEST_F(EngineWebViewTest, APageThatMovesOnAsItFinishesIsFinishedBeforeTheNextLoadIsAsked) {
+    // The next load's check reaches the engine as the finish does, before
+    // the page has answered its title.
+    page("/m/t/moves.html", "<html><head><title>走</title><script>addEventListener('load', function () {"
+                            " setTimeout(function () { location.href = '/m/t/two.html'; }, 0); });</script></head></html>");
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = opened("/m/t/moves.html");
+    ASSERT_TRUE(view && rec->finished == 1);
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 || !rec->errors.empty(); }));
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"should", "start", "finish", "should", "start", "finish"}));
+    EXPECT_EQ(rec->titles, (std::vector<std::string>{"走", "第二页"}));
 }
 
 TEST_F(EngineWebViewTest, AFinishTheNextDocumentAnswersForSetsNothingUpInIt) {

@@ -223,10 +223,11 @@ TEST_F(BridgeTest, APageAScriptOpenedOrBackAgainAsksBeforeGoingBack) {
         api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
             net::percentEncode("<title>问页</title><script>window.asked = window.asked || [];"
                                "document.addEventListener('WebViewJavascriptBridgeReady', function () {"
+                               " window.readies = (window.readies || 0) + 1;"
                                " QVMZoqApp.jsCallNative(208, '', function (a) { asked.push(a); return false; }); });"
                                "</script>"));
     // A page that leaves for it as soon as it has loaded: the bridge set up
-    // for the first may land in the second, which then gets its own.
+    // for the first never lands in the second, which gets its own once.
     const std::string hop = api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
                                 net::percentEncode("<script>addEventListener('load', function () {"
                                                    " location.replace(" + json(page).dump() + "); });</script>"));
@@ -235,6 +236,7 @@ TEST_F(BridgeTest, APageAScriptOpenedOrBackAgainAsksBeforeGoingBack) {
     // One back tap asks the page once (it says no), however it came.
     auto asksOnce = [&] {
         ASSERT_TRUE(waitFor([&] { return host->is208; }));
+        EXPECT_EQ(eval(host, "window.readies"), 1);
         const size_t before = eval(host, "asked").size();
         ASSERT_TRUE(host->navigationItem()->leftBarButtonItems().front()->sendAction());
         ASSERT_TRUE(waitFor([&] { return !host->askingPage(); }));
