@@ -43,7 +43,8 @@ public:
         // Also after a finished load: the page's process ended
         // (kWebProcessTerminated), and the page with it.
         std::function<void(const fnd::Error&)> didFail;
-        // Title, address, loading or progress changed.
+        // Title, address, loading or progress changed, or whether the page
+        // answers (answering()).
         std::function<void()> stateChanged;
         // The page called a method of an exposed object: {"object",
         // "method", "args"}, a function among the args as {"$callback": id}.
@@ -243,6 +244,8 @@ private:
     uint64_t loadSerial_ = 0;
     // A wait of ours ran out unanswered, and no answer came since.
     bool unanswered_ = false;
+    // answering() as last checked.
+    bool wasAnswering_ = true;
     // The real-time limit on not answering (a GLib source; 0: none running).
     unsigned hangTimer_ = 0;
     // Hosts whose certificate this load already checked.

@@ -53,7 +53,11 @@ void EngineView::noteAnswered() {
 }
 
 void EngineView::checkResponsive() {
-    if (answering()) {
+    // Whether it answers is the client's state too (a finish does not wait
+    // on a page that does not).
+    const bool now = answering();
+    if (now != std::exchange(wasAnswering_, now) && client_.stateChanged) client_.stateChanged();
+    if (now) {
         if (hangTimer_) g_source_remove(std::exchange(hangTimer_, 0u));
         return;
     }

@@ -30,10 +30,11 @@ void EngineView::evaluate(const std::string& script, Evaluation completion) {
             if (*call->alive) call->view->noteAnswered();
             Result result;
             if (error) {
-                const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
                 result.exception = error->message ? error->message : "";
                 g_error_free(error);
-                if (!cancelled && call->completion) call->completion(result);
+                // Every question gets its answer while the view lives (a
+                // cancellation by the engine included): a finish waits on one.
+                if (*call->alive && call->completion) call->completion(result);
                 return;
             }
             if (value && !jsc_value_is_undefined(value)) {

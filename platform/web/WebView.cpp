@@ -128,8 +128,10 @@ void WebView::attachEngine() {
         fnd::MainQueue::async([weak] {
             auto self = weak.lock();
             if (!self || !self->engine_) return;
-            // A held finish is the last page's: its host reads that page's address.
-            if (self->finishHeld_ && self->engine_->url() != self->engineURL_) self->releaseFinish(std::nullopt);
+            // A held finish is the last page's: its host reads that page's
+            // address. A page that stops answering will not tell its title.
+            if (self->finishHeld_ && (self->engine_->url() != self->engineURL_ || !self->engine_->answering()))
+                self->releaseFinish(std::nullopt);
             self->engineURL_ = self->engine_->url();
             // The property changed: a document's new title (or the next one's).
             if (std::string seen = self->engine_->title(); seen != self->engineSeenTitle_)
@@ -154,8 +156,9 @@ void WebView::deliver(Event event, const fnd::Error& error, uint64_t document) {
         return;
     case Event::Finish: break;
     }
-    // The engine shows the next document already: no answer would be this one's.
-    if (document != engine_->document()) {
+    // The engine shows the next document already (no answer would be this
+    // one's), or the page does not answer: the title known goes with it.
+    if (document != engine_->document() || !engine_->answering()) {
         if (delegate) delegate->webViewDidFinishLoad(*this);
         return;
     }

@@ -113,8 +113,8 @@ private:
     void reportProgress(double progress);
     void receiveScriptCall(const std::string& json);
     // Every engine event reaches the delegate through here, in order; a
-    // finish waits for the page's title, and any event after it first lets
-    // it go.
+    // finish waits for the page's title (not from a page that does not
+    // answer), and any event after it first lets it go.
     enum class Event { Start, Finish, Fail };
     // `document`: the engine's document (EngineView::document()) a finish is for.
     void deliver(Event event, const fnd::Error& error = {}, uint64_t document = 0);

@@ -1157,7 +1157,12 @@ TEST_F(EngineWebViewTest, TwoViewsLoadingAtOnceKeepTheCookiesEachPageSet) {
         release = true;
     }
     released.notify_all();
-    ASSERT_TRUE(loaded(2, 1));
+    // What B's view went through, should its load not end.
+    auto seenByB = [&] {
+        return testing::PrintToString(recB->events) + (b->isLoading() ? " loading" : " not loading") +
+               (b->engineView()->answering() ? ", answering" : ", not answering") + ", at " + b->currentURL();
+    };
+    ASSERT_TRUE(loaded(2, 1)) << seenByB();
     ASSERT_EQ(failures(), "");
     auto names = [&] {
         std::vector<std::string> out;
@@ -1301,6 +1306,18 @@ TEST_F(EngineWebViewTest, AFinishWaitsForThePagesTitleAndNothingLaterOvertakesIt
     ASSERT_TRUE(waitFor([&] { return rec->finished == 4 || rec->errors.size() > 1; }));
     EXPECT_EQ(rec->events, (std::vector<std::string>{"should", "start", "finish", "finish", "finish", "fail", "should",
                                                      "start", "finish"}));
+    EXPECT_EQ(rec->titles.back(), "第二页");
+
+    // A page found not to answer (a wait of ours on it ran out) is not
+    // waited for: the finish goes with the title known, the app's clock
+    // standing still.
+    stopped.pids = harness::pageProcesses();
+    for (pid_t pid : stopped.pids) ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    engineFinishes();
+    runUntilIdle();
+    EXPECT_TRUE(view->engineView()->evaluateNow("0", 0.05).exception);
+    runUntilIdle();
+    EXPECT_EQ(rec->finished, 5);
     EXPECT_EQ(rec->titles.back(), "第二页");
 }
 
