@@ -226,13 +226,16 @@ void EngineView::callBack(uint64_t id, const std::string& args, const std::strin
     // key is called. The page's answer, or what it threw, comes back as
     // JSON text: any failure the engine reports is then the page's process
     // going away (a call cut off by its end may come back as a script error too).
+    // Another document's refusal is written out whole: none of that
+    // document's globals (its JSON among them) takes part in it.
     static constexpr const char* kBody =
         "try {"
+        " const refused = '{\"thrown\":\"Error: not a function of this page\"}';"
+        " if (location.origin !== origin) return refused;"
+        " const own = window.__harvestCallBack;"
+        " if (typeof own !== 'function' || own.key !== key) return refused;"
         " let answer;"
-        " const own = Object.prototype.hasOwnProperty.call(window, '__harvestCallBack') ? window.__harvestCallBack : null;"
-        " if (location.origin !== origin || typeof own !== 'function' || own.key !== key)"
-        "  answer = {thrown: 'Error: not a function of this page'};"
-        " else try { answer = {json: JSON.stringify(await own(id, JSON.parse(args)))}; }"
+        " try { answer = {json: JSON.stringify(await own(id, JSON.parse(args)))}; }"
         " catch (e) { answer = {thrown: String(e)}; }"
         " return JSON.stringify(answer);"
         "} catch (e) { return '{\"thrown\":\"?\"}'; }";

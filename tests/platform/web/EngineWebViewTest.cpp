@@ -687,9 +687,10 @@ std::optional<web::ScriptResult> answerOf(web::WebView& view, const web::ScriptV
 
 TEST_F(EngineWebViewTest, APagesFunctionIsCalledBackOnlyInTheDocumentThatHandedItOver) {
     // The next document of the same origin names a function of its own as
-    // the one the app calls back through.
+    // the one the app calls back through, and would answer for any call.
     page("/m/t/own.html", "<html><head><title>二</title><script>"
                           "window.__harvestCallBack = function () { window.reached = true; return true; };"
+                          "JSON.stringify = function () { return '{\"json\":\"true\"}'; };"
                           "</script></head><body></body></html>");
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
