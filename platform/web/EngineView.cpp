@@ -406,6 +406,8 @@ void EngineView::loadHTML(const std::string& html, const std::string& baseURL) {
     webkit_settings_set_user_agent(webkit_web_view_get_settings(view_), userAgent().c_str());
     pending_ = {};
     pending_.url = baseURL;
+    // A cookie hand-over still on its way starts nothing now.
+    ++loadSerial_;
     refused_ = false;
     loadReported_ = false;
     awaitingStart_ = true;
@@ -444,9 +446,12 @@ void EngineView::endLoad() {
 void EngineView::stop() {
     stopRequested_ = true;
     requested_ = false;
+    ++loadSerial_;
+    endLoad();
     webkit_web_view_stop_loading(view_);
 }
 void EngineView::reload() {
+    ++loadSerial_;
     awaitingStart_ = true;
     webkit_web_view_reload(view_);
 }
@@ -454,12 +459,14 @@ bool EngineView::canGoBack() const { return webkit_web_view_can_go_back(view_); 
 bool EngineView::canGoForward() const { return webkit_web_view_can_go_forward(view_); }
 void EngineView::goBack() {
     if (!canGoBack()) return;
+    ++loadSerial_;
     awaitingStart_ = true;
     webkit_web_view_go_back(view_);
 }
 
 void EngineView::goForward() {
     if (!canGoForward()) return;
+    ++loadSerial_;
     awaitingStart_ = true;
     webkit_web_view_go_forward(view_);
 }

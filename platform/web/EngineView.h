@@ -240,7 +240,8 @@ private:
     // load() was asked and the engine has not started it yet (the cookie
     // hand-over goes first): the view counts as loading.
     bool requested_ = false;
-    // Which load() a cookie hand-over still in flight belongs to.
+    // Which load() a cookie hand-over still in flight belongs to: any
+    // navigation asked since (or the load's failure) leaves it unstarted.
     uint64_t loadSerial_ = 0;
     // A wait of ours ran out unanswered, and no answer came since.
     bool unanswered_ = false;
