@@ -47,10 +47,16 @@ protected:
     }
     bool waitFinished(size_t finishes) { return waitFor([&] { return heard("didFinishNavigation") >= finishes; }); }
 
-    // Runs a script in the page and waits for its result.
+    // Runs a script in the page and waits for its result (an error shows as
+    // its text, so a failed check tells what the engine said).
     json evaluate(const std::shared_ptr<QVMWKWebViewController>& host, const std::string& script) {
         auto out = std::make_shared<std::optional<json>>();
-        host->webView->evaluateJavaScript(script, [out](const json& r, const std::optional<fnd::Error>&) { *out = r; });
+        host->webView->evaluateJavaScript(script, [out](const json& r, const std::optional<fnd::Error>& error) {
+            if (!error) return void(*out = r);
+            std::string text = "error: " + error->description;
+            for (const auto& [key, value] : error->userInfo) text += " " + key + "=" + value;
+            *out = json(text);
+        });
         EXPECT_TRUE(waitFor([&] { return out->has_value(); })) << script;
         return out->value_or(json("no answer"));
     }
