@@ -179,6 +179,19 @@ struct Recorder : web::WebViewDelegate {
 // Page processes of the engine, children of this process.
 int pageProcesses() { return static_cast<int>(harness::pageProcesses().size()); }
 
+// The engine's page processes, stopped while this lives (let go whatever happens).
+struct StoppedPages {
+    std::set<pid_t> pids = harness::pageProcesses();
+    StoppedPages() {
+        for (pid_t pid : pids) kill(pid, SIGSTOP);
+    }
+    ~StoppedPages() {
+        for (pid_t pid : pids) kill(pid, SIGCONT);
+    }
+    StoppedPages(const StoppedPages&) = delete;
+    StoppedPages& operator=(const StoppedPages&) = delete;
+};
+
 bool contains(const std::vector<std::string>& list, const std::string& part) {
     for (const auto& s : list)
         if (s.find(part) != std::string::npos) return true;
@@ -1262,15 +1275,8 @@ TEST_F(EngineWebViewTest, AFinishWaitsForThePagesTitleAndNothingLaterOvertakesIt
     ASSERT_EQ(rec->titles.back(), "第一页");
 
     // The page cannot answer: its process is stopped (and let go whatever happens).
-    const std::set<pid_t> pids = harness::pageProcesses();
-    ASSERT_FALSE(pids.empty());
-    struct Stopped {
-        std::set<pid_t> pids;
-        ~Stopped() {
-            for (pid_t pid : pids) kill(pid, SIGCONT);
-        }
-    } stopped{pids};
-    for (pid_t pid : pids) ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    std::optional<StoppedPages> stopped(std::in_place);
+    ASSERT_FALSE(stopped->pids.empty());
     // The engine finishes again (as the page's frames do): the delegate hears
     // it once the page answers, or with the title known so far after the bound.
     auto engineFinishes = [&] { g_signal_emit_by_name(view->engineView()->webView(), "load-changed", WEBKIT_LOAD_FINISHED); };
@@ -1301,7 +1307,7 @@ TEST_F(EngineWebViewTest, AFinishWaitsForThePagesTitleAndNothingLaterOvertakesIt
     EXPECT_EQ(rec->events, (std::vector<std::string>{"should", "start", "finish", "finish", "finish", "fail"}));
 
     // The page's late answers change nothing: the next load reports as ever.
-    for (pid_t pid : pids) kill(pid, SIGCONT);
+    stopped.reset();
     request.url = url("/m/t/two.html");
     view->loadRequest(request);
     ASSERT_TRUE(waitFor([&] { return rec->finished == 4 || rec->errors.size() > 1; }));
@@ -1312,8 +1318,8 @@ TEST_F(EngineWebViewTest, AFinishWaitsForThePagesTitleAndNothingLaterOvertakesIt
     // A page found not to answer (a wait of ours on it ran out) is not
     // waited for: the finish goes with the title known, the app's clock
     // standing still.
-    stopped.pids = harness::pageProcesses();
-    for (pid_t pid : stopped.pids) ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    stopped.emplace();
+    ASSERT_FALSE(stopped->pids.empty());
     engineFinishes();
     runUntilIdle();
     EXPECT_TRUE(view->engineView()->evaluateNow("0", 0.05).exception);
@@ -1347,22 +1353,15 @@ TEST_F(EngineWebViewTest, AFinishTheNextDocumentAnswersForSetsNothingUpInIt) {
 
     // The engine finishes again while the page cannot answer its title yet,
     // then reports the next document before the answer comes.
-    const std::set<pid_t> pids = harness::pageProcesses();
-    ASSERT_FALSE(pids.empty());
-    struct Stopped {
-        std::set<pid_t> pids;
-        ~Stopped() {
-            for (pid_t pid : pids) kill(pid, SIGCONT);
-        }
-    } stopped{pids};
-    for (pid_t pid : pids) ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    std::optional<StoppedPages> stopped(std::in_place);
+    ASSERT_FALSE(stopped->pids.empty());
     g_signal_emit_by_name(engine->webView(), "load-changed", WEBKIT_LOAD_FINISHED);
     runUntilIdle();
     ASSERT_EQ(rec->finished, 1) << "held for the title";
     const uint64_t finishedDocument = engine->document();
     g_signal_emit_by_name(engine->webView(), "load-changed", WEBKIT_LOAD_COMMITTED);
     ASSERT_NE(engine->document(), finishedDocument);
-    for (pid_t pid : pids) kill(pid, SIGCONT);
+    stopped.reset();
     // The answer comes before the commit's own turn (only the engine's events run).
     web::WebEngine::runEvents([&] { return rec->finished == 2; }, 600);
     ASSERT_EQ(rec->finished, 2);
