@@ -1,12 +1,15 @@
 // harvest --window at scale 2 on a virtual display of its own, watched from
 // outside as a person sees it: every drawing the display receives in the
 // window is counted through the X damage extension, the mouse is moved by
-// the display's test extension at 60 moves a second, and the client's CPU is
-// read from /proc. Reports, in one run:
+// the display's test extension at 125 moves a second (a mouse's report rate:
+// at the display's own 60 a second two moves would often share a frame and
+// the next frame have none, whatever the client does), and the client's CPU
+// is read from /proc. Reports, in one run:
 //   drag_fps / fling_fps / stall_ms   frames shown a second while the finger
-//       drags the list and while it decelerates after the release, and the
-//       longest time without a frame from the first move to the list's stop
-//       (prefixed "wealth_" for the wealth tab's list, "home_" for home's);
+//       drags the list (from its first frame) and while it decelerates after
+//       the release, and the longest time without a frame from the first
+//       move to the list's stop (prefixed "wealth_" for the wealth tab's
+//       list, "home_" for home's);
 //       moves: the mouse's moves a second during the drag (a drag shows at
 //       most a frame a move);
 //   guide_cpu / home_cpu   the client's CPU (% of one core) on a resting
@@ -252,11 +255,11 @@ struct Drag {
     double dragFps = 0, flingFps = 0, stallMs = 0, moveRate = 0;
 };
 
-// A finger drag up the list at 60 moves a second, released at speed, and the
-// frames until the list rests.
+// A finger drag up the list at 125 moves a second on a steady clock, released
+// at speed, and the frames until the list rests.
 Drag dragUp(Watcher& w, int x, int fromY, int toY) {
-    constexpr double kMove = 1.0 / 60;
-    constexpr int kMoves = 36;
+    constexpr double kMove = 1.0 / 125;
+    constexpr int kMoves = 75;
     w.move(x, fromY);
     w.pump(0.3);
     w.button(true);
@@ -264,7 +267,7 @@ Drag dragUp(Watcher& w, int x, int fromY, int toY) {
     const double start = w.now();
     for (int i = 1; i <= kMoves; ++i) {
         w.move(x, fromY + (toY - fromY) * i / kMoves);
-        w.pump(kMove);
+        w.pump(start + i * kMove - w.now());
     }
     const double released = w.now();
     w.button(false);
@@ -280,7 +283,10 @@ Drag dragUp(Watcher& w, int x, int fromY, int toY) {
     Drag d;
     const auto dragging = w.framesBetween(start, released);
     const auto flinging = w.framesBetween(released, last);
-    d.dragFps = double(dragging.size()) / (released - start);
+    // From the drag's first frame: before it the finger is within the slop
+    // and nothing moves (that wait is in stall_ms).
+    if (!dragging.empty() && released > dragging.front().at)
+        d.dragFps = double(dragging.size() - 1) / (released - dragging.front().at);
     // A drag shows at most a frame a move: the moves the bench made a second.
     d.moveRate = kMoves / (released - start);
     d.flingFps = last > released ? double(flinging.size()) / (last - released) : 0;

@@ -13,7 +13,6 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextInput.h"
@@ -186,10 +186,8 @@ DesktopWindow::DesktopWindow(CommandInterpreter& interpreter, std::ostream& out,
       pageBase_(std::move(pageBase)) {}
 
 DesktopWindow::~DesktopWindow() {
-    if (timer_) {
-        fnd::RunLoop::main().setAfterWork(nullptr);
-        timer_->invalidate();
-    }
+    if (watching_) fnd::RunLoop::main().setAfterWork(nullptr);
+    if (ticking_) gtk_widget_remove_tick_callback(area_, ticking_);
     finger_.cancel();
     if (im_) {
         gtk_im_context_set_client_window(im_, nullptr);
@@ -271,12 +269,9 @@ bool DesktopWindow::open(std::string& error) {
         error = "the window did not show on the display";
         return false;
     }
-    timer_ = fnd::Timer::create(1.0 / kFrameRate, true, [this](fnd::Timer&) { tick(); });
-    fnd::RunLoop::main().addTimer(timer_, fnd::RunLoopMode::Common);
-    fnd::RunLoop::main().setAfterWork([this](size_t ran) {
-        ran_ += ran;
-        unpark();
-    });
+    watching_ = true;
+    fnd::RunLoop::main().setAfterWork([this](size_t ran) { afterWork(ran); });
+    unpark();
     return true;
 }
 
@@ -449,39 +444,91 @@ bool DesktopWindow::render(bool everything) {
     return true;
 }
 
-void DesktopWindow::tick(bool look) {
-    if (!window_) return;
-    // Views change only in what the loop runs: when nothing but this timer
-    // ran since the last look, the screen is as it was. (What ran before it
-    // in this turn of the loop is counted after the turn, and unparks it.)
-    const bool quiet = ran_ <= looked_ + 1;
+namespace {
+
+// Flings and animated scrolls in the windows' views, moved on to now.
+bool stepScrollMotions() {
+    bool moved = false;
+    std::function<void(const ui::ViewPtr&)> step = [&](const ui::ViewPtr& v) {
+        if (v->isHidden()) return;
+        if (v->isScrollView()) {
+            auto sv = std::static_pointer_cast<ui::ScrollView>(v);
+            if (sv->isMoving()) {
+                sv->stepMotion();
+                moved = true;
+            }
+        }
+        for (auto& s : v->subviews()) step(s);
+    };
+    for (auto& w : ui::Window::windows()) step(w);
+    return moved;
+}
+
+} // namespace
+
+bool DesktopWindow::frame() {
+    if (!window_) return false;
+    // The display's frame, after the toolkit handed over the moves of the
+    // mouse it holds for it: what moves on its own takes its step now, so
+    // each frame shows one step of it and every move that came.
+    frameTurn_ = true;
+    if (stepScrollMotions()) moved_ = true;
+    return tick();
+}
+
+bool DesktopWindow::tick(bool look) {
+    if (!window_) return false;
+    // Views change only in what the loop runs and what the toolkit's events
+    // do: when neither did anything since the last look, the screen is as
+    // it was, and frames stop until something happens.
+    const bool quiet = ran_ == looked_ && !moved_ && !changed_;
+    moved_ = false;
     looked_ = ran_;
+    if (quiet && !look) return false;
+    lookNow();
+    return true;
+}
+
+bool DesktopWindow::lookNow() {
     const bool input = std::exchange(changed_, false);
-    if (quiet && !input && !look) {
-        // Nothing to look at until the loop runs something else.
-        timer_->setFireDate(fnd::Clock::shared().now() + kParked);
-        parked_ = true;
-        return;
-    }
-    lookedAt_ = fnd::Clock::shared().now();
     if (input) focusChanged();
     // Drawing lays out what was pending: a change of focus shows after it.
-    if (!render(input) && !input) return;
+    if (!render(input) && !input) return false;
     // Something changed (if not in pixels): the focus and pages follow it.
     focusChanged();
     pages_->setKeyboard(drawnKeyboard_);
     pages_->update();
+    return true;
+}
+
+void DesktopWindow::afterWork(size_t ran) {
+    ran_ += ran;
+    if (std::exchange(frameTurn_, false) && ran == 1) {
+        // The turn ran a frame, and maybe something of the engine's after
+        // it in the same round: looked at now, it is no news to the next.
+        looked_ = ran_;
+        if (lookNow()) unpark();
+        return;
+    }
+    unpark();
+}
+
+void DesktopWindow::wake() {
+    moved_ = true;
+    unpark();
 }
 
 void DesktopWindow::unpark() {
-    // Only the frame that parked the timer ran: the screen is still as it was.
-    if (!parked_ || ran_ <= looked_ + 1) return;
-    parked_ = false;
-    // A frame after the last look that found something, not after the one
-    // that parked: a move that came in the turn the timer parked (it fires
-    // before the toolkit's events) shows in the next frame, not one later.
-    const double now = fnd::Clock::shared().now();
-    timer_->setFireDate(std::max(now, lookedAt_ + 1.0 / kFrameRate));
+    if (ticking_ || !window_) return;
+    ticking_ = gtk_widget_add_tick_callback(
+        area_,
+        +[](GtkWidget*, GdkFrameClock*, gpointer self) {
+            auto* w = static_cast<DesktopWindow*>(self);
+            if (w->frame()) return gboolean(G_SOURCE_CONTINUE);
+            w->ticking_ = 0;
+            return gboolean(G_SOURCE_REMOVE);
+        },
+        this, nullptr);
 }
 
 bool DesktopWindow::sync(double seconds) {
@@ -504,9 +551,11 @@ void DesktopWindow::press(double x, double y, int button) {
 void DesktopWindow::motion(double x, double y) {
     if (!finger_.isDown()) return;
     finger_.move({x / scale_, y / scale_});
-    // A scroll shows through the views it moves; other touches may change
+    wake();
+    // A scroll shows through the views it moves, and a touch that may still
+    // become one through the views' state; other touches may change
     // drawings that no view's state tells (a gesture pattern's lines).
-    if (!finger_.isScrolling()) markChanged();
+    if (!finger_.isScrolling() && !finger_.mayScroll()) markChanged();
 }
 
 void DesktopWindow::release(double x, double y, int button) {
@@ -515,13 +564,14 @@ void DesktopWindow::release(double x, double y, int button) {
     // moves, as the drag did: no whole redraw when the fling starts.
     const bool scrolled = finger_.isScrolling();
     finger_.release({x / scale_, y / scale_});
+    wake();
     if (!scrolled) markChanged();
     focusChanged();
 }
 
 void DesktopWindow::scroll(double x, double y, double dx, double dy) {
     if (away() || finger_.isDown() || drawnKeyboard_.contains({x / scale_, y / scale_})) return;
-    Finger::wheel({x / scale_, y / scale_}, {dx, dy});
+    if (Finger::wheel({x / scale_, y / scale_}, {dx, dy})) wake();
 }
 
 bool DesktopWindow::key(void* raw) {

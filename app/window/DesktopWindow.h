@@ -17,9 +17,6 @@
 struct _GtkWidget;
 struct _GtkIMContext;
 
-namespace fnd {
-class Timer;
-}
 namespace gfx {
 class Canvas;
 }
@@ -30,9 +27,10 @@ class View;
 namespace app {
 
 // harvest on the desktop: one window the size of the phone's screen showing
-// what the platform draws, redrawn where the screen changes (at most
-// kFrameRate times a second; nothing is drawn or sent to the display while
-// no pixel changes; a scrolled list moves what it drew). The mouse is a
+// what the platform draws, redrawn where the screen changes (at most once a
+// frame of the toolkit's frame clock, which hands over the mouse's moves at
+// each; nothing is drawn or sent to the display while no pixel changes; a
+// scrolled list moves what it drew). The mouse is a
 // finger, the keyboard types into the focused field through the desktop's
 // input method (the phone's keyboard area shows meanwhile, as the room the
 // screens make for it), and keys or the right button's menu stand for what
@@ -40,7 +38,6 @@ namespace app {
 // on the main run loop: the toolkit's events come through the web engine's loop.
 class DesktopWindow {
 public:
-    static constexpr double kFrameRate = 60;
     // The phone's keyboard, drawn at the bottom while a native field edits.
     static constexpr double kKeyboardHeight = 216;
 
@@ -68,9 +65,11 @@ public:
     // One line about the window: its id, display and scale.
     std::string describe() const;
 
-    // Redraws what changed since the last frame (the frame timer); `look`:
-    // looks for changes even when the loop ran nothing since the last look.
-    void tick(bool look = false);
+    // Redraws what changed since the last frame (each frame of the display
+    // while the loop runs something); `look`: looks for changes even when the
+    // loop ran nothing since the last look. False when it found nothing to
+    // look at (and frames may stop).
+    bool tick(bool look = false);
     // Draws the screen now and waits, up to `seconds` of real time, until the
     // display shows it; false when it did not.
     bool sync(double seconds);
@@ -106,11 +105,23 @@ private:
     void pushDialog();
     void cameraDialog();
     void snapshotToFile();
-    void markChanged() { changed_ = true; }
-    // The loop ran something: the frame timer, parked while nothing ran,
-    // looks again a frame after its last look.
+    void markChanged() {
+        changed_ = true;
+        unpark();
+    }
+    // A frame of the display's clock: motions step, then the screen is
+    // looked at; false when frames may stop.
+    bool frame();
+    // Redraws what changed now; false when nothing did.
+    bool lookNow();
+    // After each turn of the loop that ran something: frames run again (a
+    // turn that ran only a frame is looked at once more instead).
+    void afterWork(size_t ran);
+    // The toolkit's events changed something (they may come outside the
+    // loop's count): the next frame looks.
+    void wake();
+    // Frames run (while they find something to look at).
     void unpark();
-    static constexpr double kParked = 3600;
 
     CommandInterpreter& interpreter_;
     std::ostream& out_;
@@ -127,7 +138,8 @@ private:
     std::unique_ptr<NativePages> pages_;
     _GtkIMContext* im_ = nullptr;
     std::unique_ptr<gfx::Canvas> frame_;
-    std::shared_ptr<fnd::Timer> timer_;
+    unsigned ticking_ = 0;  // the frame clock's callback while frames look for changes
+    bool watching_ = false;  // the loop's after-work hook is ours
     std::weak_ptr<ui::View> focused_;
     ScreenDamage damage_;
     std::vector<unsigned char> before_;  // the damaged pixels as they were
@@ -137,8 +149,8 @@ private:
     uint64_t ran_ = 0;  // callbacks the loop ran, as its after-work hook hears
     uint64_t looked_ = 0;  // of them, those run before the last look for changes
     bool changed_ = true;
-    bool parked_ = false;
-    double lookedAt_ = 0;  // when the last look that did not park was, on the loop's clock
+    bool moved_ = false;  // the finger or a motion moved something since the last look
+    bool frameTurn_ = false;  // a frame ran in this turn of the loop
     bool drawnAway_ = false;  // the frame shows the app in the background
     ui::Rect drawnKeyboard_;  // where the frame shows the phone's keyboard
 };

@@ -77,6 +77,8 @@ bool Finger::press(ui::Point screen) {
         return false;
     }
     down_ = true;
+    const auto hit = touch_->hitView();
+    onScroller_ = scrollerFor(hit, true) || scrollerFor(hit, false);
     start_ = screen;
     track_.clear();
     sample(screen);
@@ -103,6 +105,10 @@ void Finger::move(ui::Point screen) {
         }
     }
     touch_->move(inWindow(screen));
+}
+
+bool Finger::mayScroll() const {
+    return down_ && !scroll_ && onScroller_ && std::hypot(last_.x - start_.x, last_.y - start_.y) <= kSlop;
 }
 
 void Finger::release(ui::Point screen) {

@@ -55,6 +55,10 @@ public:
     void cancel();
     bool isDown() const { return down_; }
     bool isScrolling() const { return scroll_ != nullptr; }
+    // Pressed on what a scroll view holds and not yet past the slop: the
+    // touch may still become a scroll, and meanwhile changes only the state
+    // of views (a cell's highlight), no drawing of their own.
+    bool mayScroll() const;
 
     // The wheel: the scroll view under the point that moves that way scrolls
     // by `steps` (wheel steps, positive down and right; up and down when
@@ -71,6 +75,7 @@ private:
     std::shared_ptr<ui::Window> window_;
     std::unique_ptr<ui::TouchSequence> touch_;
     std::shared_ptr<ui::ScrollView> scroll_;
+    bool onScroller_ = false;  // pressed on what a scroll view holds
     ui::Point start_, last_;
     FingerTrack track_;
 };

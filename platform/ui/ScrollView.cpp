@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/RefreshControl.h"
@@ -138,18 +139,22 @@ void ScrollView::stopMotion() {
 void ScrollView::animateTo(Point target, double duration, std::function<void()> done) {
     stopMotion();
     Point start = contentOffset();
-    int frames = std::max(1, static_cast<int>(std::round(duration / kFrame)));
+    // Whole frames: where the motion is follows the clock's time, so a frame
+    // drawn late (or early) shows it where it is then.
+    const double frames = std::max(1.0, std::round(duration / kFrame));
+    const double began = fnd::Clock::shared().now();
     std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(self());
-    auto count = std::make_shared<int>(0);
     motionTarget_ = target;
     shrankInMotion_ = false;
-    motion_ = fnd::Timer::create(kFrame, true, [weak, start, frames, count, done](fnd::Timer& t) {
+    motion_ = fnd::Timer::create(kFrame, true, [weak, start, frames, began, done](fnd::Timer& t) {
         auto sv = weak.lock();
         if (!sv) return t.invalidate();
-        ++*count;
         // The target is read each frame: content that shrinks meanwhile moves it.
         const Point target = sv->motionTarget_;
-        double f = std::min(1.0, static_cast<double>(*count) / frames);
+        // Frames gone by, to a thousandth: the clock's time counts from long
+        // ago and its sums of frames round.
+        const double step = std::round((fnd::Clock::shared().now() - began) / kFrame * 1000) / 1000;
+        double f = std::clamp(step / frames, 0.0, 1.0);
         double e = 1 - (1 - f) * (1 - f);  // ease out
         Point p{start.x + (target.x - start.x) * e, start.y + (target.y - start.y) * e};
         // On the way the content stays on the screen's pixels, as the
@@ -167,6 +172,14 @@ void ScrollView::animateTo(Point target, double duration, std::function<void()> 
         }
     });
     fnd::RunLoop::main().addTimer(motion_, fnd::RunLoopMode::Common);
+}
+
+void ScrollView::stepMotion() {
+    if (!motion_) return;
+    auto keep = self();
+    auto motion = motion_;
+    motion->fire();
+    if (motion_ == motion) motion->setFireDate(fnd::Clock::shared().now() + kFrame);
 }
 
 void ScrollView::driveDrag(Point distance, int steps) {

@@ -110,6 +110,12 @@ public:
     void driveRelease(Point velocity = {});
     // A tap on the status bar.
     bool driveScrollToTop();
+    // A fling or an animated scroll is under way.
+    bool isMoving() const { return motion_ != nullptr; }
+    // Takes that motion to where it is at the clock's now and holds its own
+    // next step a frame from here: a display that draws in step with frames
+    // of its own calls it before each, so that each frame shows one step.
+    void stepMotion();
 
     void setBounds(const Rect& bounds) override;
     bool isScrollView() const override { return true; }

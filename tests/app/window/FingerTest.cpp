@@ -110,6 +110,29 @@ TEST_F(FingerTest, ADragPastTheSlopScrollsWithTheFingerAndKeepsItsSpeed) {
     EXPECT_LE(list->contentOffset().y, list->maxContentOffset().y);
 }
 
+TEST_F(FingerTest, ATouchMayScrollOnlyOnWhatAListHoldsAndWithinTheSlop) {
+    // On the list's button: a scroll until the finger goes past the slop,
+    // then either the list's drag or (sideways, where it cannot move) the
+    // button's touch.
+    ASSERT_TRUE(finger.press({187, 130}));
+    EXPECT_TRUE(finger.mayScroll());
+    finger.move({187, 130 + app::Finger::kSlop - 2});
+    EXPECT_TRUE(finger.mayScroll());
+    finger.move({187 + 2 * app::Finger::kSlop, 130});
+    EXPECT_FALSE(finger.mayScroll());
+    EXPECT_FALSE(finger.isScrolling());
+    finger.release({187 + 2 * app::Finger::kSlop, 130});
+    stroke({187, 130}, {0, -4 * app::Finger::kSlop}, 4, false);
+    EXPECT_TRUE(finger.isScrolling());
+    EXPECT_FALSE(finger.mayScroll());
+    finger.release({187, 130 - 4 * app::Finger::kSlop});
+    // A view outside any list never scrolls.
+    ASSERT_TRUE(finger.press({100, 450}));
+    EXPECT_FALSE(finger.mayScroll());
+    finger.release({100, 450});
+    EXPECT_FALSE(finger.mayScroll());
+}
+
 TEST_F(FingerTest, AButtonInAListLightsOnlyOnceTheFingerHasStayedOnIt) {
     // A drag that starts on it: the scroll takes the finger within the
     // delay, and the button never lights.

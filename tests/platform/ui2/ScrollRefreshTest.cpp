@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Screen.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
@@ -176,6 +177,26 @@ TEST_F(ScrollRefreshTest, AnimatedOffsetEndsWithTheAnimationCallback) {
     EXPECT_EQ(scroll->contentOffset().y, 300);
     EXPECT_THAT(recorder->calls, ElementsAre("endAnimation"));
     EXPECT_GT(recorder->scrolls, 1);
+}
+
+TEST_F(ScrollRefreshTest, AMotionSteppedByADisplaysFramesIsWhereItsTimeSaysAndTakesNoStepOfItsOwnBetween) {
+    scroll->setContentOffset({0, 300}, true);
+    ASSERT_TRUE(scroll->isMoving());
+    // A display's frame between two of the motion's own steps: it shows the
+    // motion where it is then (eased out over 0.3 s, on whole pixels).
+    runFor(0.025);
+    const int scrolls = recorder->scrolls;
+    scroll->stepMotion();
+    const double f = 0.025 / 0.3, scale = gfx::Screen::main()->scale();
+    EXPECT_NEAR(scroll->contentOffset().y, 300 * (1 - (1 - f) * (1 - f)), 0.5 / scale + 1e-9);
+    EXPECT_EQ(recorder->scrolls, scrolls + 1);
+    // Its own next step waits a frame from there (not at 2/60 s).
+    runFor(0.015);
+    EXPECT_EQ(recorder->scrolls, scrolls + 1);
+    runFor(0.3);
+    EXPECT_FALSE(scroll->isMoving());
+    EXPECT_EQ(scroll->contentOffset().y, 300);
+    EXPECT_THAT(recorder->calls, ElementsAre("endAnimation"));
 }
 
 TEST_F(ScrollRefreshTest, PullingPastTheHeaderAndReleasingRefreshesUntilEnded) {
