@@ -89,9 +89,17 @@ struct EngineView::Signals {
         // The client's earlier events go first: the engine keeps the decision
         // until the check runs on a turn after them.
         g_object_ref(decision);
+        ++self->kept_;
         auto alive = self->alive_;
-        fnd::MainQueue::async([self, alive, decision, type, request, kind] {
-            if (*alive)
+        fnd::MainQueue::async([self, alive, decision, type, request, kind, serial = self->loadSerial_] {
+            if (*alive) {
+                --self->kept_;
+                if (self->client_.beforeDecide) self->client_.beforeDecide();
+            }
+            // A navigation the app asked for since (a load, back, a stop, a
+            // process gone), there or in what went first, replaces this one:
+            // the client is not asked about a page it has left.
+            if (*alive && serial == self->loadSerial_)
                 decide(self, decision, type, request, kind);
             else
                 webkit_policy_decision_ignore(decision);
@@ -102,7 +110,13 @@ struct EngineView::Signals {
 
     static void decide(EngineView* self, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                        const net::HTTPRequest& request, NavigationType kind) {
+        auto alive = self->alive_;
         const bool allow = !self->client_.decide || self->client_.decide(request, kind);
+        // The client may let the view go as it answers.
+        if (!*alive) {
+            webkit_policy_decision_ignore(decision);
+            return;
+        }
         // A link aimed at a new window goes on to the engine's `create`, decided.
         if (allow && type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) self->newWindow_ = request.url;
         if (allow) {
@@ -140,9 +154,15 @@ struct EngineView::Signals {
         auto alive = self->alive_;
         fnd::MainQueue::async([self, alive, request, kind, asked] {
             if (!*alive) return;
-            if (!asked && self->client_.decide && !self->client_.decide(request, kind)) {
-                refuse(self, request.url);
-                return;
+            if (!asked && self->client_.beforeDecide) self->client_.beforeDecide();
+            if (!*alive) return;
+            if (!asked && self->client_.decide) {
+                const bool allow = self->client_.decide(request, kind);
+                if (!*alive) return;
+                if (!allow) {
+                    refuse(self, request.url);
+                    return;
+                }
             }
             self->inPlace_ = request.url;
             webkit_web_view_load_uri(self->view_, request.url.c_str());

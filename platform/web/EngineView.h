@@ -54,6 +54,8 @@ public:
         // waits for a later turn, the engine keeping its decision, so that
         // it never comes before them; otherwise it is asked at once.
         std::function<bool()> eventsPending;
+        // Called before such a later check: what the client held goes first.
+        std::function<void()> beforeDecide;
 
         // --- Hooks of the WebKit-like view (all optional) ---
         struct Dialog {
@@ -114,6 +116,8 @@ public:
     // The main frame's document: a new number at each commit, counted as
     // the engine reports it (before any answer that document gives).
     uint64_t document() const { return documents_; }
+    // Navigations whose check waits for a later turn.
+    int keptDecisions() const { return kept_; }
 
     // Runs in the page's main frame; the completion comes on the main thread.
     void evaluate(const std::string& script, Evaluation completion);
@@ -243,6 +247,7 @@ private:
     // Which load() a cookie hand-over still in flight belongs to: any
     // navigation asked since (or the load's failure) leaves it unstarted.
     uint64_t loadSerial_ = 0;
+    int kept_ = 0;
     // A wait of ours ran out unanswered, and no answer came since.
     bool unanswered_ = false;
     // answering() as last checked.

@@ -89,6 +89,8 @@ void EngineView::processTerminated() {
     unanswered_ = false;
     awaitingStart_ = false;
     requested_ = false;
+    // A navigation still waiting for its check goes with the process.
+    ++loadSerial_;
     // Told out of the engine's signal, as a failure even after a finished load.
     auto alive = alive_;
     const std::string url = this->url().empty() ? pending_.url : this->url();

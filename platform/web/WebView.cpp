@@ -68,9 +68,6 @@ void WebView::attachEngine() {
     EngineView::Client client;
     client.decide = [weak](const net::HTTPRequest& request, NavigationType type) {
         auto self = weak.lock();
-        // Asked on a turn of its own while a finish was held (eventsPending):
-        // that page's finish comes before the next load's check.
-        if (self && self->finishHeld_) self->releaseFinish(std::nullopt);
         auto delegate = self ? self->delegate() : nullptr;
         const bool allow = !delegate || delegate->shouldStartLoadWithRequest(*self, request, type);
         if (allow && isCallURL(request.url)) {
@@ -94,6 +91,12 @@ void WebView::attachEngine() {
     client.eventsPending = [weak] {
         auto self = weak.lock();
         return self && (self->finishHeld_ || self->undelivered_ > 0);
+    };
+    // A check asked on a turn of its own while a finish was held: that
+    // page's finish comes before the next load's check.
+    client.beforeDecide = [weak] {
+        auto self = weak.lock();
+        if (self && self->finishHeld_) self->releaseFinish(std::nullopt);
     };
     // Which document the engine shows, read when it reports the event.
     auto document = [weak] {

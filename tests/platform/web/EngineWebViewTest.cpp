@@ -1372,6 +1372,27 @@ TEST_F(EngineWebViewTest, AFinishTheNextDocumentAnswersForSetsNothingUpInIt) {
     EXPECT_EQ(type->text, "undefined") << "set up in a document it was not for";
 }
 
+TEST_F(EngineWebViewTest, ANavigationWaitingForItsCheckIsDroppedUnaskedWhenTheAppMovesOn) {
+    std::shared_ptr<web::WebView> view;
+    std::shared_ptr<Recorder> rec;
+    std::tie(view, rec) = opened("/m/t/one.html");
+    ASSERT_TRUE(view && rec->finished == 1);
+    web::EngineView* engine = view->engineView();
+    // An event of the engine's not yet handed on (only the engine's own
+    // events run below), then the page navigates: its check waits for it.
+    g_signal_emit_by_name(engine->webView(), "load-changed", WEBKIT_LOAD_FINISHED);
+    engine->evaluate("location.href = '/m/t/two.html'; 0", [](const web::EngineView::Result&) {});
+    web::WebEngine::runEvents([&] { return engine->keptDecisions() == 1; }, 600);
+    ASSERT_EQ(engine->keptDecisions(), 1);
+    // The app stops the page before that check's turn.
+    view->stopLoading();
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 && engine->keptDecisions() == 0; }));
+    runUntilIdle();
+    EXPECT_FALSE(contains(rec->asked, "/m/t/two.html")) << testing::PrintToString(rec->asked);
+    EXPECT_FALSE(contains(paths(), "/m/t/two.html"));
+    EXPECT_EQ(rec->events.back(), "finish") << testing::PrintToString(rec->events);
+}
+
 TEST_F(EngineWebViewTest, WithoutTheWebExtensionNoLoadCarriesSessionFields) {
     auto& engine = web::WebEngine::shared();
     auto view = web::WebView::create();
