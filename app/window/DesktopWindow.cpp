@@ -448,20 +448,20 @@ namespace {
 
 // Flings and animated scrolls in the windows' views, moved on to now.
 bool stepScrollMotions() {
-    bool moved = false;
-    std::function<void(const ui::ViewPtr&)> step = [&](const ui::ViewPtr& v) {
+    // Found first, stepped after: a step's scroll callbacks may change the
+    // views being walked.
+    std::vector<std::shared_ptr<ui::ScrollView>> moving;
+    std::function<void(const ui::ViewPtr&)> find = [&](const ui::ViewPtr& v) {
         if (v->isHidden()) return;
         if (v->isScrollView()) {
             auto sv = std::static_pointer_cast<ui::ScrollView>(v);
-            if (sv->isMoving()) {
-                sv->stepMotion();
-                moved = true;
-            }
+            if (sv->isMoving()) moving.push_back(std::move(sv));
         }
-        for (auto& s : v->subviews()) step(s);
+        for (auto& s : v->subviews()) find(s);
     };
-    for (auto& w : ui::Window::windows()) step(w);
-    return moved;
+    for (auto& w : ui::Window::windows()) find(w);
+    for (auto& sv : moving) sv->stepMotion();
+    return !moving.empty();
 }
 
 } // namespace
