@@ -1001,10 +1001,13 @@ TEST_F(EngineWebViewTest, WhatTheClientChangesWhileAPageIsOpenReachesItsNextRequ
     added.domain = "127.0.0.1";
     store->setCookie(added);
     EXPECT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("document.cookie") == "fresh=2"; }));
-    // The page's own request and its link carry what the client holds now.
+    // The page's own request and its link carry what the client holds now
+    // (the link once the request arrived: leaving the page would cancel it).
     view->stringByEvaluatingJavaScriptFromString(
-        "var x = new XMLHttpRequest(); x.open('GET', '/m/t/inner.html'); x.send(); document.getElementById('next').click()");
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 && contains(paths(), "/m/t/inner.html"); }));
+        "var x = new XMLHttpRequest(); x.open('GET', '/m/t/inner.html'); x.send()");
+    ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/inner.html"); }));
+    view->stringByEvaluatingJavaScriptFromString("document.getElementById('next').click()");
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2; }));
     std::lock_guard lock(mutex);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].cookie, "PURSE=p1");
