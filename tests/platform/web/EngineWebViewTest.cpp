@@ -1007,7 +1007,7 @@ TEST_F(EngineWebViewTest, WhatTheClientChangesWhileAPageIsOpenReachesItsNextRequ
         "var x = new XMLHttpRequest(); x.open('GET', '/m/t/inner.html'); x.send()");
     ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/inner.html"); }));
     view->stringByEvaluatingJavaScriptFromString("document.getElementById('next').click()");
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 2; }));
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2; })) << testing::PrintToString(rec->events);
     std::lock_guard lock(mutex);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].cookie, "PURSE=p1");
@@ -1081,9 +1081,12 @@ TEST_F(EngineWebViewTest, ALogoutRightAfterAPageChangedItsCookieLeavesItNeitherI
 
     // The page's next requests carry no cookie; a cookie it sets later
     // comes to the client alone (the engine's changes before it came first).
+    // (The link once the request arrived: leaving the page would cancel it.)
     view->stringByEvaluatingJavaScriptFromString(
-        "var x = new XMLHttpRequest(); x.open('GET', '/m/t/inner.html'); x.send(); document.getElementById('next').click()");
-    ASSERT_TRUE(waitFor([&] { return rec->finished == 2 && contains(paths(), "/m/t/inner.html"); }));
+        "var x = new XMLHttpRequest(); x.open('GET', '/m/t/inner.html'); x.send()");
+    ASSERT_TRUE(waitFor([&] { return contains(paths(), "/m/t/inner.html"); }));
+    view->stringByEvaluatingJavaScriptFromString("document.getElementById('next').click()");
+    ASSERT_TRUE(waitFor([&] { return rec->finished == 2; })) << testing::PrintToString(rec->events);
     view->stringByEvaluatingJavaScriptFromString("document.cookie = 'mark=1; path=/'");
     ASSERT_TRUE(waitFor([&] { return !store->cookies().empty(); }));
     EXPECT_EQ(net::CookieStore::requestHeaderValue(store->cookies()), "mark=1");
