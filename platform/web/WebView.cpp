@@ -1,8 +1,6 @@
 #include "platform/web/WebView.h"
 
-#include <cstdio>
 #include <memory>
-#include <random>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/device/Crypto.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
@@ -209,29 +208,13 @@ std::shared_ptr<ScriptContext> WebView::javaScriptContext() const {
     return engineContext_;
 }
 
-namespace {
-
-// 128 random bits as hex: what no other document can guess.
-std::string newPageKey() {
-    std::random_device random;
-    std::string key;
-    for (int i = 0; i < 4; ++i) {
-        char part[9];
-        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
-        key += part;
-    }
-    return key;
-}
-
-} // namespace
-
 void WebView::exposeScriptObject(const std::string& name, const std::vector<std::string>& methods,
                                  const nlohmann::json& constants, const std::string& pageURL,
                                  const std::string& readyScript, std::function<void()> ready) {
     if (!engine_) return;
     // One key per document: the page's functions are called back only in
     // the document whose expose got it.
-    if (pageKey_.empty()) pageKey_ = newPageKey();
+    if (pageKey_.empty()) pageKey_ = dev::crypto::hexEncode(dev::crypto::randomBytes(16));
     pageOrigin_ = extension::SessionScope::originOf(pageURL);
     nlohmann::json spec = {{"object", name},         {"methods", methods}, {"constants", constants},
                            {"ready", readyScript}, {"key", pageKey_}};
