@@ -152,13 +152,14 @@ struct EngineView::Signals {
         // next turn, after what the client still has to hand on.
         const bool asked = std::exchange(self->newWindow_, std::string()) == request.url;
         auto alive = self->alive_;
-        fnd::MainQueue::async([self, alive, request, kind, asked] {
+        fnd::MainQueue::async([self, alive, request, kind, asked, serial = self->loadSerial_] {
             if (!*alive) return;
             if (!asked && self->client_.beforeDecide) self->client_.beforeDecide();
-            if (!*alive) return;
+            // As for a kept check: the app moved on, the page's window goes unasked.
+            if (!*alive || serial != self->loadSerial_) return;
             if (!asked && self->client_.decide) {
                 const bool allow = self->client_.decide(request, kind);
-                if (!*alive) return;
+                if (!*alive || serial != self->loadSerial_) return;
                 if (!allow) {
                     refuse(self, request.url);
                     return;

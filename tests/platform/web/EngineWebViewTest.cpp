@@ -1397,6 +1397,16 @@ TEST_F(EngineWebViewTest, ANavigationWaitingForItsCheckIsDroppedUnaskedWhenTheAp
     EXPECT_FALSE(contains(rec->asked, "/m/t/two.html")) << testing::PrintToString(rec->asked);
     EXPECT_FALSE(contains(paths(), "/m/t/two.html"));
     EXPECT_EQ(rec->events.back(), "finish") << testing::PrintToString(rec->events);
+
+    // A script's new window, asked on a later turn, likewise.
+    std::optional<web::EngineView::Result> opened;
+    engine->evaluate("window.open('/m/t/framed.html'); 0", [&](const web::EngineView::Result& r) { opened = r; });
+    web::WebEngine::runEvents([&] { return opened.has_value(); }, 600);
+    ASSERT_TRUE(opened.has_value());
+    view->stopLoading();
+    runUntilIdle();
+    EXPECT_FALSE(contains(rec->asked, "/m/t/framed.html")) << testing::PrintToString(rec->asked);
+    EXPECT_FALSE(contains(paths(), "/m/t/framed.html"));
 }
 
 TEST_F(EngineWebViewTest, WithoutTheWebExtensionNoLoadCarriesSessionFields) {
