@@ -58,12 +58,22 @@ if (location.origin !== origin) return null;
 const s = JSON.parse(spec);
 if (!Object.prototype.hasOwnProperty.call(window, '__harvestCallBack')) {
   const kept = new Map();
+  const waiting = new Set();
   let next = 1;
   const own = function (id, args) {
     if (typeof id === 'function') { kept.set(next, id); return next++; }
     const fn = kept.get(id);
     if (!fn) throw new Error('not a function of this page');
-    return fn.apply(undefined, args);
+    const answer = fn.apply(undefined, args);
+    if (answer === null || (typeof answer !== 'object' && typeof answer !== 'function') ||
+        typeof answer.then !== 'function') return answer;
+    // Held until it settles: an answer only the engine waits on would be
+    // collected, which the engine reports as it reports the page's end.
+    const held = Promise.resolve(answer);
+    const settled = function () { waiting.delete(held); };
+    waiting.add(held);
+    held.then(settled, settled);
+    return held;
   };
   Object.defineProperty(window, '__harvestCallBack', { value: own });
 }

@@ -126,3 +126,27 @@ TEST_F(WebHostTest, ABackQuestionOutToAPageWhoseProcessEndsLetsBackGoOn) {
             g_signal_handlers_unblock_matched(engine, G_SIGNAL_MATCH_ID, ended, 0, nullptr, nullptr, nullptr);
     }
 }
+
+TEST_F(WebHostTest, ABackQuestionThePageLeavesUnansweredStaysAskedWhileThePageCollectsItsGarbage) {
+    // The page answers with a promise nothing of its own holds, then makes
+    // garbage enough for its collector to run many times.
+    const std::string page =
+        "/__test/reply?contentType=text%2Fhtml&body=" +
+        net::percentEncode("<title>等</title><script>document.addEventListener('WebViewJavascriptBridgeReady',"
+                           " function () { QVMZoqApp.jsCallNative(208, '', function () { window.asked = true;"
+                           " setTimeout(function churn(n) { for (let i = 0; i < 100; ++i) new Array(20000).fill(n);"
+                           " if (n < 30) setTimeout(churn, 0, n + 1); else window.churned = true; }, 0, 0);"
+                           " return new Promise(function () {}); }); });</script>");
+    auto host = open(api(page));
+    ASSERT_TRUE(waitFor([&] { return host->is208; }));
+    auto items = host->navigationItem()->leftBarButtonItems();
+    ASSERT_FALSE(items.empty());
+    EXPECT_TRUE(items.front()->sendAction());
+    ASSERT_TRUE(waitFor([&] { return eval(host, "window.churned === true") == true; }));
+    pageCaughtUp(host);
+    EXPECT_TRUE(host->askingPage()) << "an answer the page never gives is no sign of its end";
+    // Its time runs out on the app's clock: the page stays.
+    runFor(1.1);
+    EXPECT_FALSE(host->askingPage());
+    EXPECT_EQ(stack().back(), host);
+}
