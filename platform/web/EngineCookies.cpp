@@ -381,6 +381,20 @@ void dropRequestCookies(RequestCookies& own, std::function<void()> then) {
     for (const auto& c : going) change(c, Change::removeThis, countdown);
 }
 
+size_t changesInFlight() { return settling().inFlight; }
+
+void holdLoadsUntilNetworkCaughtUp() {
+    ++settling().inFlight;
+    webkit_cookie_manager_get_all_cookies(
+        manager(), nullptr,
+        [](GObject* source, GAsyncResult* async, gpointer) {
+            GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), async, nullptr);
+            g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+            settled();
+        },
+        nullptr);
+}
+
 void watchEngine() {
     followClient();
     static const bool watching = [] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,15 @@ bool requestCookiesLeave(const RequestCookies& own, const std::string& url);
 // The request's own cookies out of the engine's store; `then` runs once the
 // store has let them go.
 void dropRequestCookies(RequestCookies& own, std::function<void()> then = nullptr);
+
+// Changes sent to the engine's store and not yet done.
+size_t changesInFlight();
+
+// Loads handed over from now on wait until the engine's network side has
+// done what was sent to it before this (a certificate allowed for a host):
+// a look at its store goes the same way and comes back after that. A load
+// goes there through the page's process, a way that may overtake.
+void holdLoadsUntilNetworkCaughtUp();
 
 // Starts listening to the engine's store (once per process).
 void watchEngine();

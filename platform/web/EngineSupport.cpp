@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/net/Config.h"
+#include "platform/web/EngineCookies.h"
 #include "platform/web/WebEngine.h"
 
 namespace web::engine {
@@ -54,6 +55,7 @@ bool trustedByConfiguredCA(GTlsCertificate* certificate, const char* uri) {
     g_object_unref(ca);
     if (flags != 0) return false;
     webkit_web_context_allow_tls_certificate_for_host(WebEngine::shared().context(), certificate, host.c_str());
+    cookies::holdLoadsUntilNetworkCaughtUp();
     return true;
 }
 
@@ -89,6 +91,7 @@ void allowConfiguredCertificate() {
     if (dns) g_ptr_array_unref(dns);
     if (ips) g_ptr_array_unref(ips);
     g_object_unref(ca);
+    if (!names.empty()) cookies::holdLoadsUntilNetworkCaughtUp();
 }
 
 } // namespace web::engine
