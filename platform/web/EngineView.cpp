@@ -288,6 +288,7 @@ struct EngineView::Signals {
                           : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it used too much memory"
                                                                              : "it stopped answering";
         fnd::Log::write(std::string("[web] the page's process ended: ") + why);
+        self->ended_ = why;
         self->processTerminated();
     }
 
@@ -452,6 +453,7 @@ void EngineView::startTimeout(double seconds) {
 void EngineView::failLoad(const fnd::Error& error) {
     if (loadReported_) return;
     loadReported_ = true;
+    failed_ = error.domain + " " + std::to_string(error.code) + " " + error.description;
     requested_ = false;
     endLoad();
     if (client_.didFail) client_.didFail(error);
@@ -497,6 +499,15 @@ double EngineView::progress() const { return webkit_web_view_get_estimated_load_
 std::string EngineView::title() const {
     const char* t = webkit_web_view_get_title(view_);
     return t ? t : "";
+}
+
+std::string EngineView::loadState() const {
+    return "asked " + pending_.url + (requested_ ? ", requested" : "") + (awaitingStart_ ? ", not started" : "") +
+           (webkit_web_view_is_loading(view_) ? ", engine loading " : ", engine at ") + url() + ", load " +
+           std::to_string(loadSerial_) + ", document " + std::to_string(documents_) +
+           ", calls to the engine's network side on their way " + std::to_string(cookies::changesInFlight()) +
+           (ended_.empty() ? "" : ", its process ended: " + ended_) +
+           (failed_.empty() ? "" : ", failed: " + failed_);
 }
 
 std::string EngineView::url() const {

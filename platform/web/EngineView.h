@@ -118,6 +118,8 @@ public:
     uint64_t document() const { return documents_; }
     // Navigations whose check waits for a later turn.
     int keptDecisions() const { return kept_; }
+    // Where its load stands, for a log or a failed test.
+    std::string loadState() const;
 
     // Runs in the page's main frame; the completion comes on the main thread.
     void evaluate(const std::string& script, Evaluation completion);
@@ -263,6 +265,9 @@ private:
     net::HTTPRequest pending_;
     net::HTTPRequest committed_;
     uint64_t documents_ = 0;
+    // Why its page's process last ended, and its last load's failure (for loadState).
+    std::string ended_;
+    std::string failed_;
     std::shared_ptr<fnd::Timer> timeout_;
 
     // Message handler names and their signal connections.

@@ -1,6 +1,12 @@
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "account/login/QVMLoginViewController.h"
 #include "account/realname/QVMRealNameAuthenticatingViewController.h"
@@ -169,7 +175,8 @@ TEST_F(WebHostTest, CookiesAreClearedOncePerHostOpening) {
     auto host = open(api("/m/demo/cookie.do"));
     EXPECT_EQ(requests("/m/demo/cookie.do").at(0).cookie("old"), "");
     EXPECT_FALSE(hasCookie("old"));
-    EXPECT_TRUE(hasCookie("h5page")); // set by the page
+    // Set by the page: the client hears of it once the engine tells.
+    EXPECT_TRUE(waitFor([&] { return hasCookie("h5page"); }));
 
     // Links and reloads within the host keep what the pages set.
     ASSERT_TRUE(follow(host, "/m/demo/next.do"));
@@ -243,16 +250,23 @@ TEST_F(WebHostTest, IdentityPageIsSwappedForTheNativeRealNameScreen) {
 }
 
 TEST_F(WebHostTest, LoadFailureShowsTheNetworkErrorViewAndRetryLoadsAgain) {
-    // A port nobody listens on, then a server there.
-    int port = 0;
-    {
-        svc::Service::Options plain;
-        plain.https = false;
-        plain.plainHTTP = false;
-        svc::Service probe(plain);
-        ASSERT_TRUE(probe.start());
-        port = probe.port();
-    }
+    // A port held bound without listening (connections to it are refused,
+    // and no other process on the machine takes it meanwhile), then a
+    // server there.
+    struct Held {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ~Held() { release(); }
+        void release() {
+            if (fd >= 0) ::close(std::exchange(fd, -1));
+        }
+    } held;
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof bound;
+    ASSERT_EQ(::bind(held.fd, reinterpret_cast<sockaddr*>(&bound), size), 0);
+    ::getsockname(held.fd, reinterpret_cast<sockaddr*>(&bound), &size);
+    const int port = ntohs(bound.sin_port);
     const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/m/demo/index.do";
     auto host = push(address);
     ASSERT_TRUE(waitFor([&] { return host->loadingStateView()->superview() != nullptr; }));
@@ -264,6 +278,7 @@ TEST_F(WebHostTest, LoadFailureShowsTheNetworkErrorViewAndRetryLoadsAgain) {
     plain.https = false;
     plain.plainHTTP = false;
     plain.port = port;
+    held.release();
     svc::Service revived(plain);
     ASSERT_TRUE(revived.start());
     ASSERT_TRUE(harness::UIDriver::tapText("网络错误"));

@@ -19,7 +19,9 @@
 #include "platform/web/ScriptContext.h"
 #include "shell/base/QVMBaseViewController.h"
 #include "shell/web/QVMBaseWebViewController.h"
+#include "shell/widgets/LoadingStateView.h"
 #include "tests/core/network/ClientFixture.h"
+#include "tests/platform/web/PageProcesses.h"
 
 // Page hosts on a navigation stack in the key window, loading the stand-in's
 // H5 pages in the web engine over loopback; the API base is the stand-in.
@@ -77,11 +79,31 @@ protected:
             return !web->isLoading() && host->context() && host->context() == web->javaScriptContext() &&
                    web->currentURL().find(part) != std::string::npos;
         });
+        if (!ok) ADD_FAILURE() << "not loaded: " << loadState(host, part);
         // The bridge went to the page without a wait: what the page called
         // on the bridge's ready event comes before its next answer.
         if (ok) pageCaughtUp(host);
         runUntilIdle();
         return ok;
+    }
+
+    // What a page that did not load shows of itself.
+    std::string loadState(const Host& host, const std::string& part) {
+        auto web = host->webView();
+        auto* engine = web->engineView();
+        std::string out = "loading " + std::to_string(web->isLoading()) + ", at " + web->currentURL() +
+                          ", context " + (host->context() ? host->context() == web->javaScriptContext() ? "this page's"
+                                                                                                        : "another's"
+                                                          : "none");
+        if (engine) out += ", answering " + std::to_string(engine->answering()) + "; " + engine->loadState();
+        if (host->loadingStateView()->superview())
+            out += "; shows state " + std::to_string(host->loadingStateView()->loadingState());
+        out += ", " + std::to_string(harness::pageProcesses().size()) + " page processes";
+        std::string path = part.substr(0, part.find('?'));
+        if (const auto scheme = path.find("://"); scheme != std::string::npos)
+            path = path.substr(std::min(path.find('/', scheme + 3), path.size()));
+        out += "; " + path + " asked of the service " + std::to_string(requests(path).size()) + " times";
+        return out;
     }
 
     // One answer of the page, which comes after anything it sent before
