@@ -107,16 +107,24 @@ std::vector<Cookie> CookieStore::takeOutLocked(const Cookie& cookie) {
 
 void CookieStore::deleteAllCookies() {
     std::vector<Cookie> removed;
+    std::shared_ptr<const ClearHandler> cleared;
     {
         std::lock_guard lock(mutex_);
         removed.swap(cookies_);
+        cleared = clearHandler_;
     }
     changed(removed, nullptr);
+    if (cleared) (*cleared)();
 }
 
 void CookieStore::setChangeHandler(ChangeHandler handler) {
     std::lock_guard lock(mutex_);
     handler_ = handler ? std::make_shared<const ChangeHandler>(std::move(handler)) : nullptr;
+}
+
+void CookieStore::setClearHandler(ClearHandler handler) {
+    std::lock_guard lock(mutex_);
+    clearHandler_ = handler ? std::make_shared<const ClearHandler>(std::move(handler)) : nullptr;
 }
 
 void CookieStore::changed(const std::vector<Cookie>& removed, const Cookie* stored) const {

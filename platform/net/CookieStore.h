@@ -52,6 +52,11 @@ public:
     // store's lock: the cookie stored, or the one removed.
     using ChangeHandler = std::function<void(const Cookie& cookie, bool removed)>;
     void setChangeHandler(ChangeHandler handler);
+    // Told once deleteAllCookies emptied the store (after each cookie it
+    // removed was told): a copy kept elsewhere empties whole, cookies this
+    // store never heard of included.
+    using ClearHandler = std::function<void()>;
+    void setClearHandler(ClearHandler handler);
 
 private:
     // Removes and returns the cookies of the same name, domain and path (lock held).
@@ -61,6 +66,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Cookie> cookies_;
     std::shared_ptr<const ChangeHandler> handler_;
+    std::shared_ptr<const ClearHandler> clearHandler_;
 };
 
 } // namespace net

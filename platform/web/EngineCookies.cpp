@@ -295,6 +295,24 @@ void clientChanged(const net::Cookie& told) {
     change(*now, Change::add, nullptr);
 }
 
+// The client emptied its store: the engine's empties whole, with what a
+// page set that the engine has not told the client of yet (a look at the
+// store on its way is stale), and loads wait until it has.
+void clientCleared() {
+    if (pulling() || !WebEngine::shared().running()) return;
+    engineHolds().clear();
+    ++handOvers();
+    ++settling().inFlight;
+    webkit_website_data_manager_clear(
+        webkit_web_context_get_website_data_manager(WebEngine::shared().context()), WEBKIT_WEBSITE_DATA_COOKIES, 0,
+        nullptr,
+        [](GObject* source, GAsyncResult* async, gpointer) {
+            webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), async, nullptr);
+            settled();
+        },
+        nullptr);
+}
+
 // The client's store hands its changes over from now on (a new store, one
 // per test, is taken up at the next view or load).
 void followClient() {
@@ -308,6 +326,12 @@ void followClient() {
         if (WebEngine::onEngineThread()) return clientChanged(c);
         fnd::MainQueue::async([weak, c] {
             if (weak.lock() == net::CookieStore::shared()) clientChanged(c);
+        });
+    });
+    store->setClearHandler([weak] {
+        if (WebEngine::onEngineThread()) return clientCleared();
+        fnd::MainQueue::async([weak] {
+            if (weak.lock() == net::CookieStore::shared()) clientCleared();
         });
     });
 }

@@ -1058,8 +1058,12 @@ TEST_F(EngineWebViewTest, ALogoutRightAfterAPageChangedItsCookieLeavesItNeitherI
     auto store = openedWithPurse(view, rec);
     ASSERT_TRUE(store);
 
-    // The page's reply gives the cookie a new value in the engine's store,
-    // and the client logs out before the engine has told it of the change.
+    // The page's replies set a cookie the client never had and give its
+    // cookie a new value in the engine's store, and the client logs out
+    // before the engine has told it of either.
+    SoupCookie* fresh = soup_cookie_new("fresh", "1", "127.0.0.1", "/", -1);
+    webkit_cookie_manager_add_cookie(engineCookies(), fresh, nullptr, nullptr, nullptr);
+    soup_cookie_free(fresh);
     SoupCookie* changed = soup_cookie_new("PURSE", "p2", "127.0.0.1", "/", -1);
     bool loggedOut = false;
     webkit_cookie_manager_add_cookie(
