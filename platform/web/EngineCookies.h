@@ -50,13 +50,15 @@ bool requestCookiesLeave(const RequestCookies& own, const std::string& url);
 // store has let them go.
 void dropRequestCookies(RequestCookies& own, std::function<void()> then = nullptr);
 
-// Changes sent to the engine's store and not yet done.
+// Calls to the engine's network side (cookie changes, the waits below) not
+// yet done.
 size_t changesInFlight();
 
 // Loads handed over from now on wait until the engine's network side has
 // done what was sent to it before this (a certificate allowed for a host):
-// a look at its store goes the same way and comes back after that. A load
-// goes there through the page's process, a way that may overtake.
+// a look at its store goes the same way and, as the engine handles one
+// channel's messages in order, comes back after that. A load goes there
+// through the page's process, a way that may overtake.
 void holdLoadsUntilNetworkCaughtUp();
 
 // Starts listening to the engine's store (once per process).

@@ -397,6 +397,8 @@ void EngineView::loadAgain(const net::HTTPRequest& request) {
         }
     }
     pending_ = request;
+    failed_.clear();
+    ended_.clear();
     refused_ = false;
     loadReported_ = false;
     awaitingStart_ = true;

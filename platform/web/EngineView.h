@@ -164,10 +164,12 @@ public:
     // without waiting: the completion (main thread, never inside this call) gets what it returned as `json` (a promise's value
     // once it settles; none for undefined) or what it threw (one of a
     // document the page has left throws, as does a page that does not
-    // answer); none when the page's process went away meanwhile.
+    // answer); none when the page's process went away meanwhile. Without a
+    // completion nothing waits for the page's answer. Returns what to call
+    // when the caller stops waiting: the call no longer counts as in flight.
     using CallBackCompletion = std::function<void(const std::optional<Result>&)>;
-    void callBack(uint64_t id, const std::string& args, const std::string& origin, const std::string& key,
-                  CallBackCompletion completion);
+    std::function<void()> callBack(uint64_t id, const std::string& args, const std::string& origin,
+                                   const std::string& key, CallBackCompletion completion);
     // Calls of callBack the page has not answered yet (what they make the
     // page do is the page's work, which the driver waits for).
     int callsInFlight() const { return *callsInFlight_; }

@@ -205,8 +205,8 @@ void EngineView::expose(uint64_t document, const std::string& origin, const std:
                  });
 }
 
-void EngineView::callBack(uint64_t id, const std::string& args, const std::string& origin, const std::string& key,
-                          CallBackCompletion completion) {
+std::function<void()> EngineView::callBack(uint64_t id, const std::string& args, const std::string& origin,
+                                           const std::string& key, CallBackCompletion completion) {
     WebEngine::checkThread();
     auto alive = alive_;
     // A page that does not answer (its process stopped) is not asked.
@@ -216,21 +216,27 @@ void EngineView::callBack(uint64_t id, const std::string& args, const std::strin
             result.exception = "the page does not answer";
             if (*alive && completion) completion(result);
         });
-        return;
+        return [] {};
     }
-    // Counted until its answer is handled (or dropped).
+    // Counted until its answer is handled (or dropped), or the caller gives up.
     struct InFlight {
         std::shared_ptr<int> count;
+        bool counted = true;
         explicit InFlight(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
-        ~InFlight() { --*count; }
+        ~InFlight() { release(); }
+        void release() {
+            if (std::exchange(counted, false)) --*count;
+        }
     };
     auto inFlight = std::make_shared<InFlight>(callsInFlight_);
+    std::weak_ptr<InFlight> watched = inFlight;
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert_value(&arguments, "id", g_variant_new_double(static_cast<double>(id)));
     g_variant_dict_insert_value(&arguments, "args", g_variant_new_string(args.c_str()));
     g_variant_dict_insert_value(&arguments, "origin", g_variant_new_string(locationOrigin(origin).c_str()));
     g_variant_dict_insert_value(&arguments, "key", g_variant_new_string(key.c_str()));
+    g_variant_dict_insert_value(&arguments, "wait", g_variant_new_double(completion ? 1 : 0));
     // The main frame may show another document by now, one that defines a
     // function of that name itself: only the one its expose made with this
     // key is called. The page's answer, or what it threw, comes back as
@@ -244,6 +250,7 @@ void EngineView::callBack(uint64_t id, const std::string& args, const std::strin
         " if (location.origin !== origin) return refused;"
         " const own = window.__harvestCallBack;"
         " if (typeof own !== 'function' || own.key !== key) return refused;"
+        " if (!wait) { own(id, JSON.parse(args)); return '{}'; }"
         " let answer;"
         " try { answer = {json: JSON.stringify(await own(id, JSON.parse(args)))}; }"
         " catch (e) { answer = {thrown: String(e)}; }"
@@ -269,6 +276,9 @@ void EngineView::callBack(uint64_t id, const std::string& args, const std::strin
                      }
                      if (completion) completion(result);
                  });
+    return [watched] {
+        if (auto call = watched.lock()) call->release();
+    };
 }
 
 } // namespace web

@@ -304,7 +304,7 @@ void WebView::callPageFunction(const ScriptValue& function, const nlohmann::json
         fnd::MainQueue::async([give, result = failed("not a function of this page")] { give(result); });
         return;
     }
-    engine_->callBack(static_cast<uint64_t>(id.toNumber()), args.dump(), pageOrigin_, pageKey_,
+    auto giveUp = engine_->callBack(static_cast<uint64_t>(id.toNumber()), args.dump(), pageOrigin_, pageKey_,
                       [give, function, failed](const std::optional<EngineView::Result>& reply) {
                           if (!reply) return give(std::nullopt);
                           if (reply->exception) return give(failed(*reply->exception));
@@ -313,7 +313,11 @@ void WebView::callPageFunction(const ScriptValue& function, const nlohmann::json
                               reply->json ? nlohmann::json::parse(*reply->json, nullptr, false) : nlohmann::json());
                           give(result);
                       });
-    fnd::MainQueue::after(timeout, [give, failed] { give(failed("no answer from the page")); });
+    // Past its time the page's work on it is no longer waited for either.
+    fnd::MainQueue::after(timeout, [give, failed, giveUp] {
+        give(failed("no answer from the page"));
+        giveUp();
+    });
 }
 
 void WebView::reportProgress(double progress) {

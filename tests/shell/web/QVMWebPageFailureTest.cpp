@@ -145,8 +145,10 @@ TEST_F(WebHostTest, ABackQuestionThePageLeavesUnansweredStaysAskedWhileThePageCo
     ASSERT_TRUE(waitFor([&] { return eval(host, "window.churned === true") == true; }));
     pageCaughtUp(host);
     EXPECT_TRUE(host->askingPage()) << "an answer the page never gives is no sign of its end";
-    // Its time runs out on the app's clock: the page stays.
+    // Its time runs out on the app's clock: the page stays, and what the
+    // page still does with the question is no work anything waits for.
     runFor(1.1);
     EXPECT_FALSE(host->askingPage());
     EXPECT_EQ(stack().back(), host);
+    EXPECT_EQ(host->webView()->engineView()->callsInFlight(), 0);
 }
