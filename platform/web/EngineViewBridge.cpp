@@ -58,8 +58,9 @@ if (location.origin !== origin) return null;
 const s = JSON.parse(spec);
 if (!Object.prototype.hasOwnProperty.call(window, '__harvestCallBack')) {
   const kept = new Map();
-  const waiting = new Set();
+  const waiting = Object.create(null);
   let next = 1;
+  let slot = 0;
   const own = function (id, args) {
     if (typeof id === 'function') { kept.set(next, id); return next++; }
     const fn = kept.get(id);
@@ -69,10 +70,10 @@ if (!Object.prototype.hasOwnProperty.call(window, '__harvestCallBack')) {
         typeof answer.then !== 'function') return answer;
     // Held until it settles: an answer only the engine waits on would be
     // collected, which the engine reports as it reports the page's end.
-    const held = Promise.resolve(answer);
-    const settled = function () { waiting.delete(held); };
-    waiting.add(held);
-    held.then(settled, settled);
+    // The language's own promises only: a page's replaced ones take no part.
+    const at = slot++;
+    const held = (async function () { try { return await answer; } finally { delete waiting[at]; } })();
+    waiting[at] = held;
     return held;
   };
   Object.defineProperty(window, '__harvestCallBack', { value: own });
