@@ -220,7 +220,8 @@ std::pair<std::shared_ptr<web::WebView>, std::shared_ptr<Recorder>> EngineWebVie
     net::HTTPRequest request;
     request.url = url(path);
     made.first->loadRequest(request);
-    waitFor([&] { return made.second->finished == 1 || !made.second->errors.empty(); });
+    // At least: a page that moves on by itself may finish again in the same turn.
+    waitFor([&] { return made.second->finished >= 1 || !made.second->errors.empty(); });
     return made;
 }
 
@@ -1346,7 +1347,7 @@ TEST_F(EngineWebViewTest, APageThatMovesOnAsItFinishesIsFinishedBeforeTheNextLoa
     std::shared_ptr<web::WebView> view;
     std::shared_ptr<Recorder> rec;
     std::tie(view, rec) = opened("/m/t/moves.html");
-    ASSERT_TRUE(view && rec->finished == 1);
+    ASSERT_TRUE(view && rec->finished >= 1);
     ASSERT_TRUE(waitFor([&] { return rec->finished == 2 || !rec->errors.empty(); }));
     EXPECT_EQ(rec->events, (std::vector<std::string>{"should", "start", "finish", "should", "start", "finish"}));
     EXPECT_EQ(rec->titles, (std::vector<std::string>{"走", "第二页"}));

@@ -105,11 +105,7 @@ TEST_F(WebHostTest, ABackQuestionOutToAPageWhoseProcessEndsLetsBackGoOn) {
     for (End end : {End::killed, End::killedEndHeldBack, End::endedByTheEngine}) {
         const int which = static_cast<int>(end);
         auto host = open(api(held));
-        ASSERT_TRUE(waitFor([&] { return host->is208; }));
-        auto items = host->navigationItem()->leftBarButtonItems();
-        ASSERT_FALSE(items.empty());
-        EXPECT_TRUE(items.front()->sendAction());
-        ASSERT_TRUE(waitFor([&] { return eval(host, "window.asked === true") == true; }));
+        ASSERT_TRUE(tapBackAskingThePage(host, "window.asked === true"));
         ASSERT_TRUE(host->askingPage());
         auto* engine = host->webView()->engineView()->webView();
         const guint ended = g_signal_lookup("web-process-terminated", G_OBJECT_TYPE(engine));
@@ -138,11 +134,7 @@ TEST_F(WebHostTest, ABackQuestionThePageLeavesUnansweredStaysAskedWhileThePageCo
                            " if (n < 30) setTimeout(churn, 0, n + 1); else window.churned = true; }, 0, 0);"
                            " return new Promise(function () {}); }); });</script>");
     auto host = open(api(page));
-    ASSERT_TRUE(waitFor([&] { return host->is208; }));
-    auto items = host->navigationItem()->leftBarButtonItems();
-    ASSERT_FALSE(items.empty());
-    EXPECT_TRUE(items.front()->sendAction());
-    ASSERT_TRUE(waitFor([&] { return eval(host, "window.churned === true") == true; }));
+    ASSERT_TRUE(tapBackAskingThePage(host, "window.churned === true"));
     pageCaughtUp(host);
     EXPECT_TRUE(host->askingPage()) << "an answer the page never gives is no sign of its end";
     // Its time runs out on the app's clock: the page stays, and what the

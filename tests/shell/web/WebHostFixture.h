@@ -12,6 +12,7 @@
 #include "core/session/QVMUser.h"
 #include "platform/foundation/Settings.h"
 #include "platform/testing/PageSettle.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
@@ -123,6 +124,15 @@ protected:
         const auto result = engine->evaluateNow("JSON.stringify(eval(" + nlohmann::json(script).dump() + "))");
         EXPECT_FALSE(result.exception) << script << ": " << result.exception.value_or("");
         return result.text.empty() ? nlohmann::json() : nlohmann::json::parse(result.text, nullptr, false);
+    }
+
+    // Taps the back item of a page that asks its back callback (208) and
+    // waits until `mark` (a script of the test page's) is true.
+    bool tapBackAskingThePage(const Host& host, const std::string& mark) {
+        if (!waitFor([&] { return host->is208; })) return false;
+        auto items = host->navigationItem()->leftBarButtonItems();
+        if (items.empty() || !items.front()->sendAction()) return false;
+        return waitFor([&] { return eval(host, mark) == true; });
     }
 
     // Follows a link from the page on screen and waits for the new page.
