@@ -106,25 +106,18 @@ std::vector<Cookie> CookieStore::takeOutLocked(const Cookie& cookie) {
 }
 
 void CookieStore::deleteAllCookies() {
-    std::vector<Cookie> removed;
-    std::shared_ptr<const ClearHandler> cleared;
+    std::shared_ptr<const ChangeHandler> handler;
     {
         std::lock_guard lock(mutex_);
-        removed.swap(cookies_);
-        cleared = clearHandler_;
+        cookies_.clear();
+        handler = handler_;
     }
-    changed(removed, nullptr);
-    if (cleared) (*cleared)();
+    if (handler) (*handler)(nullptr);
 }
 
 void CookieStore::setChangeHandler(ChangeHandler handler) {
     std::lock_guard lock(mutex_);
     handler_ = handler ? std::make_shared<const ChangeHandler>(std::move(handler)) : nullptr;
-}
-
-void CookieStore::setClearHandler(ClearHandler handler) {
-    std::lock_guard lock(mutex_);
-    clearHandler_ = handler ? std::make_shared<const ClearHandler>(std::move(handler)) : nullptr;
 }
 
 void CookieStore::changed(const std::vector<Cookie>& removed, const Cookie* stored) const {
@@ -134,8 +127,8 @@ void CookieStore::changed(const std::vector<Cookie>& removed, const Cookie* stor
         handler = handler_;
     }
     if (!handler) return;
-    for (const auto& c : removed) (*handler)(c, true);
-    if (stored) (*handler)(*stored, false);
+    for (const auto& c : removed) (*handler)(&c);
+    if (stored) (*handler)(stored);
 }
 
 std::vector<Cookie> CookieStore::cookies() const {

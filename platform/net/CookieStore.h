@@ -49,14 +49,11 @@ public:
     static bool parseSetCookie(const std::string& value, const std::string& url, Cookie& out);
 
     // Told of each change, on the thread that made it and outside the
-    // store's lock: the cookie stored, or the one removed.
-    using ChangeHandler = std::function<void(const Cookie& cookie, bool removed)>;
+    // store's lock: the cookie stored or removed; none when deleteAllCookies
+    // emptied the store (a copy kept elsewhere then empties whole, cookies
+    // this store never heard of included).
+    using ChangeHandler = std::function<void(const Cookie* changed)>;
     void setChangeHandler(ChangeHandler handler);
-    // Told once deleteAllCookies emptied the store (after each cookie it
-    // removed was told): a copy kept elsewhere empties whole, cookies this
-    // store never heard of included.
-    using ClearHandler = std::function<void()>;
-    void setClearHandler(ClearHandler handler);
 
 private:
     // Removes and returns the cookies of the same name, domain and path (lock held).
@@ -66,7 +63,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<Cookie> cookies_;
     std::shared_ptr<const ChangeHandler> handler_;
-    std::shared_ptr<const ClearHandler> clearHandler_;
 };
 
 } // namespace net

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -321,17 +322,14 @@ void followClient() {
     if (followed.lock() == store) return;
     followed = store;
     std::weak_ptr<net::CookieStore> weak = store;
-    store->setChangeHandler([weak](const net::Cookie& c, bool) {
+    store->setChangeHandler([weak](const net::Cookie* changed) {
+        std::optional<net::Cookie> told;
+        if (changed) told = *changed;
+        auto tell = [told] { told ? clientChanged(*told) : clientCleared(); };
         // The store is written on other threads too (replies to the client's requests).
-        if (WebEngine::onEngineThread()) return clientChanged(c);
-        fnd::MainQueue::async([weak, c] {
-            if (weak.lock() == net::CookieStore::shared()) clientChanged(c);
-        });
-    });
-    store->setClearHandler([weak] {
-        if (WebEngine::onEngineThread()) return clientCleared();
-        fnd::MainQueue::async([weak] {
-            if (weak.lock() == net::CookieStore::shared()) clientCleared();
+        if (WebEngine::onEngineThread()) return tell();
+        fnd::MainQueue::async([weak, tell] {
+            if (weak.lock() == net::CookieStore::shared()) tell();
         });
     });
 }
