@@ -7,6 +7,19 @@ using namespace window_test;
 
 class DesktopWindow : public WindowTest {};
 
+// Started as a user starts it (the desktop picks the scale): the window is
+// ready at its first drawn frame, and the app launches in it at once.
+TEST(DesktopWindowStart, IsReadyByItsFirstFrameNotByTheBound) {
+    if (!haveTool("xdotool") || !haveTool("Xvfb")) FAIL() << "the window tests need xdotool and Xvfb: run scripts/bootstrap";
+    WindowedHarvest h;
+    ASSERT_TRUE(h.start({})) << h.tail();
+    const std::string log = h.log();
+    EXPECT_NE(log.find("window ready by its first frame"), std::string::npos) << log;
+    EXPECT_EQ(log.find("window not drawn within"), std::string::npos) << log;
+    ASSERT_EQ(h.await("guide_1"), "window: shown guide_1") << h.tail();
+    if (HasFailure()) h.keepFiles();
+}
+
 TEST_F(DesktopWindow, LogsInWithTheMouseAndKeyboardAndShowsTheTotalWhereTheTreeSaysItIs) {
     ASSERT_TRUE(h.click("登录/注册"));
     ASSERT_EQ(h.await("用户名/手机号"), "window: shown 用户名/手机号") << h.tail();

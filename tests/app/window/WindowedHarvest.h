@@ -184,17 +184,19 @@ public:
         } else if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
 
-    // Starts the client and waits until its window is on the display.
-    bool start() {
+    // Starts the client (with `options` after --window) and waits until its
+    // window is on the display: `display`, or else one the client starts.
+    bool start(std::vector<std::string> options = {"--scale", "1", "--screen", "375x667"},
+               const std::string& display = "") {
         if (dir_.empty()) return false;
-        // The client starts its own display: none is passed on. Its commands
-        // answer within their bound, which is well within a step's.
-        auto env = environmentWith("");
+        // Its commands answer within their bound, which is well within a step's.
+        auto env = environmentWith(display);
         std::erase_if(env, [](const std::string& e) { return e.rfind("HARVEST_PAGE_SECONDS=", 0) == 0; });
         env.push_back("HARVEST_PAGE_SECONDS=" + std::to_string(static_cast<int>(kStepSeconds / 2)));
-        pid_ = spawnPiped({HARVEST_PROGRAM, "--window", "--scale", "1", "--screen", "375x667", "--sandbox",
-                           dir_ + "/sandbox"},
-                          env, dir_ + "/stderr.txt", in_, out_);
+        std::vector<std::string> args = {HARVEST_PROGRAM, "--window"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"--sandbox", dir_ + "/sandbox"});
+        pid_ = spawnPiped(args, env, dir_ + "/stderr.txt", in_, out_);
         if (pid_ < 0) return false;
         static const std::regex shown(R"(^harvest: window (0x[0-9a-f]+) on (:[0-9]+) scale ([12])$)");
         std::smatch m;
@@ -304,6 +306,11 @@ public:
     }
 
     const std::string& dir() const { return dir_; }
+    // The client's system log so far.
+    std::string log() const {
+        std::ifstream in(dir_ + "/sandbox/Logs/harvest.log");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     int scale() const { return scale_; }
     void keepFiles() { keep_ = true; }
 
