@@ -833,7 +833,13 @@ std::optional<Result> DesktopWindow::command(const std::vector<std::string>& w) 
         const double seconds = secondsAt(3, 30);
         if (w.size() < 3 || w.size() > 4 || seconds < 0)
             return usage("window await|await-gone \"TEXT\"|PICTURE|CLASS [SECONDS]");
-        if (fnd::RunLoop::main().runUntil([&] { return textShown(w[2]) == shown; }, seconds))
+        // A page is asked what it shows as the wait goes (never settled: the
+        // window shows it as it is), whether or not the screen drew a frame.
+        const auto looked = [&] {
+            web::EnginePageView::updateShown();
+            return textShown(w[2]) == shown;
+        };
+        if (fnd::RunLoop::main().runUntil(looked, seconds))
             return answer((shown ? "shown " : "gone ") + w[2]);
         return Result{Result::Failed, "\"" + w[2] + (shown ? "\" did not show" : "\" did not go") + " within " +
                                           fmt(seconds) + " s"};

@@ -9,15 +9,14 @@ class DesktopWindow : public WindowTest {};
 
 // Started as a user starts it (the desktop picks the scale): the window is
 // ready at its first drawn frame, and the app launches in it at once.
-TEST(DesktopWindowStart, IsReadyByItsFirstFrameNotByTheBound) {
-    if (!haveTool("xdotool") || !haveTool("Xvfb")) FAIL() << "the window tests need xdotool and Xvfb: run scripts/bootstrap";
-    WindowedHarvest h;
+class DesktopWindowStart : public WindowProgramTest {};
+
+TEST_F(DesktopWindowStart, IsReadyByItsFirstFrameNotByTheBound) {
     ASSERT_TRUE(h.start({})) << h.tail();
     const std::string log = h.log();
     EXPECT_NE(log.find("window ready by its first frame"), std::string::npos) << log;
     EXPECT_EQ(log.find("window not drawn within"), std::string::npos) << log;
     ASSERT_EQ(h.await("guide_1"), "window: shown guide_1") << h.tail();
-    if (HasFailure()) h.keepFiles();
 }
 
 TEST_F(DesktopWindow, LogsInWithTheMouseAndKeyboardAndShowsTheTotalWhereTheTreeSaysItIs) {

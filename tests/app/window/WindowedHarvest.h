@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -185,12 +186,16 @@ public:
     }
 
     // Starts the client (with `options` after --window) and waits until its
-    // window is on the display: `display`, or else one the client starts.
-    bool start(std::vector<std::string> options = {"--scale", "1", "--screen", "375x667"},
-               const std::string& display = "") {
+    // window is on the display: one the client starts, or with `tall` one of
+    // the test's own that fits the phone's screen at scale 2.
+    bool start(std::vector<std::string> options = {"--scale", "1", "--screen", "375x667"}, bool tall = false) {
         if (dir_.empty()) return false;
+        if (tall) {
+            ownDisplay_ = std::make_unique<OwnDisplay>();
+            if (ownDisplay_->name().empty()) return false;
+        }
         // Its commands answer within their bound, which is well within a step's.
-        auto env = environmentWith(display);
+        auto env = environmentWith(tall ? ownDisplay_->name() : "");
         std::erase_if(env, [](const std::string& e) { return e.rfind("HARVEST_PAGE_SECONDS=", 0) == 0; });
         env.push_back("HARVEST_PAGE_SECONDS=" + std::to_string(static_cast<int>(kStepSeconds / 2)));
         std::vector<std::string> args = {HARVEST_PROGRAM, "--window"};
@@ -376,6 +381,7 @@ private:
         return std::nullopt;
     }
 
+    std::unique_ptr<OwnDisplay> ownDisplay_;  // outlives the client
     std::string dir_;
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1;
@@ -411,19 +417,28 @@ inline void toTheMineTab(WindowedHarvest& h) {
     ASSERT_EQ(h.await("登录/注册"), "window: shown 登录/注册") << h.tail();
 }
 
-// A client on the mine tab, logged out; its files stay when a test fails.
-class WindowTest : public ::testing::Test {
+// A client not started yet; its files stay when a test fails.
+class WindowProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!haveTool("xdotool") || !haveTool("xwd") || !haveTool("Xvfb"))
             FAIL() << "the window tests need xdotool, xwd (x11-apps) and Xvfb: run scripts/bootstrap";
-        ASSERT_TRUE(h.start()) << h.tail();
-        toTheMineTab(h);
     }
     void TearDown() override {
         if (HasFailure()) h.keepFiles();
     }
     WindowedHarvest h;
+};
+
+// A client on the mine tab, logged out.
+class WindowTest : public WindowProgramTest {
+protected:
+    void SetUp() override {
+        WindowProgramTest::SetUp();
+        if (HasFailure()) return;
+        ASSERT_TRUE(h.start()) << h.tail();
+        toTheMineTab(h);
+    }
 };
 
 } // namespace window_test
