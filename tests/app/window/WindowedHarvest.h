@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,22 +46,31 @@ inline constexpr const char* kAwait = " 120";
 // fails in the client is read with its reason before this runs out.
 inline constexpr double kSilenceSeconds = kStepSeconds + 60;
 
-// Waits for a child; kills it when the time runs out. -1 unless it exited.
+// Waits for a child's end; kills it when the time runs out. -1 unless it exited.
 inline int reap(pid_t pid, double seconds) {
     const auto deadline = SteadyClock::now() + std::chrono::duration<double>(seconds);
+    // The child's descriptor becomes readable when it ends.
+    const int ended = int(syscall(SYS_pidfd_open, pid, 0));
     int status = 0;
     for (;;) {
         const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (r < 0 && errno != EINTR) return -1;
-        if (SteadyClock::now() > deadline) {
+        if (r == pid) break;
+        if (r < 0 && errno != EINTR) {
+            status = -1;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        if (left.count() <= 0 || ended < 0) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            return -1;
+            status = -1;
+            break;
         }
-        // A child's end is no descriptor to wait on: poll its state in short turns.
-        poll(nullptr, 0, 20);
+        pollfd p{ended, POLLIN, 0};
+        poll(&p, 1, int(left.count()));
     }
+    if (ended >= 0) close(ended);
+    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A tool on the display, run to its end.
