@@ -93,11 +93,7 @@ TEST_F(DesktopWindowPages, TakeTheFingerAndLieUnderWhatCoversThem) {
     ASSERT_EQ(h.awaitGone("下一步"), "window: gone 下一步") << h.tail();
     for (const char* line : {"type \"用户名/手机号\" \"harvest\"", "type \"登录密码\" \"abc123456\"", "tap \"登录\""})
         ASSERT_EQ(h.run(line), "") << h.tail();
-    ASSERT_EQ(h.await("跳过"), "window: shown 跳过") << h.tail();
-    ASSERT_EQ(h.run("tap \"跳过\""), "") << h.tail();
-    ASSERT_EQ(h.awaitGone("跳过"), "window: gone 跳过") << h.tail();
-    ASSERT_EQ(h.run("tap-image \"Mine_Personal_Icon\""), "") << h.tail();
-    ASSERT_EQ(h.await("邀请好友"), "window: shown 邀请好友") << h.tail();
+    ASSERT_NO_FATAL_FAILURE(skipTheGestureToPersonal(h));
     ASSERT_EQ(h.run("tap \"邀请好友\""), "") << h.tail();
     ASSERT_EQ(h.await("立即邀请"), "window: shown 立即邀请") << h.tail();
     ASSERT_EQ(h.run("tap \"立即邀请\""), "") << h.tail();
@@ -134,14 +130,10 @@ class DesktopWindowPagesAtScale2 : public WindowProgramTest {};
 TEST_F(DesktopWindowPagesAtScale2, ANewlyOpenedPageShowsWhatTheSnapshotShows) {
     ASSERT_TRUE(h.start({"--scale", "2", "--screen", "375x667"}, true)) << h.tail();
     ASSERT_EQ(h.scale(), 2);
-    toTheMineTab(h);
+    ASSERT_NO_FATAL_FAILURE(toTheMineTab(h));
     for (const char* line : {"tap \"登录/注册\"", "type \"#1\" \"harvest\"", "type \"#2\" \"abc123456\"", "tap \"登录\""})
         ASSERT_EQ(h.run(line), "") << h.tail();
-    ASSERT_EQ(h.await("跳过"), "window: shown 跳过") << h.tail();
-    ASSERT_EQ(h.run("tap \"跳过\""), "") << h.tail();
-    ASSERT_EQ(h.awaitGone("跳过"), "window: gone 跳过") << h.tail();
-    ASSERT_EQ(h.run("tap-image \"Mine_Personal_Icon\""), "") << h.tail();
-    ASSERT_EQ(h.await("邀请好友"), "window: shown 邀请好友") << h.tail();
+    ASSERT_NO_FATAL_FAILURE(skipTheGestureToPersonal(h));
     // Opened by the mouse and looked at as a person does: no command that
     // settles the page comes before the window is read.
     ASSERT_TRUE(h.click("邀请好友"));

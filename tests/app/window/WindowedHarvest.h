@@ -427,6 +427,16 @@ inline void toTheMineTab(WindowedHarvest& h) {
     ASSERT_EQ(h.await("登录/注册"), "window: shown 登录/注册") << h.tail();
 }
 
+// Just logged in: past the gesture offer to the personal page (the
+// invitation's row).
+inline void skipTheGestureToPersonal(WindowedHarvest& h) {
+    ASSERT_EQ(h.await("跳过"), "window: shown 跳过") << h.tail();
+    ASSERT_EQ(h.run("tap \"跳过\""), "") << h.tail();
+    ASSERT_EQ(h.awaitGone("跳过"), "window: gone 跳过") << h.tail();
+    ASSERT_EQ(h.run("tap-image \"Mine_Personal_Icon\""), "") << h.tail();
+    ASSERT_EQ(h.await("邀请好友"), "window: shown 邀请好友") << h.tail();
+}
+
 // A client not started yet; its files stay when a test fails.
 class WindowProgramTest : public ::testing::Test {
 protected:
