@@ -53,6 +53,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using window_test::environmentWith;
+using window_test::OwnDisplay;
 using window_test::pointers;
 using window_test::spawnPiped;
 using Steady = std::chrono::steady_clock;
@@ -66,41 +67,6 @@ std::string programNextToThis(const char* name) {
     const std::string path(exe, size_t(n));
     return path.substr(0, path.rfind('/') + 1) + name;
 }
-
-// A display of its own, tall enough for the phone's screen at scale 2.
-class OwnDisplay {
-public:
-    OwnDisplay() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1000x1400x24", "-nolisten", "tcp"};
-        auto argv = pointers(args);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        char c;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~OwnDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
 
 // The client with its terminal on two pipes.
 class Client {

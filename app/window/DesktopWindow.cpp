@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
@@ -44,6 +46,8 @@ namespace {
 
 // Room around the window on the desktop before scale 2 is used.
 constexpr int kDesktopMargin = 40;
+// How long a display may take to draw the window's first frame.
+constexpr double kFirstFrameSeconds = 30;
 
 // The text field or text view that has the keyboard.
 ui::ViewPtr focusedInput() {
@@ -263,8 +267,15 @@ bool DesktopWindow::open(std::string& error) {
     gtk_widget_show_all(window_);
     gtk_widget_grab_focus(area_);
 
-    // Shown once the display has drawn the first frame.
-    fnd::RunLoop::main().runUntil([this] { return gtk_widget_get_mapped(window_) && drawn_ > 0; }, 30);
+    // Ready at the display's first drawn frame; the bound only ends a display
+    // that never draws, and the log tells which of the two it was.
+    const auto began = std::chrono::steady_clock::now();
+    const bool drawn = fnd::RunLoop::main().runUntil([this] { return drawn_ > 0; }, kFirstFrameSeconds);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (drawn)
+        DLOG("window ready by its first frame after %.2f s", took);
+    else
+        DLOG("window not drawn within %.0f s: going on without its first frame", kFirstFrameSeconds);
     if (!gtk_widget_get_mapped(window_)) {
         error = "the window did not show on the display";
         return false;
@@ -354,7 +365,10 @@ bool DesktopWindow::render(bool everything) {
     auto places = damage_.take();
     const bool awayNow = away();
     const ui::Rect keyboardNow = keyboardArea();
-    if (!frame_) {
+    // The display has shown nothing yet: the first frame goes out whole,
+    // even when it is as blank as the fresh canvas.
+    const bool first = !frame_;
+    if (first) {
         // One canvas for the window's life: frames draw over the last one.
         frame_ = std::make_unique<gfx::Canvas>(size, scale_, true);
         everything = true;
@@ -428,6 +442,10 @@ bool DesktopWindow::render(bool everything) {
 
     cairo_region_t* changed = cairo_region_create();
     if (moved) cairo_region_union_rectangle(changed, &*moved);
+    if (first) {
+        const cairo_rectangle_int_t all{0, 0, width, height};
+        cairo_region_union_rectangle(changed, &all);
+    }
     at = 0;
     for (const auto& b : boxes) {
         const auto box = changedWithin(b, before_.data() + at, data, stride);
@@ -815,7 +833,13 @@ std::optional<Result> DesktopWindow::command(const std::vector<std::string>& w) 
         const double seconds = secondsAt(3, 30);
         if (w.size() < 3 || w.size() > 4 || seconds < 0)
             return usage("window await|await-gone \"TEXT\"|PICTURE|CLASS [SECONDS]");
-        if (fnd::RunLoop::main().runUntil([&] { return textShown(w[2]) == shown; }, seconds))
+        // A page is asked what it shows as the wait goes (never settled: the
+        // window shows it as it is), whether or not the screen drew a frame.
+        const auto looked = [&] {
+            web::EnginePageView::updateShown();
+            return textShown(w[2]) == shown;
+        };
+        if (fnd::RunLoop::main().runUntil(looked, seconds))
             return answer((shown ? "shown " : "gone ") + w[2]);
         return Result{Result::Failed, "\"" + w[2] + (shown ? "\" did not show" : "\" did not go") + " within " +
                                           fmt(seconds) + " s"};

@@ -57,11 +57,14 @@ void Button::setTitleColor(std::optional<Color> color, unsigned state) {
 }
 
 Color Button::titleColorForState(unsigned state) const {
-    if (auto c = lookup(titleColors_, state)) return *c;
     if (type_ == ButtonType::System) {
-        if (state & ControlStateDisabled) return Color::fromHex(0x8E8E93);
-        return (state & ControlStateHighlighted) ? tintColor().withAlpha(0.2) : tintColor();
+        // A system button's title dims while touched, in whatever colour it has.
+        if (auto own = titleColors_.find(state); own != titleColors_.end()) return own->second;
+        if (state & ControlStateDisabled) return lookup(titleColors_, state).value_or(Color::fromHex(0x8E8E93));
+        const Color c = lookup(titleColors_, state & ~unsigned(ControlStateHighlighted)).value_or(tintColor());
+        return (state & ControlStateHighlighted) ? c.withAlpha(0.2) : c;
     }
+    if (auto c = lookup(titleColors_, state)) return *c;
     return Color::whiteColor();
 }
 

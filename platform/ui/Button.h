@@ -15,7 +15,8 @@ enum class ButtonType { Custom, System };
 
 // A control with a title, an image and a background image per state
 // (normal, highlighted, selected, disabled). A state without its own value
-// shows the selected one (when selected), else the normal one.
+// shows the selected one (when selected), else the normal one; a system
+// button's title shows it dimmed while highlighted.
 class Button : public Control {
 public:
     static std::shared_ptr<Button> buttonWithType(ButtonType type);

@@ -114,8 +114,9 @@ void QVMFinanceCell::loadInterface() {
     monthPayLabel->setText("按月付息");
     midView_->addSubview(monthPayLabel);
 
-    buyButton = ui::Button::create(
-        ui::Rect(kMargin, kCellHeight - kMargin - kButtonHeight, width - 2 * kMargin, kButtonHeight));
+    // The interface file's button is of the system type: its title dims while touched.
+    buyButton = ui::Button::buttonWithType(ui::ButtonType::System);
+    buyButton->setFrame(ui::Rect(kMargin, kCellHeight - kMargin - kButtonHeight, width - 2 * kMargin, kButtonHeight));
     buyButton->titleLabel()->setFont(gfx::Font::systemFont(16));
     content->addSubview(buyButton);
 

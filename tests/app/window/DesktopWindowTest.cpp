@@ -7,22 +7,36 @@ using namespace window_test;
 
 class DesktopWindow : public WindowTest {};
 
+// Started as a user starts it (the desktop picks the scale): the window is
+// ready at its first drawn frame, and the app launches in it at once.
+class DesktopWindowStart : public WindowProgramTest {};
+
+TEST_F(DesktopWindowStart, IsReadyByItsFirstFrameNotByTheBound) {
+    ASSERT_TRUE(h.start({})) << h.tail();
+    const std::string log = h.log();
+    EXPECT_NE(log.find("window ready by its first frame"), std::string::npos) << log;
+    EXPECT_EQ(log.find("window not drawn within"), std::string::npos) << log;
+    ASSERT_EQ(h.await("guide_1"), "window: shown guide_1") << h.tail();
+}
+
 TEST_F(DesktopWindow, LogsInWithTheMouseAndKeyboardAndShowsTheTotalWhereTheTreeSaysItIs) {
     ASSERT_TRUE(h.click("登录/注册"));
     ASSERT_EQ(h.await("用户名/手机号"), "window: shown 用户名/手机号") << h.tail();
     // Each click asks where the field is now.
     ASSERT_TRUE(h.click("#1"));
-    // Chinese through the input method, taken back with Backspace.
+    // Chinese through the input method, taken back with Backspace. The keys
+    // queue on the display in order and every character has its key for
+    // good, so they go without a pause between them.
     ASSERT_TRUE(bindCharacters(h.display(), {U'禾', U'澜'}));
-    ASSERT_TRUE(h.xdo({"type", "--delay", "20", "禾澜"}));
+    ASSERT_TRUE(h.xdo({"type", "--delay", "0", "禾澜"}));
     ASSERT_EQ(h.await("禾澜"), "window: shown 禾澜") << h.tail();
     ASSERT_TRUE(h.xdo({"key", "BackSpace", "BackSpace"}));
     ASSERT_EQ(h.awaitGone("禾"), "window: gone 禾") << h.tail();
-    ASSERT_TRUE(h.xdo({"type", "--delay", "20", "harvest"}));
+    ASSERT_TRUE(h.xdo({"type", "--delay", "0", "harvest"}));
     ASSERT_EQ(h.await("harvest"), "window: shown harvest") << h.tail();
     ASSERT_EQ(h.ask("window where \"harvest\"").rfind("window: ", 0), 0u) << "the field holds exactly the name";
     ASSERT_TRUE(h.click("#2"));
-    ASSERT_TRUE(h.xdo({"type", "--delay", "20", "abc123456"}));
+    ASSERT_TRUE(h.xdo({"type", "--delay", "0", "abc123456"}));
     ASSERT_TRUE(h.click("登录"));
     ASSERT_EQ(h.await("跳过"), "window: shown 跳过") << h.tail();
     ASSERT_TRUE(h.click("跳过"));

@@ -7,10 +7,14 @@
 #include "platform/testing/HarvestTest.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PickerView.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/PressDelay.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
+#include "products/home/QVMQueryModel.h"
+#include "products/wealth/QVMFinanceCell.h"
 
 namespace {
 
@@ -164,6 +168,32 @@ TEST_F(FingerTest, AButtonInAListLightsOnlyOnceTheFingerHasStayedOnIt) {
     ASSERT_TRUE(finger.press({50, 540}));
     EXPECT_TRUE(outside->isHighlighted());
     finger.release({50, 540});
+}
+
+TEST_F(FingerTest, ARowsBuyButtonHeldShowsTheTouchAfterTheDelayAsTheWalletButtonsDo) {
+    // A product row on sale in the list: "立即购买" shows the finger once it
+    // has stayed, drawn otherwise than at rest, and as at rest again after.
+    auto row = ui::InterfaceFile::loadView<QVMFinanceCell>("QVMFinanceCell");
+    ASSERT_TRUE(row);
+    auto onSale = std::make_shared<QVMQueryModel>();
+    onSale->contractName = "恒岚计·企融101期";
+    onSale->status = 0;
+    row->configWithModel(onSale);
+    row->setFrame(ui::Rect(0, 0, 375, QVMFinanceCell::cellHeight()));
+    list->addSubview(row);
+    const auto button = row->buyButton;
+    ASSERT_EQ(button->currentTitle(), "立即购买");
+    const auto drawn = [&] { return ui::snapshotImage(button, 1)->pixels(); };
+    const auto atRest = drawn();
+    const auto centre = button->convertPointToView({button->bounds().midX(), button->bounds().midY()}, window);
+    ASSERT_TRUE(finger.press(centre));
+    runFor(ui::PressDelay::kDelay / 2);
+    EXPECT_EQ(drawn(), atRest) << "lit before the delay";
+    runFor(ui::PressDelay::kDelay);
+    ASSERT_TRUE(button->isHighlighted());
+    EXPECT_NE(drawn(), atRest) << "held past the delay, the button looks as at rest";
+    finger.release(centre);
+    EXPECT_EQ(drawn(), atRest);
 }
 
 TEST_F(FingerTest, AFingerThatRestsBeforeLiftingLeavesTheContentWhereItIs) {

@@ -93,11 +93,7 @@ TEST_F(DesktopWindowPages, TakeTheFingerAndLieUnderWhatCoversThem) {
     ASSERT_EQ(h.awaitGone("下一步"), "window: gone 下一步") << h.tail();
     for (const char* line : {"type \"用户名/手机号\" \"harvest\"", "type \"登录密码\" \"abc123456\"", "tap \"登录\""})
         ASSERT_EQ(h.run(line), "") << h.tail();
-    ASSERT_EQ(h.await("跳过"), "window: shown 跳过") << h.tail();
-    ASSERT_EQ(h.run("tap \"跳过\""), "") << h.tail();
-    ASSERT_EQ(h.awaitGone("跳过"), "window: gone 跳过") << h.tail();
-    ASSERT_EQ(h.run("tap-image \"Mine_Personal_Icon\""), "") << h.tail();
-    ASSERT_EQ(h.await("邀请好友"), "window: shown 邀请好友") << h.tail();
+    ASSERT_NO_FATAL_FAILURE(skipTheGestureToPersonal(h));
     ASSERT_EQ(h.run("tap \"邀请好友\""), "") << h.tail();
     ASSERT_EQ(h.await("立即邀请"), "window: shown 立即邀请") << h.tail();
     ASSERT_EQ(h.run("tap \"立即邀请\""), "") << h.tail();
@@ -124,6 +120,42 @@ TEST_F(DesktopWindowPages, TakeTheFingerAndLieUnderWhatCoversThem) {
     ASSERT_TRUE(h.xdo({"key", "ctrl+b"}));
     ASSERT_EQ(h.ask("window await-app active"), "window: app active") << h.tail();
     ASSERT_EQ(h.run("expect-not \"取消\""), "") << h.tail();
+}
+
+// At scale 2, on a display tall enough for it: a page opened with the mouse
+// shows at the phone's size from its first opening (nothing settled it yet),
+// as the program's own snapshot draws it.
+class DesktopWindowPagesAtScale2 : public WindowProgramTest {};
+
+TEST_F(DesktopWindowPagesAtScale2, ANewlyOpenedPageShowsWhatTheSnapshotShows) {
+    ASSERT_TRUE(h.start({"--scale", "2", "--screen", "375x667"}, true)) << h.tail();
+    ASSERT_EQ(h.scale(), 2);
+    ASSERT_NO_FATAL_FAILURE(toTheMineTab(h));
+    for (const char* line : {"tap \"登录/注册\"", "type \"#1\" \"harvest\"", "type \"#2\" \"abc123456\"", "tap \"登录\""})
+        ASSERT_EQ(h.run(line), "") << h.tail();
+    ASSERT_NO_FATAL_FAILURE(skipTheGestureToPersonal(h));
+    // Opened by the mouse and looked at as a person does: no command that
+    // settles the page comes before the window is read.
+    ASSERT_TRUE(h.click("邀请好友"));
+    ASSERT_EQ(h.await("立即邀请"), "window: shown 立即邀请") << h.tail();
+    // The engine draws the page in its own time: read until two looks, a
+    // frame apart, agree.
+    gfx::ImagePtr shown, before;
+    for (int look = 0; look < 100 && !(shown && before && shown->pixels() == before->pixels()); ++look) {
+        before = shown;
+        ASSERT_EQ(h.sync().rfind("window: frame ", 0), 0u) << h.tail();
+        shown = h.grab("page-" + std::to_string(look));
+        ASSERT_TRUE(shown);
+    }
+    const std::string path = h.dir() + "/page.png";
+    ASSERT_EQ(h.run("snapshot " + path), "") << h.tail();
+    auto own = gfx::Image::fromFile(path);
+    ASSERT_TRUE(own);
+    ASSERT_EQ(std::make_pair(own->pixelWidth(), own->pixelHeight()), std::make_pair(750, 1334));
+    ASSERT_EQ(std::make_pair(shown->pixelWidth(), shown->pixelHeight()), std::make_pair(750, 1334));
+    const auto [differ, ink] = compareRegion(*shown, *own, {0, 0, 750, 1334});
+    EXPECT_EQ(differ, 0) << "pixels the window shows otherwise than the snapshot";
+    EXPECT_GT(ink, 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -44,22 +46,31 @@ inline constexpr const char* kAwait = " 120";
 // fails in the client is read with its reason before this runs out.
 inline constexpr double kSilenceSeconds = kStepSeconds + 60;
 
-// Waits for a child; kills it when the time runs out. -1 unless it exited.
+// Waits for a child's end; kills it when the time runs out. -1 unless it exited.
 inline int reap(pid_t pid, double seconds) {
     const auto deadline = SteadyClock::now() + std::chrono::duration<double>(seconds);
+    // The child's descriptor becomes readable when it ends.
+    const int ended = int(syscall(SYS_pidfd_open, pid, 0));
     int status = 0;
     for (;;) {
         const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (r < 0 && errno != EINTR) return -1;
-        if (SteadyClock::now() > deadline) {
+        if (r == pid) break;
+        if (r < 0 && errno != EINTR) {
+            status = -1;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        if (left.count() <= 0 || ended < 0) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            return -1;
+            status = -1;
+            break;
         }
-        // A child's end is no descriptor to wait on: poll its state in short turns.
-        poll(nullptr, 0, 20);
+        pollfd p{ended, POLLIN, 0};
+        poll(&p, 1, int(left.count()));
     }
+    if (ended >= 0) close(ended);
+    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A tool on the display, run to its end.
@@ -184,17 +195,23 @@ public:
         } else if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
 
-    // Starts the client and waits until its window is on the display.
-    bool start() {
+    // Starts the client (with `options` after --window) and waits until its
+    // window is on the display: one the client starts, or with `tall` one of
+    // the test's own that fits the phone's screen at scale 2.
+    bool start(std::vector<std::string> options = {"--scale", "1", "--screen", "375x667"}, bool tall = false) {
         if (dir_.empty()) return false;
-        // The client starts its own display: none is passed on. Its commands
-        // answer within their bound, which is well within a step's.
-        auto env = environmentWith("");
+        if (tall) {
+            ownDisplay_ = std::make_unique<OwnDisplay>();
+            if (ownDisplay_->name().empty()) return false;
+        }
+        // Its commands answer within their bound, which is well within a step's.
+        auto env = environmentWith(tall ? ownDisplay_->name() : "");
         std::erase_if(env, [](const std::string& e) { return e.rfind("HARVEST_PAGE_SECONDS=", 0) == 0; });
         env.push_back("HARVEST_PAGE_SECONDS=" + std::to_string(static_cast<int>(kStepSeconds / 2)));
-        pid_ = spawnPiped({HARVEST_PROGRAM, "--window", "--scale", "1", "--screen", "375x667", "--sandbox",
-                           dir_ + "/sandbox"},
-                          env, dir_ + "/stderr.txt", in_, out_);
+        std::vector<std::string> args = {HARVEST_PROGRAM, "--window"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"--sandbox", dir_ + "/sandbox"});
+        pid_ = spawnPiped(args, env, dir_ + "/stderr.txt", in_, out_);
         if (pid_ < 0) return false;
         static const std::regex shown(R"(^harvest: window (0x[0-9a-f]+) on (:[0-9]+) scale ([12])$)");
         std::smatch m;
@@ -304,6 +321,11 @@ public:
     }
 
     const std::string& dir() const { return dir_; }
+    // The client's system log so far.
+    std::string log() const {
+        std::ifstream in(dir_ + "/sandbox/Logs/harvest.log");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     int scale() const { return scale_; }
     void keepFiles() { keep_ = true; }
 
@@ -369,6 +391,7 @@ private:
         return std::nullopt;
     }
 
+    std::unique_ptr<OwnDisplay> ownDisplay_;  // outlives the client
     std::string dir_;
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1;
@@ -404,19 +427,38 @@ inline void toTheMineTab(WindowedHarvest& h) {
     ASSERT_EQ(h.await("登录/注册"), "window: shown 登录/注册") << h.tail();
 }
 
-// A client on the mine tab, logged out; its files stay when a test fails.
-class WindowTest : public ::testing::Test {
+// Just logged in: past the gesture offer to the personal page (the
+// invitation's row).
+inline void skipTheGestureToPersonal(WindowedHarvest& h) {
+    ASSERT_EQ(h.await("跳过"), "window: shown 跳过") << h.tail();
+    ASSERT_EQ(h.run("tap \"跳过\""), "") << h.tail();
+    ASSERT_EQ(h.awaitGone("跳过"), "window: gone 跳过") << h.tail();
+    ASSERT_EQ(h.run("tap-image \"Mine_Personal_Icon\""), "") << h.tail();
+    ASSERT_EQ(h.await("邀请好友"), "window: shown 邀请好友") << h.tail();
+}
+
+// A client not started yet; its files stay when a test fails.
+class WindowProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!haveTool("xdotool") || !haveTool("xwd") || !haveTool("Xvfb"))
             FAIL() << "the window tests need xdotool, xwd (x11-apps) and Xvfb: run scripts/bootstrap";
-        ASSERT_TRUE(h.start()) << h.tail();
-        toTheMineTab(h);
     }
     void TearDown() override {
         if (HasFailure()) h.keepFiles();
     }
     WindowedHarvest h;
+};
+
+// A client on the mine tab, logged out.
+class WindowTest : public WindowProgramTest {
+protected:
+    void SetUp() override {
+        WindowProgramTest::SetUp();
+        if (HasFailure()) return;
+        ASSERT_TRUE(h.start()) << h.tail();
+        toTheMineTab(h);
+    }
 };
 
 } // namespace window_test
