@@ -181,8 +181,15 @@ QVMNetworkClient::QVMNetworkClient() = default;
 QVMNetworkClient::~QVMNetworkClient() = default;
 
 std::shared_ptr<net::HTTPClient> QVMNetworkClient::operationQueue() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (http_) return http_;
+    }
+    // Its own queue: cancelling it spares other loaders. Made unlocked (it
+    // takes locks of its own); a queue made meanwhile by another thread wins.
+    auto made = net::HTTPClient::create();
     std::lock_guard lock(mutex_);
-    if (!http_) http_ = net::HTTPClient::create(); // its own queue: cancelling it spares other loaders
+    if (!http_) http_ = std::move(made);
     return http_;
 }
 

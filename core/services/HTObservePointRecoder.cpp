@@ -177,7 +177,7 @@ void HTObservePointRecoder::recoderAtFunctionURL(const Text& functionURL, long c
 }
 
 void HTObservePointRecoder::writeToFile(const std::string& text) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(fileMutex_);
     const std::string path = filePath();
     const auto existing = fnd::FileManager::readFile(path);
     fnd::FileManager::writeFile(path, existing.value_or("") + text);

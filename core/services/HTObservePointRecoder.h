@@ -59,7 +59,8 @@ public:
     void writeToFile(const std::string& text);
 
 private:
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_; // contentStr_
+    std::mutex fileMutex_;     // one append at a time to the file log
     Text contentStr_;
     fnd::DateFormatter dateFormatter_{kTimePattern};
     double logUploadInterval_ = 300.0;

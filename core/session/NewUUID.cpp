@@ -19,10 +19,16 @@ void NewUUID::setUuid(const std::optional<std::string>& uuid) {
     uuid_ = uuid;
 }
 
+std::string NewUUID::adoptMade(const std::string& candidate) {
+    std::lock_guard lock(mutex_);
+    if (made_.empty()) made_ = candidate;
+    uuid_ = made_;
+    return made_;
+}
+
 std::string NewUUID::identifier() {
-    // Headers are built on worker threads too: one lookup (and one creation) at a time.
-    static std::mutex lookup;
-    std::lock_guard lock(lookup);
+    // Headers are built on worker threads too; no lock is held over the
+    // preferences and the keychain, which take their own.
     auto holder = _instance();
     auto defaults = fnd::UserDefaults::standardUserDefaults();
 
@@ -40,8 +46,7 @@ std::string NewUUID::identifier() {
         return *kept;
     }
 
-    const std::string made = "uuid-" + createUUID();
-    holder->setUuid(made);
+    const std::string made = holder->adoptMade("uuid-" + createUUID());
     dev::Keychain::setPassword(made, kKeychainService, kKeychainAccount);
     defaults->setString(made, kPreferenceKey);
     defaults->synchronize();

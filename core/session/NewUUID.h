@@ -25,6 +25,11 @@ public:
     void setUuid(const std::optional<std::string>& uuid);
 
 private:
+    // The identifier this process made, once: two threads that find none
+    // stored both make one, and the first made is the one both keep.
+    std::string adoptMade(const std::string& candidate);
+
     mutable std::mutex mutex_;
     std::optional<std::string> uuid_;
+    std::string made_;
 };

@@ -60,7 +60,6 @@ void QVMAccountInfo::set(T QVMAccountInfo::*field, const T& v) {
 }
 
 void QVMAccountInfo::configAccountModel(const QVMMyInfoModel& m) {
-    std::lock_guard lock(mutex_);
     setActivity(m.activity);
     setActivityDesc(m.activityDesc);
     setActivityUrl(m.activityUrl);
@@ -80,7 +79,6 @@ void QVMAccountInfo::configAccountModel(const QVMMyInfoModel& m) {
 }
 
 void QVMAccountInfo::clearInfo() {
-    std::lock_guard lock(mutex_);
     configAccountModel(QVMMyInfoModel());
     auto prefs = defaults();
     for (const char* key : {kIdCheckedKey, kIdNumberKey, kTranspwSettingKey, kRealNameKey})
@@ -150,16 +148,26 @@ void QVMAccountInfo::setUserStatus(const Number& v) { set(&QVMAccountInfo::userS
 void QVMAccountInfo::setHeadPic(const Text& v) { set(&QVMAccountInfo::headPic_, v); }
 void QVMAccountInfo::setAccountOpened(const Number& v) { set(&QVMAccountInfo::accountOpened_, v); }
 
+// Stored with no lock held (the preferences and the keychain take their own).
+// A setter racing this one may store after it: whoever stored a value that is
+// no longer held stores the held one again, so the store ends with the newest.
+template <class T, class Store>
+void QVMAccountInfo::keep(T QVMAccountInfo::*field, const T& v, Store store) {
+    set(field, v);
+    for (T stored = v;;) {
+        store(stored);
+        std::lock_guard lock(mutex_);
+        if (this->*field == stored) return;
+        stored = this->*field;
+    }
+}
+
 void QVMAccountInfo::keep(Number QVMAccountInfo::*field, const Number& v, const char* key) {
-    std::lock_guard lock(mutex_);
-    this->*field = v;
-    synchronize(v, key);
+    keep(field, v, [&](const Number& n) { synchronize(n, key); });
 }
 
 void QVMAccountInfo::keep(Text QVMAccountInfo::*field, const Text& v, const char* key) {
-    std::lock_guard lock(mutex_);
-    this->*field = v;
-    storeSecret(v, key);
+    keep(field, v, [&](const Text& t) { storeSecret(t, key); });
 }
 
 void QVMAccountInfo::setIdChecked(const Number& v) { keep(&QVMAccountInfo::idChecked_, v, kIdCheckedKey); }

@@ -85,8 +85,11 @@ private:
     // The kept fields: the flags to preferences, the texts to the keychain.
     void keep(Number QVMAccountInfo::*field, const Number& v, const char* key);
     void keep(Text QVMAccountInfo::*field, const Text& v, const char* key);
+    template <class T, class Store>
+    void keep(T QVMAccountInfo::*field, const T& v, Store store);
 
-    mutable std::recursive_mutex mutex_;
+    // Guards the fields only; never held while storing them.
+    mutable std::mutex mutex_;
     Text activity_, activityDesc_, activityUrl_;
     Number assetId_, cardAmount_, couponAmount_, idChecked_;
     Text mobilePhone_, realName_;

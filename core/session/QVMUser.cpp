@@ -121,12 +121,23 @@ QVMUser::Session QVMUser::session() const {
 }
 
 void QVMUser::storeText(Text QVMUser::*field, const Text& v, const char* key) {
-    std::lock_guard lock(mutex_);
-    Text& held = this->*field;
-    // A held none never equals anything, so setting none over none stores again.
-    if (held && v && *held == *v) return;
-    held = v;
-    synchronize(v, key);
+    {
+        std::lock_guard lock(mutex_);
+        Text& held = this->*field;
+        // A held none never equals anything, so setting none over none stores again.
+        if (held && v && *held == *v) return;
+        held = v;
+    }
+    // Stored with no lock held (the preferences and the keychain take their
+    // own). A setter racing this one may store after it: whoever stored a
+    // value that is no longer held stores the held one again.
+    Text stored = v;
+    for (;;) {
+        synchronize(stored, key);
+        std::lock_guard lock(mutex_);
+        if (this->*field == stored) return;
+        stored = this->*field;
+    }
 }
 
 void QVMUser::storeSecret(const Text& value, const std::string& key) {
@@ -160,12 +171,19 @@ void QVMUser::setDeviceToken(const Text& v) {
 }
 
 void QVMUser::setIsNeedComplete(const std::optional<long long>& v) {
-    std::lock_guard lock(mutex_);
-    isNeedComplete_ = v;
+    {
+        std::lock_guard lock(mutex_);
+        isNeedComplete_ = v;
+    }
     auto prefs = defaults();
-    if (v) prefs->setInteger(*v, kIsNeedCompleteKey);
-    else prefs->setString("", kIsNeedCompleteKey);
-    prefs->synchronize();
+    for (auto stored = v;;) {
+        if (stored) prefs->setInteger(*stored, kIsNeedCompleteKey);
+        else prefs->setString("", kIsNeedCompleteKey);
+        prefs->synchronize();
+        std::lock_guard lock(mutex_);
+        if (isNeedComplete_ == stored) return;
+        stored = isNeedComplete_; // a racing setter stored first: its value is the one kept
+    }
 }
 
 void QVMUser::setHeadPic(const Text& v) {

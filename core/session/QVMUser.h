@@ -121,7 +121,7 @@ private:
     void storeSecret(const Text& value, const std::string& key);
     Text read(Text QVMUser::*field) const;
 
-    mutable std::recursive_mutex mutex_;
+    mutable std::mutex mutex_; // guards the fields only; never held while storing them
     Text userId_, userName_, loginToken_, accessToken_, phone_;
     Text purse_, purseId_, pursesign_, pursetimestamp_, deviceToken_, headPic_;
     std::optional<long long> isNeedComplete_;

@@ -102,12 +102,12 @@ nlohmann::json UserDefaults::dictionaryForKey(const std::string& key) const {
 }
 
 bool UserDefaults::setObject(const nlohmann::json& value, const std::string& key) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (value.is_null() || value.is_discarded())
         values_->erase(key);
     else
         (*values_)[key] = value;
-    return persistLocked();
+    return writeThrough(lock);
 }
 
 bool UserDefaults::setString(const std::string& value, const std::string& key) {
@@ -123,15 +123,30 @@ bool UserDefaults::setDouble(double value, const std::string& key) { return setO
 bool UserDefaults::removeObjectForKey(const std::string& key) { return setObject(nullptr, key); }
 
 bool UserDefaults::synchronize() {
-    std::lock_guard lock(mutex_);
-    return persistLocked();
+    std::unique_lock lock(mutex_);
+    return writeThrough(lock);
 }
 
-bool UserDefaults::persistLocked() {
+bool UserDefaults::writeThrough(std::unique_lock<std::mutex>& lock) {
+    const uint64_t mine = ++changes_;
+    written_.wait(lock, [&] { return onDisk_ >= mine || !writing_; });
+    if (onDisk_ >= mine) return lastWriteOk_;
+    // The writer: a snapshot of the newest state, written unlocked, so readers
+    // and the file layer's own locks never wait on each other. Writes never
+    // overlap, so the file only ever moves forward.
+    writing_ = true;
+    const uint64_t upTo = changes_;
+    const std::string text = toJSONString(*values_, 1);
+    lock.unlock();
     // Every setter writes through, a dozen times in a launch: atomic, but not
     // waiting for the disk each time.
-    const bool ok = FileManager::writeFile(path_, toJSONString(*values_, 1), 0600, false);
+    const bool ok = FileManager::writeFile(path_, text, 0600, false);
     if (!ok) Log::write("UserDefaults: cannot write " + path_);
+    lock.lock();
+    onDisk_ = upTo;
+    lastWriteOk_ = ok;
+    writing_ = false;
+    written_.notify_all();
     return ok;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +16,10 @@ namespace fnd {
 // an interrupted write leaves the previous file intact. A missing or corrupt
 // file reads as empty. The registration domain is consulted after the
 // persistent values and is never written to disk.
+//
+// The file is written with no lock held (the write may call out); one writer
+// at a time writes the newest state, and a setter returns once a write that
+// holds its change has ended, with that write's outcome.
 class UserDefaults {
 public:
     static std::shared_ptr<UserDefaults> standardUserDefaults();
@@ -57,9 +63,16 @@ public:
     void reload();
 
 private:
-    bool persistLocked();
+    // Called with the lock held, after a change: waits until the change is
+    // on disk or becomes the writer of the file.
+    bool writeThrough(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex mutex_;
+    std::condition_variable written_;
+    uint64_t changes_ = 0;     // changes made in memory
+    uint64_t onDisk_ = 0;      // changes held by the last finished write
+    bool lastWriteOk_ = true;
+    bool writing_ = false;
     std::string path_;
     std::unique_ptr<nlohmann::json> values_;
     std::unique_ptr<nlohmann::json> registered_;

@@ -246,8 +246,10 @@ ImagePtr Image::fromFile(const std::string& path) {
 }
 
 void Image::setResourceRoot(const std::string& folder) {
-    std::lock_guard lock(rootMutex());
-    rootFolder() = folder;
+    {
+        std::lock_guard lock(rootMutex());
+        rootFolder() = folder;
+    }
     auto cache = fnd::shared<NamedImageCache>();
     std::lock_guard cacheLock(cache->mutex);
     cache->images.clear();

@@ -198,11 +198,18 @@ void CurlEngine::globalInit() {
 std::shared_ptr<CurlEngine> CurlEngine::acquire() {
     static std::mutex mutex;
     static std::weak_ptr<CurlEngine> current;
-    std::lock_guard lock(mutex);
-    auto engine = current.lock();
-    if (!engine) {
-        engine = std::shared_ptr<CurlEngine>(new CurlEngine());
-        current = engine;
+    {
+        std::lock_guard lock(mutex);
+        if (auto engine = current.lock()) return engine;
+    }
+    // Made unlocked (it starts its thread); one made meanwhile by another
+    // thread wins, and this one ends outside the lock.
+    auto made = std::shared_ptr<CurlEngine>(new CurlEngine());
+    std::shared_ptr<CurlEngine> engine;
+    {
+        std::lock_guard lock(mutex);
+        engine = current.lock();
+        if (!engine) current = engine = made;
     }
     return engine;
 }

@@ -99,10 +99,18 @@ std::shared_ptr<HTTPTask> HTTPClient::enqueue(HTTPRequest request, std::string b
     spec.done = [weakTask](HTTPResponse&& r, std::optional<fnd::Error>&& e) {
         if (auto t = weakTask.lock()) t->finish(std::move(r), std::move(e), HTTPTask::State::Completed);
     };
-    std::lock_guard lock(task->mutex_);
-    if (task->state_.load() != HTTPTask::State::Running) return task;  // cancelled from another thread already
-    task->engine_ = engine_;
-    task->transferId_ = engine_->submit(std::move(spec));
+    if (task->state() != HTTPTask::State::Running) return task;  // cancelled from another thread already
+    // Handed to the engine unlocked (it takes its own lock); a cancel that
+    // came meanwhile found no transfer to stop, so it is stopped here.
+    const uint64_t transfer = engine_->submit(std::move(spec));
+    bool cancelled = false;
+    {
+        std::lock_guard lock(task->mutex_);
+        task->engine_ = engine_;
+        task->transferId_ = transfer;
+        cancelled = task->state_.load() != HTTPTask::State::Running;
+    }
+    if (cancelled) engine_->cancel(transfer);
     return task;
 }
 

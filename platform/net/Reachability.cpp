@@ -78,10 +78,24 @@ void Reachability::startMonitoring() {
     {
         std::lock_guard lock(mutex_);
         if (timer_) return;
-        std::weak_ptr<bool> alive = alive_;
-        timer_ = fnd::Timer::scheduled(kPollInterval, true, [this, alive](fnd::Timer&) {
-            if (alive.lock()) poll();
-        });
+    }
+    // Scheduled unlocked (the run loop takes its own lock); a timer another
+    // thread started meanwhile wins and this one is dropped.
+    std::weak_ptr<bool> alive = alive_;
+    auto timer = fnd::Timer::scheduled(kPollInterval, true, [this, alive](fnd::Timer&) {
+        if (alive.lock()) poll();
+    });
+    bool first = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!timer_) {
+            timer_ = timer;
+            first = true;
+        }
+    }
+    if (!first) {
+        timer->invalidate();
+        return;
     }
     poll();
 }

@@ -29,6 +29,8 @@ namespace {
 
 // Installs of every loader in the process take turns.
 std::mutex gInstallMutex;
+// The package last put in place per record key (guarded by gInstallMutex).
+std::map<std::string, int> gInstalledVersions;
 
 fnd::Error patchError(long code, const std::string& text) {
     return fnd::Error(script_patch_error::kDomain, code, text);
@@ -203,6 +205,24 @@ std::optional<fnd::Error> ScriptPatchLoader::installScripts(const std::map<std::
                                                             int version) {
     if (!isPlainFileName(config_.clientVersion))
         return patchError(script_patch_error::kInstallFailed, "client version is not a folder name");
+    if (auto error = placeScripts(scripts, version)) return error;
+    // The record only tells which package is in place; the scripts already
+    // are. Written unlocked (the preferences take their own lock): when
+    // another install wrote its record first, this one writes the package
+    // that is in place last.
+    const std::string key = versionKey();
+    for (int recorded = version;;) {
+        if (!fnd::UserDefaults::standardUserDefaults()->setInteger(recorded, key))
+            DLOG("cannot record script package version %d", recorded);
+        std::lock_guard lock(gInstallMutex);
+        const int placed = gInstalledVersions[key];
+        if (placed == recorded) return std::nullopt;
+        recorded = placed;
+    }
+}
+
+std::optional<fnd::Error> ScriptPatchLoader::placeScripts(const std::map<std::string, std::string>& scripts,
+                                                          int version) {
     std::lock_guard lock(gInstallMutex);
     const fs::path root(config_.installRoot);
     TempDir staging{makeUniqueDir(root, "." + config_.clientVersion + ".staging")};
@@ -244,9 +264,7 @@ std::optional<fnd::Error> ScriptPatchLoader::installScripts(const std::map<std::
             return patchError(script_patch_error::kInstallFailed, "cannot install script " + name + ": " + ec.message());
         }
     }
-    // The record only tells which package is in place; the scripts already are.
-    if (!fnd::UserDefaults::standardUserDefaults()->setInteger(version, versionKey()))
-        DLOG("cannot record script package version %d", version);
+    gInstalledVersions[versionKey()] = version;
     return std::nullopt;
 }
 

@@ -85,6 +85,8 @@ public:
 private:
     explicit ScriptPatchLoader(Config config);
     std::optional<fnd::Error> installScripts(const std::map<std::string, std::string>& scripts, int version);
+    // The file part of an install, one at a time in the process.
+    std::optional<fnd::Error> placeScripts(const std::map<std::string, std::string>& scripts, int version);
     bool evaluateScript(const std::string& name, fnd::Error* error);
 
     Config config_;

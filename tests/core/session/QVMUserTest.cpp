@@ -1,4 +1,7 @@
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <latch>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,7 +16,9 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieStore.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/testing/HarvestTest.h"
+#include "tests/platform/foundation/AwaitOrDie.h"
 
 class QVMUserTest : public harness::HarvestTest {
 protected:
@@ -245,4 +250,30 @@ TEST_F(QVMUserTest, TamperedGestureRecordsNeverVerify) {
         EXPECT_FALSE(u->verifyGesturePassword("01258")) << bad;
         EXPECT_FALSE(u->verifyGesturePassword(bad)) << bad;
     }
+}
+
+// The user's lock guards its fields only: while a field is being stored (the
+// write stalled in the file layer), the session is read on another thread.
+TEST_F(QVMUserTest, AFieldBeingStoredBlocksNoReader) {
+    auto u = user();
+    u->setUserId("10086");
+    std::latch inWrite{1}, release{1};
+    std::atomic<bool> first{true};
+    fnd::FileManager::setWriteInterruptHook([&, path = prefs()->path()](const std::string& target) {
+        if (target == path && first.exchange(false)) {
+            inWrite.count_down();
+            release.wait();
+        }
+        return true;
+    });
+    auto writer = std::async(std::launch::async, [u] { u->setUserName("zoquser"); });
+    inWrite.wait();
+    auto reader = std::async(std::launch::async, [u] { return u->session().userId; });
+    const auto read = harness::awaitOrDie(reader, "a session read while a field is stored");
+    release.count_down();
+    harness::awaitOrDie(writer, "the stalled store");
+    fnd::FileManager::setWriteInterruptHook(nullptr);
+    EXPECT_EQ(read, "10086");
+    restart();
+    EXPECT_EQ(user()->userName(), "zoquser");
 }

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <future>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/testing/HarvestTest.h"
+#include "tests/platform/foundation/AwaitOrDie.h"
 
 using namespace fnd;
 
@@ -168,4 +171,30 @@ TEST_F(UserDefaultsTest, SettersFromSeveralThreadsAllLand) {
     auto again = reopen();
     EXPECT_EQ(again->dictionaryRepresentation().size(), 100u);
     EXPECT_EQ(again->integerForKey("k3-24"), 24);
+}
+
+// The file is written with no lock held: while a write is stalled in the file
+// layer, reads go on and a later setter waits for it, then writes after it.
+TEST_F(UserDefaultsTest, AStalledWriteBlocksNoReaderAndTheLaterWriteLandsLast) {
+    auto d = UserDefaults::standardUserDefaults();
+    d->setString("first", "k");
+    std::latch inWrite{1}, release{1};
+    int calls = 0;
+    FileManager::setWriteInterruptHook([&](const std::string&) {
+        if (++calls == 1) {
+            inWrite.count_down();
+            release.wait();
+        }
+        return true;
+    });
+    auto writer = std::async(std::launch::async, [d] { return d->setString("second", "k"); });
+    inWrite.wait();
+    auto reader = std::async(std::launch::async, [d] { return d->stringForKey("k"); });
+    EXPECT_EQ(harness::awaitOrDie(reader, "a read during a write"), "second");
+    auto later = std::async(std::launch::async, [d] { return d->setString("third", "k"); });
+    release.count_down();
+    EXPECT_TRUE(harness::awaitOrDie(writer, "the stalled write"));
+    EXPECT_TRUE(harness::awaitOrDie(later, "the later write"));
+    FileManager::setWriteInterruptHook(nullptr);
+    EXPECT_EQ(reopen()->stringForKey("k"), "third");
 }
