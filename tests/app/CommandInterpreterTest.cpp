@@ -375,6 +375,39 @@ TEST_F(TerminalInputTest, LinesComeFromThePipeWhileTheLoopRuns) {
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "stop"}));
 }
 
+// On the real clock a watcher thread hands the loop its reads. The end of the
+// input can be read with the line before it or come while a line is handled
+// (a command turning the loop, the watcher's turn among what it runs): either
+// way the source ends once the line is done, and stops its watcher.
+TEST_F(TerminalInputTest, TheEndOfTheInputWhileALineRunsEndsTheSourceOnTheRealClock) {
+    fnd::Clock::shared().useReal();
+    for (const bool endsWithTheLine : {true, false}) {
+        SCOPED_TRACE(endsWithTheLine ? "read with the line" : "while the line runs");
+        Pipe pipe;
+        std::vector<std::string> lines;
+        int ends = 0;
+        std::unique_ptr<app::LineSource> source;
+        source = std::make_unique<app::LineSource>(
+            pipe.reader(),
+            [&](const std::string& line) {
+                lines.push_back(line);
+                if (line != "wait") return;
+                if (!endsWithTheLine) pipe.closeWriter();
+                source->poll();
+                fnd::RunLoop::main().runUntilIdle();
+            },
+            [&] { ++ends; });
+        pipe.write("wait\n");
+        if (endsWithTheLine) pipe.closeWriter();
+        source->start();
+        // The bound only turns a hang into a failure.
+        EXPECT_TRUE(waitFor([&] { return ends > 0; })) << "the source never ended";
+        EXPECT_EQ(lines, std::vector<std::string>{"wait"});
+        EXPECT_EQ(ends, 1);
+        EXPECT_TRUE(source->ended());
+    }
+}
+
 // A still home page: one banner and one ticker notice turn nothing.
 void stillHome(svc::Service& service) {
     svc::AdvertBoard::of(service)->setAdverts("yxgl_advertinfo_tpk_app_banner",
