@@ -80,11 +80,13 @@ std::vector<std::string> imageNames(const ui::ViewPtr& v) {
     return names;
 }
 
-// Visible text fields and text views, top of the screen first.
+// Text fields and text views a finger reaches (as tap finds them), top of
+// the screen first.
 std::vector<ui::ViewPtr> visibleInputs() {
     std::vector<ui::ViewPtr> inputs;
     for (auto& v : UIDriver::visibleViews())
-        if (std::dynamic_pointer_cast<ui::TextField>(v) || std::dynamic_pointer_cast<ui::TextView>(v))
+        if ((std::dynamic_pointer_cast<ui::TextField>(v) || std::dynamic_pointer_cast<ui::TextView>(v)) &&
+            UIDriver::reachable(v))
             inputs.push_back(v);
     std::stable_sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) {
         auto ra = screenRect(a), rb = screenRect(b);

@@ -98,7 +98,9 @@ void LineSource::stop() {
 }
 
 void LineSource::read() {
-    if (watch_) watch_->release();
+    // At the end the watcher would find the descriptor readable for good: it
+    // is left waiting until stop(), so nothing posts a read turn after turn.
+    if (watch_ && !ended_) watch_->release();
 }
 
 void LineSource::poll() {
@@ -108,9 +110,9 @@ void LineSource::poll() {
         again_ = watch_ != nullptr;
         return;
     }
-    if (stopped_ || ended_) return read();
+    if (stopped_) return read();
     char chunk[4096];
-    for (;;) {
+    while (!ended_) {
         pollfd p{fd_, POLLIN, 0};
         const int ready = ::poll(&p, 1, 0);
         if (ready < 0 && errno == EINTR) continue;

@@ -174,7 +174,7 @@ std::vector<ViewPtr> padNodeViews() {
     for (auto& v : UIDriver::visibleViews()) {
         auto b = std::dynamic_pointer_cast<ui::Button>(v);
         auto image = b ? b->currentBackgroundImage() : nullptr;
-        if (!image || image->name().rfind("gesture_node", 0) != 0) continue;
+        if (!image || image->name().rfind("gesture_node", 0) != 0 || !UIDriver::reachable(v)) continue;
         auto pad = v->superview().get();
         auto it = std::find_if(pads.begin(), pads.end(), [pad](const auto& p) { return p.first == pad; });
         if (it == pads.end()) pads.push_back({pad, {v}});
@@ -388,6 +388,11 @@ std::optional<ui::Point> reachablePoint(const ViewPtr& view, const ui::Rect& r) 
 
 } // namespace
 
+bool UIDriver::reachable(const ViewPtr& view) {
+    if (!isVisible(view) || onScreenLeaving(view)) return false;
+    return reachablePoint(view, visibleRect(view)).has_value();
+}
+
 std::vector<UIDriver::ShownText> UIDriver::shownTexts() {
     std::vector<ShownText> out;
     for (auto& v : visibleViews()) {
@@ -486,6 +491,7 @@ bool UIDriver::tapOrCoveringButton(const ViewPtr& view) {
 
 std::shared_ptr<ui::ScrollView> UIDriver::scrollViewFor(bool vertical) {
     auto all = findAll<ui::ScrollView>();
+    std::erase_if(all, [](const auto& sv) { return !reachable(sv); });
     for (auto& sv : all)
         if (vertical ? sv->canScrollVertically() : sv->canScrollHorizontally()) return sv;
     if (vertical)
@@ -568,7 +574,7 @@ bool UIDriver::typeInto(const std::string& fieldText, const std::string& text) {
 bool UIDriver::typeIntoPage(const std::string& name, const std::string& text, bool replace) {
     for (auto& v : visibleViews()) {
         auto page = std::dynamic_pointer_cast<web::EnginePageView>(v);
-        if (!page) continue;
+        if (!page || !reachable(page)) continue;
         page->refresh(false);
         for (auto& input : page->inputs()) {
             if (std::find(input.names.begin(), input.names.end(), name) == input.names.end()) continue;
@@ -584,7 +590,8 @@ bool UIDriver::typeIntoPage(const std::string& name, const std::string& text, bo
 
 std::shared_ptr<web::EnginePageView> UIDriver::pageToScroll() {
     for (auto& v : visibleViews()) {
-        if (auto page = std::dynamic_pointer_cast<web::EnginePageView>(v); page && page->scrolls()) return page;
+        if (auto page = std::dynamic_pointer_cast<web::EnginePageView>(v); page && page->scrolls())
+            return reachable(page) ? page : nullptr;
         if (auto sv = std::dynamic_pointer_cast<ui::ScrollView>(v); sv && sv->canScrollVertically()) return nullptr;
     }
     return nullptr;

@@ -56,6 +56,10 @@ public:
     // nothing.
     // A button that draws nothing over a caption lets it show as well.
     static bool reachableAt(const ui::ViewPtr& view, ui::Point inWindow);
+    // The one rule of every command that touches: the view is visible, not
+    // on a screen on its way out, and a finger reaches it somewhere (as a
+    // shown text is reached). A field under a coach mark is not.
+    static bool reachable(const ui::ViewPtr& view);
     // Whether `hit` is a button laid over the view by what holds the view (a
     // larger target over a picture or a caption, beside it in its holder).
     static bool coveringButton(const ui::ViewPtr& hit, const ui::ViewPtr& view);

@@ -121,13 +121,16 @@ public:
     // Where its load stands, for a log or a failed test.
     std::string loadState() const;
 
-    // Runs in the page's main frame; the completion comes on the main thread.
-    void evaluate(const std::string& script, Evaluation completion);
+    // The app's own script world: the page's scripts cannot reach what lives there.
+    static constexpr const char* kAppWorld = "harvest";
+    // Runs in the page's main frame, in `world` (null: the page's own); the
+    // completion comes on the main thread.
+    void evaluate(const std::string& script, Evaluation completion, const char* world = nullptr);
     // Waits (the engine's events only) up to `timeout` real seconds
     // (answerSeconds() when negative); an exception or the time running out
     // gives an exception result. A page that does not answer (see
     // answering()) gets no wait at all.
-    Result evaluateNow(const std::string& script, double timeout = -1);
+    Result evaluateNow(const std::string& script, double timeout = -1, const char* world = nullptr);
 
     // Whether the page's process answers: the engine deems it responsive and
     // no wait of ours on it ran out unanswered. A page that stops answering

@@ -20,9 +20,8 @@ namespace web {
 
 namespace {
 
-// The app's own script world: the page's scripts cannot reach what lives
-// there, the engine's message handler among it.
-constexpr const char* kAppWorld = "harvest";
+// The engine's message handler lives in the app's script world.
+constexpr const char* kAppWorld = EngineView::kAppWorld;
 constexpr const char* kBridgeHandler = "harvestBridge";
 // The event the page's object hands its calls over with.
 constexpr const char* kCallEvent = "harvestcall";

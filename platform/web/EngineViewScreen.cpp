@@ -18,43 +18,14 @@ namespace web::screen {
 
 namespace {
 
-// Installed at the start of every document (and into a page that lacks it):
-// counts the page's own requests and every change a user could see.
+// Installed in the app's script world at the start of every document (and
+// into a page that lacks it), out of the page's reach: counts every change
+// a user could see. The page's requests are counted by the engine's
+// resource signals (see Tracker).
 constexpr const char* kWatchScript = R"JS((function () {
   if (window.__harvestScreen) return;
-  var s = window.__harvestScreen = { pending: 0, changes: 0 };
+  var s = window.__harvestScreen = { changes: 0 };
   function bump() { s.changes++; }
-  function track() {
-    s.pending++;
-    var done = false;
-    return function () { if (!done) { done = true; s.pending--; bump(); } };
-  }
-  var send = XMLHttpRequest.prototype.send;
-  XMLHttpRequest.prototype.send = function () {
-    var end = track();
-    this.addEventListener('loadend', end);
-    try { return send.apply(this, arguments); } catch (e) { end(); throw e; }
-  };
-  if (window.fetch) {
-    var fetch = window.fetch;
-    window.fetch = function () {
-      var end = track(), p;
-      try { p = fetch.apply(this, arguments); } catch (e) { end(); throw e; }
-      p.then(end, end);
-      return p;
-    };
-    // Reading a reply's body is part of the request, up to what the page does with it.
-    ['json', 'text', 'arrayBuffer', 'blob', 'formData'].forEach(function (name) {
-      var read = Response.prototype[name];
-      if (!read) return;
-      Response.prototype[name] = function () {
-        var end = track(), p;
-        try { p = read.apply(this, arguments); } catch (e) { end(); throw e; }
-        p.then(end, end);
-        return p;
-      };
-    });
-  }
   new MutationObserver(bump).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
   ['scroll', 'input', 'change', 'load', 'error', 'resize', 'focus', 'blur', 'transitionend', 'animationend']
     .forEach(function (t) { window.addEventListener(t, bump, true); });
@@ -182,39 +153,85 @@ constexpr const char* kTypeScript = R"JS((function (name, text, clear) {
 
 constexpr const char* kActivityScript = R"JS((function () {
   var s = window.__harvestScreen;
-  return JSON.stringify({ pending: s ? s.pending : 0, changes: s ? s.changes : -1 });
+  return JSON.stringify({ changes: s ? s.changes : -1 });
 })())JS";
 
 std::string quoted(const std::string& text) { return nlohmann::json(text).dump(); }
 
 std::optional<nlohmann::json> parsed(const EngineView::Result& result);
 
+// The screen's scripts all run in the app's world.
+constexpr const char* kWorld = EngineView::kAppWorld;
+
 std::optional<nlohmann::json> evaluateJSON(EngineView& view, const std::string& script) {
-    return parsed(view.evaluateNow(script));
+    return parsed(view.evaluateNow(script, -1, kWorld));
 }
 
 ui::Rect rectOf(const nlohmann::json& r) {
     return ui::Rect(r.value("x", 0.0), r.value("y", 0.0), r.value("w", 0.0), r.value("h", 0.0));
 }
 
-// Per engine page: which document it shows. Lives as long as the page.
+// The page's requests (every resource it loads) of one document.
+struct Requests {
+    int pending = 0;
+    int64_t ended = 0;
+};
+
+// Per engine page: which document it shows and its requests. Lives as long as the page.
 struct Tracker {
     uint64_t generation = 0;
+    std::shared_ptr<Requests> requests = std::make_shared<Requests>();
+    // A new document, or none: what the last one asked for counts no more.
+    void next();
 };
 
 uint64_t generations = 0;
 
+void Tracker::next() {
+    generation = ++generations;
+    requests = std::make_shared<Requests>();
+}
+
+// One resource in flight, until the engine says it finished (failed ones too).
+struct Resource {
+    std::shared_ptr<Requests> requests;
+    bool ended = false;
+};
+
+void resourceStarted(WebKitWebView* webView, WebKitWebResource* resource, WebKitURIRequest*, gpointer);
+
 Tracker& trackerOf(WebKitWebView* webView) {
     constexpr const char* kKey = "harvest-screen-tracker";
     if (auto* tracker = static_cast<Tracker*>(g_object_get_data(G_OBJECT(webView), kKey))) return *tracker;
-    auto* tracker = new Tracker{++generations};
+    auto* tracker = new Tracker;
+    tracker->next();
     g_object_set_data_full(G_OBJECT(webView), kKey, tracker, [](gpointer p) { delete static_cast<Tracker*>(p); });
     g_signal_connect(webView, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
                          // What was fetched of the last document is no longer shown.
-                         if (event == WEBKIT_LOAD_COMMITTED) trackerOf(v).generation = ++generations;
+                         if (event == WEBKIT_LOAD_COMMITTED) trackerOf(v).next();
                      }),
                      nullptr);
+    // Nor is anything of a document whose process ended: the page shows none.
+    g_signal_connect(webView, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView* v, WebKitWebProcessTerminationReason, gpointer) {
+                         trackerOf(v).next();
+                     }),
+                     nullptr);
+    g_signal_connect(webView, "resource-load-started", G_CALLBACK(resourceStarted), nullptr);
     return *tracker;
+}
+
+void resourceStarted(WebKitWebView* webView, WebKitWebResource* resource, WebKitURIRequest*, gpointer) {
+    auto* held = new Resource{trackerOf(webView).requests};
+    ++held->requests->pending;
+    g_signal_connect_data(resource, "finished", G_CALLBACK(+[](WebKitWebResource*, gpointer data) {
+                              auto* r = static_cast<Resource*>(data);
+                              if (std::exchange(r->ended, true)) return;
+                              --r->requests->pending;
+                              ++r->requests->ended;
+                          }),
+                          held, [](gpointer data, GClosure*) { delete static_cast<Resource*>(data); },
+                          GConnectFlags(0));
 }
 
 } // namespace
@@ -227,8 +244,9 @@ void watch(EngineView& view) {
     constexpr const char* kKey = "harvest-screen-watch";
     auto* script = static_cast<WebKitUserScript*>(g_object_get_data(G_OBJECT(manager), kKey));
     if (!script) {
-        script = webkit_user_script_new(kWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        script = webkit_user_script_new_for_world(kWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr,
+                                                  nullptr);
         g_object_set_data_full(G_OBJECT(manager), kKey, script,
                                [](gpointer p) { webkit_user_script_unref(static_cast<WebKitUserScript*>(p)); });
     } else {
@@ -259,7 +277,7 @@ void setViewport(EngineView& view, ui::Size points, double scale) {
                      std::chrono::duration<double>(std::min(EngineView::kAnswerSeconds, EngineView::answerSeconds()));
     while (view.answering() && std::chrono::steady_clock::now() < end) {
         const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
-        if (view.evaluateNow(check, std::max(0.05, left)).text == "true") return;
+        if (view.evaluateNow(check, std::max(0.05, left), kWorld).text == "true") return;
         // One turn of the engine's events: the toolkit's resize.
         bool turned = false;
         WebEngine::runEvents([&] { return std::exchange(turned, true); }, 0.02);
@@ -272,11 +290,14 @@ Activity activity(EngineView& view) {
     Activity out;
     out.loading = view.isLoading();
     if (out.loading) return out;
+    const auto requests = trackerOf(view.webView()).requests;
+    out.pending = requests->pending;
     // A page whose document began before the watch started gets it now.
     auto state = evaluateJSON(view, std::string(kWatchScript) + kActivityScript);
     if (!state || !state->is_object()) return out;
-    out.pending = state->value("pending", 0);
-    out.changes = state->value("changes", int64_t{-1});
+    const int64_t changes = state->value("changes", int64_t{-1});
+    // A request that ended is a change too (what its reply brings may show).
+    out.changes = changes < 0 ? -1 : changes + requests->ended;
     return out;
 }
 
@@ -316,10 +337,12 @@ gfx::ImagePtr imageFrom(cairo_surface_t* surface, double scale);
 Content content(EngineView& view) { return contentFrom(evaluateJSON(view, std::string(kInputNames) + kContentScript)); }
 
 void contentLater(EngineView& view, std::function<void(Content)> completion) {
-    view.evaluate(std::string(kInputNames) + kContentScript,
-                  [completion = std::move(completion)](const EngineView::Result& result) {
-                      completion(contentFrom(parsed(result)));
-                  });
+    view.evaluate(
+        std::string(kInputNames) + kContentScript,
+        [completion = std::move(completion)](const EngineView::Result& result) {
+            completion(contentFrom(parsed(result)));
+        },
+        kWorld);
 }
 
 void pixelsLater(EngineView& view, std::function<void(gfx::ImagePtr)> completion) {
@@ -400,15 +423,18 @@ gfx::ImagePtr imageFrom(cairo_surface_t* surface, double scale) {
 } // namespace
 
 void tapAt(EngineView& view, ui::Point p, std::function<void()> taken) {
-    view.evaluate(std::string(kTapScript) + "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")",
-                  [taken = std::move(taken)](const EngineView::Result&) {
-                      if (taken) taken();
-                  });
+    view.evaluate(
+        std::string(kTapScript) + "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")",
+        [taken = std::move(taken)](const EngineView::Result&) {
+            if (taken) taken();
+        },
+        kWorld);
 }
 
 bool typeInto(EngineView& view, const std::string& name, const std::string& text, bool replace) {
     const auto result = view.evaluateNow(std::string(kInputNames) + kTypeScript + "(" + quoted(name) + "," +
-                                             quoted(text) + "," + (replace ? "true" : "false") + ")");
+                                             quoted(text) + "," + (replace ? "true" : "false") + ")",
+                                         -1, kWorld);
     return !result.exception && result.text == "ok";
 }
 
@@ -422,14 +448,17 @@ std::string scrollScript(double dy) {
 } // namespace
 
 bool scrollBy(EngineView& view, double dy) {
-    const auto result = view.evaluateNow(scrollScript(dy));
+    const auto result = view.evaluateNow(scrollScript(dy), -1, kWorld);
     return !result.exception && result.text == "true";
 }
 
 void scrollByLater(EngineView& view, double dy, std::function<void()> taken) {
-    view.evaluate(scrollScript(dy), [taken = std::move(taken)](const EngineView::Result&) {
-        if (taken) taken();
-    });
+    view.evaluate(
+        scrollScript(dy),
+        [taken = std::move(taken)](const EngineView::Result&) {
+            if (taken) taken();
+        },
+        kWorld);
 }
 
 } // namespace web::screen

@@ -46,7 +46,8 @@ struct Content {
 
 struct Activity {
     bool loading = false;
-    // The page's own requests (XMLHttpRequest, fetch) in flight.
+    // The page's requests in flight (what its document loads: its own
+    // XMLHttpRequest and fetch, pictures, scripts), as the engine reports them.
     int pending = 0;
     // Changes of the document, its scroll position or its resources so far;
     // -1 when the page could not say.
@@ -54,9 +55,11 @@ struct Activity {
 };
 
 // Counts the page's requests and changes from the start of every document
-// of the view; idempotent, and again after the view's scripts were replaced.
+// of the view, in the app's script world (out of the page's reach);
+// idempotent, and again after the view's scripts were replaced.
 void watch(EngineView& view);
-// Bumped each time the view commits a new document (unique in the process).
+// Bumped each time the view commits a new document or its process ends
+// (unique in the process).
 uint64_t documentGeneration(EngineView& view);
 
 // Lays the page out for `points` of the screen and draws it at `scale`

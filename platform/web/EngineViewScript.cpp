@@ -12,7 +12,7 @@
 // Scripts and snapshots of a page.
 namespace web {
 
-void EngineView::evaluate(const std::string& script, Evaluation completion) {
+void EngineView::evaluate(const std::string& script, Evaluation completion, const char* world) {
     WebEngine::checkThread();
     struct Call {
         Evaluation completion;
@@ -21,7 +21,7 @@ void EngineView::evaluate(const std::string& script, Evaluation completion) {
     };
     auto* call = new Call{std::move(completion), this, alive_};
     webkit_web_view_evaluate_javascript(
-        view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, cancellable_,
+        view_, script.c_str(), static_cast<gssize>(script.size()), world, nullptr, cancellable_,
         [](GObject* source, GAsyncResult* async, gpointer data) {
             std::unique_ptr<Call> call(static_cast<Call*>(data));
             GError* error = nullptr;
@@ -94,7 +94,7 @@ void EngineView::snapshotSurface(std::function<void(cairo_surface_t*)> completio
         new Call{std::move(completion), this, alive_});
 }
 
-EngineView::Result EngineView::evaluateNow(const std::string& script, double timeout) {
+EngineView::Result EngineView::evaluateNow(const std::string& script, double timeout, const char* world) {
     struct State {
         bool done = false;
         Result result;
@@ -105,10 +105,13 @@ EngineView::Result EngineView::evaluateNow(const std::string& script, double tim
         return result;
     }
     auto state = std::make_shared<State>();
-    evaluate(script, [state](const Result& result) {
-        state->done = true;
-        state->result = result;
-    });
+    evaluate(
+        script,
+        [state](const Result& result) {
+            state->done = true;
+            state->result = result;
+        },
+        world);
     WebEngine::runEvents([&] { return state->done; }, timeout < 0 ? answerSeconds() : timeout);
     if (!state->done) {
         state->result.exception = "no answer";

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <filesystem>
@@ -30,9 +31,12 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "platform/web/EnginePageView.h"
+#include "platform/web/EngineView.h"
 #include "service/Service.h"
 #include "service/endpoints/AdvertBoard.h"
 #include "shell/advert/QVMShadeGuideView.h"
+#include "tests/platform/web/PageProcesses.h"
 
 using app::CommandInterpreter;
 using Status = CommandInterpreter::Result::Status;
@@ -130,6 +134,59 @@ TEST_F(CommandInterpreterTest, DrivesTheTabsAndChecksWhatItSees) {
     EXPECT_EQ(run("push {\"aps\": {\"alert\": \"hi\"}}"), Status::Ok);
     EXPECT_EQ(run("screen"), Status::Ok);
     EXPECT_NE(last_.find("QVMMineViewController"), std::string::npos);
+}
+
+// Typing, clearing and swiping keep to what tap keeps to: under the pop-over
+// advert and then the coach mark, the home's search field (an entry to the
+// search screen) and its list take nothing; once both are gone they do.
+TEST_F(CommandInterpreterTest, CommandsThatTouchReachOnlyWhatATapReaches) {
+    ASSERT_EQ(run("launch"), Status::Ok) << last_;
+    EXPECT_EQ(run("wait 1"), Status::Ok);
+    auto refused = [&](const char* cover) {
+        SCOPED_TRACE(cover);
+        for (const char* line : {"type \"#1\" \"基金\"", "type \"搜索基金名称/代码\" \"基金\"", "clear \"#1\"",
+                                 "swipe up"})
+            EXPECT_EQ(run(line), Status::Failed) << line;
+        EXPECT_EQ(run("expect-screen QVMZOQHomeViewController"), Status::Ok) << last_;
+    };
+    refused("the pop-over advert");
+    ASSERT_EQ(run("tap-image \"ad_close\""), Status::Ok) << last_;
+    ASSERT_TRUE(harness::UIDriver::find<QVMShadeGuideView>());
+    refused("the coach mark");
+    ASSERT_EQ(run("tap-at 187 300"), Status::Ok);
+    EXPECT_EQ(run("swipe up"), Status::Ok) << last_;
+    EXPECT_EQ(run("swipe down"), Status::Ok) << last_;
+    EXPECT_EQ(run("type \"#1\" \"基金\""), Status::Ok) << last_;
+    EXPECT_EQ(run("expect-screen QVMSearchFundViewController"), Status::Ok) << last_;
+}
+
+// The driver reads and works a page from the app's script world: the page's
+// own world has none of it. Once the page's process is killed, the error
+// state shows and nothing of the dead page is on the screen or expected.
+TEST_F(CommandInterpreterTest, APageShowsTheDriverNothingOfItsOwnAndADeadPageNoText) {
+    for (const char* line : {"launch", "wait 1", "tap-image \"ad_close\"", "tap-at 187 300", "tab 3", "tap-at 187 300",
+                             "tap \"登录/注册\"", "wait 1", "tap \"快速注册\"", "wait 1",
+                             "tap \"注册即表示同意《注册协议》\"", "wait 1", "expect \"一、账户\""})
+        ASSERT_EQ(run(line), Status::Ok) << line << ": " << last_;
+    web::EngineView* engine = nullptr;
+    for (auto& page : web::EnginePageView::shownViews()) {
+        const auto texts = page->textStrings();
+        if (std::find(texts.begin(), texts.end(), "一、账户") != texts.end()) engine = page->engine();
+    }
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->evaluateNow("[typeof window.__harvestScreen, typeof harvestNames, "
+                                  "/\\[native code\\]/.test(String(XMLHttpRequest.prototype.send))].join()")
+                  .text,
+              "undefined,undefined,true");
+
+    const auto processes = harness::pageProcesses();
+    ASSERT_FALSE(processes.empty());
+    for (pid_t pid : processes) ASSERT_EQ(kill(pid, SIGKILL), 0);
+    // The bound only turns a hang into a failure.
+    ASSERT_TRUE(waitFor([&] { return run("expect \"网络错误\"") == Status::Ok; })) << last_;
+    EXPECT_EQ(run("expect \"一、账户\""), Status::Failed);
+    EXPECT_EQ(run("screen"), Status::Ok);
+    EXPECT_EQ(last_.find("一、账户"), std::string::npos) << last_;
 }
 
 TEST_F(CommandInterpreterTest, TerminateAndLaunchKeepTheSandbox) {
@@ -373,6 +430,39 @@ TEST_F(TerminalInputTest, LinesComeFromThePipeWhileTheLoopRuns) {
     second.write("a\nstop\nb\n");
     runFor(0.2);
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "stop"}));
+}
+
+// On the real clock a watcher thread hands the loop its reads. The end of the
+// input can be read with the line before it or come while a line is handled
+// (a command turning the loop, the watcher's turn among what it runs): either
+// way the source ends once the line is done, and stops its watcher.
+TEST_F(TerminalInputTest, TheEndOfTheInputWhileALineRunsEndsTheSourceOnTheRealClock) {
+    fnd::Clock::shared().useReal();
+    for (const bool endsWithTheLine : {true, false}) {
+        SCOPED_TRACE(endsWithTheLine ? "read with the line" : "while the line runs");
+        Pipe pipe;
+        std::vector<std::string> lines;
+        int ends = 0;
+        std::unique_ptr<app::LineSource> source;
+        source = std::make_unique<app::LineSource>(
+            pipe.reader(),
+            [&](const std::string& line) {
+                lines.push_back(line);
+                if (line != "wait") return;
+                if (!endsWithTheLine) pipe.closeWriter();
+                source->poll();
+                fnd::RunLoop::main().runUntilIdle();
+            },
+            [&] { ++ends; });
+        pipe.write("wait\n");
+        if (endsWithTheLine) pipe.closeWriter();
+        source->start();
+        // The bound only turns a hang into a failure.
+        EXPECT_TRUE(waitFor([&] { return ends > 0; })) << "the source never ended";
+        EXPECT_EQ(lines, std::vector<std::string>{"wait"});
+        EXPECT_EQ(ends, 1);
+        EXPECT_TRUE(source->ended());
+    }
 }
 
 // A still home page: one banner and one ticker notice turn nothing.

@@ -1,0 +1,36 @@
+#!/bin/sh
+# Second starts of a logged-in sandbox, as a user starts the program: a piped
+# session logs the demo user in and quits, then the program starts again in
+# that sandbox STARTS times (20 unless given), each session quitting at once.
+# A start that does not end within its bound fails with the stacks of its
+# threads.
+# usage: second-start.sh HARVEST DIR [STARTS]
+harvest=$1 dir=$2 starts=${3:-20}
+. "$(dirname "$0")/bounded.sh"
+rm -rf "$dir" && mkdir -p "$dir" || exit 2
+fail() {
+    echo "second-start: $*"
+    exit 1
+}
+sandbox=$dir/sandbox
+printf '%s\n' 'swipe left' 'swipe left' 'swipe left' 'tap-image "guide_4"' 'wait 1' 'tap-image "ad_close"' \
+    'tap-at 187 300' 'tab 3' 'tap-at 187 300' 'tap "登录/注册"' 'type "#1" "harvest"' 'type "#2" "abc123456"' \
+    'tap "登录"' 'tap "跳过"' 'expect "56,789.12"' 'quit' >"$dir/login.in"
+bounded 300 "$dir/login.out" "$dir/login.in" "$harvest" --sandbox "$sandbox"
+status=$?
+[ $status -eq 0 ] || { cat "$dir/login.out"; fail "the login session exited with $status"; }
+grep -q '^failed: ' "$dir/login.out" && { cat "$dir/login.out"; fail "the login session failed"; }
+printf 'quit\n' >"$dir/start.in"
+i=1
+while [ $i -le "$starts" ]; do
+    out=$dir/start-$i.out
+    bounded 120 "$out" "$dir/start.in" "$harvest" --sandbox "$sandbox"
+    status=$?
+    if [ $status -ne 0 ]; then
+        cat "$out"
+        fail "start $i of $starts exited with $status"
+    fi
+    grep -q 'QVMTabBarController' "$out" || { cat "$out"; fail "start $i printed no screen"; }
+    i=$((i + 1))
+done
+exit 0
