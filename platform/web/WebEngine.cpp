@@ -179,7 +179,7 @@ std::set<int> WebEngine::pageProcesses() {
     GDir* proc = g_dir_open("/proc", 0, nullptr);
     if (!proc) return out;
     while (const char* name = g_dir_read_name(proc)) {
-        if (!g_ascii_isdigit(name[0])) continue;
+        if (name[0] < '0' || name[0] > '9') continue;
         gchar* stat = nullptr;
         if (!g_file_get_contents((std::string("/proc/") + name + "/stat").c_str(), &stat, nullptr, nullptr)) continue;
         const std::string line = stat;

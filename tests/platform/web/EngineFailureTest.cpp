@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -270,17 +271,21 @@ TEST_F(EngineFailureTest, ProgramEndingWithItsPageStopped) {
 
 TEST_F(EngineFailureTest, APageProcessEndsWithTheProgramWhateverItsState) {
     if (std::getenv(kChildVariable)) GTEST_SKIP();
-    const auto [status, err] = harness::runApart("EngineFailureTest.ProgramEndingWithItsPageStopped", {},
-                                                 {std::string(kChildVariable) + "=1"});
-    EXPECT_EQ(status, 0) << err;
-    int pid = 0;
-    const auto at = err.find("page process ");
-    ASSERT_NE(at, std::string::npos) << err;
-    ASSERT_EQ(sscanf(err.c_str() + at, "page process %d", &pid), 1);
-    // Killed as the program ended (then an orphan that init reaps), or
-    // left stopped: ended here then, after saying so.
-    harness::ProcessWatch process(pid);
-    const bool gone = process.gone(30);
-    if (!gone) process.signal(SIGKILL);
+    // Watched from when the program says which it is, until it ends with the
+    // program (then an orphan that init reaps) or is found left stopped, and
+    // ended here. The program's own exit is not waited for.
+    std::optional<harness::ProcessWatch> process;
+    bool gone = false;
+    const auto [status, err] = harness::runApart(
+        "EngineFailureTest.ProgramEndingWithItsPageStopped", {}, {std::string(kChildVariable) + "=1"},
+        [&](const std::string& said) {
+            const auto at = said.find("page process ");
+            if (at == std::string::npos || said.find('\n', at) == std::string::npos) return false;
+            process.emplace(std::atoi(said.c_str() + at + 13));
+            gone = process->gone(60);
+            return true;
+        });
+    ASSERT_TRUE(process) << status << ": " << err;
+    if (!gone) process->signal(SIGKILL);
     EXPECT_TRUE(gone) << "the page's process outlived the program";
 }

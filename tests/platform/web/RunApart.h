@@ -1,5 +1,7 @@
 #pragma once
 
+#include <csignal>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +16,12 @@ namespace harness {
 // what a process can do only once, or what happens as it ends): its
 // environment without the variables named in `drop` (prefixes; this run's
 // sharding always goes) and with `add`. Gives its exit status (-1: it did
-// not exit by itself) and what it wrote on stderr.
+// not exit by itself) and what it wrote on stderr. `heard`, when given, gets
+// what it wrote so far each time it writes, and ends it (killed) by
+// returning true: a sanitized program takes long to exit.
 inline std::pair<int, std::string> runApart(const std::string& test, const std::vector<std::string>& drop,
-                                            const std::vector<std::string>& add) {
+                                            const std::vector<std::string>& add,
+                                            const std::function<bool(const std::string&)>& heard = {}) {
     // Made before the fork: the child only swaps its descriptors and starts.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -47,7 +52,13 @@ inline std::pair<int, std::string> runApart(const std::string& test, const std::
     close(null);
     std::string err;
     char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+        err.append(buffer, static_cast<size_t>(n));
+        if (heard && heard(err)) {
+            kill(pid, SIGKILL);
+            break;
+        }
+    }
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
