@@ -194,6 +194,7 @@ struct EngineView::Signals {
         case WEBKIT_LOAD_COMMITTED:
             // The time-out is the document's: a slow picture never fails a page on show.
             self->endLoad();
+            self->processGone_ = false;
             ++self->documents_;
             self->committed_ = self->pending_;
             self->committed_.url = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
@@ -323,6 +324,9 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
     g_signal_connect(view->view_, "web-process-terminated", G_CALLBACK(Signals::terminated), self);
     view->connectPageHooks();
     view->listenToBridge();
+    view->askTimer_ = fnd::Timer::scheduled(kAskSeconds, true, [self, alive = view->alive_](fnd::Timer&) {
+        if (*alive) self->ask();
+    });
     // What pages set is the client's too, as soon as the engine has it.
     cookies::watchEngine();
     engine.viewCreated(view->view_);
@@ -333,9 +337,13 @@ EngineView::EngineView(Client client) : client_(std::move(client)) {}
 
 EngineView::~EngineView() {
     WebEngine::checkThread();
+    // A page that does not answer takes its process along: stopped, it
+    // would outlive the app.
+    const bool answers = answering();
     *alive_ = false;
     if (timeout_) timeout_->invalidate();
-    if (hangTimer_) g_source_remove(hangTimer_);
+    if (askTimer_) askTimer_->invalidate();
+    if (confirmTimer_) g_source_remove(confirmTimer_);
     if (cancellable_) {
         g_cancellable_cancel(cancellable_);
         g_object_unref(cancellable_);
@@ -345,7 +353,13 @@ EngineView::~EngineView() {
         g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
         webkit_web_view_stop_loading(view_);
     }
-    if (view_) WebEngine::shared().viewDestroying(view_);
+    if (view_) {
+        if (!answers) {
+            fnd::Log::write("[web] the page's process is ended with its page: it does not answer");
+            webkit_web_view_terminate_web_process(view_);
+        }
+        WebEngine::shared().viewDestroying(view_, answers);
+    }
     if (window_) gtk_widget_destroy(window_);
 }
 

@@ -133,12 +133,22 @@ public:
     Result evaluateNow(const std::string& script, double timeout = -1, const char* world = nullptr);
 
     // Whether the page's process answers: the engine deems it responsive and
-    // no wait of ours on it ran out unanswered. A page that stops answering
-    // for unresponsiveLimit() real seconds has its process ended, which the
-    // client hears as a failure (kWebProcessTerminated).
+    // no wait of ours on it ran out unanswered. A shown page is asked every
+    // kAskSeconds of the app's clock whether it answers, touched or not. One
+    // that does not answer (an ask left unanswered, the engine's verdict or
+    // a wait of ours) for unresponsiveLimit() on the app's clock, and for
+    // confirmSeconds() of real time, has its process ended, which the client
+    // hears as a failure (kWebProcessTerminated).
     bool answering() const;
+    // An ask is out and not answered yet.
+    bool asking() const { return asked_.has_value(); }
+    static constexpr double kAskSeconds = 1;
     // The "web.unresponsiveSeconds" setting, 20 s unless set.
     static double unresponsiveLimit();
+    // The real time a page is given to answer before its process is ended,
+    // however fast the app's clock runs: as long as a wait for its answer
+    // lasts (answerSeconds(), 5 s at least), up to the limit.
+    static double confirmSeconds();
     // How long one wait for a page's answer lasts, in real seconds: 5, or
     // while a deadline is set, the time left to it.
     static double answerSeconds();
@@ -229,6 +239,12 @@ private:
     void startTimeout(double seconds);
     void checkResponsive();
     void processTerminated();
+    // The app's clock's tick: asks a shown page, then checks how long it has
+    // not answered.
+    void ask();
+    bool shown() const;
+    void checkSilence();
+    void endProcess(const char* why);
 
     Client client_;
     // The "Cookie" field cookies of this view's load, until it commits.
@@ -259,8 +275,21 @@ private:
     bool unanswered_ = false;
     // answering() as last checked.
     bool wasAnswering_ = true;
-    // The real-time limit on not answering (a GLib source; 0: none running).
-    unsigned hangTimer_ = 0;
+    // A moment on both clocks: the app's and the real one.
+    struct Moment {
+        double app = 0;
+        std::chrono::steady_clock::time_point real;
+        static Moment now();
+    };
+    // Since when answering() is false; the ask that is out, and which one.
+    std::optional<Moment> silentSince_;
+    std::optional<Moment> asked_;
+    uint64_t asks_ = 0;
+    // The page's process ended and no document committed since.
+    bool processGone_ = false;
+    std::shared_ptr<fnd::Timer> askTimer_;
+    // The real-time rest of the limit (a GLib source; 0: none running).
+    unsigned confirmTimer_ = 0;
     // Hosts whose certificate this load already checked.
     std::set<std::string> tlsRetried_;
     // A link aimed at a new window, allowed, until the engine asks for the

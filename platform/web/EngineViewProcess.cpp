@@ -8,9 +8,11 @@
 
 #include <webkit2/webkit2.h>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/web/EnginePageView.h"
 #include "platform/web/WebEngine.h"
 
 // Whether a page's process answers, and what happens when it stops
@@ -42,6 +44,10 @@ double EngineView::answerSeconds() {
 
 EngineView::Deadline EngineView::setAnswerDeadline(Deadline deadline) { return std::exchange(answerDeadline, deadline); }
 
+double EngineView::confirmSeconds() { return std::min(unresponsiveLimit(), std::max(kAnswerSeconds, answerSeconds())); }
+
+EngineView::Moment EngineView::Moment::now() { return {fnd::Clock::shared().now(), std::chrono::steady_clock::now()}; }
+
 void EngineView::noteUnanswered() {
     unanswered_ = true;
     checkResponsive();
@@ -57,36 +63,99 @@ void EngineView::checkResponsive() {
     // on a page that does not).
     const bool now = answering();
     if (now != std::exchange(wasAnswering_, now) && client_.stateChanged) client_.stateChanged();
-    if (now) {
-        if (hangTimer_) g_source_remove(std::exchange(hangTimer_, 0u));
+    if (now)
+        silentSince_.reset();
+    else if (!silentSince_)
+        silentSince_ = Moment::now();
+    checkSilence();
+}
+
+bool EngineView::shown() const {
+    for (const auto& page : EnginePageView::shownViews())
+        if (page->engine() == this) return true;
+    return false;
+}
+
+void EngineView::ask() {
+    // The engine itself only asks a page it sends input to: one left alone
+    // would never be found out. A page not yet committed has no process of
+    // its own to ask (one that starts slowly is the load's time-out's).
+    if (!asked_ && documents_ > 0 && !processGone_ && shown()) {
+        asked_ = Moment::now();
+        struct Ask {
+            EngineView* view;
+            std::shared_ptr<bool> alive;
+            uint64_t serial;
+        };
+        // A message the page's process answers from its main thread, where
+        // the page's scripts run; unhandled, it still answers (an error).
+        webkit_web_view_send_message_to_page(
+            view_, webkit_user_message_new("ask", nullptr), cancellable_,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Ask> ask(static_cast<Ask*>(data));
+                GError* error = nullptr;
+                if (WebKitUserMessage* reply =
+                        webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error))
+                    g_object_unref(reply);
+                if (error) g_error_free(error);
+                if (!*ask->alive || ask->serial != ask->view->asks_) return;
+                ask->view->asked_.reset();
+                ask->view->checkSilence();
+            },
+            new Ask{this, alive_, ++asks_});
+    }
+    checkSilence();
+}
+
+void EngineView::checkSilence() {
+    std::optional<Moment> since = silentSince_;
+    if (asked_ && (!since || asked_->app < since->app)) since = asked_;
+    if (!since || processGone_) {
+        if (confirmTimer_) g_source_remove(std::exchange(confirmTimer_, 0u));
         return;
     }
-    if (hangTimer_) return;
-    // Real time: a process that hangs does so whatever the app's clock says.
-    struct Hang {
-        EngineView* view;
-        std::shared_ptr<bool> alive;
-    };
-    hangTimer_ = g_timeout_add_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(unresponsiveLimit() * 1000),
-        [](gpointer data) -> gboolean {
-            auto* hang = static_cast<Hang*>(data);
-            if (!*hang->alive) return G_SOURCE_REMOVE;
-            EngineView* self = hang->view;
-            self->hangTimer_ = 0;
-            if (!self->answering()) {
-                fnd::Log::write("[web] the page's process has not answered for " +
-                                std::to_string(static_cast<int>(unresponsiveLimit())) + " s: it is ended");
-                webkit_web_view_terminate_web_process(self->view_);
-            }
-            return G_SOURCE_REMOVE;
-        },
-        new Hang{this, alive_}, [](gpointer data) { delete static_cast<Hang*>(data); });
+    const double limit = unresponsiveLimit();
+    if (fnd::Clock::shared().now() - since->app < limit) return;
+    // The app's clock says it is time; a process also gets its real time to
+    // answer, as a test's virtual clock runs far ahead of it.
+    const double left =
+        confirmSeconds() - std::chrono::duration<double>(std::chrono::steady_clock::now() - since->real).count();
+    if (left > 0) {
+        if (!confirmTimer_)
+            confirmTimer_ = g_timeout_add_full(
+                G_PRIORITY_DEFAULT, static_cast<guint>(left * 1000) + 1,
+                [](gpointer data) -> gboolean {
+                    auto* self = static_cast<EngineView*>(data);
+                    self->confirmTimer_ = 0;
+                    self->checkSilence();
+                    return G_SOURCE_REMOVE;
+                },
+                this, nullptr);
+        return;
+    }
+    // An answer already on its way is taken first.
+    auto alive = alive_;
+    WebEngine::runEvents([&] { return !*alive || (!asked_ && answering()); }, 0.01);
+    if (*alive && (asked_ || !answering()))
+        endProcess(("it has not answered for " + std::to_string(static_cast<int>(limit)) + " s").c_str());
+}
+
+void EngineView::endProcess(const char* why) {
+    if (confirmTimer_) g_source_remove(std::exchange(confirmTimer_, 0u));
+    // Once: the engine tells the end later.
+    processGone_ = true;
+    fnd::Log::write(std::string("[web] the page's process is ended: ") + why);
+    // The engine kills it: a stopped process takes no polite end.
+    webkit_web_view_terminate_web_process(view_);
 }
 
 void EngineView::processTerminated() {
-    if (hangTimer_) g_source_remove(std::exchange(hangTimer_, 0u));
+    if (confirmTimer_) g_source_remove(std::exchange(confirmTimer_, 0u));
     unanswered_ = false;
+    silentSince_.reset();
+    asked_.reset();
+    ++asks_;
+    processGone_ = true;
     awaitingStart_ = false;
     requested_ = false;
     // A navigation still waiting for its check goes with the process.

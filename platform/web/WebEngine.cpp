@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <csignal>
 #include <unistd.h>
 
 #include <gtk/gtk.h>
@@ -161,9 +162,38 @@ bool WebEngine::start() {
     loop->wake = [] { g_main_context_wakeup(nullptr); };
     fnd::RunLoop::main().setExternalLoop(std::move(loop));
 
+    // Page processes end with the program whatever their state: one that
+    // runs would notice, a stopped one would not.
+    std::atexit([] {
+        for (int pid : pageProcesses()) kill(pid, SIGKILL);
+    });
+
     started_ = true;
     startSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     return true;
+}
+
+std::set<int> WebEngine::pageProcesses() {
+    std::set<int> out;
+    const std::string self = std::to_string(getpid());
+    GDir* proc = g_dir_open("/proc", 0, nullptr);
+    if (!proc) return out;
+    while (const char* name = g_dir_read_name(proc)) {
+        if (name[0] < '0' || name[0] > '9') continue;
+        gchar* stat = nullptr;
+        if (!g_file_get_contents((std::string("/proc/") + name + "/stat").c_str(), &stat, nullptr, nullptr)) continue;
+        const std::string line = stat;
+        g_free(stat);
+        // "pid (name) state ppid ...": the name is cut to 15 characters.
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) continue;
+        if (line.compare(open + 1, close - open - 1, "WebKitWebProces") != 0 || line[close + 2] == 'Z') continue;
+        const auto ppid = line.substr(close + 4, line.find(' ', close + 4) - close - 4);
+        if (ppid == self) out.insert(std::atoi(name));
+    }
+    g_dir_close(proc);
+    return out;
 }
 
 void WebEngine::reportMissingExtension() {
@@ -194,20 +224,23 @@ void WebEngine::viewCreated(_WebKitWebView* view) {
 
 _WebKitWebView* WebEngine::anyView() const { return views_.empty() ? spare_ : views_.back(); }
 
-void WebEngine::viewDestroying(_WebKitWebView* view) {
+void WebEngine::viewDestroying(_WebKitWebView* view, bool answers) {
     std::erase(views_, view);
-    if (!views_.empty() || spare_) return;
+    if (!views_.empty() || spare_ || !answers) return;
     spare_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(view));
     g_object_ref_sink(spare_);
     const uint64_t generation = ++spareGeneration_;
     fnd::MainQueue::after(kSpareSeconds, [this, generation] {
-        if (generation == spareGeneration_) dropSpare();
+        if (generation == spareGeneration_) dropSpare(true);
     });
 }
 
-void WebEngine::dropSpare() {
+void WebEngine::dropSpare(bool endProcess) {
     if (!spare_) return;
     ++spareGeneration_;
+    // A process left without pages ends by itself only when it runs: a
+    // stopped one would stay, an orphan once the program ends.
+    if (endProcess) webkit_web_view_terminate_web_process(spare_);
     gtk_widget_destroy(GTK_WIDGET(spare_));
     g_object_unref(spare_);
     spare_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,14 +59,20 @@ public:
     void viewCreated(_WebKitWebView* view);
     // Before the view goes. The last one leaves its page process to a hidden
     // spare for kSpareSeconds, so a page opened soon after starts at once;
-    // then the process ends.
-    void viewDestroying(_WebKitWebView* view);
+    // then the engine ends the process, whatever its state. One whose page
+    // does not answer leaves no spare (its process is ended already).
+    void viewDestroying(_WebKitWebView* view, bool answers = true);
     size_t viewCount() const { return views_.size(); }
     // A live view (or the spare) whose page process a new view can share.
     _WebKitWebView* anyView() const;
     bool hasSpare() const { return spare_ != nullptr; }
 
     static constexpr double kSpareSeconds = 5;
+
+    // The engine's page processes that are children of this one, a stopped
+    // one included (a dead one not). What of them is left when the program
+    // ends is killed then: a stopped one would outlive it.
+    static std::set<int> pageProcesses();
 
 private:
     WebEngine();
@@ -78,7 +85,7 @@ private:
     double startSeconds_ = 0;
     _WebKitWebContext* context_ = nullptr;
     std::unique_ptr<VirtualDisplay> display_;
-    void dropSpare();
+    void dropSpare(bool endProcess = false);
 
     std::vector<_WebKitWebView*> views_;
     _WebKitWebView* spare_ = nullptr;

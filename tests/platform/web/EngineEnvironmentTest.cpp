@@ -3,15 +3,12 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "platform/foundation/Log.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/web/WKWebView.h"
 #include "platform/web/WebEngine.h"
 #include "platform/web/WebView.h"
+#include "tests/platform/web/RunApart.h"
 
 namespace {
 
@@ -37,48 +34,11 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
-// This test program again, running only `test`, with no display it can open;
-// gives its exit status and what it wrote on stderr.
+// This test program again, running only `test`, with no display it can open.
 std::pair<int, std::string> runWithoutDisplay(const std::string& test) {
-    // Made before the fork: the child only swaps its descriptors and starts.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        // Nor this run's sharding: the one test runs whichever shard this is.
-        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-            entry.rfind("GTEST_", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
     // A display that is named but not there.
-    env.push_back("DISPLAY=:64999");
-    env.push_back(std::string(kChildVariable) + "=1");
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=" + test;
-    std::string color = "--gtest_color=no";
-    std::string name = "harvest_tests";
-    char* argv[] = {name.data(), filter.data(), color.data(), nullptr};
-    int out[2];
-    if (pipe(out) != 0) return {-1, "no pipe"};
-    const int null = open("/dev/null", O_WRONLY);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDERR_FILENO);
-        dup2(null, STDOUT_FILENO);
-        execve("/proc/self/exe", argv, envp.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(null);
-    std::string err;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+    return harness::runApart(test, {"DISPLAY=", "WAYLAND_DISPLAY="},
+                             {"DISPLAY=:64999", std::string(kChildVariable) + "=1"});
 }
 
 } // namespace

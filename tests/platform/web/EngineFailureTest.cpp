@@ -1,6 +1,9 @@
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "service/Service.h"
 #include "tests/platform/web/ShownPage.h"
 #include "tests/platform/web/PageProcesses.h"
+#include "tests/platform/web/RunApart.h"
 
 namespace {
 
@@ -34,6 +38,8 @@ struct Recorder : web::WebViewDelegate {
     int finished = 0;
     std::vector<fnd::Error> errors;
 };
+
+constexpr const char* kChildVariable = "HARVEST_ENGINE_FAILURE_CHILD";
 
 double secondsSince(Steady::time_point start) {
     return std::chrono::duration<double>(Steady::now() - start).count();
@@ -59,8 +65,6 @@ protected:
         web->setDelegate(rec);
     }
     void TearDown() override {
-        // Nothing stays stopped past the test.
-        for (pid_t pid : stopped) kill(pid, SIGKILL);
         dropPage();
         service.reset();
         HarvestTest::TearDown();
@@ -82,7 +86,6 @@ protected:
 
     std::unique_ptr<svc::Service> service;
     std::shared_ptr<Recorder> rec;
-    std::vector<pid_t> stopped;
 };
 
 TEST_F(EngineFailureTest, AStoppedPageProcessNeverHoldsTheAppAndIsEndedAfterTheLimit) {
@@ -94,8 +97,8 @@ TEST_F(EngineFailureTest, AStoppedPageProcessNeverHoldsTheAppAndIsEndedAfterTheL
     // The limit is short only while the page is stopped: a page process that
     // starts slowly on a busy machine does not answer for a while either.
     fnd::Settings::shared()->set("web.unresponsiveSeconds", 2);
-    ASSERT_EQ(kill(pid, SIGSTOP), 0);
-    stopped.push_back(pid);
+    harness::StoppedProcess process(pid);
+    ASSERT_TRUE(process.stopped());
 
     // Settling gives up at its cap, and then neither it nor the app waits
     // on the page again (the app's own bound is 5 s: well past the margin).
@@ -107,7 +110,9 @@ TEST_F(EngineFailureTest, AStoppedPageProcessNeverHoldsTheAppAndIsEndedAfterTheL
     EXPECT_TRUE(view->hasPixels()) << "the last pixels stay";
     EXPECT_EQ(view->textStrings(), std::vector<std::string>{"正文"});
 
-    // Not answering past the limit ends the process; the view hears it.
+    // Not answering past the limit on the app's clock ends the process; the
+    // view hears it.
+    runFor(2 + web::EngineView::kAskSeconds);
     ASSERT_TRUE(waitFor([&] { return rec->ended(); }, 60));
     EXPECT_FALSE(web->isLoading());
     fnd::Settings::shared()->remove("web.unresponsiveSeconds");
@@ -196,4 +201,91 @@ TEST_F(EngineFailureTest, AFetchCutShortIsFetchedAgainOnceThePageAnswers) {
     }
     EXPECT_TRUE(waitFor([&] { return engine->answering(); }, 30));
     EXPECT_FALSE(rec->ended());
+}
+
+TEST_F(EngineFailureTest, AShownPageIsAskedOnTheAppsClockAndEndedPastTheLimitWithNobodyTouchingIt) {
+    ASSERT_TRUE(open());
+    web::EngineView* engine = web->engineView();
+    // However far the app's clock runs ahead of the page's, one that answers
+    // stays: once its answer is in, nothing can end it.
+    runFor(3 * web::EngineView::unresponsiveLimit());
+    ASSERT_TRUE(waitFor([&] { return !engine->asking(); }));
+    EXPECT_FALSE(rec->ended());
+
+    fnd::Settings::shared()->set("web.unresponsiveSeconds", 2);
+    const pid_t pid = pageProcess();
+    ASSERT_GT(pid, 0);
+    harness::StoppedProcess process(pid);
+    ASSERT_TRUE(process.stopped());
+    // Short of the limit since the first ask it leaves unanswered.
+    runFor(1.5);
+    EXPECT_FALSE(rec->ended());
+    EXPECT_FALSE(process.gone());
+    runFor(1 + web::EngineView::kAskSeconds);
+    ASSERT_TRUE(waitFor([&] { return rec->ended(); }, 60));
+    EXPECT_TRUE(process.gone(30)) << "killed, stopped as it is";
+    fnd::Settings::shared()->remove("web.unresponsiveSeconds");
+    ASSERT_TRUE(open());
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.body.innerText"), "正文");
+}
+
+TEST_F(EngineFailureTest, AStoppedPageProcessEndsWithItsView) {
+    // Found not answering before the view goes (it ends at once), or not yet
+    // (the engine's spare keeps it for the next page a little, then ends it).
+    for (bool found : {true, false}) {
+        ASSERT_TRUE(open()) << found;
+        const pid_t pid = pageProcess();
+        ASSERT_GT(pid, 0);
+        harness::StoppedProcess process(pid);
+        ASSERT_TRUE(process.stopped());
+        if (found) {
+            harness::settleShownPages(1);
+            ASSERT_FALSE(web->engineView()->answering());
+        }
+        dropPage();
+        if (found) {
+            EXPECT_TRUE(waitFor([&] { return process.gone(); }, 30));
+        }
+        runFor(web::WebEngine::kSpareSeconds + web::EngineView::kAskSeconds);
+        EXPECT_TRUE(waitFor([&] { return process.gone(); }, 30)) << found;
+        EXPECT_TRUE(harness::pageProcesses().empty()) << found;
+        showPage();
+        rec = std::make_shared<Recorder>();
+        web->setDelegate(rec);
+    }
+}
+
+// Run by the test below in a process of its own, which ends as its page's
+// process is stopped.
+TEST_F(EngineFailureTest, ProgramEndingWithItsPageStopped) {
+    if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs in the process the next test starts";
+    ASSERT_TRUE(open());
+    const pid_t pid = pageProcess();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    std::fprintf(stderr, "page process %d\n", static_cast<int>(pid));
+    std::fflush(stderr);
+    // As the app's `quit` leaves: its pages still open.
+    std::exit(0);
+}
+
+TEST_F(EngineFailureTest, APageProcessEndsWithTheProgramWhateverItsState) {
+    if (std::getenv(kChildVariable)) GTEST_SKIP();
+    // Watched from when the program says which it is, until it ends with the
+    // program (then an orphan that init reaps) or is found left stopped, and
+    // ended here. The program's own exit is not waited for.
+    std::optional<harness::ProcessWatch> process;
+    bool gone = false;
+    const auto [status, err] = harness::runApart(
+        "EngineFailureTest.ProgramEndingWithItsPageStopped", {}, {std::string(kChildVariable) + "=1"},
+        [&](const std::string& said) {
+            const auto at = said.find("page process ");
+            if (at == std::string::npos || said.find('\n', at) == std::string::npos) return false;
+            process.emplace(std::atoi(said.c_str() + at + 13));
+            gone = process->gone(60);
+            return true;
+        });
+    ASSERT_TRUE(process) << status << ": " << err;
+    if (!gone) process->signal(SIGKILL);
+    EXPECT_TRUE(gone) << "the page's process outlived the program";
 }

@@ -1,30 +1,59 @@
 #pragma once
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cmath>
+#include <csignal>
 #include <set>
-#include <string>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include "platform/web/WebEngine.h"
 
 namespace harness {
 
 // The engine's page processes that are children of this process (a stopped
 // one included, a dead one not).
 inline std::set<pid_t> pageProcesses() {
-    std::set<pid_t> out;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.find("(WebKitWebProces") == std::string::npos) continue;
-        const auto close = line.rfind(')');
-        char state = 0;
-        long ppid = 0;
-        if (sscanf(line.c_str() + close + 2, "%c %ld", &state, &ppid) == 2 && ppid == getpid() && state != 'Z')
-            out.insert(static_cast<pid_t>(std::stol(entry.path().filename().string())));
-    }
-    return out;
+    const auto pids = web::WebEngine::pageProcesses();
+    return {pids.begin(), pids.end()};
 }
+
+// Tells when a process has ended, whoever's child it is: a pidfd, taken
+// while it lives (its number may serve another once it is gone).
+class ProcessWatch {
+public:
+    explicit ProcessWatch(pid_t pid) : fd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {}
+    ~ProcessWatch() {
+        if (fd_ >= 0) close(fd_);
+    }
+    ProcessWatch(const ProcessWatch&) = delete;
+    ProcessWatch& operator=(const ProcessWatch&) = delete;
+    // Waits for the end up to `seconds` of real time (none: only looks); a
+    // process already gone when watched counts as gone.
+    bool gone(double seconds = 0) const {
+        if (fd_ < 0) return true;
+        pollfd p{fd_, POLLIN, 0};
+        return poll(&p, 1, static_cast<int>(std::ceil(seconds * 1000))) == 1;
+    }
+
+    // Signals it, unless it is gone (whoever has its number since).
+    bool signal(int sig) const { return fd_ >= 0 && syscall(SYS_pidfd_send_signal, fd_, sig, nullptr, 0) == 0; }
+
+private:
+    int fd_;
+};
+
+// A page process the test stops; killed when the test is done with it, should
+// the client have left it.
+class StoppedProcess : public ProcessWatch {
+public:
+    explicit StoppedProcess(pid_t pid) : ProcessWatch(pid) { stopped_ = signal(SIGSTOP); }
+    ~StoppedProcess() { signal(SIGKILL); }
+    bool stopped() const { return stopped_; }
+
+private:
+    bool stopped_ = false;
+};
 
 } // namespace harness

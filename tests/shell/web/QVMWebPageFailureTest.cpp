@@ -7,7 +7,9 @@
 #include "platform/net/URLParts.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/foundation/Settings.h"
 #include "platform/web/EngineView.h"
+#include "platform/web/WebEngine.h"
 #include "platform/web/WebView.h"
 #include "shell/web/QVMWebPageView.h"
 #include "shell/widgets/LoadingStateView.h"
@@ -143,4 +145,38 @@ TEST_F(WebHostTest, ABackQuestionThePageLeavesUnansweredStaysAskedWhileThePageCo
     EXPECT_FALSE(host->askingPage());
     EXPECT_EQ(stack().back(), host);
     EXPECT_EQ(host->webView()->engineView()->callsInFlight(), 0);
+}
+
+TEST_F(WebHostTest, AStoppedPageNobodyTouchesShowsTheNetworkErrorPastTheLimitAndRetryLoadsIt) {
+    auto host = open(api("/m/demo/index.do"));
+    fnd::Settings::shared()->set("web.unresponsiveSeconds", 2);
+    const auto pids = harness::pageProcesses();
+    ASSERT_EQ(pids.size(), 1u);
+    harness::StoppedProcess process(*pids.begin());
+    ASSERT_TRUE(process.stopped());
+    // Only the app's clock moves: no tap, no look into the page.
+    runFor(2 + 2 * web::EngineView::kAskSeconds);
+    ASSERT_TRUE(waitFor([&] { return showsNetworkError(host); }, 60));
+    EXPECT_TRUE(process.gone(30));
+    fnd::Settings::shared()->remove("web.unresponsiveSeconds");
+    ASSERT_TRUE(harness::UIDriver::tapText("网络错误"));
+    ASSERT_TRUE(waitLoaded(host, "/m/demo/index.do"));
+    EXPECT_FALSE(host->loadingStateView()->superview());
+}
+
+TEST_F(WebHostTest, BackOffAStoppedPageEndsItsProcess) {
+    auto host = open(api("/m/demo/index.do"));
+    const auto pids = harness::pageProcesses();
+    ASSERT_EQ(pids.size(), 1u);
+    harness::StoppedProcess process(*pids.begin());
+    ASSERT_TRUE(process.stopped());
+    auto items = host->navigationItem()->leftBarButtonItems();
+    ASSERT_FALSE(items.empty());
+    EXPECT_TRUE(items.front()->sendAction());
+    host.reset();
+    runFor(1);
+    ASSERT_EQ(stack(), std::vector<ui::ViewControllerPtr>{root});
+    runFor(web::WebEngine::kSpareSeconds);
+    EXPECT_TRUE(waitFor([&] { return process.gone(); }, 30));
+    EXPECT_TRUE(harness::pageProcesses().empty());
 }
