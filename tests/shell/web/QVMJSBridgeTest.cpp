@@ -93,6 +93,16 @@ TEST_F(BridgeTest, HideBackItemsAndSetTitleLastUntilTheNextPage) {
     EXPECT_EQ(host->navigationItem()->title(), "第二页");
 }
 
+TEST_F(BridgeTest, SetTitleWithoutATitleLeavesTheBarWithoutOne) {
+    // No argument at all, and null.
+    for (const char* query : {"type=210&kind=none", "type=210"}) {
+        auto host = open(api(command(query)));
+        EXPECT_EQ(host->navigationItem()->title(), "") << query;
+        nav->popToRootViewControllerAnimated(false);
+        runFor(1);
+    }
+}
+
 TEST_F(BridgeTest, TheTitleAtAFinishIsTheOneTheReadyScriptLeft) {
     const std::string page =
         api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
