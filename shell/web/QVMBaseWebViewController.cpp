@@ -130,6 +130,8 @@ void QVMBaseWebViewController::viewDidLoad() {
     const double barWidth = nav ? nav->navigationBar()->frame().width() : view()->bounds().width();
     progressView_ = ui::ProgressView::create(ui::Rect(0, barHeight, barWidth, kProgressBarHeight));
     progressView_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
+    // Only the loaded part shows: no track across the bar.
+    progressView_->setTrackTintColor(ui::Color::clearColor());
 
     // Once per host, after its first request: later loads keep what pages set.
     net::CookieStore::shared()->deleteAllCookies();
@@ -192,6 +194,7 @@ void showTitle(QVMBaseWebViewController& host, const std::string& title, const s
 } // namespace
 
 void QVMBaseWebViewController::webViewDidFinishLoad(web::WebView& web) {
+    loadEnded(web);
     forgetPage();
     context_ = web.javaScriptContext();
     const std::string title = web.stringByEvaluatingJavaScriptFromString("document.title");
@@ -213,7 +216,8 @@ void QVMBaseWebViewController::webViewDidFinishLoad(web::WebView& web) {
     showTitle(*this, title, web.currentURL());
 }
 
-void QVMBaseWebViewController::didFailLoadWithError(web::WebView&, const fnd::Error& error) {
+void QVMBaseWebViewController::didFailLoadWithError(web::WebView& web, const fnd::Error& error) {
+    loadEnded(web);
     if (error.code == web::kFrameLoadInterruptedByPolicyChange) return;
     if (error.domain == web::kWebKitErrorDomain && error.code == web::kWebProcessTerminated) {
         // The page is gone with its process: what it handed over answers
@@ -229,8 +233,31 @@ void QVMBaseWebViewController::didFailLoadWithError(web::WebView&, const fnd::Er
 }
 
 void QVMBaseWebViewController::updateProgress(web::WebViewProgress&, float progress) {
-    if (progressView_) progressView_->setProgress(progress, true);
+    showProgress(progress);
     setTitle(webView()->stringByEvaluatingJavaScriptFromString("document.title"));
+}
+
+void QVMBaseWebViewController::showProgress(float progress) {
+    auto bar = progressView_;
+    if (!bar) return;
+    if (progress < 1) {
+        // A new load: a fade still running from the last one stops here.
+        bar->removeAllAnimations();
+        bar->setAlpha(1);
+        bar->setProgress(progress, true);
+        return;
+    }
+    bar->setProgress(1, true);
+    ui::View::animateWithDuration(
+        kProgressFadeDuration, kProgressFadeDelay, ui::AnimationOptions{}, [bar] { bar->setAlpha(0); },
+        [bar](bool finished) {
+            if (finished) bar->setProgress(0);
+        });
+}
+
+void QVMBaseWebViewController::loadEnded(web::WebView& web) {
+    // A frame's end is not the page's; a refused load may end short of 1.
+    if (!web.isLoading() && progressView_ && progressView_->alpha() > 0) showProgress(1);
 }
 
 // --- back rules

@@ -57,6 +57,9 @@ public:
     // How long back waits for the page's answer to 208.
     static constexpr double kPageAnswerSeconds = 1.0;
     static constexpr double kProgressBarHeight = 3;
+    // Once a load has ended the bar fades out, then empties.
+    static constexpr double kProgressFadeDelay = 0.1;
+    static constexpr double kProgressFadeDuration = 0.27;
     // From the end of the share picture's fetch to the share panel.
     static constexpr double kShareDelay = 2.0;
     static constexpr const char* kBridgeReadyScript =
@@ -137,6 +140,9 @@ private:
         return std::static_pointer_cast<QVMBaseWebViewController>(self());
     }
     void reloadWithHeader();
+    // The bar at a load's progress: shown while below 1, gone at the end.
+    void showProgress(float progress);
+    void loadEnded(web::WebView& web);
     // Asks the page's back callback with "default"; `then` hears whether back
     // may go on: the page's answer, false when it is not a function, threw or
     // did not answer in time, true when the page's process went away.

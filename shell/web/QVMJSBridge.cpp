@@ -24,8 +24,19 @@ std::shared_ptr<QVMJSBridge> QVMJSBridge::registJSCallback(web::ScriptContext& c
     return bridge;
 }
 
+namespace {
+
+// A page that passes nothing (a missing argument, undefined, null) passed no text.
+bool passedNothing(const web::ScriptValue& para) { return para.isEmpty() || para.isUndefined() || para.isNull(); }
+
+} // namespace
+
+std::string QVMJSBridge::textParameter(const web::ScriptValue& para) {
+    return passedNothing(para) ? std::string() : para.toString();
+}
+
 std::optional<nlohmann::json> QVMJSBridge::jsonObjectParameter(const web::ScriptValue& para) {
-    if (para.isEmpty() || para.isUndefined() || para.isNull()) return std::nullopt;
+    if (passedNothing(para)) return std::nullopt;
     nlohmann::json parsed = fnd::parseJSONValue(para.toString());
     if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     return parsed;
@@ -65,7 +76,7 @@ void QVMJSBridge::parseJsValue(const web::ScriptValue& type, const web::ScriptVa
         host->hideLeftItems();
         break;
     case QVMJSCommandSetTitle:
-        host->setNavigationTitle(para.toString());
+        host->setNavigationTitle(textParameter(para));
         break;
     case QVMJSCommandShowShareItem:
         bridgeObject->setCallShareValue(para2);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -62,6 +63,9 @@ public:
     // The parameter of 204 and 205 as a JSON object; none for anything else
     // (a script object, a number, text that is not a JSON object).
     static std::optional<nlohmann::json> jsonObjectParameter(const web::ScriptValue& para);
+    // The parameter as text; no text when the page passed none (the bar then
+    // has no title, never "undefined" or "null").
+    static std::string textParameter(const web::ScriptValue& para);
 
 private:
     std::weak_ptr<QVMJSBridgeDelegate> delegate_;

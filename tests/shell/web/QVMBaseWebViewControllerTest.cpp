@@ -165,6 +165,31 @@ TEST_F(WebHostTest, UserAgentIsRegisteredAndTheAddressTrimmed) {
     EXPECT_FALSE(host->progressView()->superview());
 }
 
+TEST_F(WebHostTest, TheProgressBarShowsWhileAPageLoadsAndGoesWhenTheLoadEnds) {
+    constexpr double kFade = QVMBaseWebViewController::kProgressFadeDelay + QVMBaseWebViewController::kProgressFadeDuration;
+    auto host = open(api("/m/demo/index.do"));
+    auto bar = host->progressView();
+    ASSERT_TRUE(bar);
+    runFor(kFade);
+    EXPECT_EQ(bar->alpha(), 0) << "the bar stays after the load";
+    EXPECT_EQ(bar->progress(), 0);
+
+    // The next page, held on its way: the bar is back, part filled, until that load ends.
+    const std::string next = "/m/demo/next.do";
+    service().state().holdPath(next);
+    eval(host, "location.href = '" + next + "';");
+    ASSERT_TRUE(waitFor([&] { return service().state().heldCount(next) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return bar->alpha() == 1 && bar->progress() > 0; })) << "no progress shown";
+    EXPECT_LT(bar->progress(), 1);
+    runFor(kFade);
+    EXPECT_EQ(bar->alpha(), 1) << "gone while the page is still on its way";
+    service().state().releasePath(next);
+    ASSERT_TRUE(waitLoaded(host, next));
+    runFor(kFade);
+    EXPECT_EQ(bar->alpha(), 0);
+    EXPECT_EQ(bar->progress(), 0);
+}
+
 TEST_F(WebHostTest, CookiesAreClearedOncePerHostOpening) {
     net::Cookie old;
     old.name = "old";
@@ -273,6 +298,9 @@ TEST_F(WebHostTest, LoadFailureShowsTheNetworkErrorViewAndRetryLoadsAgain) {
     auto stateView = host->loadingStateView();
     EXPECT_EQ(stateView->loadingState(), 1);
     EXPECT_EQ(stateView->frame(), host->webPageView()->frame());
+    // A failed load ends the progress too.
+    runFor(QVMBaseWebViewController::kProgressFadeDelay + QVMBaseWebViewController::kProgressFadeDuration);
+    EXPECT_EQ(host->progressView()->alpha(), 0);
 
     svc::Service::Options plain;
     plain.https = false;

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPClient.h"
 #include "platform/net/URLParts.h"
 #include "platform/sdk/ShareService.h"
 #include "platform/testing/UIDriver.h"
@@ -93,6 +95,16 @@ TEST_F(BridgeTest, HideBackItemsAndSetTitleLastUntilTheNextPage) {
     EXPECT_EQ(host->navigationItem()->title(), "第二页");
 }
 
+TEST_F(BridgeTest, SetTitleWithoutATitleLeavesTheBarWithoutOne) {
+    // No argument at all, and null.
+    for (const char* query : {"type=210&kind=none", "type=210"}) {
+        auto host = open(api(command(query)));
+        EXPECT_EQ(host->navigationItem()->title(), "") << query;
+        nav->popToRootViewControllerAnimated(false);
+        runFor(1);
+    }
+}
+
 TEST_F(BridgeTest, TheTitleAtAFinishIsTheOneTheReadyScriptLeft) {
     const std::string page =
         api("/__test/reply?contentType=text%2Fhtml%3Bcharset%3DUTF-8&body=" +
@@ -174,6 +186,39 @@ TEST_F(BridgeTest, ShareWithoutAPictureUsesTheLogoTwoSecondsAfterTheAttempt) {
         nav->popToRootViewControllerAnimated(false);
         runFor(1);
     }
+}
+
+TEST_F(BridgeTest, TheLoopTurnsWhileTheShareWaitsForItsPictureAndThePanel) {
+    const std::string path = "/m/demo/share.png";
+    auto host = open(api("/m/demo/share.do?img=" + net::percentEncode(api(path))));
+    service().state().holdPath(path);
+    host->navigationItem()->rightBarButtonItem()->sendAction();
+    pageCaughtUp(host);
+    runFor(0.1);
+    ASSERT_TRUE(waitFor([&] { return service().state().heldCount(path) == 1; }));
+    EXPECT_TRUE(ui::WaitingHUD::isVisible());
+
+    // Timers fire and the page answers while the picture is on its way and
+    // through the wait after it: nothing holds the main thread.
+    int fired = 0;
+    auto tick = [&] {
+        fnd::MainQueue::after(0.5, [&] { ++fired; });
+        runFor(1);
+    };
+    tick();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(eval(host, "shareTaps"), json({"default"}));
+    EXPECT_FALSE(panelShown());
+    service().state().releasePath(path);
+    ASSERT_TRUE(waitFor([&] { return requests(path).size() == 1 && net::HTTPClient::shared()->undeliveredCount() == 0; }));
+    runUntilIdle();
+    tick();
+    EXPECT_EQ(fired, 2);
+    EXPECT_TRUE(ui::WaitingHUD::isVisible()) << "the indicator stays until the panel";
+    EXPECT_FALSE(panelShown()) << "the panel comes 2.0 s after the picture";
+    runFor(1);
+    EXPECT_TRUE(panelShown());
+    EXPECT_FALSE(ui::WaitingHUD::isVisible());
 }
 
 TEST_F(BridgeTest, CallbacksAreForgottenAndTheBridgeRenewedOnEveryLoad) {
