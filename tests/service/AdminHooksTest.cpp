@@ -98,7 +98,6 @@ TEST_F(AdminHooksTest, OnlyATestsRequestsOverHTTPSReachTheHooks) {
         {"a cross-site page", own, service_.get(), {{"Origin", "http://pages.example"}}, 403},
         {"a page of the stand-in's own origin", own, service_.get(), {{"Origin", own}}, 403},
         {"a page's link or form", own, service_.get(), {{"Referer", "http://pages.example/a.html"}}, 403},
-        {"an empty Referer", own, service_.get(), {{"Referer", ""}}, 403},
         {"a stand-in without the flag", withoutFlag.baseURL(), &withoutFlag, {}, 404},
         {"a plain-HTTP stand-in", plainOnly.baseURL(), &plainOnly, {}, 404},
     };
@@ -113,6 +112,13 @@ TEST_F(AdminHooksTest, OnlyATestsRequestsOverHTTPSReachTheHooks) {
         EXPECT_EQ(send(std::move(r)).status, c.status);
         EXPECT_EQ(c.target->state().captchaText(), c.status == 200 ? "XY12" : "0000");
     }
+
+    // A field without a value counts too (the client drops one, so in process).
+    svc::ServiceRequest empty;
+    empty.method = "POST";
+    empty.path = "/__admin/reset";
+    empty.headers = {{"Referer", ""}};
+    EXPECT_EQ(service_->handle(empty).status, 403);
 
     // The cookies the hooks set travel over HTTPS only.
     struct CookieCase {
