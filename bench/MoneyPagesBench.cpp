@@ -155,9 +155,11 @@ private:
     size_t turn_ = 0;
 };
 
+// `prepare` readies the fresh one (nothing by default).
 template <class Work>
-void compare(benchmark::State& state, StandIn& used, Work work) {
+void compare(benchmark::State& state, StandIn& used, Work work, void (*prepare)(StandIn&) = nullptr) {
     StandIn fresh;
+    if (prepare) prepare(fresh);
     Pairs pairs;
     for (auto _ : state)
         if (!pairs.run([&] { return work(used); }, [&] { return work(fresh); }))
@@ -185,9 +187,13 @@ void BM_ProductListAfter2kLogins(benchmark::State& state) {
 }
 BENCHMARK(BM_ProductListAfter2kLogins)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
 
-// The fund account page after 3,000 fund purchases, beside a fresh one's.
+// The fund account page after 3,000 fund purchases, beside a fresh stand-in
+// with one screen of them (21: the page's 20 records and its "more" link), so
+// both draw the same page and only the count differs.
 void BM_FundAccountPageAfter3kPurchases(benchmark::State& state) {
-    compare(state, afterPurchases(), [](StandIn& s) { return s.fundAccountPage(); });
+    compare(state, afterPurchases(), [](StandIn& s) { return s.fundAccountPage(); }, [](StandIn& s) {
+        for (int i = 0; i < 21; ++i) s.buy(s.viewPayPage());
+    });
 }
 BENCHMARK(BM_FundAccountPageAfter3kPurchases)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
 
