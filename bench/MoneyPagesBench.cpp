@@ -1,6 +1,6 @@
-// The stand-in's cost per request after long use, beside the same request on
-// a fresh stand-in in the same loop (ratio near 1: the cost does not grow
-// with what was done before). Both keep their state in a data folder, as the
+// The stand-in's cost per request after long use (page views, purchases,
+// failed logins, logins), beside the same request on a fresh stand-in in the
+// same loop (ratio near 1: the cost does not grow with what was done before). Both keep their state in a data folder, as the
 // stand-in inside harvest does; requests go straight to the dispatcher.
 #include <benchmark/benchmark.h>
 
@@ -71,6 +71,19 @@ public:
     bool productList() {
         return handle("POST", "/mapi/tpk/appContract/queryList", {{"pageNum", "1"}}, false).status == 200;
     }
+    // The fund account page with its latest orders.
+    bool fundAccountPage() {
+        const svc::ServiceReply reply = handle("GET", "/m/fjq/myfund.do", {}, true);
+        return reply.status == 200 && reply.body.find("交易记录") != std::string::npos;
+    }
+    // A login as anyone may try one: a made-up name, a wrong password.
+    void failLogin(const std::string& name) {
+        handle("POST", "/app/appLogin", {{"loginID", name}, {"password", svc::ServiceState::md5Hex("wrong")}}, false);
+    }
+    void logIn() {
+        handle("POST", "/app/appLogin", {{"loginID", "harvest"}, {"password", svc::ServiceState::md5Hex("abc123456")}},
+               false);
+    }
 
 private:
     std::filesystem::path dir_;
@@ -79,25 +92,38 @@ private:
     std::string cookie_;
 };
 
-// The used stand-ins are made once for all their rows.
-StandIn& afterPageViews() {
+// The used stand-ins are made once for all their rows: each `fill` (a lambda,
+// so a type of its own) has its own.
+template <class Fill>
+StandIn& usedAfter(Fill fill) {
     static StandIn used;
-    static const bool filled = [] {
-        for (int i = 0; i < 10000; ++i) used.viewPayPage();
-        return true;
-    }();
+    static const bool filled = (fill(used), true);
     (void)filled;
     return used;
 }
 
+StandIn& afterPageViews() {
+    return usedAfter([](StandIn& s) {
+        for (int i = 0; i < 10000; ++i) s.viewPayPage();
+    });
+}
+
 StandIn& afterPurchases() {
-    static StandIn used;
-    static const bool filled = [] {
-        for (int i = 0; i < 3000; ++i) used.buy(used.viewPayPage());
-        return true;
-    }();
-    (void)filled;
-    return used;
+    return usedAfter([](StandIn& s) {
+        for (int i = 0; i < 3000; ++i) s.buy(s.viewPayPage());
+    });
+}
+
+StandIn& afterFailedLogins() {
+    return usedAfter([](StandIn& s) {
+        for (int i = 0; i < 10000; ++i) s.failLogin("nobody" + std::to_string(i));
+    });
+}
+
+StandIn& afterLogins() {
+    return usedAfter([](StandIn& s) {
+        for (int i = 0; i < 2000; ++i) s.logIn();
+    });
 }
 
 // Medians of paired runs, the two taking turns to go first: a busy machine's
@@ -129,9 +155,11 @@ private:
     size_t turn_ = 0;
 };
 
+// `prepare` readies the fresh one (nothing by default).
 template <class Work>
-void compare(benchmark::State& state, StandIn& used, Work work) {
+void compare(benchmark::State& state, StandIn& used, Work work, void (*prepare)(StandIn&) = nullptr) {
     StandIn fresh;
+    if (prepare) prepare(fresh);
     Pairs pairs;
     for (auto _ : state)
         if (!pairs.run([&] { return work(used); }, [&] { return work(fresh); }))
@@ -148,6 +176,26 @@ void BM_PageViewAfter10kPageViews(benchmark::State& state) {
     compare(state, afterPageViews(), [](StandIn& s) { return !s.viewPayPage().empty(); });
 }
 BENCHMARK(BM_PageViewAfter10kPageViews)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+void BM_ProductListAfter10kFailedLogins(benchmark::State& state) {
+    compare(state, afterFailedLogins(), [](StandIn& s) { return s.productList(); });
+}
+BENCHMARK(BM_ProductListAfter10kFailedLogins)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+void BM_ProductListAfter2kLogins(benchmark::State& state) {
+    compare(state, afterLogins(), [](StandIn& s) { return s.productList(); });
+}
+BENCHMARK(BM_ProductListAfter2kLogins)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+// The fund account page after 3,000 fund purchases, beside a fresh stand-in
+// with one screen of them (21: the page's 20 records and its "more" link), so
+// both draw the same page and only the count differs.
+void BM_FundAccountPageAfter3kPurchases(benchmark::State& state) {
+    compare(state, afterPurchases(), [](StandIn& s) { return s.fundAccountPage(); }, [](StandIn& s) {
+        for (int i = 0; i < 21; ++i) s.buy(s.viewPayPage());
+    });
+}
+BENCHMARK(BM_FundAccountPageAfter3kPurchases)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 // Each purchase has a page view of its own, untimed.
 void BM_PurchaseAfter3kPurchases(benchmark::State& state) {

@@ -36,8 +36,10 @@ std::string numericHost(const sockaddr_storage& address, socklen_t length, int& 
 
 const char* reasonPhrase(int status) {
     switch (status) {
+    case 400: return "Bad Request";
     case 408: return "Request Timeout";
     case 413: return "Payload Too Large";
+    case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
     default: return "Error";
     }
@@ -93,6 +95,25 @@ bool ConnectionStream::waitForRequest(double seconds) {
 void ConnectionStream::beginRequest() {
     deadline_ = after(limits_.requestReadSeconds);
     received_ = 0;
+    head_ = {};
+}
+
+bool ConnectionStream::checkHead(const char* bytes, size_t count) {
+    for (size_t i = 0; i < count && head_.inHead; ++i) {
+        const char c = bytes[i];
+        if (c == '\n') {
+            // Every line ends in CRLF: a peer in front that ends lines at a bare LF reads another head.
+            if (!head_.afterCR) return false;
+            if (head_.lineLength == 1 && !head_.firstLine) head_.inHead = false;  // the empty line: the body follows
+            head_ = {head_.inHead, false, false, 0};
+            continue;
+        }
+        // A line that begins with white space continues the last field (obs-fold), which RFC 9112 refuses.
+        if (head_.lineLength == 0 && !head_.firstLine && (c == ' ' || c == '\t')) return false;
+        head_.afterCR = c == '\r';
+        ++head_.lineLength;
+    }
+    return true;
 }
 
 bool ConnectionStream::wait(bool forWrite, Clock::time_point until) const {
@@ -185,6 +206,10 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
         }
     }
     const size_t count = std::min(size, len_ - pos_);
+    if (!checkHead(buffer_ + pos_, count)) {
+        refuse(400, "malformed request head");
+        return -1;
+    }
     std::memcpy(ptr, buffer_ + pos_, count);
     pos_ += count;
     return static_cast<ssize_t>(count);

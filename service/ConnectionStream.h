@@ -14,7 +14,9 @@ namespace svc {
 // it. Its own clock bounds each request: the headers and body must arrive
 // within the read time from the request's first byte (else 408), and no more
 // than `maxRequestBytes` of them are read (else 413), chunked bodies included.
-// Either answer is written here, once, and ends the connection.
+// Either answer is written here, once, and ends the connection. So is 400 for
+// a request head whose lines the server library would read loosely: a line
+// ended by a bare LF (it skips the line) or a folded one (obs-fold).
 class ConnectionStream : public httplib::Stream {
 public:
     using Clock = std::chrono::steady_clock;
@@ -29,7 +31,7 @@ public:
     bool handshake();
     // Whether a request begins within `seconds` (or the peer closed: the read then ends it).
     bool waitForRequest(double seconds);
-    // A fresh deadline and byte count for the next request.
+    // A fresh deadline and byte count for the next request, whose head is checked as it is read.
     void beginRequest();
     // Answers `status` with a short JSON body and ends the connection.
     void refuse(int status, const std::string& reason);
@@ -56,6 +58,8 @@ private:
     bool wait(bool forWrite, Clock::time_point until) const;
     // Reads and drops what the peer still sends, briefly, so that it sees the answer before the close.
     void drain();
+    // Follows the head's lines through bytes handed to the server; false at a line it must not read.
+    bool checkHead(const char* bytes, size_t count);
 
     int fd_;
     SSL* ssl_ = nullptr;
@@ -66,6 +70,13 @@ private:
     bool secured_ = false;    // TLS: the handshake is done
     bool wantWrite_ = false;  // TLS: the last attempt waits for the socket to be writable
     bool ended_ = false;
+    // Where the reading of the request's head stands.
+    struct HeadScan {
+        bool inHead = true;
+        bool firstLine = true;
+        bool afterCR = false;
+        size_t lineLength = 0;
+    } head_;
     char buffer_[16 * 1024];
     size_t pos_ = 0, len_ = 0;
 };

@@ -78,9 +78,18 @@ const Order& Ledger::addOrder(Order order) {
     // A random tail: numbers of an earlier run's folder never repeat.
     order.orderNo = number + ServiceState::randomHex(4);
     const std::string key = order.orderNo;
-    ++orderCounts_[{order.userId, order.kind}];
     changes_.write("orders", orderRow(order));
-    return orders_[key] = std::move(order);
+    const Order& added = orders_[key] = std::move(order);
+    fileOrder(added);
+    return added;
+}
+
+void Ledger::fileOrder(const Order& o) {
+    ordersByUser_[{o.userId, o.kind}].emplace(o.time, o.orderNo);
+    auto& held = held_[{o.userId, o.kind}];
+    auto it = std::find_if(held.begin(), held.end(), [&](const Held& h) { return h.product == o.product; });
+    if (it == held.end()) it = held.insert(held.end(), {o.product, o.productName, 0});
+    it->cents += o.cents;
 }
 
 const Order* Ledger::order(const std::string& orderNo) const {
@@ -89,17 +98,49 @@ const Order* Ledger::order(const std::string& orderNo) const {
 }
 
 std::vector<const Order*> Ledger::ordersOf(const std::string& userId, const std::string& kind) const {
-    std::vector<const Order*> out;
-    for (const auto& [no, o] : orders_)
-        if (o.userId == userId && (kind.empty() || o.kind == kind)) out.push_back(&o);
-    // Newest first.
-    std::stable_sort(out.begin(), out.end(), [](const Order* a, const Order* b) { return a->time > b->time; });
-    return out;
+    return latestOrders(userId, {kind}, orders_.size());
 }
 
 bool Ledger::hasOrders(const std::string& userId, const std::string& kind) const {
-    auto it = orderCounts_.find({userId, kind});
-    return it != orderCounts_.end() && it->second > 0;
+    auto it = ordersByUser_.find({userId, kind});
+    return it != ordersByUser_.end() && !it->second.empty();
+}
+
+std::vector<const Order*> Ledger::latestOrders(const std::string& userId, const std::vector<std::string>& kinds,
+                                               size_t count, const std::string& after) const {
+    using Key = std::pair<double, std::string>;
+    std::optional<Key> from;
+    if (!after.empty()) {
+        const Order* o = order(after);
+        if (!o || o->userId != userId) return {};
+        from = Key{o->time, o->orderNo};
+    }
+    // Each kind's orders newest first, merged.
+    struct Cursor {
+        std::set<Key>::const_reverse_iterator at, end;
+    };
+    std::vector<Cursor> cursors;
+    for (const auto& kind : kinds) {
+        auto it = ordersByUser_.find({userId, kind});
+        if (it == ordersByUser_.end()) continue;
+        const auto& mine = it->second;
+        cursors.push_back({from ? std::make_reverse_iterator(mine.lower_bound(*from)) : mine.rbegin(), mine.rend()});
+    }
+    std::vector<const Order*> out;
+    while (out.size() < count) {
+        Cursor* newest = nullptr;
+        for (auto& c : cursors)
+            if (c.at != c.end && (!newest || *c.at > *newest->at)) newest = &c;
+        if (!newest) break;
+        out.push_back(&orders_.at(newest->at->second));
+        ++newest->at;
+    }
+    return out;
+}
+
+std::vector<Ledger::Held> Ledger::heldThroughOrders(const std::string& userId, const std::string& kind) const {
+    auto it = held_.find({userId, kind});
+    return it == held_.end() ? std::vector<Held>() : it->second;
 }
 
 const RiskResult* Ledger::risk(const std::string& userId) const {
@@ -168,6 +209,7 @@ std::string Ledger::openPageSession(const std::string& userId, const std::string
     std::string id = ServiceState::randomHex(16);
     pageSessions_[id] = {userId, loginToken, accessToken, purse, now + kPageSessionLifetime};
     pageSessionOfLogin_[loginToken] = id;
+    pageSessionExpiries_.emplace(now + kPageSessionLifetime, id);
     notePageSession(id);
     return id;
 }
@@ -182,8 +224,14 @@ void Ledger::closePageSession(const std::string& id) {
     if (it == pageSessions_.end()) return;
     auto login = pageSessionOfLogin_.find(it->second.loginToken);
     if (login != pageSessionOfLogin_.end() && login->second == id) pageSessionOfLogin_.erase(login);
+    pageSessionExpiries_.erase({it->second.expires, id});
     pageSessions_.erase(it);
     changes_.erase("h5_sessions", {id});
+}
+
+void Ledger::closePageSessionOfLogin(const std::string& loginToken) {
+    auto known = pageSessionOfLogin_.find(loginToken);
+    if (known != pageSessionOfLogin_.end()) closePageSession(known->second);
 }
 
 void Ledger::notePageSession(const std::string& id) {
@@ -243,11 +291,9 @@ void Ledger::prune(double now) {
         spentTokenExpiries_.erase(spentTokenExpiries_.begin());
         if (spentTokens_.erase(signature)) changes_.erase("spent_submit_tokens", {signature});
     }
-    // One page session per login: as many as there are logins.
-    std::vector<std::string> ended;
-    for (const auto& [id, s] : pageSessions_)
-        if (s.expires <= now) ended.push_back(id);
-    for (const auto& id : ended) closePageSession(id);
+    // One page session per login, and they too go in the order they end.
+    while (!pageSessionExpiries_.empty() && pageSessionExpiries_.begin()->first <= now)
+        closePageSession(std::string(pageSessionExpiries_.begin()->second));
 }
 
 StateStore::Changes Ledger::takeChanges() { return std::exchange(changes_, {}); }
@@ -259,9 +305,13 @@ void Ledger::restore(const StateStore::Tables& tables) {
     for (const auto& [key, r] : tableOf(tables, "orders")) {
         Order o{r[0].text(), r[1].text(), r[2].text(), r[3].text(), r[4].text(), r[5].integer(), r[6].text(),
                 r[7].real()};
-        ++orderCounts_[{o.userId, o.kind}];
         orders_[o.orderNo] = std::move(o);
     }
+    // Filed oldest first, so holdings keep the order their products were first bought in.
+    std::vector<const Order*> byTime;
+    for (const auto& [no, o] : orders_) byTime.push_back(&o);
+    std::stable_sort(byTime.begin(), byTime.end(), [](const Order* a, const Order* b) { return a->time < b->time; });
+    for (const Order* o : byTime) fileOrder(*o);
     orderCount_ = static_cast<long long>(orders_.size());
     for (const auto& [key, r] : tableOf(tables, "risk_levels"))
         risks_[r[0].text()] = {static_cast<int>(r[1].integer()), r[2].text(), static_cast<int>(r[3].integer())};
@@ -270,6 +320,7 @@ void Ledger::restore(const StateStore::Tables& tables) {
     for (const auto& [key, r] : tableOf(tables, "h5_sessions")) {
         pageSessions_[r[0].text()] = {r[1].text(), r[2].text(), r[3].text(), r[4].text(), r[5].real()};
         pageSessionOfLogin_[r[2].text()] = r[0].text();
+        pageSessionExpiries_.emplace(r[5].real(), r[0].text());
     }
     for (const auto& [key, r] : tableOf(tables, "spent_submit_tokens")) {
         spentTokens_[r[0].text()] = {r[1].text(), r[2].real()};

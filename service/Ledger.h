@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,8 +87,20 @@ public:
 
     const Order& addOrder(Order order);
     const Order* order(const std::string& orderNo) const;
-    std::vector<const Order*> ordersOf(const std::string& userId, const std::string& kind = {}) const;
+    // Every order of the user's of a kind, newest first.
+    std::vector<const Order*> ordersOf(const std::string& userId, const std::string& kind) const;
     bool hasOrders(const std::string& userId, const std::string& kind) const;
+    // The user's orders of these kinds, newest first: at most `count`, from
+    // the one after order `after` (empty: from the newest; one not the
+    // user's: none). Costs what it gives, however many there are.
+    std::vector<const Order*> latestOrders(const std::string& userId, const std::vector<std::string>& kinds,
+                                           size_t count, const std::string& after = {}) const;
+    // What the user's orders of a kind add up to per product, the product first bought first.
+    struct Held {
+        std::string product, name;
+        long long cents = 0;
+    };
+    std::vector<Held> heldThroughOrders(const std::string& userId, const std::string& kind) const;
 
     const RiskResult* risk(const std::string& userId) const;
     void setRisk(const std::string& userId, RiskResult result);
@@ -109,6 +122,8 @@ public:
                                 const std::string& accessToken, const std::string& purse, double now);
     const PageSession* pageSession(const std::string& id, double now) const;
     void closePageSession(const std::string& id);
+    // Ends the page session of a login that ended.
+    void closePageSessionOfLogin(const std::string& loginToken);
 
     std::string issueSubmitToken(const std::string& loginToken, const std::string& form, const std::string& subject,
                                  double now) const;
@@ -126,15 +141,20 @@ private:
     void prune(double now);
     void notePageSession(const std::string& id);
     void noteTradeFailures(const std::string& userId);
+    // Files a new or restored order in the lookups below.
+    void fileOrder(const Order& order);
 
     std::map<std::string, long long> quotas_;
     std::map<std::pair<std::string, std::string>, long long> figures_;
     std::map<std::string, Order> orders_;
     std::map<std::string, RiskResult> risks_;
-    std::map<std::pair<std::string, std::string>, long long> orderCounts_;  // (user, kind) -> orders
+    // (user, kind) -> its orders as (time, number), and what they hold per product.
+    std::map<std::pair<std::string, std::string>, std::set<std::pair<double, std::string>>> ordersByUser_;
+    std::map<std::pair<std::string, std::string>, std::vector<Held>> held_;
     std::map<std::string, TradePasswordFailures> tradeFailures_;
     std::map<std::string, PageSession> pageSessions_;
     std::map<std::string, std::string> pageSessionOfLogin_;  // login token -> id
+    std::set<std::pair<double, std::string>> pageSessionExpiries_;  // (expiry, id), the first to end first
     std::string submitKey_;                                                   // raw bytes
     std::map<std::string, std::pair<std::string, double>> spentTokens_;      // signature -> (order, expiry)
     std::multimap<double, std::string> spentTokenExpiries_;

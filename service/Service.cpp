@@ -1,6 +1,7 @@
 #include "service/Service.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <set>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -113,6 +115,34 @@ bool contentLengthIsSound(const httplib::Request& req) {
     return true;
 }
 
+// How the body is framed by "Transfer-Encoding" (RFC 9112 6.1, 6.3): 0 when it
+// is sound (none, or chunked alone beside no Content-Length), else the status
+// that refuses it. Both headers at once, or a final coding other than chunked,
+// leave the body's end to be guessed (400); a coding before chunked is one
+// this server does not take (501).
+int transferEncodingRefusal(const httplib::Request& req) {
+    auto [from, to] = req.headers.equal_range("Transfer-Encoding");
+    if (from == to) return 0;
+    if (req.headers.count("Content-Length")) return 400;
+    std::vector<std::string> codings;
+    for (auto it = from; it != to; ++it) {
+        const std::string& field = it->second;
+        for (size_t pos = 0; pos <= field.size();) {
+            const size_t comma = std::min(field.find(',', pos), field.size());
+            std::string coding = field.substr(pos, comma - pos);
+            coding.erase(0, coding.find_first_not_of(" \t"));
+            coding.erase(coding.find_last_not_of(" \t") + 1);
+            std::transform(coding.begin(), coding.end(), coding.begin(), [](unsigned char c) { return std::tolower(c); });
+            codings.push_back(coding);
+            pos = comma + 1;
+        }
+    }
+    if (codings.back() != "chunked") return 400;
+    for (size_t i = 0; i + 1 < codings.size(); ++i)
+        if (codings[i] == "chunked" || codings[i].empty()) return 400;  // chunked twice, or an empty element
+    return codings.size() == 1 ? 0 : 501;
+}
+
 // What a page costs in encoding on loopback, where the bytes cost nothing to
 // move: brotli at the library's quality spends more than serving the whole
 // page plain (the pay page: 17.9 ms against 7.6), and gzip saves nothing on
@@ -159,10 +189,13 @@ private:
             stream.beginRequest();
             bool closed = false;
             ok = this->process_request(stream, left == 1, closed, [&stream, nearby](httplib::Request& req) {
-                if (!contentLengthIsSound(req)) {
+                // Where the body ends must be beyond doubt, else refused and the connection closed:
+                // a proxy in front might read the stream as other requests.
+                if (const int status = transferEncodingRefusal(req))
+                    stream.refuse(status, status == 501 ? "unsupported Transfer-Encoding" : "ambiguous message framing");
+                else if (!contentLengthIsSound(req))
                     stream.refuse(400, "conflicting Content-Length");
-                    req.method.clear();  // routed nowhere: no handler runs, nothing more is read
-                }
+                if (stream.ended()) req.method.clear();  // routed nowhere: no handler runs, nothing more is read
                 answerPlainNearby(req, nearby);
             });
             if (closed || stream.ended()) break;
@@ -307,7 +340,7 @@ bool Service::start() {
                 res.set_content(R"({"status":413,"error":"request body too large"})", "application/json;charset=UTF-8");
                 return;
             }
-            ServiceReply reply = handle(toServiceRequest(req), !tls && options_.https);
+            ServiceReply reply = handle(toServiceRequest(req), tls ? Via::HTTPS : Via::PlainHTTP);
             res.status = reply.status;
             for (const auto& [k, v] : reply.headers) res.headers.emplace(k, v);
             res.set_content(reply.body, reply.contentType.c_str());
@@ -376,10 +409,9 @@ namespace {
 
 // The captcha host is plain HTTP: it serves the captcha and nothing of the API
 // (the push registration, a host of its own that carries no session, may be
-// tried there as another origin).
+// tried there as another origin), nor the admin hooks.
 bool servedOverPlainHTTP(const std::string& path, bool ownRoutesDone) {
-    return ownRoutesDone || path == "/register/service/create" || path.rfind("/__admin/", 0) == 0 ||
-           path.rfind("/xinge/", 0) == 0;
+    return ownRoutesDone || path == "/register/service/create" || path.rfind("/xinge/", 0) == 0;
 }
 
 } // namespace
@@ -424,10 +456,10 @@ std::string Service::allowedMethods(const std::string& path) const {
     return allow;
 }
 
-ServiceReply Service::handle(const ServiceRequest& request) { return handle(request, false); }
+ServiceReply Service::handle(const ServiceRequest& request) { return handle(request, Via::InProcess); }
 
-ServiceReply Service::handle(const ServiceRequest& request, bool captchaHost) {
-    ServiceReply reply = dispatch(request, captchaHost);
+ServiceReply Service::handle(const ServiceRequest& request, Via via) {
+    ServiceReply reply = dispatch(request, via);
     std::string error;
     if (!state_.saveChanges(error)) {
         std::fprintf(stderr, "harvest-service: the state was not saved: %s\n", error.c_str());
@@ -436,15 +468,27 @@ ServiceReply Service::handle(const ServiceRequest& request, bool captchaHost) {
     return reply;
 }
 
-ServiceReply Service::dispatch(const ServiceRequest& incoming, bool captchaHost) {
+std::optional<ServiceReply> Service::refuseAdmin(const ServiceRequest& request, Via via) const {
+    // Off, or on a listener that is not the HTTPS one: as if there were no hooks.
+    if (via != Via::InProcess && (via != Via::HTTPS || !options_.testHooks))
+        return ServiceReply::json({{"error", "not found"}, {"path", request.path}}, 404);
+    if (!isLoopback(request.remoteAddress) && !request.remoteAddress.empty())
+        return ServiceReply::json({{"error", "admin is loopback-only"}}, 403);
+    // A page in a browser on this machine reaches loopback too; its requests say where they come from.
+    if (request.hasHeader("Origin") || request.hasHeader("Referer"))
+        return ServiceReply::json({{"error", "admin takes no requests from pages"}}, 403);
+    return std::nullopt;
+}
+
+ServiceReply Service::dispatch(const ServiceRequest& incoming, Via via) {
+    const bool captchaHost = via == Via::PlainHTTP && options_.https;
     if (bool plain = false; captchaHost && (findRoute(incoming.method, incoming.path, &plain), !plain))
         return ServiceReply::json({{"error", "not found"}, {"path", incoming.path}}, 404);
     ServiceRequest request = incoming;
     request.time = state_.now();
     bool admin = request.path.rfind("/__admin/", 0) == 0;
     if (admin) {
-        if (!isLoopback(request.remoteAddress) && !request.remoteAddress.empty())
-            return ServiceReply::json({{"error", "admin is loopback-only"}}, 403);
+        if (auto refused = refuseAdmin(request, via)) return std::move(*refused);
     } else {
         state_.logRequest(request);
         PathHook hook = state_.takeHook(request.path);

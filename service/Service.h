@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,11 @@ public:
         std::string dataDir;
         // The request log keeps secrets masked (as it always shows them over HTTP).
         bool maskLoggedSecrets = false;
+        // The admin hooks ("/__admin/") over HTTP: a test's tool, served only
+        // when this is set, on the HTTPS listener, to loopback requests that
+        // carry no Origin or Referer (a browser sends one on a cross-site post).
+        // In process (`handle()`, `state()`) they are always there.
+        bool testHooks = false;
     };
     using Handler = std::function<ServiceReply(const ServiceRequest&)>;
 
@@ -93,8 +99,12 @@ public:
 
 private:
     struct Listener;
-    ServiceReply handle(const ServiceRequest& request, bool captchaHost);
-    ServiceReply dispatch(const ServiceRequest& request, bool captchaHost);
+    // Where a request came from: in process, or one of the listeners.
+    enum class Via { InProcess, HTTPS, PlainHTTP };
+    ServiceReply handle(const ServiceRequest& request, Via via);
+    ServiceReply dispatch(const ServiceRequest& request, Via via);
+    // Why an admin request is refused (a reply), or none when it is served.
+    std::optional<ServiceReply> refuseAdmin(const ServiceRequest& request, Via via) const;
     // `plain`: whether the route may be served by the captcha host.
     const Handler* findRoute(const std::string& method, const std::string& path, bool* plain = nullptr) const;
     // The methods routed for a path, sorted ("" when the path is unknown).

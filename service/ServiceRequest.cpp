@@ -32,6 +32,12 @@ std::string ServiceRequest::param(const std::string& name) const {
     return {};
 }
 
+bool ServiceRequest::hasHeader(const std::string& name) const {
+    for (const auto& [k, v] : headers)
+        if (net::HTTPHeaders::sameName(k, name)) return true;
+    return false;
+}
+
 std::string ServiceRequest::header(const std::string& name) const {
     for (const auto& [k, v] : headers)
         if (net::HTTPHeaders::sameName(k, name)) return v;

@@ -33,6 +33,8 @@ struct ServiceRequest {
     bool hasParam(const std::string& name) const;
     // The first value, or empty.
     std::string param(const std::string& name) const;
+    // Case-insensitive name, with any value (an empty one too).
+    bool hasHeader(const std::string& name) const;
     // Case-insensitive name; the first value, or empty.
     std::string header(const std::string& name) const;
     // A cookie of the "Cookie" header, or empty.

@@ -34,9 +34,17 @@ void ServiceState::reset() {
     auto l = lock();
     users_.clear();
     sessions_.clear();
+    sessionOfAccessToken_.clear();
+    sessionOfLoginToken_.clear();
+    sessionsOfUser_.clear();
+    touchedSessions_.clear();
+    savedSessionRows_.clear();
+    changes_.clear("sessions");
     lastSMS_.clear();
     sentCodes_.clear();
     failures_.clear();
+    failureOrder_.clear();
+    changes_.clear("login_failures");
     formTokens_.clear();
     ledger_.reset();
     hooks_.clear();
@@ -126,38 +134,99 @@ User& ServiceState::addUser(User user) {
 
 Session& ServiceState::createSession(const std::string& userId) {
     auto l = lock();
-    // Logins that ended are dropped as new ones come.
-    std::erase_if(sessions_, [t = now()](const Session& old) { return old.loginExpires <= t; });
-    Session s;
+    // Logins that ended go as new ones come (the oldest first), and a user
+    // keeps only the latest few: what they leave stays bounded.
+    const double t = now();
+    while (!sessions_.empty() && sessions_.begin()->second.loginExpires <= t) endSession(sessions_.begin());
+    for (auto& mine = sessionsOfUser_[userId]; mine.size() >= kSessionsPerUser;) {
+        auto oldest = sessions_.find(mine.front());
+        if (oldest == sessions_.end()) mine.pop_front();
+        else endSession(oldest);
+    }
+    const long long position = nextSessionPosition_++;
+    Session& s = sessions_[position];
     s.userId = userId;
+    s.position = position;
     s.loginToken = randomHex(16);
-    s.loginExpires = now() + kLoginTokenLifetime;
+    s.loginExpires = t + kLoginTokenLifetime;
+    sessionOfLoginToken_[s.loginToken] = position;
+    sessionsOfUser_[userId].push_back(position);
     renewAccessToken(s);
     renewPurse(s);
-    sessions_.push_back(std::move(s));
-    return sessions_.back();
+    return s;
+}
+
+void ServiceState::endSession(Sessions::iterator it) {
+    if (it == sessions_.end()) return;
+    const Session& s = it->second;
+    sessionOfAccessToken_.erase(s.accessToken);
+    sessionOfLoginToken_.erase(s.loginToken);
+    auto& mine = sessionsOfUser_[s.userId];
+    mine.erase(std::find(mine.begin(), mine.end(), it->first));
+    ledger_.closePageSessionOfLogin(s.loginToken);
+    changes_.erase("sessions", {it->first});
+    touchedSessions_.erase(it->first);
+    savedSessionRows_.erase(it->first);
+    sessions_.erase(it);
+}
+
+bool ServiceState::isKept(const Session& s) const {
+    auto it = sessions_.find(s.position);
+    return it != sessions_.end() && &it->second == &s;
+}
+
+void ServiceState::touch(const Session& s) {
+    if (isKept(s)) touchedSessions_.insert(s.position);
+}
+
+Session* ServiceState::findByAccessToken(const std::string& accessToken) const {
+    auto it = sessionOfAccessToken_.find(accessToken);
+    if (it == sessionOfAccessToken_.end()) return nullptr;
+    auto s = sessions_.find(it->second);
+    return s == sessions_.end() ? nullptr : const_cast<Session*>(&s->second);
 }
 
 Session* ServiceState::sessionByLoginToken(const std::string& userId, const std::string& loginToken) {
     auto l = lock();
-    if (loginToken.empty()) return nullptr;
-    for (auto& s : sessions_)
-        if (s.loginToken == loginToken && s.userId == userId && s.loginExpires > now()) return &s;
-    return nullptr;
+    auto it = sessionOfLoginToken_.find(loginToken);
+    if (it == sessionOfLoginToken_.end()) return nullptr;
+    Session& s = sessions_.at(it->second);
+    if (s.userId != userId || s.loginExpires <= now()) return nullptr;
+    touch(s);  // the caller may change it
+    return &s;
 }
 
 Session* ServiceState::sessionByAccessToken(const std::string& accessToken) {
     auto l = lock();
-    if (accessToken.empty()) return nullptr;
-    for (auto& s : sessions_)
-        if (s.accessToken == accessToken) return &s;
-    return nullptr;
+    Session* s = findByAccessToken(accessToken);
+    if (s) touch(*s);  // the caller may change it
+    return s;
+}
+
+std::vector<const Session*> ServiceState::sessionsOf(const std::string& userId) const {
+    auto l = lock();
+    std::vector<const Session*> out;
+    auto mine = sessionsOfUser_.find(userId);
+    if (mine != sessionsOfUser_.end())
+        for (long long position : mine->second) out.push_back(&sessions_.at(position));
+    return out;
+}
+
+size_t ServiceState::sessionCount() const {
+    auto l = lock();
+    return sessions_.size();
 }
 
 void ServiceState::renewAccessToken(Session& s) {
     auto l = lock();
+    const bool kept = isKept(s);
+    if (kept) sessionOfAccessToken_.erase(s.accessToken);
     s.accessToken = randomHex(16);
     s.accessExpires = now() + kAccessTokenLifetime;
+    if (kept) {
+        sessionOfAccessToken_[s.accessToken] = s.position;
+        touch(s);
+    }
 }
 
 void ServiceState::renewPurse(Session& s) {
@@ -167,6 +236,7 @@ void ServiceState::renewPurse(Session& s) {
     s.purseTimestamp = std::to_string(static_cast<long long>(now() * 1000));
     s.purseSign = md5Hex(s.purse + s.purseId + s.purseTimestamp);
     s.purseExpires = now() + kPurseLifetime;
+    touch(s);
 }
 
 Auth ServiceState::authenticate(const ServiceRequest& request, bool checkPurse) {
@@ -174,7 +244,7 @@ Auth ServiceState::authenticate(const ServiceRequest& request, bool checkPurse) 
     std::string access = request.header("accessToken");
     if (access.empty()) access = request.param("accessToken");
     if (access.empty()) return {-401, "请先登录", {}};
-    Session* s = sessionByAccessToken(access);
+    const Session* s = findByAccessToken(access);
     if (!s || s->accessExpires <= now() || s->loginExpires <= now()) return {-402, "登录已过期", {}};
     if (checkPurse) {
         std::string purse = request.cookie("PURSE");
@@ -186,20 +256,29 @@ Auth ServiceState::authenticate(const ServiceRequest& request, bool checkPurse) 
 
 void ServiceState::expireAccessTokens(const std::string& userId) {
     auto l = lock();
-    for (auto& s : sessions_)
-        if (s.userId == userId) s.accessExpires = now();
+    for (long long position : sessionsOfUser_[userId]) {
+        Session& s = sessions_.at(position);
+        s.accessExpires = now();
+        touch(s);
+    }
 }
 
 void ServiceState::expirePurse(const std::string& userId) {
     auto l = lock();
-    for (auto& s : sessions_)
-        if (s.userId == userId) s.purseExpires = now();
+    for (long long position : sessionsOfUser_[userId]) {
+        Session& s = sessions_.at(position);
+        s.purseExpires = now();
+        touch(s);
+    }
 }
 
 void ServiceState::expireLoginTokens(const std::string& userId) {
     auto l = lock();
-    for (auto& s : sessions_)
-        if (s.userId == userId) s.loginExpires = s.accessExpires = s.purseExpires = now();
+    for (long long position : sessionsOfUser_[userId]) {
+        Session& s = sessions_.at(position);
+        s.loginExpires = s.accessExpires = s.purseExpires = now();
+        touch(s);
+    }
 }
 
 std::string ServiceState::smsCode() const {
@@ -266,17 +345,49 @@ void ServiceState::setCaptchaText(const std::string& value) {
 int ServiceState::loginFailures(const std::string& loginID) const {
     auto l = lock();
     auto it = failures_.find(loginID);
-    return it == failures_.end() ? 0 : it->second;
+    return it == failures_.end() || it->second.expires <= now() ? 0 : it->second.count;
 }
 
 int ServiceState::recordLoginFailure(const std::string& loginID) {
     auto l = lock();
-    return ++failures_[loginID];
+    const double t = now();
+    // Names go once their failures no longer count (the longest quiet are first).
+    while (!failureOrder_.empty() && failures_.at(*failureOrder_.front()).expires <= t) forgetOldestLoginFailure();
+    auto [it, added] = failures_.try_emplace(loginID);
+    FailedLogins& f = it->second;
+    if (added) {
+        f.place = failureOrder_.insert(failureOrder_.end(), &it->first);
+    } else {
+        failureOrder_.splice(failureOrder_.end(), failureOrder_, f.place);
+        if (f.expires <= t) f.count = 0;
+    }
+    ++f.count;
+    f.expires = t + kLoginFailureLifetime;
+    const int count = f.count;
+    changes_.write("login_failures", {loginID, static_cast<long long>(count), f.expires});
+    while (failures_.size() > kFailedLoginIDs) forgetOldestLoginFailure();
+    return count;
+}
+
+void ServiceState::forgetOldestLoginFailure() {
+    const std::string loginID = *failureOrder_.front();
+    failureOrder_.pop_front();
+    failures_.erase(loginID);
+    changes_.erase("login_failures", {loginID});
 }
 
 void ServiceState::clearLoginFailures(const std::string& loginID) {
     auto l = lock();
-    failures_.erase(loginID);
+    auto it = failures_.find(loginID);
+    if (it == failures_.end()) return;
+    failureOrder_.erase(it->second.place);
+    failures_.erase(it);
+    changes_.erase("login_failures", {loginID});
+}
+
+size_t ServiceState::failedLoginIDs() const {
+    auto l = lock();
+    return failures_.size();
 }
 
 std::pair<std::string, std::string> ServiceState::issueFormToken() {

@@ -3,12 +3,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,8 @@ struct Session {
     double loginExpires = 0, accessExpires = 0, purseExpires = 0;
     // The user's own phone was verified by SMS (template 207): it may be changed.
     bool phoneVerified = false;
+    // Its place among the sessions, oldest first (its key in the store).
+    long long position = 0;
 };
 
 // The outcome of checking a request's session.
@@ -77,6 +81,13 @@ public:
     static constexpr double kLoginTokenLifetime = 30 * 24 * 3600.0;
     static constexpr double kAccessTokenLifetime = 2 * 3600.0;
     static constexpr double kPurseLifetime = 3600.0;
+    // A user's logins at a time: a new one ends the oldest.
+    static constexpr size_t kSessionsPerUser = 10;
+    // Failed logins of a login ID count toward the captcha until this long
+    // after the last one; at most kFailedLoginIDs names are kept (the
+    // longest quiet go first), however many are tried.
+    static constexpr double kLoginFailureLifetime = 3600.0;
+    static constexpr size_t kFailedLoginIDs = 100000;
 
     explicit ServiceState(std::string resourceDir);
     ~ServiceState();
@@ -105,10 +116,14 @@ public:
     // A new user with the next free id.
     User& addUser(User user);
 
-    // Sessions.
+    // Sessions. Pointers stay valid until the session ends (a reset, its
+    // login's end, or kSessionsPerUser newer logins of its user).
     Session& createSession(const std::string& userId);
     Session* sessionByLoginToken(const std::string& userId, const std::string& loginToken);
     Session* sessionByAccessToken(const std::string& accessToken);
+    // The user's sessions, oldest first.
+    std::vector<const Session*> sessionsOf(const std::string& userId) const;
+    size_t sessionCount() const;
     void renewAccessToken(Session& s);
     void renewPurse(Session& s);
     // Reads "accessToken" (header or param) and the purse ("PURSE" cookie or "purse" header).
@@ -147,10 +162,12 @@ public:
     Ledger& ledger() { return ledger_; }
     const Ledger& ledger() const { return ledger_; }
 
-    // Failed logins in a row per login ID.
+    // Failed logins in a row per login ID (within kLoginFailureLifetime of the last).
     int loginFailures(const std::string& loginID) const;
     int recordLoginFailure(const std::string& loginID);
     void clearLoginFailures(const std::string& loginID);
+    // Login IDs whose failures are kept now.
+    size_t failedLoginIDs() const;
 
     // Single-use form tokens.
     std::pair<std::string, std::string> issueFormToken();
@@ -206,17 +223,43 @@ private:
     StateStore::Tables rows() const;
     void restore(const StateStore::Tables& tables);
     void addHook(const std::string& path, PathHook hook, int count);
+    // The session's lookups and its row go with it, and so does its login's page session.
+    using Sessions = std::map<long long, Session>;
+    void endSession(Sessions::iterator it);
+    // Whether `s` is one of the kept sessions (not a copy).
+    bool isKept(const Session& s) const;
+    void touch(const Session& s);
+    // The rows of sessions changed (or handed out to change) since the last save.
+    void noteTouchedSessions();
+    Session* findByAccessToken(const std::string& accessToken) const;
+    void forgetOldestLoginFailure();
 
     mutable std::recursive_mutex mutex_;
     std::string resourceDir_;
     std::deque<User> users_;
-    std::vector<Session> sessions_;
+    // The sessions by position, and the lookups that keep a request's cost
+    // apart from how many there are. Saved row by row, as they change.
+    Sessions sessions_;
+    std::unordered_map<std::string, long long> sessionOfAccessToken_, sessionOfLoginToken_;
+    std::unordered_map<std::string, std::deque<long long>> sessionsOfUser_;  // oldest first
+    long long nextSessionPosition_ = 0;
+    std::set<long long> touchedSessions_;
+    std::map<long long, StateStore::Row> savedSessionRows_;
     std::string defaultSMSCode_ = "123456", defaultCaptcha_ = "8888";
     std::string smsCode_, captcha_;
     SwitchData roboSwitch_;
     std::map<std::string, std::string> lastSMS_;
     std::map<std::pair<std::string, long>, std::pair<std::string, double>> sentCodes_;  // -> (code, expiry)
-    std::map<std::string, int> failures_;
+    // Failed logins by login ID, with the IDs in the order of their last failure.
+    struct FailedLogins {
+        int count = 0;
+        double expires = 0;
+        std::list<const std::string*>::iterator place;
+    };
+    std::unordered_map<std::string, FailedLogins> failures_;
+    std::list<const std::string*> failureOrder_;  // keys of failures_, the longest quiet first
+    // Rows of the sessions and failed logins to write at the next save.
+    StateStore::Changes changes_;
     std::map<std::string, std::pair<std::string, double>> formTokens_;  // name -> (token, expiry)
     std::map<std::string, std::vector<PathHook>> hooks_;
     std::deque<ServiceRequest> log_;

@@ -56,7 +56,7 @@ const std::vector<StateStore::TableSpec>& StateStore::schema() {
         {"sms_codes", {{"phone", "TEXT"}, {"code_type", "INTEGER"}, {"code", "TEXT"}, {"expires", "REAL"}}, 2},
         {"last_sms_codes", {{"phone", "TEXT"}, {"code", "TEXT"}}, 1},
         {"form_tokens", {{"token", "TEXT"}, {"name", "TEXT"}, {"expires", "REAL"}}, 1},
-        {"login_failures", {{"login_id", "TEXT"}, {"failures", "INTEGER"}}, 1},
+        {"login_failures", {{"login_id", "TEXT"}, {"failures", "INTEGER"}, {"expires", "REAL"}}, 1},
         {"quotas", {{"product_id", "TEXT"}, {"remaining_cents", "INTEGER"}}, 1},
         {"asset_changes", {{"user_id", "TEXT"}, {"figure", "TEXT"}, {"cents", "INTEGER"}}, 2},
         {"orders",
@@ -98,6 +98,12 @@ void StateStore::Changes::clear(const std::string& table) {
     cleared.insert(table);
     written.erase(table);
     erased.erase(table);
+}
+
+void StateStore::Changes::merge(Changes other) {
+    cleared.merge(other.cleared);
+    for (auto& [table, rows] : other.written) written[table].merge(rows);
+    for (auto& [table, rows] : other.erased) erased[table].merge(rows);
 }
 
 std::string StateStore::keyOf(const TableSpec& spec, const Row& row) {
@@ -184,6 +190,16 @@ bool StateStore::prepareSchema(std::string& error) {
             // submit tokens (a row per page view): their rows mean nothing now.
             for (const char* old : {"trade_failures", "page_sessions", "submit_tokens"})
                 if (!db_->execute(std::string("DROP TABLE IF EXISTS ") + old, {}, &e)) return false;
+            // Failed logins kept without the time they stop counting: they count no more.
+            bool timed = true;
+            if (!db_->query("SELECT COUNT(*) FROM pragma_table_info('login_failures') WHERE name = 'expires'", {},
+                            [&](const fnd::Sqlite::Statement& row) {
+                                timed = row.integer(0) > 0;
+                                return false;
+                            },
+                            &e))
+                return false;
+            if (!timed && !db_->execute("DROP TABLE IF EXISTS login_failures", {}, &e)) return false;
             for (const auto& spec : schema()) {
                 std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + spec.name + " (";
                 for (size_t i = 0; i < spec.columns.size(); ++i)

@@ -43,6 +43,8 @@ public:
         void write(const std::string& table, Row row);
         void erase(const std::string& table, Row row);
         void clear(const std::string& table);
+        // Takes in the changes of other tables.
+        void merge(Changes other);
     };
     static constexpr int kSchemaVersion = 1;
     static constexpr const char* kFileName = "state.sqlite";

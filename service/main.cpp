@@ -19,7 +19,7 @@ void onSignal(int) { gStop = 1; }
 void usage() {
     std::fprintf(stderr,
                  "usage: harvest-service [--port N] [--http] [--plain-port M] [--ca-out FILE] [--resources DIR]\n"
-                 "                       [--data DIR] [--request-seconds S]\n"
+                 "                       [--data DIR] [--request-seconds S] [--test-hooks]\n"
                  "  --port N        port of the main listener (default: any free port)\n"
                  "  --http          serve plain HTTP only (default: HTTPS plus a plain listener)\n"
                  "  --plain-port M  port of the plain listener next to HTTPS (captcha host)\n"
@@ -27,7 +27,9 @@ void usage() {
                  "  --data DIR      keep users, cards, passwords, sessions and codes in DIR across runs\n"
                  "                  (default: in memory, lost at exit)\n"
                  "  --request-seconds S  time a request (or a TLS handshake) may take from its first\n"
-                 "                  byte to its last, else 408 (default: 5)\n");
+                 "                  byte to its last, else 408 (default: 5)\n"
+                 "  --test-hooks    serve the test hooks (/__admin/) on the HTTPS port, to loopback\n"
+                 "                  requests without Origin or Referer (default: off)\n");
 }
 
 // 1 to 65535, else 0.
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
             (arg == "--port" ? options.port : options.plainPort) = port;
         }
         else if (arg == "--http") options.https = false;
+        else if (arg == "--test-hooks") options.testHooks = true;
         else if (arg == "--ca-out") caOut = next();
         else if (arg == "--resources") options.resourceDir = next();
         else if (arg == "--data") options.dataDir = next();
@@ -102,7 +105,10 @@ int main(int argc, char** argv) {
     std::printf("  static base:       %s\n", service.staticBase().c_str());
     std::printf("  push base:         %s\n", service.pushBase().c_str());
     std::printf("  captcha base:      %s\n", service.captchaBase().c_str());
-    std::printf("  admin:             %s/__admin/ (loopback only)\n", service.baseURL().c_str());
+    if (options.testHooks && options.https)
+        std::printf("  admin:             %s/__admin/ (loopback only)\n", service.baseURL().c_str());
+    else
+        std::printf("  admin:             off%s\n", options.testHooks ? " (HTTPS only)" : " (--test-hooks)");
     std::printf("  state:             %s\n",
                 options.dataDir.empty() ? "in memory (lost at exit)" : options.dataDir.c_str());
     std::printf("client settings:\n");

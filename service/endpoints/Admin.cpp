@@ -1,4 +1,8 @@
-// Test hooks on a loopback-only path; the in-process API is ServiceState.
+// Test hooks on a loopback-only path (Service::Options::testHooks says where
+// they are served); the in-process API is ServiceState.
+#include <algorithm>
+#include <cctype>
+
 #include <nlohmann/json.hpp>
 
 #include "service/LogMask.h"
@@ -22,6 +26,22 @@ int intParam(const ServiceRequest& r, const std::string& name, int fallback) {
 ServiceReply done() { return ServiceReply::json({{"ok", true}}); }
 
 ServiceReply missing(const std::string& name) { return ServiceReply::json({{"error", "missing " + name}}, 400); }
+
+// The hooks' cookies travel over HTTPS only, so a plain page can neither read nor plant them.
+std::string secureCookie(std::string cookie) {
+    std::string lower = cookie;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    size_t at = lower.find(';');
+    while (at != std::string::npos) {
+        const size_t next = lower.find(';', at + 1);
+        std::string attribute = lower.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        attribute.erase(0, attribute.find_first_not_of(" \t"));
+        attribute.erase(attribute.find_last_not_of(" \t") + 1);
+        if (attribute == "secure") return cookie;
+        at = next;
+    }
+    return cookie + "; Secure";
+}
 
 } // namespace
 
@@ -95,14 +115,14 @@ void registerAdminEndpoints(Service& service) {
         ServiceReply reply = done();
         std::string cookie = r.param("name") + "=" + r.param("value");
         if (!r.param("attributes").empty()) cookie += "; " + r.param("attributes");
-        reply.headers.emplace_back("Set-Cookie", cookie);
+        reply.headers.emplace_back("Set-Cookie", secureCookie(cookie));
         return reply;
     });
     // A 302 to `to`, optionally setting a cookie on the way (redirect tests).
     service.route("*", "/__admin/redirect", [](const ServiceRequest& r) {
         ServiceReply reply = ServiceReply::text("", "text/plain", 302);
         reply.headers.emplace_back("Location", r.param("to"));
-        if (!r.param("setCookie").empty()) reply.headers.emplace_back("Set-Cookie", r.param("setCookie"));
+        if (!r.param("setCookie").empty()) reply.headers.emplace_back("Set-Cookie", secureCookie(r.param("setCookie")));
         return reply;
     });
     // A body of `size` bytes offered under the file name `name` (download tests).

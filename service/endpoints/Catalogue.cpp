@@ -102,13 +102,11 @@ std::vector<Holding> Catalogue::holdings(const Ledger& ledger, const std::string
                 if (h.is_object())
                     out.push_back({fnd::jsonString(h, "product"), fnd::jsonString(h, "name"), fnd::jsonString(h, "date"),
                                    centsOf(fnd::jsonDouble(h, "amount"))});
-    // Oldest purchase first, so products keep the order they were first bought in.
-    const auto orders = ledger.ordersOf(userId, kind);
-    for (auto it = orders.rbegin(); it != orders.rend(); ++it) {
-        const Order& o = **it;
-        auto held = std::find_if(out.begin(), out.end(), [&](const Holding& h) { return h.product == o.product; });
-        if (held == out.end()) held = out.insert(out.end(), {o.product, o.productName, {}, 0});
-        held->cents += o.cents;
+    // Products keep the order they were first bought in.
+    for (const Ledger::Held& bought : ledger.heldThroughOrders(userId, kind)) {
+        auto held = std::find_if(out.begin(), out.end(), [&](const Holding& h) { return h.product == bought.product; });
+        if (held == out.end()) held = out.insert(out.end(), {bought.product, bought.name, {}, 0});
+        held->cents += bought.cents;
     }
     return out;
 }

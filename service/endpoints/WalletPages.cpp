@@ -144,17 +144,24 @@ std::string dateText(double time) {
     return text;
 }
 
-// Each order with its date, kind and amount, newest first.
-std::string orderRows(const Ledger& ledger, const std::string& userId, const std::vector<std::string>& kinds) {
-    std::vector<const Order*> orders;
-    for (const auto& kind : kinds)
-        for (const Order* o : ledger.ordersOf(userId, kind)) orders.push_back(o);
-    std::stable_sort(orders.begin(), orders.end(), [](const Order* a, const Order* b) { return a->time > b->time; });
+// The records a page shows at once; "更多记录" leads on from the last of them.
+constexpr size_t kOrdersPerPage = 20;
+
+// The latest orders after order `after` (none: the newest), each with its date,
+// kind and amount, newest first: a page costs the same however many there are.
+std::string orderRows(const Ledger& ledger, const std::string& userId, const AccountPage& page,
+                      const std::string& after) {
+    const auto orders = ledger.latestOrders(userId, page.kinds, kOrdersPerPage + 1, after);
     std::string rows;
-    for (const Order* o : orders)
+    for (size_t i = 0; i < orders.size() && i < kOrdersPerPage; ++i) {
+        const Order* o = orders[i];
         rows += "<div class=\"row record\"><span>" + escapeHTML(o->productName) + "<br><span class=\"muted\">" +
                 kindText(o->kind) + " · " + dateText(o->time) + "</span></span><span>" +
                 (o->kind == "withdraw" ? "-" : "+") + money(o->cents) + "元</span></div>";
+    }
+    if (orders.size() > kOrdersPerPage)
+        rows += "<div class=\"actions\"><a class=\"secondary more\" href=\"" + std::string(page.path) +
+                "?after=" + orders[kOrdersPerPage - 1]->orderNo + "\">更多记录</a></div>";
     return rows.empty() ? "<p class=\"muted\">暂无记录</p>" : rows;
 }
 
@@ -185,7 +192,8 @@ ServiceReply accountPage(Service& service, const Catalogue& catalogue, const Ser
         body += "<div class=\"card\"><h2>我的持有</h2>" + holdingRows(catalogue, state.ledger(), userId, page.holdings) +
                 "</div>";
     if (!page.kinds.empty())
-        body += "<div class=\"card\"><h2>交易记录</h2>" + orderRows(state.ledger(), userId, page.kinds) + "</div>";
+        body += "<div class=\"card\"><h2>交易记录</h2>" + orderRows(state.ledger(), userId, page, r.param("after")) +
+                "</div>";
     return withViewerCookie(h5Document(page.title, body), viewer);
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/net/Config.h"
@@ -16,10 +21,15 @@ class AdminHooksTest : public harness::HarvestTest {
 protected:
     void SetUp() override {
         harness::HarvestTest::SetUp();
-        service_ = std::make_unique<svc::Service>();
+        svc::Service::Options options;
+        options.testHooks = true;
+        service_ = std::make_unique<svc::Service>(options);
         ASSERT_TRUE(service_->start());
+        trust({service_.get()});
+    }
+    void trust(const std::vector<svc::Service*>& services) {
         net::Config config;
-        config.trustedCAPEM = service_->caCertificatePEM();
+        for (const auto* service : services) config.trustedCAPEM += service->caCertificatePEM();
         net::Config::set(config);
     }
     void TearDown() override {
@@ -43,6 +53,9 @@ protected:
         r.timeout = timeout;
         if (method == "POST") r.body = net::formURLEncode(params);
         else if (!params.empty()) r.url += "?" + net::formURLEncode(params);
+        return send(std::move(r));
+    }
+    Result send(net::HTTPRequest r) {
         auto out = std::make_shared<std::pair<Result, bool>>();
         net::HTTPClient::shared()->send(r, [out](const net::HTTPResponse& resp, const std::optional<fnd::Error>& e) {
             out->first.status = resp.statusCode;
@@ -56,6 +69,82 @@ protected:
 
     std::unique_ptr<svc::Service> service_;
 };
+
+// A page in any browser on the machine, the captcha host's plain port or a
+// stand-in started without the flag never reach the hooks.
+TEST_F(AdminHooksTest, OnlyATestsRequestsOverHTTPSReachTheHooks) {
+    svc::Service::Options off;
+    svc::Service withoutFlag(off);
+    ASSERT_TRUE(withoutFlag.start());
+    svc::Service::Options plain;
+    plain.testHooks = true;
+    plain.https = false;
+    plain.plainHTTP = false;
+    svc::Service plainOnly(plain);
+    ASSERT_TRUE(plainOnly.start());
+    trust({service_.get(), &withoutFlag});
+
+    struct Case {
+        const char* who;
+        std::string base;
+        svc::Service* target;
+        std::vector<std::pair<std::string, std::string>> headers;
+        long status;
+    };
+    const std::string own = service_->baseURL();
+    const Case cases[] = {
+        {"a test over HTTPS", own, service_.get(), {}, 200},
+        {"the captcha host's plain port", service_->plainBaseURL(), service_.get(), {}, 404},
+        {"a cross-site page", own, service_.get(), {{"Origin", "http://pages.example"}}, 403},
+        {"a page of the stand-in's own origin", own, service_.get(), {{"Origin", own}}, 403},
+        {"a page's link or form", own, service_.get(), {{"Referer", "http://pages.example/a.html"}}, 403},
+        {"a stand-in without the flag", withoutFlag.baseURL(), &withoutFlag, {}, 404},
+        {"a plain-HTTP stand-in", plainOnly.baseURL(), &plainOnly, {}, 404},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        c.target->state().setCaptchaText("0000");
+        net::HTTPRequest r;
+        r.method = "POST";
+        r.url = c.base + "/__admin/captcha";
+        r.body = net::formURLEncode({{"text", "XY12"}});
+        for (const auto& [name, value] : c.headers) r.headers.set(name, value);
+        EXPECT_EQ(send(std::move(r)).status, c.status);
+        EXPECT_EQ(c.target->state().captchaText(), c.status == 200 ? "XY12" : "0000");
+    }
+
+    // A field without a value counts too (the client drops one, so in process).
+    svc::ServiceRequest empty;
+    empty.method = "POST";
+    empty.path = "/__admin/reset";
+    empty.headers = {{"Referer", ""}};
+    EXPECT_EQ(service_->handle(empty).status, 403);
+
+    // The cookies the hooks set travel over HTTPS only.
+    struct CookieCase {
+        const char* path;
+        svc::ServiceRequest::Pairs params;
+        const char* cookie;
+    };
+    const CookieCase cookies[] = {
+        {"/__admin/setCookie", {{"name", "H5SESSION"}, {"value", "v"}}, "H5SESSION=v; Secure"},
+        {"/__admin/setCookie", {{"name", "H5SESSION"}, {"value", "v"}, {"attributes", "Path=/; secure"}},
+         "H5SESSION=v; Path=/; secure"},
+        {"/__admin/redirect", {{"to", "/zoq/static/test/hello.json"}, {"setCookie", "hop=1"}}, "hop=1; Secure"},
+    };
+    for (const auto& c : cookies) {
+        SCOPED_TRACE(c.cookie);
+        svc::ServiceRequest r;
+        r.method = "GET";
+        r.path = c.path;
+        r.params = c.params;
+        const svc::ServiceReply reply = service_->handle(r);
+        const auto set = std::find_if(reply.headers.begin(), reply.headers.end(),
+                                      [](const auto& h) { return h.first == "Set-Cookie"; });
+        ASSERT_NE(set, reply.headers.end());
+        EXPECT_EQ(set->second, c.cookie);
+    }
+}
 
 TEST_F(AdminHooksTest, ForcedCodesStatusesAndDelaysApplyForTheirCount) {
     ASSERT_EQ(call("POST", "/__admin/force", {{"path", "/mapi/user/userInfoOverview"}, {"code", "-403"}, {"count", "2"}})

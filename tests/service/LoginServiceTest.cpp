@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/testing/HarvestTest.h"
@@ -165,6 +168,57 @@ TEST_F(LoginServiceTest, HooksUseTheEnvelopeOfThePathFamilyAndAdminIsLoopbackOnl
     remote.remoteAddress = "::1";
     EXPECT_EQ(service_->handle(remote).status, 200);
     EXPECT_TRUE(state().requestLog().empty());
+}
+
+} // namespace
+
+namespace {
+
+// What failed logins leave is kept per name only while it counts, and goes.
+TEST_F(LoginServiceTest, FailedLoginsCountOnlyWhileTheyMatterAndTheirNamesGo) {
+    EXPECT_EQ(login("harvest", "wrong")["data"]["showVerifyCode"], 0);
+    EXPECT_EQ(login("harvest", "wrong")["data"]["showVerifyCode"], 1);
+    for (int i = 0; i < 5; ++i) login("made-up-" + std::to_string(i), "wrong");
+    EXPECT_EQ(state().failedLoginIDs(), 6u);
+
+    runFor(svc::ServiceState::kLoginFailureLifetime - 1);
+    EXPECT_EQ(login("harvest")["retcode"], 1002) << "the captcha is still due";
+    EXPECT_EQ(login("harvest", "wrong", "8888")["data"]["showVerifyCode"], 1) << "a third failure, the last one now";
+    runFor(svc::ServiceState::kLoginFailureLifetime);
+    EXPECT_EQ(login("harvest")["retcode"], 0) << "an hour after the last failure it counts no more";
+    EXPECT_EQ(login("another", "wrong")["data"]["showVerifyCode"], 0);
+    EXPECT_EQ(state().failedLoginIDs(), 1u) << "the names whose failures ended went with the next failure";
+
+    // However many names are tried, the oldest go first.
+    for (size_t i = 0; i < svc::ServiceState::kFailedLoginIDs; ++i) state().recordLoginFailure("n" + std::to_string(i));
+    EXPECT_EQ(state().failedLoginIDs(), svc::ServiceState::kFailedLoginIDs);
+    EXPECT_EQ(state().loginFailures("another"), 0);
+    EXPECT_EQ(state().loginFailures("n0"), 1);
+}
+
+// A user's logins are capped: the oldest ends first, the others hold.
+TEST_F(LoginServiceTest, AUsersSessionsAreCappedTheOldestEndingFirst) {
+    const size_t cap = svc::ServiceState::kSessionsPerUser;
+    std::vector<json> sessions;
+    for (size_t i = 0; i < cap + 2; ++i) sessions.push_back(login("harvest")["data"]);
+    login("newbie");
+    EXPECT_EQ(state().sessionsOf("20160001").size(), cap);
+    EXPECT_EQ(state().sessionCount(), cap + 1);
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        SCOPED_TRACE(i);
+        const json& s = sessions[i];
+        const json overview = post("/mapi/user/userInfoOverview", {},
+                                   {{"accessToken", s["accessToken"]}, {"Cookie", "PURSE=" + s["PURSE"].get<std::string>()}});
+        const json refresh = post("/app/appLogin", {{"passportId", s["passportId"]}, {"loginToken", s["loginToken"]}});
+        EXPECT_EQ(overview["retcode"], i < 2 ? -402 : 0);
+        EXPECT_EQ(refresh["retcode"], i < 2 ? -401 : 0);
+    }
+    EXPECT_EQ(state().sessionsOf("20160001").front()->loginToken, sessions[2]["loginToken"]);
+
+    // Ended logins go as new ones come, whoever they belong to.
+    runFor(svc::ServiceState::kLoginTokenLifetime);
+    login("newbie");
+    EXPECT_EQ(state().sessionCount(), 1u);
 }
 
 } // namespace

@@ -464,3 +464,68 @@ TEST_F(MoneyPagesTest, HoldingsAddUpToTheFiguresAndEachRecordHasItsDateKindAndAm
 }
 
 } // namespace
+
+namespace {
+
+// However many orders there are, an account page shows the latest records,
+// and its "更多记录" leads on to the older ones, page by page, in order.
+TEST_F(MoneyPagesTest, AccountPagesShowTheLatestRecordsAndLeadOnToOlderOnes) {
+    struct Case {
+        const char* page;
+        std::vector<std::string> kinds;  // taking turns, oldest first
+    };
+    const Case cases[] = {{"/m/fjq/myfund.do", {"fund"}}, {"/m/fjq/mywallet.do", {"recharge", "withdraw"}}};
+    const int orders = 45;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        state().reset();
+        const auto fields = login();
+        {
+            auto lock = state().lock();
+            for (int i = 0; i < orders; ++i) {
+                svc::Order o;
+                o.userId = "20160001";
+                o.kind = c.kinds[static_cast<size_t>(i) % c.kinds.size()];
+                o.product = "000001";
+                o.productName = "恒岚货币A";
+                o.cents = (i + 1) * 100;
+                o.time = state().now() + i;
+                state().ledger().addOrder(o);
+            }
+        }
+        std::vector<int> shown;  // yuan, as the records show them
+        std::vector<size_t> pages;
+        const std::regex record("<div class=\"row record\">.*?<span>[+-]([0-9]+)\\.00元</span></div>");
+        const std::regex more(std::string("href=\"(") + c.page + "\\?after=HL[0-9a-f]+)\">更多记录</a>");
+        std::string next = c.page;
+        while (!next.empty() && pages.size() < 5) {
+            const Reply page = pages.empty() ? open(next, fields) : send("GET", next);  // its cookie reads on
+            ASSERT_EQ(page.status, 200);
+            size_t count = 0;
+            for (auto it = std::sregex_iterator(page.body.begin(), page.body.end(), record); it != std::sregex_iterator();
+                 ++it, ++count)
+                shown.push_back(std::stoi((*it)[1].str()));
+            pages.push_back(count);
+            std::smatch link;
+            next = std::regex_search(page.body, link, more) ? link[1].str() : "";
+        }
+        EXPECT_EQ(pages, (std::vector<size_t>{20, 20, 5}));
+        std::vector<int> newestFirst;
+        for (int i = orders; i >= 1; --i) newestFirst.push_back(i);
+        EXPECT_EQ(shown, newestFirst);
+    }
+    // Another user's order leads nowhere.
+    state().reset();
+    const auto fields = login();
+    svc::Order other;
+    {
+        auto lock = state().lock();
+        other.userId = "20160002";
+        other.kind = "fund";
+        other.cents = 100;
+        other = state().ledger().addOrder(other);
+    }
+    EXPECT_TRUE(open("/m/fjq/myfund.do?after=" + other.orderNo, fields).shows("暂无记录"));
+}
+
+} // namespace

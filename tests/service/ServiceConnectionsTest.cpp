@@ -249,6 +249,55 @@ TEST_F(ServiceConnectionsTest, ConflictingContentLengthsAreAnswered400) {
     }
 }
 
+// A head the server library would frame one way and a proxy in front another
+// (RFC 9112): refused, the connection closed, and what follows on it unread.
+TEST_F(ServiceConnectionsTest, AmbiguousFramingIsRefusedAndClosesTheConnection) {
+    start();
+    struct Case {
+        const char* what;
+        const char* head;  // the fields after Host, each line as sent
+        int status;        // 200: served, and so is the next request
+    };
+    const Case cases[] = {
+        {"chunked and a length", "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n", 400},
+        {"a length and chunked", "Content-Length: 16\r\nTransfer-Encoding: chunked\r\n", 400},
+        {"a final coding other than chunked", "Transfer-Encoding: gzip\r\n", 400},
+        {"identity", "Transfer-Encoding: identity\r\n", 400},
+        {"chunked twice", "Transfer-Encoding: chunked, chunked\r\n", 400},
+        {"a coding before chunked", "Transfer-Encoding: gzip, chunked\r\n", 501},
+        {"a coding before chunked, in two fields", "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", 501},
+        {"an obs-fold line", "X-Note: a\r\n  b\r\nTransfer-Encoding: chunked\r\n", 400},
+        {"an obs-fold line with a tab", "X-Note: a\r\n\tTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", 400},
+        {"a bare LF ending a field", "X-Note: a\nTransfer-Encoding: chunked\r\n", 400},
+        {"a bare LF ending the head", "Transfer-Encoding: chunked\n", 400},
+        {"chunked", "Transfer-Encoding: chunked\r\n", 200},
+        {"chunked in capitals", "Transfer-Encoding: Chunked\r\n", 200},
+    };
+    const std::string chunkedHello = "5\r\nhello\r\n0\r\n\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        service_->state().clearRequestLog();
+        auto s = open();
+        // The head, its chunked body and a second request on the same connection.
+        ASSERT_TRUE(s->send(std::string("POST /app/collect HTTP/1.1\r\nHost: stand-in\r\n") + c.head + "\r\n" +
+                            chunkedHello + kHelloAndClose));
+        const std::string replies = s->readToEnd(kSafetyMs);
+        EXPECT_EQ(LoopbackSocket::status(replies), c.status) << replies;
+        size_t answered = 0;
+        for (size_t at = replies.find("HTTP/1.1 "); at != std::string::npos; at = replies.find("HTTP/1.1 ", at + 1))
+            ++answered;
+        if (c.status == 200) {
+            EXPECT_EQ(answered, 2u) << replies;
+            ASSERT_EQ(service_->state().requestLog("/app/collect").size(), 1u);
+            EXPECT_EQ(service_->state().requestLog("/app/collect")[0].body, "hello");
+        } else {
+            EXPECT_EQ(answered, 1u) << "the next request on the connection was served: " << replies;
+            EXPECT_NE(replies.find("Connection: close"), std::string::npos);
+            EXPECT_TRUE(service_->state().requestLog().empty()) << "no endpoint saw either";
+        }
+    }
+}
+
 // On loopback moving bytes costs nothing and compressing them does: a page
 // goes out plain whatever encodings the client takes.
 TEST_F(ServiceConnectionsTest, ClientsOnLoopbackAreAnsweredUncompressed) {

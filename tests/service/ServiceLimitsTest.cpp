@@ -125,7 +125,8 @@ TEST_F(ServiceLimitsTest, AWrongMethodOnAKnownPathIs405) {
         {"OPTIONS", "/app/appLogin", 405, "POST"},
         {"POST", "/zoq/static/test/hello.json", 405, "GET, HEAD"}, // a prefix route
         {"HEAD", "/zoq/static/test/hello.json", 200, ""},
-        {"PUT", "/__admin/reset", 200, ""}, // routed for every method
+        {"PUT", "/m/demo/index.do", 200, ""}, // routed for every method
+        {"PUT", "/__admin/reset", 404, ""},   // the hooks are served over HTTPS only
         {"GET", "/app/noSuchEndpoint", 404, ""},
         {"POST", "/zoq/elsewhere", 404, ""},
     };

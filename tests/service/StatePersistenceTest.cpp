@@ -218,6 +218,40 @@ TEST_F(StateRunsTest, ANewRunContinuesWithUsersPasswordsSessionsCodesAndFailures
     EXPECT_EQ(code(login(*third, "harvest", "abc123456")), 0);
 }
 
+// Sessions and failed logins are saved row by row as they change, and what
+// ended (a login over the user's cap, failures that stopped counting) stays ended.
+TEST_F(StateRunsTest, SessionsAndFailedLoginsKeepTheirChangesAndEndsAcrossRuns) {
+    const size_t cap = svc::ServiceState::kSessionsPerUser;
+    std::vector<json> logins;
+    {
+        auto first = run();
+        for (size_t i = 0; i < cap + 1; ++i) logins.push_back(login(*first, "harvest", "abc123456"));
+        EXPECT_EQ(code(login(*first, "made-up", "wrong")), 1001);
+        EXPECT_EQ(code(login(*first, "made-up", "wrong")), 1001);
+    }
+    std::string refreshed;
+    {
+        auto second = run();
+        EXPECT_EQ(second->state().sessionsOf("20160001").size(), cap);
+        EXPECT_EQ(code(send(*second, "/mapi/user/userInfoOverview", {}, sessionOf(logins[0]))), -402) << "over the cap";
+        EXPECT_EQ(code(send(*second, "/mapi/user/userInfoOverview", {}, sessionOf(logins[1]))), 0);
+        const json renewed = send(*second, "/app/appLogin",
+                                  {{"passportId", "20160001"}, {"loginToken", logins[1]["data"]["loginToken"]}});
+        ASSERT_EQ(code(renewed), 0);
+        refreshed = renewed["data"]["accessToken"];
+        // Changed through the pointer a lookup hands out, then saved with the next request.
+        second->state().sessionByAccessToken(refreshed)->phoneVerified = true;
+        send(*second, "/zoq/static/test/hello.json", {});
+        EXPECT_EQ(code(login(*second, "made-up", "wrong")), 1002) << "two failures: the captcha is due";
+    }
+    auto third = run();
+    ASSERT_NE(third->state().sessionByAccessToken(refreshed), nullptr);
+    EXPECT_TRUE(third->state().sessionByAccessToken(refreshed)->phoneVerified);
+    EXPECT_EQ(code(login(*third, "made-up", "wrong")), 1002);
+    runFor(svc::ServiceState::kLoginFailureLifetime);
+    EXPECT_EQ(code(login(*third, "made-up", "wrong")), 1001) << "the failures stopped counting";
+}
+
 TEST_F(StateRunsTest, AFolderThatCannotBeUsedStopsTheStart) {
     auto first = run();
     auto second = run();

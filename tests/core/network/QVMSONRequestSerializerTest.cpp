@@ -42,10 +42,14 @@ TEST_F(QVMSONRequestSerializerTest, StoredCookiesTravelBesideThePurseCookies) {
     svc::Session s = logIn();
     // The captcha host (plain HTTP) sets its session cookie into the shared jar.
     net::HTTPRequest captcha;
-    captcha.url = service().captchaBase() + "/__admin/setCookie?name=JSESSIONID&value=captcha-session&attributes=Path%3D%2F";
-    EXPECT_FALSE(send(std::move(captcha)).error.has_value());
+    captcha.url = service().captchaBase() + "/register/service/create?v=1";
+    const auto image = send(std::move(captcha));
+    EXPECT_FALSE(image.error.has_value());
+    const std::string set = image.response.headers.value("Set-Cookie");
+    const std::string session = set.substr(0, set.find(';'));
+    ASSERT_EQ(session.rfind("CAPTCHASESSION=", 0), 0u) << set;
     svc::ServiceRequest in = sentOnce();
-    EXPECT_EQ(in.cookie("JSESSIONID"), "captcha-session");
+    EXPECT_EQ("CAPTCHASESSION=" + in.cookie("CAPTCHASESSION"), session);
     EXPECT_EQ(in.cookie("PURSE"), s.purse);
     EXPECT_EQ(in.cookie("pursetimestamp"), s.purseTimestamp);
 }

@@ -32,6 +32,7 @@ inline svc::ConnectionLimits unhurriedLimits() {
 inline svc::Service::Options unhurriedOptions() {
     svc::Service::Options options;
     options.limits = unhurriedLimits();
+    options.testHooks = true;
     return options;
 }
 
