@@ -166,11 +166,18 @@ TEST_F(NativePagesTest, WhatThePlatformDrawsOverAPageCoversItAndAPageCoveredWhol
         pages->update();
         return app::NativePages::coverOf(page, whole);
     };
-    // The page lies under the navigation bar and the loading bar.
+    // The page lies under the navigation bar; the loading bar went when its
+    // load ended.
     bool whole = true;
     const auto bars = coverOf(whole);
     EXPECT_FALSE(whole);
-    EXPECT_EQ(bars.size(), 4u);
+    EXPECT_EQ(bars.size(), 3u) << [&] {
+        std::string out;
+        for (const auto& r : bars)
+            out += "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + "," + std::to_string(r.width()) + "," +
+                   std::to_string(r.height()) + ") ";
+        return out;
+    }();
 
     // A bar across the page, a clear box holding a label, a clear box alone:
     // the bar and the label cover what they draw, the empty box nothing.
