@@ -36,6 +36,19 @@ struct Counted {
     std::shared_ptr<int> destroyed;
 };
 
+// Builds Counted(id) on a thread of its own: the build tells `started`, then
+// waits for `release` before it returns.
+std::future<std::shared_ptr<Counted>> heldBuild(std::latch& started, std::latch& release, int id,
+                                                std::shared_ptr<int> destroyed) {
+    return std::async(std::launch::async, [&started, &release, id, destroyed] {
+        return fnd::shared<Counted>([&] {
+            started.count_down();
+            release.wait();
+            return std::make_shared<Counted>(id, destroyed);
+        });
+    });
+}
+
 struct Outer {
     Outer() : inner(fnd::shared<Other>()) {}
     std::shared_ptr<Other> inner;
@@ -66,13 +79,7 @@ TEST_F(RegistryTest, AConstructorWaitingForALockWhoseHolderAsksForAnotherInstanc
 TEST_F(RegistryTest, TwoBuildsAtOnceShareTheFirstPublishedAndDropTheOther) {
     auto destroyed = std::make_shared<int>(0);
     std::latch slowBuilding{1}, fastPublished{1};
-    auto slow = std::async(std::launch::async, [&] {
-        return fnd::shared<Counted>([&] {
-            slowBuilding.count_down();
-            fastPublished.wait();
-            return std::make_shared<Counted>(1, destroyed);
-        });
-    });
+    auto slow = heldBuild(slowBuilding, fastPublished, 1, destroyed);
     slowBuilding.wait();
     auto fast = fnd::shared<Counted>([&] { return std::make_shared<Counted>(2, destroyed); });
     fastPublished.count_down();
@@ -92,13 +99,7 @@ TEST_F(RegistryTest, NestedInstancesAndResetDuringABuild) {
     // A build that a reset overtakes stays out of the fresh registry.
     auto destroyed = std::make_shared<int>(0);
     std::latch building{1}, resetDone{1};
-    auto stale = std::async(std::launch::async, [&] {
-        return fnd::shared<Counted>([&] {
-            building.count_down();
-            resetDone.wait();
-            return std::make_shared<Counted>(1, destroyed);
-        });
-    });
+    auto stale = heldBuild(building, resetDone, 1, destroyed);
     building.wait();
     fnd::Registry::shared().reset();
     resetDone.count_down();
