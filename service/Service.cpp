@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Text.h"
 #include "platform/net/URLParts.h"
 #include "service/ConnectionStream.h"
 #include "service/ConnectionTable.h"
@@ -92,26 +93,32 @@ ServiceRequest toServiceRequest(const httplib::Request& req) {
     return r;
 }
 
-// One length, or none: where two differ (or one is no number), the body's end
-// is ambiguous and a proxy in front might frame the stream differently.
-bool contentLengthIsSound(const httplib::Request& req) {
-    std::string length;
-    auto [from, to] = req.headers.equal_range("Content-Length");
+// The elements of a list-valued header across all its fields, each trimmed
+// of blanks (an empty element stays, empty).
+std::vector<std::string> listElements(const httplib::Request& req, const char* name) {
+    std::vector<std::string> elements;
+    auto [from, to] = req.headers.equal_range(name);
     for (auto it = from; it != to; ++it) {
         const std::string& field = it->second;
-        size_t pos = 0;
-        for (;;) {
+        for (size_t pos = 0; pos <= field.size();) {
             const size_t comma = std::min(field.find(',', pos), field.size());
-            std::string value = field.substr(pos, comma - pos);
-            value.erase(0, value.find_first_not_of(" \t"));
-            value.erase(value.find_last_not_of(" \t") + 1);
-            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return false;
-            if (!length.empty() && value != length) return false;
-            length = value;
-            if (comma == field.size()) break;
+            std::string element = field.substr(pos, comma - pos);
+            element.erase(0, element.find_first_not_of(" \t"));
+            element.erase(element.find_last_not_of(" \t") + 1);
+            elements.push_back(std::move(element));
             pos = comma + 1;
         }
     }
+    return elements;
+}
+
+// One length, or none: where two differ (or one is no number), the body's end
+// is ambiguous and a proxy in front might frame the stream differently.
+bool contentLengthIsSound(const httplib::Request& req) {
+    const auto lengths = listElements(req, "Content-Length");
+    for (const auto& value : lengths)
+        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value != lengths.front())
+            return false;
     return true;
 }
 
@@ -121,22 +128,10 @@ bool contentLengthIsSound(const httplib::Request& req) {
 // leave the body's end to be guessed (400); a coding before chunked is one
 // this server does not take (501).
 int transferEncodingRefusal(const httplib::Request& req) {
-    auto [from, to] = req.headers.equal_range("Transfer-Encoding");
-    if (from == to) return 0;
+    if (!req.headers.count("Transfer-Encoding")) return 0;
     if (req.headers.count("Content-Length")) return 400;
-    std::vector<std::string> codings;
-    for (auto it = from; it != to; ++it) {
-        const std::string& field = it->second;
-        for (size_t pos = 0; pos <= field.size();) {
-            const size_t comma = std::min(field.find(',', pos), field.size());
-            std::string coding = field.substr(pos, comma - pos);
-            coding.erase(0, coding.find_first_not_of(" \t"));
-            coding.erase(coding.find_last_not_of(" \t") + 1);
-            std::transform(coding.begin(), coding.end(), coding.begin(), [](unsigned char c) { return std::tolower(c); });
-            codings.push_back(coding);
-            pos = comma + 1;
-        }
-    }
+    std::vector<std::string> codings = listElements(req, "Transfer-Encoding");
+    for (auto& coding : codings) coding = fnd::text::toLowerASCII(coding);
     if (codings.back() != "chunked") return 400;
     for (size_t i = 0; i + 1 < codings.size(); ++i)
         if (codings[i] == "chunked" || codings[i].empty()) return 400;  // chunked twice, or an empty element
