@@ -20,8 +20,6 @@ namespace web {
 
 namespace {
 
-// The engine's message handler lives in the app's script world.
-constexpr const char* kAppWorld = EngineView::kAppWorld;
 constexpr const char* kBridgeHandler = "harvestBridge";
 // The event the page's object hands its calls over with.
 constexpr const char* kCallEvent = "harvestcall";
@@ -168,7 +166,7 @@ void EngineView::listenToBridge() {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
     g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
                      G_CALLBACK(Bridge::message), this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, kAppWorld);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, EngineView::kAppWorld);
 }
 
 void EngineView::expose(uint64_t document, const std::string& origin, const std::string& spec,
@@ -190,7 +188,7 @@ void EngineView::expose(uint64_t document, const std::string& origin, const std:
     g_variant_dict_insert_value(&relay, "origin", g_variant_new_string(own.c_str()));
     g_variant_dict_insert_value(&relay, "handler", g_variant_new_string(kBridgeHandler));
     g_variant_dict_insert_value(&relay, "event", g_variant_new_string(kCallEvent));
-    callFunction(view_, cancellable_, kRelayBody, g_variant_dict_end(&relay), kAppWorld,
+    callFunction(view_, cancellable_, kRelayBody, g_variant_dict_end(&relay), EngineView::kAppWorld,
                  [](JSCValue*, const GError* error) { logSetUpFailure(error); });
 
     GVariantDict page;

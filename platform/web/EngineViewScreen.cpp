@@ -160,11 +160,8 @@ std::string quoted(const std::string& text) { return nlohmann::json(text).dump()
 
 std::optional<nlohmann::json> parsed(const EngineView::Result& result);
 
-// The screen's scripts all run in the app's world.
-constexpr const char* kWorld = EngineView::kAppWorld;
-
 std::optional<nlohmann::json> evaluateJSON(EngineView& view, const std::string& script) {
-    return parsed(view.evaluateNow(script, -1, kWorld));
+    return parsed(view.evaluateNow(script, -1, EngineView::kAppWorld));
 }
 
 ui::Rect rectOf(const nlohmann::json& r) {
@@ -245,7 +242,7 @@ void watch(EngineView& view) {
     auto* script = static_cast<WebKitUserScript*>(g_object_get_data(G_OBJECT(manager), kKey));
     if (!script) {
         script = webkit_user_script_new_for_world(kWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, EngineView::kAppWorld, nullptr,
                                                   nullptr);
         g_object_set_data_full(G_OBJECT(manager), kKey, script,
                                [](gpointer p) { webkit_user_script_unref(static_cast<WebKitUserScript*>(p)); });
@@ -277,7 +274,7 @@ void setViewport(EngineView& view, ui::Size points, double scale) {
                      std::chrono::duration<double>(std::min(EngineView::kAnswerSeconds, EngineView::answerSeconds()));
     while (view.answering() && std::chrono::steady_clock::now() < end) {
         const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
-        if (view.evaluateNow(check, std::max(0.05, left), kWorld).text == "true") return;
+        if (view.evaluateNow(check, std::max(0.05, left), EngineView::kAppWorld).text == "true") return;
         // One turn of the engine's events: the toolkit's resize.
         bool turned = false;
         WebEngine::runEvents([&] { return std::exchange(turned, true); }, 0.02);
@@ -342,7 +339,7 @@ void contentLater(EngineView& view, std::function<void(Content)> completion) {
         [completion = std::move(completion)](const EngineView::Result& result) {
             completion(contentFrom(parsed(result)));
         },
-        kWorld);
+        EngineView::kAppWorld);
 }
 
 void pixelsLater(EngineView& view, std::function<void(gfx::ImagePtr)> completion) {
@@ -428,13 +425,13 @@ void tapAt(EngineView& view, ui::Point p, std::function<void()> taken) {
         [taken = std::move(taken)](const EngineView::Result&) {
             if (taken) taken();
         },
-        kWorld);
+        EngineView::kAppWorld);
 }
 
 bool typeInto(EngineView& view, const std::string& name, const std::string& text, bool replace) {
     const auto result = view.evaluateNow(std::string(kInputNames) + kTypeScript + "(" + quoted(name) + "," +
                                              quoted(text) + "," + (replace ? "true" : "false") + ")",
-                                         -1, kWorld);
+                                         -1, EngineView::kAppWorld);
     return !result.exception && result.text == "ok";
 }
 
@@ -448,7 +445,7 @@ std::string scrollScript(double dy) {
 } // namespace
 
 bool scrollBy(EngineView& view, double dy) {
-    const auto result = view.evaluateNow(scrollScript(dy), -1, kWorld);
+    const auto result = view.evaluateNow(scrollScript(dy), -1, EngineView::kAppWorld);
     return !result.exception && result.text == "true";
 }
 
@@ -458,7 +455,7 @@ void scrollByLater(EngineView& view, double dy, std::function<void()> taken) {
         [taken = std::move(taken)](const EngineView::Result&) {
             if (taken) taken();
         },
-        kWorld);
+        EngineView::kAppWorld);
 }
 
 } // namespace web::screen
