@@ -10,6 +10,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Registry.h"
+#include "platform/foundation/Unlocked.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace {
@@ -148,18 +149,12 @@ void QVMAccountInfo::setUserStatus(const Number& v) { set(&QVMAccountInfo::userS
 void QVMAccountInfo::setHeadPic(const Text& v) { set(&QVMAccountInfo::headPic_, v); }
 void QVMAccountInfo::setAccountOpened(const Number& v) { set(&QVMAccountInfo::accountOpened_, v); }
 
-// Stored with no lock held (the preferences and the keychain take their own).
-// A setter racing this one may store after it: whoever stored a value that is
-// no longer held stores the held one again, so the store ends with the newest.
+// Stored with no lock held (the preferences and the keychain take their own);
+// a racing setter's newer value is stored again last.
 template <class T, class Store>
 void QVMAccountInfo::keep(T QVMAccountInfo::*field, const T& v, Store store) {
     set(field, v);
-    for (T stored = v;;) {
-        store(stored);
-        std::lock_guard lock(mutex_);
-        if (this->*field == stored) return;
-        stored = this->*field;
-    }
+    fnd::storeNewest(mutex_, v, [&] { return this->*field; }, store);
 }
 
 void QVMAccountInfo::keep(Number QVMAccountInfo::*field, const Number& v, const char* key) {

@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/Unlocked.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieStore.h"
 
@@ -129,15 +130,8 @@ void QVMUser::storeText(Text QVMUser::*field, const Text& v, const char* key) {
         held = v;
     }
     // Stored with no lock held (the preferences and the keychain take their
-    // own). A setter racing this one may store after it: whoever stored a
-    // value that is no longer held stores the held one again.
-    Text stored = v;
-    for (;;) {
-        synchronize(stored, key);
-        std::lock_guard lock(mutex_);
-        if (this->*field == stored) return;
-        stored = this->*field;
-    }
+    // own); a racing setter's newer value is stored again last.
+    fnd::storeNewest(mutex_, v, [&] { return this->*field; }, [&](const Text& t) { synchronize(t, key); });
 }
 
 void QVMUser::storeSecret(const Text& value, const std::string& key) {
@@ -176,14 +170,11 @@ void QVMUser::setIsNeedComplete(const std::optional<long long>& v) {
         isNeedComplete_ = v;
     }
     auto prefs = defaults();
-    for (auto stored = v;;) {
+    fnd::storeNewest(mutex_, v, [&] { return isNeedComplete_; }, [&](const std::optional<long long>& stored) {
         if (stored) prefs->setInteger(*stored, kIsNeedCompleteKey);
         else prefs->setString("", kIsNeedCompleteKey);
         prefs->synchronize();
-        std::lock_guard lock(mutex_);
-        if (isNeedComplete_ == stored) return;
-        stored = isNeedComplete_; // a racing setter stored first: its value is the one kept
-    }
+    });
 }
 
 void QVMUser::setHeadPic(const Text& v) {

@@ -14,6 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/Unlocked.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/sdk/PackageSignature.h"
@@ -211,14 +212,11 @@ std::optional<fnd::Error> ScriptPatchLoader::installScripts(const std::map<std::
     // another install wrote its record first, this one writes the package
     // that is in place last.
     const std::string key = versionKey();
-    for (int recorded = version;;) {
+    fnd::storeNewest(gInstallMutex, version, [&] { return gInstalledVersions[key]; }, [&](int recorded) {
         if (!fnd::UserDefaults::standardUserDefaults()->setInteger(recorded, key))
             DLOG("cannot record script package version %d", recorded);
-        std::lock_guard lock(gInstallMutex);
-        const int placed = gInstalledVersions[key];
-        if (placed == recorded) return std::nullopt;
-        recorded = placed;
-    }
+    });
+    return std::nullopt;
 }
 
 std::optional<fnd::Error> ScriptPatchLoader::placeScripts(const std::map<std::string, std::string>& scripts,
