@@ -14,6 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/Unlocked.h"
 #include "platform/net/URLError.h"
 
 using nlohmann::json;
@@ -181,16 +182,9 @@ QVMNetworkClient::QVMNetworkClient() = default;
 QVMNetworkClient::~QVMNetworkClient() = default;
 
 std::shared_ptr<net::HTTPClient> QVMNetworkClient::operationQueue() const {
-    {
-        std::lock_guard lock(mutex_);
-        if (http_) return http_;
-    }
     // Its own queue: cancelling it spares other loaders. Made unlocked (it
     // takes locks of its own); a queue made meanwhile by another thread wins.
-    auto made = net::HTTPClient::create();
-    std::lock_guard lock(mutex_);
-    if (!http_) http_ = std::move(made);
-    return http_;
+    return fnd::makeOnce(mutex_, http_, [] { return net::HTTPClient::create(); });
 }
 
 std::optional<net::HTTPHeaders> QVMNetworkClient::appendHeaders() const {

@@ -3,6 +3,7 @@
 #include "platform/device/Crypto.h"
 #include "platform/device/Keychain.h"
 #include "platform/foundation/Registry.h"
+#include "platform/foundation/Unlocked.h"
 #include "platform/foundation/UserDefaults.h"
 
 std::shared_ptr<NewUUID> NewUUID::_instance() { return fnd::shared<NewUUID>(); }
@@ -19,11 +20,10 @@ void NewUUID::setUuid(const std::optional<std::string>& uuid) {
     uuid_ = uuid;
 }
 
-std::string NewUUID::adoptMade(const std::string& candidate) {
-    std::lock_guard lock(mutex_);
-    if (made_.empty()) made_ = candidate;
-    uuid_ = made_;
-    return made_;
+std::string NewUUID::madeIdentifier() {
+    const std::string made = *fnd::makeOnce(mutex_, made_, [] { return "uuid-" + createUUID(); });
+    setUuid(made);
+    return made;
 }
 
 std::string NewUUID::identifier() {
@@ -46,7 +46,7 @@ std::string NewUUID::identifier() {
         return *kept;
     }
 
-    const std::string made = holder->adoptMade("uuid-" + createUUID());
+    const std::string made = holder->madeIdentifier();
     dev::Keychain::setPassword(made, kKeychainService, kKeychainAccount);
     defaults->setString(made, kPreferenceKey);
     defaults->synchronize();

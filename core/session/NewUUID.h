@@ -27,9 +27,9 @@ public:
 private:
     // The identifier this process made, once: two threads that find none
     // stored both make one, and the first made is the one both keep.
-    std::string adoptMade(const std::string& candidate);
+    std::string madeIdentifier();
 
     mutable std::mutex mutex_;
     std::optional<std::string> uuid_;
-    std::string made_;
+    std::optional<std::string> made_;
 };

@@ -10,6 +10,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include "platform/foundation/Unlocked.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/URLError.h"
 #include "platform/net/URLParts.h"
@@ -198,20 +199,9 @@ void CurlEngine::globalInit() {
 std::shared_ptr<CurlEngine> CurlEngine::acquire() {
     static std::mutex mutex;
     static std::weak_ptr<CurlEngine> current;
-    {
-        std::lock_guard lock(mutex);
-        if (auto engine = current.lock()) return engine;
-    }
     // Made unlocked (it starts its thread); one made meanwhile by another
     // thread wins, and this one ends outside the lock.
-    auto made = std::shared_ptr<CurlEngine>(new CurlEngine());
-    std::shared_ptr<CurlEngine> engine;
-    {
-        std::lock_guard lock(mutex);
-        engine = current.lock();
-        if (!engine) current = engine = made;
-    }
-    return engine;
+    return fnd::makeOnce(mutex, current, [] { return std::shared_ptr<CurlEngine>(new CurlEngine()); });
 }
 
 CurlEngine::CurlEngine() {

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Unlocked.h"
 
 namespace net {
 
@@ -75,26 +76,18 @@ bool Reachability::isReachable() const {
 }
 
 void Reachability::startMonitoring() {
-    {
-        std::lock_guard lock(mutex_);
-        if (timer_) return;
-    }
     // Scheduled unlocked (the run loop takes its own lock); a timer another
-    // thread started meanwhile wins and this one is dropped.
-    std::weak_ptr<bool> alive = alive_;
-    auto timer = fnd::Timer::scheduled(kPollInterval, true, [this, alive](fnd::Timer&) {
-        if (alive.lock()) poll();
+    // thread started meanwhile wins and this one is stopped.
+    std::shared_ptr<fnd::Timer> mine;
+    const auto kept = fnd::makeOnce(mutex_, timer_, [&] {
+        std::weak_ptr<bool> alive = alive_;
+        return mine = fnd::Timer::scheduled(kPollInterval, true, [this, alive](fnd::Timer&) {
+            if (alive.lock()) poll();
+        });
     });
-    bool first = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (!timer_) {
-            timer_ = timer;
-            first = true;
-        }
-    }
-    if (!first) {
-        timer->invalidate();
+    if (!mine) return; // already monitoring
+    if (kept != mine) {
+        mine->invalidate();
         return;
     }
     poll();
