@@ -107,7 +107,7 @@ bool UserDefaults::setObject(const nlohmann::json& value, const std::string& key
         values_->erase(key);
     else
         (*values_)[key] = value;
-    return writeThrough(lock);
+    return writeThrough(lock, ++changes_);
 }
 
 bool UserDefaults::setString(const std::string& value, const std::string& key) {
@@ -124,11 +124,13 @@ bool UserDefaults::removeObjectForKey(const std::string& key) { return setObject
 
 bool UserDefaults::synchronize() {
     std::unique_lock lock(mutex_);
-    return writeThrough(lock);
+    // The setters wrote through already: only changes no write holds yet are
+    // waited for. A last write that failed, with none in progress, is tried again.
+    if (!lastWriteOk_ && !writing_ && onDisk_ == changes_) ++changes_;
+    return writeThrough(lock, changes_);
 }
 
-bool UserDefaults::writeThrough(std::unique_lock<std::mutex>& lock) {
-    const uint64_t mine = ++changes_;
+bool UserDefaults::writeThrough(std::unique_lock<std::mutex>& lock, uint64_t mine) {
     written_.wait(lock, [&] { return onDisk_ >= mine || !writing_; });
     if (onDisk_ >= mine) return lastWriteOk_;
     // The writer: a snapshot of the newest state, written unlocked, so readers

@@ -52,7 +52,9 @@ public:
     bool setDouble(double value, const std::string& key);
     bool removeObjectForKey(const std::string& key);
 
-    // Rewrites the file from memory; false on failure.
+    // Waits until every change made so far is on disk: at once when the
+    // last write held them all, else for the write that holds them. False
+    // when that write failed; after a failed write it writes again.
     bool synchronize();
     // Persistent values merged over the registered ones.
     nlohmann::json dictionaryRepresentation() const;
@@ -63,9 +65,9 @@ public:
     void reload();
 
 private:
-    // Called with the lock held, after a change: waits until the change is
-    // on disk or becomes the writer of the file.
-    bool writeThrough(std::unique_lock<std::mutex>& lock);
+    // Called with the lock held: waits until a write has ended that holds
+    // change number `mine`, or becomes the writer of the file.
+    bool writeThrough(std::unique_lock<std::mutex>& lock, uint64_t mine);
 
     mutable std::mutex mutex_;
     std::condition_variable written_;

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <atomic>
 #include <future>
 #include <latch>
 #include <string>
@@ -197,4 +198,57 @@ TEST_F(UserDefaultsTest, AStalledWriteBlocksNoReaderAndTheLaterWriteLandsLast) {
     EXPECT_TRUE(harness::awaitOrDie(later, "the later write"));
     FileManager::setWriteInterruptHook(nullptr);
     EXPECT_EQ(reopen()->stringForKey("k"), "third");
+}
+
+// Setters write through, so synchronize() writes nothing of its own when the
+// last write holds every change; a write that failed is tried again.
+TEST_F(UserDefaultsTest, SynchronizeWritesOnlyWhatNoWriteHoldsYet) {
+    auto d = UserDefaults::standardUserDefaults();
+    std::atomic<int> writes{0};
+    std::atomic<bool> failing{false};
+    FileManager::setWriteInterruptHook([&, path = d->path()](const std::string& target) {
+        if (target == path) ++writes;
+        return !failing;
+    });
+    EXPECT_TRUE(d->setString("v1", "k"));
+    EXPECT_TRUE(d->synchronize());
+    EXPECT_TRUE(d->synchronize());
+    EXPECT_EQ(writes, 1);
+
+    failing = true;
+    EXPECT_FALSE(d->setString("v2", "k"));
+    failing = false;
+    EXPECT_TRUE(d->synchronize());
+    EXPECT_TRUE(d->synchronize());
+    EXPECT_EQ(writes, 3);
+    FileManager::setWriteInterruptHook(nullptr);
+    EXPECT_EQ(reopen()->stringForKey("k"), "v2");
+}
+
+// A synchronize() that comes while a setter's write is under way returns
+// once that write has ended, with the change on disk, and adds no write.
+TEST_F(UserDefaultsTest, SynchronizeWaitsForTheWriteUnderWayAndAddsNone) {
+    auto d = UserDefaults::standardUserDefaults();
+    std::latch inWrite{1}, release{1};
+    std::atomic<int> writes{0};
+    FileManager::setWriteInterruptHook([&, path = d->path()](const std::string& target) {
+        if (target == path && ++writes == 1) {
+            inWrite.count_down();
+            release.wait();
+        }
+        return true;
+    });
+    auto setter = std::async(std::launch::async, [d] { return d->setString("held", "k"); });
+    inWrite.wait();
+    auto syncer = std::async(std::launch::async, [d] {
+        const bool ok = d->synchronize();
+        return ok ? FileManager::readFile(d->path()) : std::nullopt;
+    });
+    release.count_down();
+    const auto onDisk = harness::awaitOrDie(syncer, "synchronize during a write");
+    EXPECT_TRUE(harness::awaitOrDie(setter, "the held write"));
+    FileManager::setWriteInterruptHook(nullptr);
+    ASSERT_TRUE(onDisk);
+    EXPECT_NE(onDisk->find("held"), std::string::npos);
+    EXPECT_EQ(writes, 1);
 }
