@@ -1,6 +1,7 @@
 #include "platform/web/EngineView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Screen.h"
 #include "platform/net/Config.h"
 #include "platform/web/EngineCookies.h"
 #include "platform/web/EngineSupport.h"
@@ -304,6 +306,9 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
     WebKitSettings* settings = webkit_web_view_get_settings(view->view_);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    // Laid out in the screen's points and drawn at its pixels a point,
+    // wherever it shows, from its first frame.
+    webkit_web_view_set_zoom_level(view->view_, std::max(1.0, std::round(gfx::Screen::main()->scale())));
     view->window_ = gtk_offscreen_window_new();
     gtk_container_add(GTK_CONTAINER(view->window_), GTK_WIDGET(view->view_));
     view->setSize(width, height);
