@@ -329,12 +329,9 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
     g_signal_connect(view->view_, "web-process-terminated", G_CALLBACK(Signals::terminated), self);
     view->connectPageHooks();
     view->listenToBridge();
-    view->askTimer_ = fnd::Timer::scheduled(kAskSeconds, true, [self, alive = view->alive_](fnd::Timer&) {
-        if (*alive) self->ask();
-    });
     // What pages set is the client's too, as soon as the engine has it.
     cookies::watchEngine();
-    engine.viewCreated(view->view_);
+    engine.viewCreated(self);
     return view;
 }
 
@@ -347,7 +344,6 @@ EngineView::~EngineView() {
     const bool answers = answering();
     *alive_ = false;
     if (timeout_) timeout_->invalidate();
-    if (askTimer_) askTimer_->invalidate();
     if (confirmTimer_) g_source_remove(confirmTimer_);
     if (cancellable_) {
         g_cancellable_cancel(cancellable_);
@@ -363,7 +359,7 @@ EngineView::~EngineView() {
             fnd::Log::write("[web] the page's process is ended with its page: it does not answer");
             webkit_web_view_terminate_web_process(view_);
         }
-        WebEngine::shared().viewDestroying(view_, answers);
+        WebEngine::shared().viewDestroying(this, answers);
     }
     if (window_) gtk_widget_destroy(window_);
 }
