@@ -45,7 +45,6 @@ double EngineView::answerSeconds() {
 
 EngineView::Deadline EngineView::setAnswerDeadline(Deadline deadline) { return std::exchange(answerDeadline, deadline); }
 
-
 EngineView::Moment EngineView::Moment::now() { return {fnd::Clock::shared().now(), std::chrono::steady_clock::now()}; }
 
 void EngineView::noteUnanswered() {
