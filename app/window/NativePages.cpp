@@ -309,11 +309,8 @@ void NativePages::lay(Placed& p, const ui::Rect& where) {
     const int x = int(std::lround(where.x() * scale_)), y = int(std::lround(where.y() * scale_));
     const int width = int(std::lround(where.width() * scale_)), height = int(std::lround(where.height() * scale_));
     gtk_fixed_move(GTK_FIXED(fixed_), p.widget, x, y);
-    // Laid out in the screen's points and drawn at the window's pixels a
-    // point, as a snapshot draws it: from the page's first frame here, not
-    // from the first time something settled it.
-    auto* web = WEBKIT_WEB_VIEW(p.widget);
-    if (webkit_web_view_get_zoom_level(web) != scale_) webkit_web_view_set_zoom_level(web, scale_);
+    // The page's zoom is the screen's pixels a point, which are the
+    // window's: the widget takes its size in pixels.
     gtk_widget_set_size_request(p.widget, width, height);
 
     // What covers the page is cut out of the widget, edges rounded outwards.

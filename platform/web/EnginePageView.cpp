@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/graphics/Canvas.h"
-#include "platform/graphics/Screen.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "platform/web/EngineView.h"
@@ -67,7 +66,7 @@ void EnginePageView::forget() {
 
 void EnginePageView::syncSize() {
     if (EngineView* e = engine())
-        screen::setViewport(*e, bounds().size, std::max(1.0, std::round(gfx::Screen::main()->scale())));
+        screen::setViewport(*e, bounds().size);
 }
 
 void EnginePageView::refresh(bool withPixels) {

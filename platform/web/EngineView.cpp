@@ -1,6 +1,7 @@
 #include "platform/web/EngineView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Screen.h"
 #include "platform/net/Config.h"
 #include "platform/web/EngineCookies.h"
 #include "platform/web/EngineSupport.h"
@@ -304,6 +306,9 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
     WebKitSettings* settings = webkit_web_view_get_settings(view->view_);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    // Laid out in the screen's points and drawn at its pixels a point,
+    // wherever it shows, from its first frame.
+    webkit_web_view_set_zoom_level(view->view_, std::max(1.0, std::round(gfx::Screen::main()->scale())));
     view->window_ = gtk_offscreen_window_new();
     gtk_container_add(GTK_CONTAINER(view->window_), GTK_WIDGET(view->view_));
     view->setSize(width, height);
@@ -324,12 +329,9 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
     g_signal_connect(view->view_, "web-process-terminated", G_CALLBACK(Signals::terminated), self);
     view->connectPageHooks();
     view->listenToBridge();
-    view->askTimer_ = fnd::Timer::scheduled(kAskSeconds, true, [self, alive = view->alive_](fnd::Timer&) {
-        if (*alive) self->ask();
-    });
     // What pages set is the client's too, as soon as the engine has it.
     cookies::watchEngine();
-    engine.viewCreated(view->view_);
+    engine.viewCreated(self);
     return view;
 }
 
@@ -342,7 +344,6 @@ EngineView::~EngineView() {
     const bool answers = answering();
     *alive_ = false;
     if (timeout_) timeout_->invalidate();
-    if (askTimer_) askTimer_->invalidate();
     if (confirmTimer_) g_source_remove(confirmTimer_);
     if (cancellable_) {
         g_cancellable_cancel(cancellable_);
@@ -358,7 +359,7 @@ EngineView::~EngineView() {
             fnd::Log::write("[web] the page's process is ended with its page: it does not answer");
             webkit_web_view_terminate_web_process(view_);
         }
-        WebEngine::shared().viewDestroying(view_, answers);
+        WebEngine::shared().viewDestroying(this, answers);
     }
     if (window_) gtk_widget_destroy(window_);
 }

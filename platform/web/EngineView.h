@@ -136,19 +136,20 @@ public:
     // no wait of ours on it ran out unanswered. A shown page is asked every
     // kAskSeconds of the app's clock whether it answers, touched or not. One
     // that does not answer (an ask left unanswered, the engine's verdict or
-    // a wait of ours) for unresponsiveLimit() on the app's clock, and for
-    // confirmSeconds() of real time, has its process ended, which the client
-    // hears as a failure (kWebProcessTerminated).
+    // a wait of ours) for unresponsiveLimit() on the app's clock and on the
+    // real one has its process ended, which the client hears as a failure
+    // (kWebProcessTerminated): however far a test's clock runs ahead, a page
+    // has that long in real time to answer.
     bool answering() const;
     // An ask is out and not answered yet.
     bool asking() const { return asked_.has_value(); }
     static constexpr double kAskSeconds = 1;
+    // One tick of the engine's ask timer (WebEngine's, every kAskSeconds of
+    // the app's clock): asks the shown pages, then checks how long each live
+    // one has not answered.
+    static void askShownPages();
     // The "web.unresponsiveSeconds" setting, 20 s unless set.
     static double unresponsiveLimit();
-    // The real time a page is given to answer before its process is ended,
-    // however fast the app's clock runs: as long as a wait for its answer
-    // lasts (answerSeconds(), 5 s at least), up to the limit.
-    static double confirmSeconds();
     // How long one wait for a page's answer lasts, in real seconds: 5, or
     // while a deadline is set, the time left to it.
     static double answerSeconds();
@@ -239,10 +240,10 @@ private:
     void startTimeout(double seconds);
     void checkResponsive();
     void processTerminated();
-    // The app's clock's tick: asks a shown page, then checks how long it has
-    // not answered.
-    void ask();
-    bool shown() const;
+    void ask(bool shown);
+    // Since when it has not answered (none: it answers, or its process is gone).
+    struct Moment;
+    std::optional<Moment> silentSince() const;
     void checkSilence();
     void endProcess(const char* why);
 
@@ -287,8 +288,7 @@ private:
     uint64_t asks_ = 0;
     // The page's process ended and no document committed since.
     bool processGone_ = false;
-    std::shared_ptr<fnd::Timer> askTimer_;
-    // The real-time rest of the limit (a GLib source; 0: none running).
+    // The end of the limit on the real clock (a GLib source; 0: none running).
     unsigned confirmTimer_ = 0;
     // Hosts whose certificate this load already checked.
     std::set<std::string> tlsRetried_;

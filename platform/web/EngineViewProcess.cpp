@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -44,8 +45,6 @@ double EngineView::answerSeconds() {
 
 EngineView::Deadline EngineView::setAnswerDeadline(Deadline deadline) { return std::exchange(answerDeadline, deadline); }
 
-double EngineView::confirmSeconds() { return std::min(unresponsiveLimit(), std::max(kAnswerSeconds, answerSeconds())); }
-
 EngineView::Moment EngineView::Moment::now() { return {fnd::Clock::shared().now(), std::chrono::steady_clock::now()}; }
 
 void EngineView::noteUnanswered() {
@@ -70,17 +69,20 @@ void EngineView::checkResponsive() {
     checkSilence();
 }
 
-bool EngineView::shown() const {
+void EngineView::askShownPages() {
+    std::set<const EngineView*> shown;
     for (const auto& page : EnginePageView::shownViews())
-        if (page->engine() == this) return true;
-    return false;
+        if (const EngineView* engine = page->engine()) shown.insert(engine);
+    // A copy: ending a page's process may lead its owner to drop a view.
+    const auto views = WebEngine::shared().views();
+    for (EngineView* view : views) view->ask(shown.count(view) > 0);
 }
 
-void EngineView::ask() {
+void EngineView::ask(bool shown) {
     // The engine itself only asks a page it sends input to: one left alone
     // would never be found out. A page not yet committed has no process of
     // its own to ask (one that starts slowly is the load's time-out's).
-    if (!asked_ && documents_ > 0 && !processGone_ && shown()) {
+    if (shown && !asked_ && documents_ > 0 && !processGone_) {
         asked_ = Moment::now();
         struct Ask {
             EngineView* view;
@@ -107,37 +109,41 @@ void EngineView::ask() {
     checkSilence();
 }
 
-void EngineView::checkSilence() {
+std::optional<EngineView::Moment> EngineView::silentSince() const {
+    if (processGone_) return std::nullopt;
     std::optional<Moment> since = silentSince_;
     if (asked_ && (!since || asked_->app < since->app)) since = asked_;
-    if (!since || processGone_) {
+    return since;
+}
+
+void EngineView::checkSilence() {
+    const auto since = silentSince();
+    if (!since) {
         if (confirmTimer_) g_source_remove(std::exchange(confirmTimer_, 0u));
         return;
     }
     const double limit = unresponsiveLimit();
-    if (fnd::Clock::shared().now() - since->app < limit) return;
-    // The app's clock says it is time; a process also gets its real time to
-    // answer, as a test's virtual clock runs far ahead of it.
-    const double left =
-        confirmSeconds() - std::chrono::duration<double>(std::chrono::steady_clock::now() - since->real).count();
-    if (left > 0) {
-        if (!confirmTimer_)
-            confirmTimer_ = g_timeout_add_full(
-                G_PRIORITY_DEFAULT, static_cast<guint>(left * 1000) + 1,
-                [](gpointer data) -> gboolean {
-                    auto* self = static_cast<EngineView*>(data);
-                    self->confirmTimer_ = 0;
-                    self->checkSilence();
-                    return G_SOURCE_REMOVE;
-                },
-                this, nullptr);
-        return;
-    }
-    // An answer already on its way is taken first.
-    auto alive = alive_;
-    WebEngine::runEvents([&] { return !*alive || (!asked_ && answering()); }, 0.01);
-    if (*alive && (asked_ || !answering()))
-        endProcess(("it has not answered for " + std::to_string(static_cast<int>(limit)) + " s").c_str());
+    if (fnd::Clock::shared().now() - since->app < limit || confirmTimer_) return;
+    // The app's clock says it is time; the real one must agree, as a test's
+    // virtual clock runs far ahead of the page's process. The end is decided
+    // from the engine's own loop, at a low priority: an answer already on
+    // its way is taken first, and nothing of the engine's runs inside ours.
+    const double left = limit - std::chrono::duration<double>(std::chrono::steady_clock::now() - since->real).count();
+    confirmTimer_ = g_timeout_add_full(
+        G_PRIORITY_LOW, static_cast<guint>(std::max(0.0, left) * 1000) + 1,
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<EngineView*>(data);
+            self->confirmTimer_ = 0;
+            const auto since = self->silentSince();
+            const double limit = unresponsiveLimit();
+            if (since && fnd::Clock::shared().now() - since->app >= limit &&
+                std::chrono::steady_clock::now() - since->real >= std::chrono::duration<double>(limit))
+                self->endProcess(("it has not answered for " + std::to_string(static_cast<int>(limit)) + " s").c_str());
+            else
+                self->checkSilence();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
 }
 
 void EngineView::endProcess(const char* why) {

@@ -253,18 +253,16 @@ void watch(EngineView& view) {
     webkit_user_content_manager_add_script(manager, script);
 }
 
-void setViewport(EngineView& view, ui::Size points, double scale) {
+void setViewport(EngineView& view, ui::Size points) {
+    const double scale = webkit_web_view_get_zoom_level(view.webView());
     const int width = static_cast<int>(std::lround(points.width * scale));
     const int height = static_cast<int>(std::lround(points.height * scale));
     if (width <= 0 || height <= 0) return;
     GtkWidget* widget = GTK_WIDGET(view.webView());
     const bool sized = gtk_widget_get_allocated_width(widget) == width &&
                        gtk_widget_get_allocated_height(widget) == height;
-    const bool zoomed = webkit_web_view_get_zoom_level(view.webView()) == scale;
-    if (sized && zoomed) return;
+    if (sized) return;
     view.setSize(width, height);
-    // Page zoom keeps the layout at the screen's points.
-    if (!zoomed) webkit_web_view_set_zoom_level(view.webView(), scale);
     // The toolkit and the page process take the new size in their own time.
     const std::string check = "window.innerWidth === " + std::to_string(std::lround(points.width)) +
                               " && window.innerHeight === " + std::to_string(std::lround(points.height));

@@ -62,10 +62,10 @@ void watch(EngineView& view);
 // (unique in the process).
 uint64_t documentGeneration(EngineView& view);
 
-// Lays the page out for `points` of the screen and draws it at `scale`
-// pixels a point (the screen's), so snapshots show it sharp. Returns once the
-// page has that viewport (or after a few seconds).
-void setViewport(EngineView& view, ui::Size points, double scale);
+// Lays the page out for `points` of the screen, drawn at its zoom (the
+// screen's pixels a point, set as the view is made), so snapshots show it
+// sharp. Returns once the page has that viewport (or after a few seconds).
+void setViewport(EngineView& view, ui::Size points);
 
 Activity activity(EngineView& view);
 Content content(EngineView& view);

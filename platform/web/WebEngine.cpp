@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include <csignal>
 #include <unistd.h>
 
 #include <gtk/gtk.h>
@@ -17,6 +16,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/web/EngineView.h"
 #include "platform/web/VirtualDisplay.h"
 
 namespace web {
@@ -163,37 +163,12 @@ bool WebEngine::start() {
     fnd::RunLoop::main().setExternalLoop(std::move(loop));
 
     // Page processes end with the program whatever their state: one that
-    // runs would notice, a stopped one would not.
-    std::atexit([] {
-        for (int pid : pageProcesses()) kill(pid, SIGKILL);
-    });
+    // runs would notice, a stopped one would not. The engine kills them.
+    std::atexit([] { shared().endPageProcesses(); });
 
     started_ = true;
     startSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     return true;
-}
-
-std::set<int> WebEngine::pageProcesses() {
-    std::set<int> out;
-    const std::string self = std::to_string(getpid());
-    GDir* proc = g_dir_open("/proc", 0, nullptr);
-    if (!proc) return out;
-    while (const char* name = g_dir_read_name(proc)) {
-        if (name[0] < '0' || name[0] > '9') continue;
-        gchar* stat = nullptr;
-        if (!g_file_get_contents((std::string("/proc/") + name + "/stat").c_str(), &stat, nullptr, nullptr)) continue;
-        const std::string line = stat;
-        g_free(stat);
-        // "pid (name) state ppid ...": the name is cut to 15 characters.
-        const auto open = line.find('(');
-        const auto close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) continue;
-        if (line.compare(open + 1, close - open - 1, "WebKitWebProces") != 0 || line[close + 2] == 'Z') continue;
-        const auto ppid = line.substr(close + 4, line.find(' ', close + 4) - close - 4);
-        if (ppid == self) out.insert(std::atoi(name));
-    }
-    g_dir_close(proc);
-    return out;
 }
 
 void WebEngine::reportMissingExtension() {
@@ -216,23 +191,40 @@ bool WebEngine::sessionExtensionReady() const {
            g_file_test((extensionsDir_ + "/" + kExtensionFile).c_str(), G_FILE_TEST_IS_REGULAR);
 }
 
-void WebEngine::viewCreated(_WebKitWebView* view) {
+void WebEngine::viewCreated(EngineView* view) {
     views_.push_back(view);
     // The new view shares the spare's process now.
     dropSpare();
+    if (!askTimer_ || !askTimer_->isValid())
+        askTimer_ = fnd::Timer::scheduled(EngineView::kAskSeconds, true, [](fnd::Timer&) { EngineView::askShownPages(); });
 }
 
-_WebKitWebView* WebEngine::anyView() const { return views_.empty() ? spare_ : views_.back(); }
+_WebKitWebView* WebEngine::anyView() const { return views_.empty() ? spare_ : views_.back()->webView(); }
 
-void WebEngine::viewDestroying(_WebKitWebView* view, bool answers) {
+void WebEngine::viewDestroying(EngineView* view, bool answers) {
     std::erase(views_, view);
+    if (views_.empty() && askTimer_) std::exchange(askTimer_, nullptr)->invalidate();
     if (!views_.empty() || spare_ || !answers) return;
-    spare_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(view));
+    spare_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(view->webView()));
     g_object_ref_sink(spare_);
     const uint64_t generation = ++spareGeneration_;
     fnd::MainQueue::after(kSpareSeconds, [this, generation] {
         if (generation == spareGeneration_) dropSpare(true);
     });
+}
+
+void WebEngine::endPageProcesses() {
+    std::vector<_WebKitWebView*> pages;
+    for (EngineView* view : views_) pages.push_back(view->webView());
+    if (spare_) pages.push_back(spare_);
+    const guint terminated = g_signal_lookup("web-process-terminated", WEBKIT_TYPE_WEB_VIEW);
+    for (_WebKitWebView* page : pages) {
+        // Nobody is told: the program is ending.
+        g_signal_handlers_disconnect_matched(page, G_SIGNAL_MATCH_ID, terminated, 0, nullptr, nullptr, nullptr);
+        // A kill: a stopped process takes no polite end. Views that share a
+        // process end it once.
+        webkit_web_view_terminate_web_process(page);
+    }
 }
 
 void WebEngine::dropSpare(bool endProcess) {

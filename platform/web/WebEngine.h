@@ -4,15 +4,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 struct _WebKitWebContext;
 struct _WebKitWebView;
 
+namespace fnd {
+class Timer;
+}
+
 namespace web {
 
+class EngineView;
 class VirtualDisplay;
 
 // The process's web engine (WebKitGTK): started by the first engine-backed
@@ -55,24 +59,22 @@ public:
     void reportMissingExtension();
 
     // Live engine-backed views. A new view shares the page process of a live
-    // one: no process to start when a page opens from another.
-    void viewCreated(_WebKitWebView* view);
+    // one: no process to start when a page opens from another. While any
+    // lives, one timer asks the shown pages whether they answer
+    // (EngineView::askShownPages).
+    void viewCreated(EngineView* view);
     // Before the view goes. The last one leaves its page process to a hidden
     // spare for kSpareSeconds, so a page opened soon after starts at once;
     // then the engine ends the process, whatever its state. One whose page
     // does not answer leaves no spare (its process is ended already).
-    void viewDestroying(_WebKitWebView* view, bool answers = true);
+    void viewDestroying(EngineView* view, bool answers = true);
+    const std::vector<EngineView*>& views() const { return views_; }
     size_t viewCount() const { return views_.size(); }
     // A live view (or the spare) whose page process a new view can share.
     _WebKitWebView* anyView() const;
     bool hasSpare() const { return spare_ != nullptr; }
 
     static constexpr double kSpareSeconds = 5;
-
-    // The engine's page processes that are children of this one, a stopped
-    // one included (a dead one not). What of them is left when the program
-    // ends is killed then: a stopped one would outlive it.
-    static std::set<int> pageProcesses();
 
 private:
     WebEngine();
@@ -87,7 +89,12 @@ private:
     std::unique_ptr<VirtualDisplay> display_;
     void dropSpare(bool endProcess = false);
 
-    std::vector<_WebKitWebView*> views_;
+    // Ends the page process of every live view and of the spare, telling
+    // none of them: as the program ends.
+    void endPageProcesses();
+
+    std::vector<EngineView*> views_;
+    std::shared_ptr<fnd::Timer> askTimer_;
     _WebKitWebView* spare_ = nullptr;
     uint64_t spareGeneration_ = 0;
 };

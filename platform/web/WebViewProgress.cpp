@@ -34,11 +34,21 @@ void WebViewProgress::webViewDidStartLoad(WebView& view) {
 }
 
 void WebViewProgress::webViewDidFinishLoad(WebView& view) {
+    auto keep = shared_from_this();
     if (auto proxy = proxy_.lock()) proxy->webViewDidFinishLoad(view);
+    loadEnded(view);
 }
 
 void WebViewProgress::didFailLoadWithError(WebView& view, const fnd::Error& error) {
+    auto keep = shared_from_this();
     if (auto proxy = proxy_.lock()) proxy->didFailLoadWithError(view, error);
+    loadEnded(view);
+}
+
+void WebViewProgress::loadEnded(WebView& view) {
+    // A frame's end is not the page's; a failed or refused load may end
+    // short of 1, and its end is the progress's all the same.
+    if (!view.isLoading()) setProgress(1);
 }
 
 } // namespace web

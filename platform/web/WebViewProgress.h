@@ -17,7 +17,8 @@ public:
 
 // The load-progress tracker of a classic web view: it becomes the view's
 // delegate, forwards every delegate call to the proxy delegate, and reports
-// the load's progress (0…1) to its progress delegate. The view holds it
+// the load's progress (0…1) to its progress delegate, 1 once a load ended
+// (finished or failed), after the proxy heard the end. The view holds it
 // weakly: its owner keeps it.
 class WebViewProgress : public WebViewDelegate, public std::enable_shared_from_this<WebViewProgress> {
 public:
@@ -40,6 +41,7 @@ public:
 private:
     WebViewProgress() = default;
     void setProgress(float value);
+    void loadEnded(WebView& view);
 
     std::weak_ptr<WebViewDelegate> proxy_;
     std::weak_ptr<WebViewProgressDelegate> progressDelegate_;

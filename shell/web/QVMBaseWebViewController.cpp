@@ -194,7 +194,6 @@ void showTitle(QVMBaseWebViewController& host, const std::string& title, const s
 } // namespace
 
 void QVMBaseWebViewController::webViewDidFinishLoad(web::WebView& web) {
-    loadEnded(web);
     forgetPage();
     context_ = web.javaScriptContext();
     const std::string title = web.stringByEvaluatingJavaScriptFromString("document.title");
@@ -216,8 +215,7 @@ void QVMBaseWebViewController::webViewDidFinishLoad(web::WebView& web) {
     showTitle(*this, title, web.currentURL());
 }
 
-void QVMBaseWebViewController::didFailLoadWithError(web::WebView& web, const fnd::Error& error) {
-    loadEnded(web);
+void QVMBaseWebViewController::didFailLoadWithError(web::WebView&, const fnd::Error& error) {
     if (error.code == web::kFrameLoadInterruptedByPolicyChange) return;
     if (error.domain == web::kWebKitErrorDomain && error.code == web::kWebProcessTerminated) {
         // The page is gone with its process: what it handed over answers
@@ -253,11 +251,6 @@ void QVMBaseWebViewController::showProgress(float progress) {
         [bar](bool finished) {
             if (finished) bar->setProgress(0);
         });
-}
-
-void QVMBaseWebViewController::loadEnded(web::WebView& web) {
-    // A frame's end is not the page's; a refused load may end short of 1.
-    if (!web.isLoading() && progressView_ && progressView_->alpha() > 0) showProgress(1);
 }
 
 // --- back rules

@@ -142,7 +142,6 @@ private:
     void reloadWithHeader();
     // The bar at a load's progress: shown while below 1, gone at the end.
     void showProgress(float progress);
-    void loadEnded(web::WebView& web);
     // Asks the page's back callback with "default"; `then` hears whether back
     // may go on: the page's answer, false when it is not a function, threw or
     // did not answer in time, true when the page's process went away.

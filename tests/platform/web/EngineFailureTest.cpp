@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -6,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <glib.h>
 
 #include "platform/foundation/Settings.h"
 #include "platform/net/CookieStore.h"
@@ -215,6 +218,18 @@ TEST_F(EngineFailureTest, AShownPageIsAskedOnTheAppsClockAndEndedPastTheLimitWit
     fnd::Settings::shared()->set("web.unresponsiveSeconds", 2);
     const pid_t pid = pageProcess();
     ASSERT_GT(pid, 0);
+    // Nothing of the engine's runs inside the app's own work as the page is
+    // found out and ended: a source of the engine's loop that fires every
+    // millisecond is only ever run from the loop's top.
+    int deepest = 0;
+    const guint watch = g_timeout_add(
+        1,
+        [](gpointer data) -> gboolean {
+            int& deepest = *static_cast<int*>(data);
+            deepest = std::max(deepest, g_main_depth());
+            return G_SOURCE_CONTINUE;
+        },
+        &deepest);
     harness::StoppedProcess process(pid);
     ASSERT_TRUE(process.stopped());
     // Short of the limit since the first ask it leaves unanswered.
@@ -223,6 +238,8 @@ TEST_F(EngineFailureTest, AShownPageIsAskedOnTheAppsClockAndEndedPastTheLimitWit
     EXPECT_FALSE(process.gone());
     runFor(1 + web::EngineView::kAskSeconds);
     ASSERT_TRUE(waitFor([&] { return rec->ended(); }, 60));
+    g_source_remove(watch);
+    EXPECT_EQ(deepest, 1) << "the engine's events ran nested";
     EXPECT_TRUE(process.gone(30)) << "killed, stopped as it is";
     fnd::Settings::shared()->remove("web.unresponsiveSeconds");
     ASSERT_TRUE(open());
@@ -256,13 +273,19 @@ TEST_F(EngineFailureTest, AStoppedPageProcessEndsWithItsView) {
 }
 
 // Run by the test below in a process of its own, which ends as its page's
-// process is stopped.
+// process is stopped: the page still open, or just closed (its process kept
+// for the next page).
 TEST_F(EngineFailureTest, ProgramEndingWithItsPageStopped) {
-    if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs in the process the next test starts";
+    const char* page = std::getenv(kChildVariable);
+    if (!page) GTEST_SKIP() << "runs in the process the next test starts";
     ASSERT_TRUE(open());
     const pid_t pid = pageProcess();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    if (std::string(page) == "closed") {
+        dropPage();
+        ASSERT_TRUE(web::WebEngine::shared().hasSpare());
+    }
     std::fprintf(stderr, "page process %d\n", static_cast<int>(pid));
     std::fflush(stderr);
     // As the app's `quit` leaves: its pages still open.
@@ -271,21 +294,23 @@ TEST_F(EngineFailureTest, ProgramEndingWithItsPageStopped) {
 
 TEST_F(EngineFailureTest, APageProcessEndsWithTheProgramWhateverItsState) {
     if (std::getenv(kChildVariable)) GTEST_SKIP();
-    // Watched from when the program says which it is, until it ends with the
-    // program (then an orphan that init reaps) or is found left stopped, and
-    // ended here. The program's own exit is not waited for.
-    std::optional<harness::ProcessWatch> process;
-    bool gone = false;
-    const auto [status, err] = harness::runApart(
-        "EngineFailureTest.ProgramEndingWithItsPageStopped", {}, {std::string(kChildVariable) + "=1"},
-        [&](const std::string& said) {
-            const auto at = said.find("page process ");
-            if (at == std::string::npos || said.find('\n', at) == std::string::npos) return false;
-            process.emplace(std::atoi(said.c_str() + at + 13));
-            gone = process->gone(60);
-            return true;
-        });
-    ASSERT_TRUE(process) << status << ": " << err;
-    if (!gone) process->signal(SIGKILL);
-    EXPECT_TRUE(gone) << "the page's process outlived the program";
+    for (const std::string page : {"open", "closed"}) {
+        // Watched from when the program says which it is, until it ends with
+        // the program (then an orphan that init reaps) or is found left
+        // stopped, and ended here. The program's own exit is not waited for.
+        std::optional<harness::ProcessWatch> process;
+        bool gone = false;
+        const auto [status, err] = harness::runApart(
+            "EngineFailureTest.ProgramEndingWithItsPageStopped", {}, {std::string(kChildVariable) + "=" + page},
+            [&](const std::string& said) {
+                const auto at = said.find("page process ");
+                if (at == std::string::npos || said.find('\n', at) == std::string::npos) return false;
+                process.emplace(std::atoi(said.c_str() + at + 13));
+                gone = process->gone(60);
+                return true;
+            });
+        ASSERT_TRUE(process) << page << ": " << status << ": " << err;
+        if (!gone) process->signal(SIGKILL);
+        EXPECT_TRUE(gone) << page << ": the page's process outlived the program";
+    }
 }
