@@ -1,6 +1,5 @@
 #include "platform/ui/ActivityIndicatorView.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -56,7 +55,10 @@ int ActivityIndicatorView::currentStep() const {
 
 double ActivityIndicatorView::nextStepDate() const {
     if (!animating_) return std::numeric_limits<double>::infinity();
-    return started_ + (std::max(0.0, stepsSince(started_)) + 1) / kStepsPerSecond;
+    const double steps = stepsSince(started_);
+    // A clock set back before the start: its first step is a step from now.
+    if (steps < 0) return fnd::Clock::shared().now() + 1 / kStepsPerSecond;
+    return started_ + (steps + 1) / kStepsPerSecond;
 }
 
 Size ActivityIndicatorView::sizeThatFits(Size) const {

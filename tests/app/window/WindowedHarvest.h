@@ -217,13 +217,14 @@ public:
     // Sets a preference in the sandbox, before the client starts (it reads
     // them once).
     bool setPreference(const std::string& key, const nlohmann::json& value) {
+        if (pid_ > 0) return false;
         const fs::path folder = fs::path(dir_) / "sandbox/Library/Preferences";
         const fs::path file = folder / (fnd::Bundle::mainBundle()->bundleIdentifier() + ".json");
         std::error_code ec;
         fs::create_directories(folder, ec);
         auto all = nlohmann::json::object();
         if (std::ifstream in(file); in) all = nlohmann::json::parse(in, nullptr, false);
-        if (!all.is_object() || pid_ > 0) return false;
+        if (!all.is_object()) return false;
         all[key] = value;
         std::ofstream out(file);
         return bool(out << all.dump());
