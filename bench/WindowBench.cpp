@@ -45,6 +45,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 
+#include "platform/web/VirtualDisplay.h"
 #include "tests/app/window/PipedProgram.h"
 
 extern char** environ;
@@ -53,7 +54,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using window_test::environmentWith;
-using window_test::OwnDisplay;
 using window_test::pointers;
 using window_test::spawnPiped;
 using Steady = std::chrono::steady_clock;
@@ -287,7 +287,8 @@ Idle rest(Client& c, Watcher& w, double settle, double seconds) {
 
 void BM_WindowDrawing(benchmark::State& state) {
     for (auto _ : state) {
-        OwnDisplay display;
+        web::VirtualDisplay display(window_test::kTallDisplay.first, window_test::kTallDisplay.second);
+        display.start();
         const fs::path sandbox = fs::temp_directory_path() / ("harvest-window-bench-" + std::to_string(getpid()));
         fs::remove_all(sandbox);
         Client client(display.name(), sandbox.string());

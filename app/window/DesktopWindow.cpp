@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
@@ -269,11 +269,10 @@ bool DesktopWindow::open(std::string& error) {
 
     // Ready at the display's first drawn frame; the bound only ends a display
     // that never draws, and the log tells which of the two it was.
-    const auto began = std::chrono::steady_clock::now();
-    const bool drawn = fnd::RunLoop::main().runUntil([this] { return drawn_ > 0; }, kFirstFrameSeconds);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    if (drawn)
-        DLOG("window ready by its first frame after %.2f s", took);
+    auto& clock = fnd::Clock::shared();  // real while a window shows
+    const double began = clock.now();
+    if (fnd::RunLoop::main().runUntil([this] { return drawn_ > 0; }, kFirstFrameSeconds))
+        DLOG("window ready by its first frame after %.2f s", clock.now() - began);
     else
         DLOG("window not drawn within %.0f s: going on without its first frame", kFirstFrameSeconds);
     if (!gtk_widget_get_mapped(window_)) {
@@ -409,12 +408,16 @@ bool DesktopWindow::render(bool everything) {
         boxes.push_back(box);
         bytes += size_t(box.width) * size_t(box.height) * 4;
     }
-    // What the places show now, to send only the pixels that change.
-    before_.resize(bytes);
-    size_t at = 0;
-    for (const auto& b : boxes)
-        for (int y = 0; y < b.height; ++y, at += size_t(b.width) * 4)
-            std::memcpy(before_.data() + at, data + size_t(b.y + y) * size_t(stride) + size_t(b.x) * 4, size_t(b.width) * 4);
+    // What the places show now, to send only the pixels that change (the
+    // first frame goes out whole: there is nothing to compare it with).
+    if (!first) {
+        before_.resize(bytes);
+        size_t at = 0;
+        for (const auto& b : boxes)
+            for (int y = 0; y < b.height; ++y, at += size_t(b.width) * 4)
+                std::memcpy(before_.data() + at, data + size_t(b.y + y) * size_t(stride) + size_t(b.x) * 4,
+                            size_t(b.width) * 4);
+    }
 
     frame_->save();
     frame_->beginPath();
@@ -445,12 +448,13 @@ bool DesktopWindow::render(bool everything) {
     if (first) {
         const cairo_rectangle_int_t all{0, 0, width, height};
         cairo_region_union_rectangle(changed, &all);
-    }
-    at = 0;
-    for (const auto& b : boxes) {
-        const auto box = changedWithin(b, before_.data() + at, data, stride);
-        if (box.width > 0) cairo_region_union_rectangle(changed, &box);
-        at += size_t(b.width) * size_t(b.height) * 4;
+    } else {
+        size_t at = 0;
+        for (const auto& b : boxes) {
+            const auto box = changedWithin(b, before_.data() + at, data, stride);
+            if (box.width > 0) cairo_region_union_rectangle(changed, &box);
+            at += size_t(b.width) * size_t(b.height) * 4;
+        }
     }
     const bool any = !cairo_region_is_empty(changed);
     if (any) {
@@ -502,7 +506,10 @@ bool DesktopWindow::tick(bool look) {
     const bool quiet = ran_ == looked_ && !moved_ && !changed_;
     moved_ = false;
     looked_ = ran_;
-    if (quiet && !look) return false;
+    // A turning spinner changes on the clock alone: frames go on while one
+    // is shown, and look again when its next step is due.
+    const double step = damage_.nextStepDate();
+    if (quiet && !look && fnd::Clock::shared().now() < step) return std::isfinite(step);
     lookNow();
     return true;
 }

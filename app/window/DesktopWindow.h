@@ -66,9 +66,10 @@ public:
     std::string describe() const;
 
     // Redraws what changed since the last frame (each frame of the display
-    // while the loop runs something); `look`: looks for changes even when the
-    // loop ran nothing since the last look. False when it found nothing to
-    // look at (and frames may stop).
+    // while the loop runs something, and at each step of a spinner shown
+    // turning); `look`: looks for changes even when the loop ran nothing
+    // since the last look. False when it found nothing to look at (and
+    // frames may stop).
     bool tick(bool look = false);
     // Draws the screen now and waits, up to `seconds` of real time, until the
     // display shows it; false when it did not.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <typeinfo>
 #include <vector>
 
@@ -67,8 +68,10 @@ void addLayerLook(const ui::Layer& l, Hash& h) {
     }
 }
 
-// What the view paints itself, apart from its place on the pixel grid.
-uint64_t lookOf(const ui::ViewPtr& v, const AffineTransform& m, double alpha, const void* before, double scale) {
+// What the view paints itself, apart from its place on the pixel grid;
+// `nextStep` comes down to when it will look otherwise on its own.
+uint64_t lookOf(const ui::ViewPtr& v, const AffineTransform& m, double alpha, const void* before, double scale,
+                double& nextStep) {
     Hash h;
     const ui::View& view = *v;
     // The class, by its type record (hashing its name costs a walk of the name).
@@ -110,7 +113,8 @@ uint64_t lookOf(const ui::ViewPtr& v, const AffineTransform& m, double alpha, co
     } else if (auto sc = dynamic_cast<ui::SegmentedControl*>(v.get())) {
         h.add(uint64_t(sc->selectedSegmentIndex()));
     } else if (auto ai = dynamic_cast<ui::ActivityIndicatorView*>(v.get())) {
-        h.add(uint64_t(ai->isAnimating()));
+        h.add(uint64_t(ai->isAnimating()) | uint64_t(ai->currentStep()) << 1);
+        nextStep = std::min(nextStep, ai->nextStepDate());
     }
     return h.h;
 }
@@ -124,6 +128,7 @@ struct Walk {
     double scale;
     const void* before = nullptr;  // the view painted last
     uint32_t order = 0;
+    double nextStep = std::numeric_limits<double>::infinity();
 };
 
 // Where the view paints every pixel opaquely on the screen: a solid
@@ -180,7 +185,7 @@ void visit(const ui::ViewPtr& v, const AffineTransform& parent, const Rect& clip
                 .concat(AffineTransform::translation(c.x, c.y))
                 .concat(parent);
     }
-    const uint64_t look = lookOf(v, m, alpha, w.before, w.scale);
+    const uint64_t look = lookOf(v, m, alpha, w.before, w.scale, w.nextStep);
     ++w.order;
     const Rect whole = m.apply(ui::paintedIn(*v));
     w.paints->push_back({v.get(), look, whole.intersection(clip), w.order, whole, scroller});
@@ -239,6 +244,7 @@ std::vector<Rect> ScreenDamage::take() {
     Walk w{this, &next_, &covers_, &scrollers_, screen.width() * screen.height() / 16, scale};
     for (auto& win : ui::Window::windows())
         visit(win, AffineTransform::translation(win->frame().x(), win->frame().y()), screen, 1, true, nullptr, w);
+    nextStep_ = w.nextStep;
     auto byView = [](const Paint& a, const Paint& b) { return a.view < b.view; };
     std::sort(next_.begin(), next_.end(), byView);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -23,7 +24,9 @@ namespace app {
 // under an opaque view that stayed as it was over it shows nowhere and
 // damages nothing. A scroll view that only moved its content by whole
 // pixels is a scroll: its pixels already drawn move (the caller moves them)
-// and only what that uncovers, and what changed otherwise, is damage.
+// and only what that uncovers, and what changed otherwise, is damage. A
+// running activity indicator is summed up by the step the clock has it show:
+// it damages its rectangle at each step, with nothing run to turn it.
 class ScreenDamage {
 public:
     // The shown windows now against the last take, in screen points; the
@@ -38,6 +41,10 @@ public:
     };
     // The scroll of the last take, if it had one.
     const std::optional<Scroll>& scroll() const { return scroll_; }
+    // The clock's time at which something shown in the last take looks
+    // otherwise with nothing run (a running indicator's next step); infinite
+    // when nothing does.
+    double nextStepDate() const { return nextStep_; }
     // Forgets the last take: the next one damages the whole screen.
     void reset() { last_.clear(), lastCovers_.clear(), lastScrollers_.clear(), first_ = true; }
     // Whether every pixel of the picture is opaque (looked at once a picture).
@@ -83,6 +90,7 @@ private:
         bool opaque;
     };
     std::unordered_map<const gfx::Image*, Opacity> opaqueImages_;
+    double nextStep_ = std::numeric_limits<double>::infinity();
     bool first_ = true;
 };
 

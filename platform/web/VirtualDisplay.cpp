@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 
 extern char** environ;
 
@@ -28,6 +29,7 @@ bool VirtualDisplay::start() {
     }
     // Xvfb picks a free display number and writes it to -displayfd once it
     // accepts connections.
+    const std::string screen = std::to_string(width_) + "x" + std::to_string(height_) + "x24";
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
@@ -48,7 +50,7 @@ bool VirtualDisplay::start() {
             dup2(devnull, 2);
         }
         setsid();
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                               "-nolisten", "unix", "-listen", "unix", "-noreset", nullptr};
         execvp("Xvfb", const_cast<char* const*>(argv));
         _exit(127);

@@ -10,7 +10,8 @@ namespace web {
 // when the parent is killed.
 class VirtualDisplay {
 public:
-    VirtualDisplay() = default;
+    // A screen of `width` x `height` pixels.
+    explicit VirtualDisplay(int width = 1280, int height = 1024) : width_(width), height_(height) {}
     ~VirtualDisplay() { stop(); }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -25,6 +26,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    int width_, height_;
     pid_t pid_ = -1;
     std::string name_;
     std::string error_;

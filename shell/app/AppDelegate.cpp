@@ -65,6 +65,13 @@ long long AppDelegate::idleSeconds() {
     return wholeSeconds(ext::timeStamp(ext::now())) - then;
 }
 
+long long AppDelegate::lockIdleSeconds() {
+    const auto stored = defaults()->objectForKey(kLockIdleSecondsKey);
+    if (!stored.is_number()) return kLockIdleSeconds;
+    const double seconds = stored.get<double>();
+    return seconds >= 0 && seconds < kLockIdleSeconds ? static_cast<long long>(seconds) : kLockIdleSeconds;
+}
+
 // --- launch
 
 bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const nlohmann::json& options) {
@@ -167,7 +174,7 @@ void AppDelegate::showGestureLoginViewController() {
     auto top = ext::getCurrentVC();
     auto user = QVMUser::sharedUser();
     const bool onUnlock = top && top->isKindOfClass(QVMGestureNormalLoginViewController::classInfo());
-    if (!onUnlock && user->isLogin() && hasGesturePassword() && (idle > kLockIdleSeconds || isStartFromLaunch_)) {
+    if (!onUnlock && user->isLogin() && hasGesturePassword() && (idle > lockIdleSeconds() || isStartFromLaunch_)) {
         presentUnlockScreen();
         return;
     }

@@ -34,6 +34,9 @@ public:
     static constexpr const char* kResignGestureNotification = "ResignGestureLockViewController";
     static constexpr const char* kAppScheme = "zoqios";
     static constexpr long long kLockIdleSeconds = 60;     // more than this locks
+    // A preference that shortens that minute (never lengthens it): a sandbox
+    // driven on the real clock need not wait it out.
+    static constexpr const char* kLockIdleSecondsKey = "lockIdleSeconds";
     static constexpr long long kLogoutIdleSeconds = 601;  // this or more logs out
     static constexpr double kAdvertFadeDuration = 0.8;
 
@@ -69,6 +72,8 @@ public:
 
     // Whole seconds since "enterBackGround" (since 1970 when it is missing).
     static long long idleSeconds();
+    // Idle seconds past which the gesture lock asks for the pattern.
+    static long long lockIdleSeconds();
 
     const std::shared_ptr<ui::Window>& window() const { return window_; }
     const std::shared_ptr<ui::Window>& launchADWindow() const { return launchADWindow_; }

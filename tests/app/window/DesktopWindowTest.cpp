@@ -1,11 +1,20 @@
 // harvest --window driven by the mouse and keyboard: logging in, a gesture.
+#include "shell/app/AppDelegate.h"
 #include "tests/app/window/WindowedHarvest.h"
 
 namespace {
 
 using namespace window_test;
 
-class DesktopWindow : public WindowTest {};
+// The gesture lock asks after a second in the background, not after a
+// minute: the client runs on the real clock.
+class DesktopWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(h.setPreference(AppDelegate::kLockIdleSecondsKey, 1));
+        WindowTest::SetUp();
+    }
+};
 
 // Started as a user starts it (the desktop picks the scale): the window is
 // ready at its first drawn frame, and the app launches in it at once.
@@ -74,11 +83,11 @@ TEST_F(DesktopWindow, DrawsAGesturePatternWithTheMouseAndUnlocksWithItAfterTheBa
     ASSERT_TRUE(h.drag(pattern));
     ASSERT_EQ(h.await("56,789.12"), "window: shown 56,789.12") << h.tail();
 
-    // Away for more than a minute (Ctrl+B in the window, both ways): the
-    // pattern is asked for and unlocks.
+    // Away for longer than the lock's time (Ctrl+B in the window, both
+    // ways): the pattern is asked for and unlocks.
     ASSERT_TRUE(h.xdo({"key", "ctrl+b"}));
     ASSERT_EQ(h.ask("window await-app background"), "window: app background") << h.tail();
-    ASSERT_EQ(h.run("wait 61"), "") << h.tail();
+    ASSERT_EQ(h.run("wait 2"), "") << h.tail();
     ASSERT_TRUE(h.xdo({"key", "ctrl+b"}));
     ASSERT_EQ(h.ask("window await-app active"), "window: app active") << h.tail();
     ASSERT_EQ(h.await("校验手势密码"), "window: shown 校验手势密码") << h.tail();

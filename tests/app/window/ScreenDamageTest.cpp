@@ -1,10 +1,13 @@
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "app/window/ScreenDamage.h"
 #include "platform/graphics/Image.h"
+#include "platform/foundation/Clock.h"
 #include "platform/graphics/Screen.h"
 #include "platform/testing/HarvestTest.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -134,6 +137,53 @@ TEST_F(ScreenDamageTest, AListScrolledByWholePixelsMovesItsPixelsAndDamagesWhatI
     places = damage.take();
     EXPECT_FALSE(damage.scroll());
     EXPECT_TRUE(damaged(places, {100, 300}));
+}
+
+TEST_F(ScreenDamageTest, ARunningIndicatorDamagesOnlyItsOwnPlaceAtEachStepAndAStoppedOneNothing) {
+    cover->removeFromSuperview();
+    auto spinner = ui::ActivityIndicatorView::create();
+    spinner->setFrame(ui::Rect(100, 300, 20, 20));
+    spinner->setHidesWhenStopped(false);
+    window->addSubview(spinner);
+    damage.take();
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(damage.nextStepDate(), kNever);
+    auto& clock = fnd::Clock::shared();
+    auto onlyTheSpinner = [&](const std::vector<ui::Rect>& places) {
+        if (places.empty()) return false;
+        const ui::Rect around = spinner->frame().insetBy(-1, -1);
+        for (const auto& r : places)
+            if (!(around.intersection(r) == r) || !r.contains({110, 310})) return false;
+        return true;
+    };
+
+    spinner->startAnimating();
+    EXPECT_TRUE(onlyTheSpinner(damage.take()));
+    const double step = 1 / ui::ActivityIndicatorView::kStepsPerSecond;
+    for (int i = 0; i < 3; ++i) {
+        const double next = damage.nextStepDate();
+        ASSERT_GT(next, clock.now());
+        EXPECT_NEAR(next - clock.now(), step, 1e-6);
+        runFor(step / 2);
+        EXPECT_TRUE(damage.take().empty()) << "within step " << i;
+        runFor(next - clock.now());
+        EXPECT_TRUE(onlyTheSpinner(damage.take())) << "at step " << i + 1;
+    }
+
+    // Stopped, it shows its still picture once and is then as still as the rest.
+    spinner->stopAnimating();
+    EXPECT_TRUE(onlyTheSpinner(damage.take()));
+    EXPECT_EQ(damage.nextStepDate(), kNever);
+    runFor(1);
+    EXPECT_TRUE(damage.take().empty());
+
+    // Hidden while running, it damages nothing either.
+    spinner->startAnimating();
+    spinner->setHidden(true);
+    damage.take();
+    runFor(step);
+    EXPECT_TRUE(damage.take().empty());
+    EXPECT_EQ(damage.nextStepDate(), kNever);
 }
 
 } // namespace

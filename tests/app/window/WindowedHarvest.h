@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +27,13 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
+#include "platform/web/VirtualDisplay.h"
 #include "tests/app/window/PipedProgram.h"
+#include "tests/platform/web/PageProcesses.h"
 
 #include <X11/Xlib.h>
 
@@ -48,29 +52,11 @@ inline constexpr double kSilenceSeconds = kStepSeconds + 60;
 
 // Waits for a child's end; kills it when the time runs out. -1 unless it exited.
 inline int reap(pid_t pid, double seconds) {
-    const auto deadline = SteadyClock::now() + std::chrono::duration<double>(seconds);
-    // The child's descriptor becomes readable when it ends.
-    const int ended = int(syscall(SYS_pidfd_open, pid, 0));
+    if (const harness::ProcessWatch child(pid); !child.gone(seconds)) child.signal(SIGKILL);
     int status = 0;
-    for (;;) {
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) break;
-        if (r < 0 && errno != EINTR) {
-            status = -1;
-            break;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
-        if (left.count() <= 0 || ended < 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            status = -1;
-            break;
-        }
-        pollfd p{ended, POLLIN, 0};
-        poll(&p, 1, int(left.count()));
-    }
-    if (ended >= 0) close(ended);
-    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A tool on the display, run to its end.
@@ -201,8 +187,8 @@ public:
     bool start(std::vector<std::string> options = {"--scale", "1", "--screen", "375x667"}, bool tall = false) {
         if (dir_.empty()) return false;
         if (tall) {
-            ownDisplay_ = std::make_unique<OwnDisplay>();
-            if (ownDisplay_->name().empty()) return false;
+            ownDisplay_ = std::make_unique<web::VirtualDisplay>(kTallDisplay.first, kTallDisplay.second);
+            if (!ownDisplay_->start()) return false;
         }
         // Its commands answer within their bound, which is well within a step's.
         auto env = environmentWith(tall ? ownDisplay_->name() : "");
@@ -226,6 +212,22 @@ public:
         if (sync().rfind("window: frame ", 0) != 0) return false;
         // No window manager on the display: the window takes the keyboard.
         return xdo({"windowfocus", "--sync", window_});
+    }
+
+    // Sets a preference in the sandbox, before the client starts (it reads
+    // them once).
+    bool setPreference(const std::string& key, const nlohmann::json& value) {
+        if (pid_ > 0) return false;
+        const fs::path folder = fs::path(dir_) / "sandbox/Library/Preferences";
+        const fs::path file = folder / (fnd::Bundle::mainBundle()->bundleIdentifier() + ".json");
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        auto all = nlohmann::json::object();
+        if (std::ifstream in(file); in) all = nlohmann::json::parse(in, nullptr, false);
+        if (!all.is_object()) return false;
+        all[key] = value;
+        std::ofstream out(file);
+        return bool(out << all.dump());
     }
 
     const std::string& display() const { return display_; }
@@ -391,7 +393,7 @@ private:
         return std::nullopt;
     }
 
-    std::unique_ptr<OwnDisplay> ownDisplay_;  // outlives the client
+    std::unique_ptr<web::VirtualDisplay> ownDisplay_;  // outlives the client
     std::string dir_;
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1;

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <cmath>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -54,8 +56,14 @@ public:
     // process already gone when watched counts as gone.
     bool gone(double seconds = 0) const {
         if (fd_ < 0) return true;
-        pollfd p{fd_, POLLIN, 0};
-        return poll(&p, 1, static_cast<int>(std::ceil(seconds * 1000))) == 1;
+        // A signal that cuts the wait short does not end it.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd p{fd_, POLLIN, 0};
+            const int r = poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
+            if (r >= 0 || errno != EINTR) return r == 1;
+        }
     }
 
     // Signals it, unless it is gone (whoever has its number since).

@@ -1,5 +1,9 @@
 #include <ostream>
+#include <string>
 #include <typeinfo>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "account/gesture/QVMGestureNormalLoginViewController.h"
 #include "account/login/QVMLoginViewController.h"
@@ -151,6 +155,30 @@ TEST_P(IdleRulesTest, AtTheirEdges) {
 INSTANTIATE_TEST_SUITE_P(Edges, IdleRulesTest,
                          ::testing::Values(IdleCase{true, 60, false, true}, IdleCase{true, 61, true, true},
                                            IdleCase{false, 600, false, true}, IdleCase{false, 601, false, false}));
+
+// The lock's preference shortens its minute and never lengthens it.
+TEST_F(AppDelegateTest, TheLockPreferenceOnlyShortensTheMinute) {
+    struct Case {
+        nlohmann::json preference;
+        double idle;
+        bool locked;
+    };
+    // A text is no number of seconds.
+    const std::vector<Case> cases = {{1, 1, false}, {1, 2, true}, {600, 61, true}, {-5, 60, false}, {"1", 2, false}};
+    logInWithGesture(true);
+    defaults()->setString(ext::timeStamp(ext::now()), AppDelegate::kEnterBackgroundKey);
+    auto d = launch();
+    runFor(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preference.dump() + ", idle " + std::to_string(c.idle));
+        if (unlockShown()) d->tabController()->dismissViewControllerAnimated(false);
+        runFor(1);
+        ASSERT_FALSE(unlockShown());
+        defaults()->setObject(c.preference, AppDelegate::kLockIdleSecondsKey);
+        idle(c.idle);
+        EXPECT_EQ(unlockShown(), c.locked);
+    }
+}
 
 TEST_F(AppDelegateTest, IdleLogoutDismissesTheBlockingScreen) {
     defaults()->setString(ext::timeStamp(ext::now()), AppDelegate::kEnterBackgroundKey);
