@@ -298,7 +298,9 @@ void clientChanged(const net::Cookie& told) {
 
 // The client emptied its store: the engine's empties whole, with what a
 // page set that the engine has not told the client of yet (a look at the
-// store on its way is stale), and loads wait until it has.
+// store on its way is stale), and loads wait until it has. An open page's
+// own write comes to the store on another channel, unordered with this: one
+// the store takes first goes too.
 void clientCleared() {
     if (pulling() || !WebEngine::shared().running()) return;
     engineHolds().clear();

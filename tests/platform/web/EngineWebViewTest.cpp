@@ -33,6 +33,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/testing/PageSettle.h"
+#include "platform/web/EngineCookies.h"
 #include "platform/web/EngineView.h"
 #include "platform/web/UserAgent.h"
 #include "platform/web/WebEngine.h"
@@ -972,6 +973,11 @@ TEST_F(EngineWebViewTest, ACookieAPageRemovesIsGoneForTheClientAndTheNextLoad) {
     ASSERT_EQ(view->stringByEvaluatingJavaScriptFromString("document.cookie = 'first=1; path=/'"), "first=1; path=/");
     ASSERT_TRUE(waitFor([&] { return store->cookies().size() == 1; }));
     store->deleteAllCookies();
+    // The emptying and an open page's own write reach the engine's store on
+    // two channels the engine does not order: a write it takes first is
+    // emptied with the rest (only loads wait for the emptying). The page
+    // writes once the emptying is done.
+    ASSERT_TRUE(waitFor([] { return web::cookies::changesInFlight() == 0; }));
     view->stringByEvaluatingJavaScriptFromString("document.cookie = 'second=2; path=/'");
     ASSERT_TRUE(waitFor([&] { return !store->cookies().empty(); }));
     ASSERT_EQ(store->cookies().size(), 1u);
