@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr const char* kTermPay = "/m/tpk/pay/contract_pay.do?encryptId=Q1ZN%2BdHBr%2FMDAx%3D";
-constexpr const char* kTermSubmit = "/m/tpk/pay/submit.do";
 constexpr const char* kRight = "147258";
 
 class MoneyGuardsTest : public H5PageClientTest {
