@@ -160,6 +160,21 @@ TEST_F(MoneyGuardsTest, APageSessionEndsWithTheSessionFieldsItCameFrom) {
     EXPECT_EQ(quota(), "120000.00");
 }
 
+// A login's page session ends when its fields change and when the login ends;
+// the id that names it is read while its entries go.
+TEST(LedgerPageSessions, EndWithRefreshedFieldsAndWithTheirLogin) {
+    svc::Ledger ledger;
+    const std::string first = ledger.openPageSession("20160001", "login", "access", "purse", 0);
+    EXPECT_EQ(ledger.openPageSession("20160001", "login", "access", "purse", 1), first);
+    const std::string second = ledger.openPageSession("20160001", "login", "access-renewed", "purse", 2);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(ledger.pageSession(first, 3), nullptr);
+    ASSERT_NE(ledger.pageSession(second, 3), nullptr);
+    ledger.closePageSessionOfLogin("login");
+    EXPECT_EQ(ledger.pageSession(second, 4), nullptr);
+    EXPECT_NE(ledger.openPageSession("20160001", "login", "access-renewed", "purse", 5), second);
+}
+
 TEST_F(MoneyGuardsTest, TheCaptchaHostServesTheCaptchaAndNothingOfTheAPI) {
     auto plain = [this](const std::string& method, const std::string& path) {
         net::HTTPRequest r;
