@@ -44,7 +44,9 @@ function(harvest_tests root)
     target_link_options(${tname} PRIVATE -no-pie)
   endif()
   # In unity batches like the libraries (the batches use the precompiled
-  # header too); the shards below still count files, not batches.
+  # header too); the shards below still count files, not batches. Unlike the
+  # libraries' files, scripts/clang-check does not check test files alone: a
+  # test file that needs a neighbour's include fails only with HARVEST_UNITY=OFF.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL harvest_unity ${tname})")
   list(LENGTH sources nfiles)
   math(EXPR shards "(${nfiles} + ${HARVEST_TEST_FILES_PER_SHARD} - 1) / ${HARVEST_TEST_FILES_PER_SHARD}")
