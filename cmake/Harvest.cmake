@@ -43,6 +43,11 @@ function(harvest_tests root)
     # A position-dependent program has no relative relocations to apply at start.
     target_link_options(${tname} PRIVATE -no-pie)
   endif()
+  # In unity batches like the libraries (the batches use the precompiled
+  # header too); the shards below still count files, not batches. Unlike the
+  # libraries' files, scripts/clang-check does not check test files alone: a
+  # test file that needs a neighbour's include fails only with HARVEST_UNITY=OFF.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL harvest_unity ${tname})")
   list(LENGTH sources nfiles)
   math(EXPR shards "(${nfiles} + ${HARVEST_TEST_FILES_PER_SHARD} - 1) / ${HARVEST_TEST_FILES_PER_SHARD}")
   math(EXPR last "${shards} - 1")
@@ -67,7 +72,7 @@ endfunction()
 # SKIP_UNITY_BUILD_INCLUSION, are compiled alone. Touching one file rebuilds
 # its batch. scripts/clang-check reads the batches back and checks each file
 # alone (so a file that compiles only after its neighbours fails there).
-option(HARVEST_UNITY "Compile the libraries' files in batches of a folder" ON)
+option(HARVEST_UNITY "Compile the libraries' and the tests' files in batches of a folder" ON)
 set(HARVEST_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
 function(harvest_unity target)
   if(NOT HARVEST_UNITY OR HARVEST_UNITY_BATCH LESS 2)

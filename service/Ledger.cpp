@@ -219,7 +219,7 @@ const PageSession* Ledger::pageSession(const std::string& id, double now) const 
     return it == pageSessions_.end() || it->second.expires <= now ? nullptr : &it->second;
 }
 
-void Ledger::closePageSession(const std::string& id) {
+void Ledger::closePageSession(std::string id) {
     auto it = pageSessions_.find(id);
     if (it == pageSessions_.end()) return;
     auto login = pageSessionOfLogin_.find(it->second.loginToken);

@@ -121,7 +121,8 @@ public:
     std::string openPageSession(const std::string& userId, const std::string& loginToken,
                                 const std::string& accessToken, const std::string& purse, double now);
     const PageSession* pageSession(const std::string& id, double now) const;
-    void closePageSession(const std::string& id);
+    // By value: the id may be held by an entry that closing erases.
+    void closePageSession(std::string id);
     // Ends the page session of a login that ended.
     void closePageSessionOfLogin(const std::string& loginToken);
 

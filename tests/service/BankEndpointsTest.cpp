@@ -10,7 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kDemo = "20160001";
+const std::string kDemoUserId = "20160001";
 const std::string kNewCard = "9901701234567890";
 
 // The bank-card endpoints and the overview's card count, through the dispatcher.
@@ -18,7 +18,7 @@ class BankEndpointsTest : public DispatchTest {
 protected:
     void SetUp() override {
         DispatchTest::SetUp();
-        session_ = session(kDemo);
+        session_ = session(kDemoUserId);
     }
     // With the demo user's session unless told otherwise.
     json post(const std::string& path, Pairs params = {}, bool withSession = true) {

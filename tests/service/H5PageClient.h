@@ -14,6 +14,10 @@
 #include "platform/testing/HarvestTest.h"
 #include "service/Service.h"
 
+// A fixed-term product's pay page and the form it posts.
+inline constexpr const char* kTermPay = "/m/tpk/pay/contract_pay.do?encryptId=Q1ZN%2BdHBr%2FMDAx%3D";
+inline constexpr const char* kTermSubmit = "/m/tpk/pay/submit.do";
+
 // The stand-in over HTTPS on loopback, driven the way the client and its
 // pages drive it: the session header fields on a page load, then the page's
 // own requests with the cookies the shared store keeps.

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr const char* kTermPay = "/m/tpk/pay/contract_pay.do?encryptId=Q1ZN%2BdHBr%2FMDAx%3D";
-constexpr const char* kTermSubmit = "/m/tpk/pay/submit.do";
 constexpr const char* kRight = "147258";
 
 class MoneyGuardsTest : public H5PageClientTest {
@@ -160,6 +158,21 @@ TEST_F(MoneyGuardsTest, APageSessionEndsWithTheSessionFieldsItCameFrom) {
         EXPECT_EQ(submit(kTermSubmit, token, "1000").code(), -401) << c.name;
     }
     EXPECT_EQ(quota(), "120000.00");
+}
+
+// A login's page session ends when its fields change and when the login ends;
+// the id that names it is read while its entries go.
+TEST(LedgerPageSessions, EndWithRefreshedFieldsAndWithTheirLogin) {
+    svc::Ledger ledger;
+    const std::string first = ledger.openPageSession("20160001", "login", "access", "purse", 0);
+    EXPECT_EQ(ledger.openPageSession("20160001", "login", "access", "purse", 1), first);
+    const std::string second = ledger.openPageSession("20160001", "login", "access-renewed", "purse", 2);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(ledger.pageSession(first, 3), nullptr);
+    ASSERT_NE(ledger.pageSession(second, 3), nullptr);
+    ledger.closePageSessionOfLogin("login");
+    EXPECT_EQ(ledger.pageSession(second, 4), nullptr);
+    EXPECT_NE(ledger.openPageSession("20160001", "login", "access-renewed", "purse", 5), second);
 }
 
 TEST_F(MoneyGuardsTest, TheCaptchaHostServesTheCaptchaAndNothingOfTheAPI) {

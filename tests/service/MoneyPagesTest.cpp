@@ -16,8 +16,6 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kTermId = "Q1ZN+dHBr/MDAx=";  // 恒岚计·企融101期, 120,000 left
-constexpr const char* kTermPay = "/m/tpk/pay/contract_pay.do?encryptId=Q1ZN%2BdHBr%2FMDAx%3D";
-constexpr const char* kTermSubmit = "/m/tpk/pay/submit.do";
 constexpr const char* kFundSubmit = "/m/fjq/pay/submit.do";
 constexpr const char* kRechargeSubmit = "/m/fjq/recharge/submit.do";
 constexpr const char* kWithdrawSubmit = "/m/fjq/withdraw/submit.do";

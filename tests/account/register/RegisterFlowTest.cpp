@@ -27,7 +27,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kExistPath = "/mapi/user/mobilenoExist";
+constexpr const char* kMobileExistPath = "/mapi/user/mobilenoExist";
 constexpr const char* kFreeNumber = "13912345678";
 constexpr const char* kDemoNumber = "13800138000";
 
@@ -133,8 +133,8 @@ TEST_F(RegisterFlowTest, BothStepOneScreensCheckTheNumberThenAsk) {
         {"registered", kDemoNumber, {}, {"该手机号已注册"}, false, {}, true},
         {"free", kFreeNumber, {}, {}, true, {"该手机号没有注册"}, false},
         // A number the SMS step can serve for both purposes, so only the check decides.
-        {"transport failure", kDemoNumber, [&] { service().state().forceHTTPStatus(kExistPath, 502); }, {}, false, {}, true},
-        {"neither reply nor error", kDemoNumber, [&] { service().state().forceEnvelopeCode(kExistPath, -402, 4); }, {},
+        {"transport failure", kDemoNumber, [&] { service().state().forceHTTPStatus(kMobileExistPath, 502); }, {}, false, {}, true},
+        {"neither reply nor error", kDemoNumber, [&] { service().state().forceEnvelopeCode(kMobileExistPath, -402, 4); }, {},
          false, {}, true},
     };
     logIn();  // a session whose access-token refresh the last case spends

@@ -16,6 +16,9 @@
 #include "service/endpoints/TestPages.h"
 #include "tests/platform/net/StandInFixture.h"
 
+// The stand-in's route that answers with what the request asks for.
+inline constexpr const char* kReplyPath = "/mapi/test/reply";
+
 // The shared client against the stand-in: API base from the settings, the
 // test reply routes, the log captured.
 class ClientTest : public StandInTest {
@@ -70,7 +73,7 @@ protected:
     // A reply made to order by the stand-in.
     Result reply(const std::string& body, const std::string& contentType = "application/json;charset=UTF-8",
                  int status = 200) {
-        return post("/mapi/test/reply", {{"body", body}, {"contentType", contentType}, {"status", status}});
+        return post(kReplyPath, {{"body", body}, {"contentType", contentType}, {"status", status}});
     }
 
     // A session of the demo user on the stand-in, stored as the current user.

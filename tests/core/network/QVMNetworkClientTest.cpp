@@ -11,7 +11,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kReplyPath = "/mapi/test/reply";
 
 struct EnvelopeCase {
     const char* name;

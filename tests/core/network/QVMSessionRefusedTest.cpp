@@ -3,7 +3,6 @@
 
 namespace {
 
-constexpr const char* kReplyPath = "/mapi/test/reply";
 
 class QVMSessionRefusedTest : public ClientTest {
 protected:

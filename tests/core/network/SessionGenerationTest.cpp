@@ -11,7 +11,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kReplyPath = "/mapi/test/reply";
 const json kData = {{"body", R"({"retcode":0,"data":"secret of the first user"})"}};
 
 // Replies are held by the stand-in until the test lets them go.

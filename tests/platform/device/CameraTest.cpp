@@ -20,7 +20,7 @@ using namespace dev;
 
 namespace {
 
-struct Recorder : CaptureMetadataOutputObjectsDelegate {
+struct MetadataRecorder : CaptureMetadataOutputObjectsDelegate {
     std::vector<std::vector<MetadataObject>> calls;
     std::vector<std::thread::id> threads;
     void didOutputMetadataObjects(CaptureMetadataOutput&, const std::vector<MetadataObject>& objects) override {
@@ -60,7 +60,7 @@ protected:
     std::shared_ptr<CaptureDeviceInput> input;
     std::shared_ptr<CaptureSession> session;
     std::shared_ptr<CaptureMetadataOutput> output;
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<MetadataRecorder> recorder = std::make_shared<MetadataRecorder>();
 };
 
 TEST_F(CameraTest, SessionLifeCycleAndMembership) {
@@ -314,7 +314,7 @@ TEST_F(CameraTest, NothingArrivesUnlessRunningWithADelegate) {
     runUntilIdle();
 
     // A session released with a result pending.
-    auto keep = std::make_shared<Recorder>();
+    auto keep = std::make_shared<MetadataRecorder>();
     output->setMetadataObjectsDelegate(keep);
     camera->injectMetadataObject("released");
     session.reset();
@@ -346,7 +346,7 @@ TEST_F(CameraTest, InjectedObjectsFollowTheOutputsTypes) {
     // A session without the camera as input sees nothing.
     auto lone = CaptureSession::create();
     auto loneOut = CaptureMetadataOutput::create();
-    auto loneRec = std::make_shared<Recorder>();
+    auto loneRec = std::make_shared<MetadataRecorder>();
     ASSERT_TRUE(lone->addOutput(loneOut));
     loneOut->setMetadataObjectsDelegate(loneRec);
     lone->startRunning();

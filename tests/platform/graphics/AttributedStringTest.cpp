@@ -10,25 +10,25 @@ namespace {
 
 class AttributedStringTest : public harness::HarvestTest {};
 
-const Color kBlue = Color::fromHex(0x1D9BE7), kDark = Color::fromHex(0x37434F);
+const Color kLinkBlue = Color::fromHex(0x1D9BE7), kTextDark = Color::fromHex(0x37434F);
 
 } // namespace
 
 TEST_F(AttributedStringTest, RangesSplitAndMergeRuns) {
     // "我已阅读并同意《快捷支付业务服务协议》" with the agreement name coloured.
-    AttributedString text("我已阅读并同意《快捷支付业务服务协议》", {.color = kDark});
+    AttributedString text("我已阅读并同意《快捷支付业务服务协议》", {.color = kTextDark});
     EXPECT_EQ(text.length(), 19u);
-    text.addColor({7, 12}, kBlue);
+    text.addColor({7, 12}, kLinkBlue);
     ASSERT_EQ(text.runs().size(), 2u);
     EXPECT_EQ(text.runs()[0].range, (Range{0, 7}));
     EXPECT_EQ(text.runs()[1].range, (Range{7, 12}));
-    EXPECT_EQ(text.attributesAt(18).color, kBlue);
+    EXPECT_EQ(text.attributesAt(18).color, kLinkBlue);
 
     // A change in the middle splits; undoing it merges again.
     text.addStrikethrough({2, 2});
     EXPECT_EQ(text.runs().size(), 4u);
     EXPECT_TRUE(text.attributesAt(3).strikethrough);
-    EXPECT_EQ(text.attributesAt(3).color, kDark);
+    EXPECT_EQ(text.attributesAt(3).color, kTextDark);
     text.addStrikethrough({2, 2}, false);
     EXPECT_EQ(text.runs().size(), 2u);
 
@@ -37,8 +37,8 @@ TEST_F(AttributedStringTest, RangesSplitAndMergeRuns) {
     EXPECT_EQ(text.attributesAt(18).font, Font::systemFont(20));
     EXPECT_EQ(text.runs().back().range.end(), 19u);
     AttributedString before = text;
-    text.addColor({40, 3}, kDark);
-    text.addColor({3, 0}, kBlue);
+    text.addColor({40, 3}, kTextDark);
+    text.addColor({3, 0}, kLinkBlue);
     EXPECT_EQ(text, before);
 }
 
@@ -49,8 +49,8 @@ TEST_F(AttributedStringTest, SurrogatePairsAreNeverSplit) {
     EXPECT_EQ(text.byteOffset(2), 1u);  // inside the pair: its start
     EXPECT_EQ(text.byteOffset(3), 5u);
     EXPECT_EQ(text.byteOffset(99), 6u);
-    text.addColor({2, 2}, kBlue);  // starts inside the pair: snaps to its start
-    EXPECT_EQ(text.attributesAt(1).color, kBlue);
+    text.addColor({2, 2}, kLinkBlue);  // starts inside the pair: snaps to its start
+    EXPECT_EQ(text.attributesAt(1).color, kLinkBlue);
     EXPECT_EQ(text.attributesAt(0).color, std::nullopt);
     EXPECT_EQ(text.substring({2, 2}).string(), "😀b");
     EXPECT_EQ(text.substring({0, 2}).string(), "a");

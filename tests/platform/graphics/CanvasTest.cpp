@@ -11,7 +11,7 @@ namespace {
 
 class CanvasTest : public harness::HarvestTest {};
 
-const Color kRed = Color::fromHex(0xF56B67), kDark = Color::fromHex(0x37434F);
+const Color kCanvasRed = Color::fromHex(0xF56B67), kCanvasDark = Color::fromHex(0x37434F);
 
 bool near(const Color& a, const Color& b) { return a.near(b, 1.5 / 255); }
 
@@ -22,9 +22,9 @@ void drawScene(Canvas& c) {
     c.setLineCap(LineCap::Round);
     c.beginPath();
     c.addArc({30, 30}, 12, -M_PI / 2, M_PI, true);
-    c.strokePath(kRed, 4);
-    c.drawLinearGradient(Rect(10, 60, 100, 10), {10, 0}, {110, 0}, {{0, kRed}, {1, kDark}});
-    c.drawText("收益 8.5%", Rect(50, 20, 60, 20), Font::systemFont(12), kDark);
+    c.strokePath(kCanvasRed, 4);
+    c.drawLinearGradient(Rect(10, 60, 100, 10), {10, 0}, {110, 0}, {{0, kCanvasRed}, {1, kCanvasDark}});
+    c.drawText("收益 8.5%", Rect(50, 20, 60, 20), Font::systemFont(12), kCanvasDark);
 }
 
 std::string readAll(const std::string& path) {
@@ -39,36 +39,36 @@ std::string readAll(const std::string& path) {
 TEST_F(CanvasTest, ShapesLandOnTheirPixels) {
     Canvas c({40, 40}, 2);
     EXPECT_EQ(c.makeImage()->pixelWidth(), 80);
-    c.fillRect(Rect(0, 0, 10, 10), kRed);
-    EXPECT_TRUE(near(c.pixelAt(0, 0), kRed));
-    EXPECT_TRUE(near(c.pixelAt(19, 19), kRed));
+    c.fillRect(Rect(0, 0, 10, 10), kCanvasRed);
+    EXPECT_TRUE(near(c.pixelAt(0, 0), kCanvasRed));
+    EXPECT_TRUE(near(c.pixelAt(19, 19), kCanvasRed));
     EXPECT_TRUE(c.pixelAt(20, 20).isClear());
-    EXPECT_TRUE(near(c.colorAt({5, 5}), kRed));
+    EXPECT_TRUE(near(c.colorAt({5, 5}), kCanvasRed));
 
-    c.fillRoundedRect(Rect(20, 0, 20, 20), 10, kDark);  // a circle
+    c.fillRoundedRect(Rect(20, 0, 20, 20), 10, kCanvasDark);  // a circle
     EXPECT_TRUE(c.colorAt({20.5, 0.5}).isClear());
-    EXPECT_TRUE(near(c.colorAt({30, 10}), kDark));
+    EXPECT_TRUE(near(c.colorAt({30, 10}), kCanvasDark));
 
     // A ring from an arc: ink on the circle, none at the centre.
     c.beginPath();
     c.addArc({10, 30}, 8, 0, 2 * M_PI, true);
-    c.strokePath(kRed, 2);
-    EXPECT_TRUE(near(c.colorAt({18, 30}), kRed));
+    c.strokePath(kCanvasRed, 2);
+    EXPECT_TRUE(near(c.colorAt({18, 30}), kCanvasRed));
     EXPECT_TRUE(c.colorAt({10, 30}).isClear());
 
     // Half a ring, clockwise from the top: the right side only.
     Canvas half({20, 20});
     half.beginPath();
     half.addArc({10, 10}, 8, -M_PI / 2, M_PI / 2, true);
-    half.strokePath(kRed, 2);
-    EXPECT_TRUE(near(half.pixelAt(17, 10), kRed));
+    half.strokePath(kCanvasRed, 2);
+    EXPECT_TRUE(near(half.pixelAt(17, 10), kCanvasRed));
     EXPECT_TRUE(half.pixelAt(2, 10).isClear());
     Canvas other({20, 20});
     other.beginPath();
     other.addArc({10, 10}, 8, -M_PI / 2, M_PI / 2, false);
-    other.strokePath(kRed, 2);
+    other.strokePath(kCanvasRed, 2);
     EXPECT_TRUE(other.pixelAt(17, 10).isClear());
-    EXPECT_TRUE(near(other.pixelAt(2, 10), kRed));
+    EXPECT_TRUE(near(other.pixelAt(2, 10), kCanvasRed));
 }
 
 TEST_F(CanvasTest, GradientsClipsLayersAndTransforms) {
@@ -82,25 +82,25 @@ TEST_F(CanvasTest, GradientsClipsLayersAndTransforms) {
     clip.save();
     clip.clipToRect(Rect(0, 0, 10, 10));
     EXPECT_EQ(clip.clipBounds(), Rect(0, 0, 10, 10));
-    clip.fillRect(Rect(0, 0, 20, 20), kRed);
+    clip.fillRect(Rect(0, 0, 20, 20), kCanvasRed);
     clip.restore();
-    EXPECT_TRUE(near(clip.pixelAt(5, 5), kRed));
+    EXPECT_TRUE(near(clip.pixelAt(5, 5), kCanvasRed));
     EXPECT_TRUE(clip.pixelAt(15, 15).isClear());
 
     Canvas layer({10, 10});
     layer.beginLayer();
-    layer.fillRect(Rect(0, 0, 10, 10), kRed);
-    layer.fillRect(Rect(0, 0, 5, 10), kDark);  // overlaps inside the layer: no double alpha
+    layer.fillRect(Rect(0, 0, 10, 10), kCanvasRed);
+    layer.fillRect(Rect(0, 0, 5, 10), kCanvasDark);  // overlaps inside the layer: no double alpha
     layer.endLayer(0.5);
     EXPECT_NEAR(layer.pixelAt(2, 2).alpha(), 0.5, 0.01);
-    EXPECT_TRUE(layer.pixelAt(2, 2).withAlpha(1).near(kDark, 2.0 / 255));
+    EXPECT_TRUE(layer.pixelAt(2, 2).withAlpha(1).near(kCanvasDark, 2.0 / 255));
 
     Canvas moved({20, 20}, 2);
     moved.translate(10, 5);
     moved.scaleBy(2, 2);
     EXPECT_EQ(moved.transform(), (AffineTransform{2, 0, 0, 2, 10, 5}));
-    moved.fillRect(Rect(0, 0, 1, 1), kRed);  // lands at points (10,5)-(12,7)
-    EXPECT_TRUE(near(moved.colorAt({11, 6}), kRed));
+    moved.fillRect(Rect(0, 0, 1, 1), kCanvasRed);  // lands at points (10,5)-(12,7)
+    EXPECT_TRUE(near(moved.colorAt({11, 6}), kCanvasRed));
     EXPECT_TRUE(moved.colorAt({9, 6}).isClear());
 }
 
@@ -133,8 +133,8 @@ TEST_F(CanvasTest, TextInkStaysInItsBoxAndFollowsAlignment) {
     };
     Font font = Font::systemFont(15);
     Canvas left({200, 40}), centred({200, 40});
-    left.drawText("中文", Rect(0, 0, 200, 40), font, kDark);
-    centred.drawText("中文", Rect(0, 0, 200, 40), font, kDark, TextAlignment::Center);
+    left.drawText("中文", Rect(0, 0, 200, 40), font, kCanvasDark);
+    centred.drawText("中文", Rect(0, 0, 200, 40), font, kCanvasDark, TextAlignment::Center);
     auto [l0, l1] = inkColumns(left, 0, 40);
     auto [c0, c1] = inkColumns(centred, 0, 40);
     ASSERT_GE(l0, 0);
@@ -147,7 +147,7 @@ TEST_F(CanvasTest, TextInkStaysInItsBoxAndFollowsAlignment) {
     bool found = false;
     for (int x = l0; x <= l1 && !found; ++x)
         for (int y = 0; y < 18 && !found; ++y)
-            found = left.pixelAt(x, y).near(kDark, 2.0 / 255);
+            found = left.pixelAt(x, y).near(kCanvasDark, 2.0 / 255);
     EXPECT_TRUE(found);
 }
 

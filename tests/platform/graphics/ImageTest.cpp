@@ -14,7 +14,7 @@ using namespace gfx;
 
 namespace {
 
-const Color kRed = Color::redColor(), kBlue = Color::blueColor(), kGreen = Color::greenColor();
+const Color kPureRed = Color::redColor(), kPureBlue = Color::blueColor(), kPureGreen = Color::greenColor();
 
 class ImageTest : public harness::HarvestTest {
 protected:
@@ -49,11 +49,11 @@ void expectPixels(const ImagePtr& image, const std::vector<std::vector<Color>>& 
 } // namespace
 
 TEST_F(ImageTest, PNGRoundTripKeepsPixelsAndAlpha) {
-    auto image = bitmap({{kRed, kGreen, Color::clearColor()}, {kBlue.withAlpha(0.5), Color::whiteColor(), Color::fromHex(0x37434F)}});
+    auto image = bitmap({{kPureRed, kPureGreen, Color::clearColor()}, {kPureBlue.withAlpha(0.5), Color::whiteColor(), Color::fromHex(0x37434F)}});
     std::string png = image->pngData();
     ASSERT_EQ(png.substr(1, 3), "PNG");
     auto back = Image::decode(png);
-    expectPixels(back, {{kRed, kGreen, Color::clearColor()}, {kBlue.withAlpha(0.5), Color::whiteColor(), Color::fromHex(0x37434F)}},
+    expectPixels(back, {{kPureRed, kPureGreen, Color::clearColor()}, {kPureBlue.withAlpha(0.5), Color::whiteColor(), Color::fromHex(0x37434F)}},
                  "png");
     EXPECT_EQ(back->pngData(), png);  // stable bytes
     auto at2 = Image::decode(png, 2);
@@ -88,7 +88,7 @@ TEST_F(ImageTest, LargePNGsComeBackExactlyAndTheSameEveryTime) {
 
 TEST_F(ImageTest, JPEGRoundTripIsCloseAndQualityShrinksIt) {
     Canvas canvas({64, 64});
-    canvas.drawLinearGradient(Rect(0, 0, 64, 64), {0, 0}, {64, 64}, {{0, kRed}, {1, kBlue}});
+    canvas.drawLinearGradient(Rect(0, 0, 64, 64), {0, 0}, {64, 64}, {{0, kPureRed}, {1, kPureBlue}});
     canvas.fillEllipse(Rect(16, 16, 32, 32), Color::fromHex(0xFFC21C));
     auto image = canvas.makeImage();
     std::string best = image->jpegData(1.0), low = image->jpegData(0.1);
@@ -102,7 +102,7 @@ TEST_F(ImageTest, JPEGRoundTripIsCloseAndQualityShrinksIt) {
 }
 
 TEST_F(ImageTest, JPEGOrientationComesFromExif) {
-    std::string jpeg = bitmap({{kRed, kBlue}})->jpegData(0.9);
+    std::string jpeg = bitmap({{kPureRed, kPureBlue}})->jpegData(0.9);
     // APP1 "Exif" block, big-endian TIFF, one entry: orientation (0x0112) = 6.
     std::string tiff("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
     std::string payload = std::string("Exif\0\0", 6) + tiff;
@@ -117,7 +117,7 @@ TEST_F(ImageTest, JPEGOrientationComesFromExif) {
 }
 
 TEST_F(ImageTest, BrokenDataGivesNoImage) {
-    std::string png = bitmap({{kRed, kBlue}})->pngData();
+    std::string png = bitmap({{kPureRed, kPureBlue}})->pngData();
     for (std::string bad : {std::string(), std::string("not an image"), png.substr(0, png.size() / 2),
                             std::string("\xFF\xD8\xFF\xE0garbage", 11)})
     {
@@ -199,7 +199,7 @@ TEST_F(ImageTest, PicturesDecodedToCoverAViewKeepTheirSizeInPoints) {
         EXPECT_GT(image->pixelAt(c.pixelWidth * 7 / 8, 4).blue(), 0.8) << c.width;
     }
     EXPECT_FALSE(decodedToCover(jpeg.substr(0, jpeg.size() / 2), 100, 50));
-    const std::string png = bitmap({{kRed, kBlue}})->pngData();
+    const std::string png = bitmap({{kPureRed, kPureBlue}})->pngData();
     EXPECT_EQ(decodedToCover(png, 1, 1)->pixelWidth(), 2);  // a PNG at its own size
 }
 
@@ -256,8 +256,8 @@ TEST_F(ImageTest, LargeNamedPicturesDecodeOnFirstUse) {
     std::filesystem::create_directories(folder);
     const int w = 640, h = 480;  // above the full-screen threshold
     Canvas canvas({double(w), double(h)}, 1);
-    canvas.fillRect(Rect(0, 0, w, h), kBlue);
-    canvas.fillRect(Rect(0, 0, w / 2, h), kRed);
+    canvas.fillRect(Rect(0, 0, w, h), kPureBlue);
+    canvas.fillRect(Rect(0, 0, w / 2, h), kPureRed);
     const std::string png = canvas.makeImage()->pngData();
     std::ofstream(folder + "/whole@2x.png", std::ios::binary) << png;
     std::string broken = png;
@@ -268,11 +268,11 @@ TEST_F(ImageTest, LargeNamedPicturesDecodeOnFirstUse) {
     auto whole = Image::named("whole");
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->size(), (Size{w / 2.0, h / 2.0}));
-    EXPECT_TRUE(whole->pixelAt(10, 10).near(kRed, 1.0 / 255));
-    EXPECT_TRUE(whole->pixelAt(w - 10, h - 10).near(kBlue, 1.0 / 255));
+    EXPECT_TRUE(whole->pixelAt(10, 10).near(kPureRed, 1.0 / 255));
+    EXPECT_TRUE(whole->pixelAt(w - 10, h - 10).near(kPureBlue, 1.0 / 255));
     Canvas drawn({w / 2.0, h / 2.0}, 2);
     drawn.drawImage(*Image::named("whole"), Rect(0, 0, w / 2.0, h / 2.0));
-    EXPECT_TRUE(drawn.colorAt({w / 2.0 - 5, 5}).near(kBlue, 1.0 / 255));
+    EXPECT_TRUE(drawn.colorAt({w / 2.0 - 5, 5}).near(kPureBlue, 1.0 / 255));
 
     auto bad = Image::named("broken");
     ASSERT_TRUE(bad);
@@ -288,7 +288,7 @@ TEST_F(ImageTest, NamedImagesFallBackAcrossScales) {
     EXPECT_EQ(Image::named("closed")->scale(), 2);  // only @2x
     std::string folder = sandbox() + "/pictures";
     std::filesystem::create_directories(folder);
-    bitmap({{kRed}})->writePNG(folder + "/dot.png");
+    bitmap({{kPureRed}})->writePNG(folder + "/dot.png");
     Image::setResourceRoot(folder);
     auto dot = Image::named("dot");
     ASSERT_TRUE(dot);
@@ -298,19 +298,19 @@ TEST_F(ImageTest, NamedImagesFallBackAcrossScales) {
 
 TEST_F(ImageTest, OrientationsDrawUpright) {
     // A 2 × 1 bitmap, red then blue, shown in each orientation.
-    auto image = bitmap({{kRed, kBlue}});
+    auto image = bitmap({{kPureRed, kPureBlue}});
     struct Case {
         ImageOrientation orientation;
         std::vector<std::vector<Color>> upright;
     } cases[] = {
-        {ImageOrientation::Up, {{kRed, kBlue}}},
-        {ImageOrientation::Down, {{kBlue, kRed}}},
-        {ImageOrientation::UpMirrored, {{kBlue, kRed}}},
-        {ImageOrientation::DownMirrored, {{kRed, kBlue}}},
-        {ImageOrientation::Right, {{kRed}, {kBlue}}},
-        {ImageOrientation::Left, {{kBlue}, {kRed}}},
-        {ImageOrientation::LeftMirrored, {{kRed}, {kBlue}}},
-        {ImageOrientation::RightMirrored, {{kBlue}, {kRed}}},
+        {ImageOrientation::Up, {{kPureRed, kPureBlue}}},
+        {ImageOrientation::Down, {{kPureBlue, kPureRed}}},
+        {ImageOrientation::UpMirrored, {{kPureBlue, kPureRed}}},
+        {ImageOrientation::DownMirrored, {{kPureRed, kPureBlue}}},
+        {ImageOrientation::Right, {{kPureRed}, {kPureBlue}}},
+        {ImageOrientation::Left, {{kPureBlue}, {kPureRed}}},
+        {ImageOrientation::LeftMirrored, {{kPureRed}, {kPureBlue}}},
+        {ImageOrientation::RightMirrored, {{kPureBlue}, {kPureRed}}},
     };
     for (auto& c : cases) {
         auto turned = image->withOrientation(c.orientation);
@@ -321,52 +321,52 @@ TEST_F(ImageTest, OrientationsDrawUpright) {
 }
 
 TEST_F(ImageTest, CropScaleTintRotate) {
-    auto quad = bitmap({{kRed, kRed, kBlue, kBlue}, {kRed, kRed, kBlue, kBlue}, {kGreen, kGreen, kRed, kRed}, {kGreen, kGreen, kRed, kRed}}, 2);
+    auto quad = bitmap({{kPureRed, kPureRed, kPureBlue, kPureBlue}, {kPureRed, kPureRed, kPureBlue, kPureBlue}, {kPureGreen, kPureGreen, kPureRed, kPureRed}, {kPureGreen, kPureGreen, kPureRed, kPureRed}}, 2);
     EXPECT_EQ(quad->size(), (Size{2, 2}));
 
     auto crop = quad->cropped(Rect(2, 0, 2, 2));
-    expectPixels(crop, {{kBlue, kBlue}, {kBlue, kBlue}}, "crop");
+    expectPixels(crop, {{kPureBlue, kPureBlue}, {kPureBlue, kPureBlue}}, "crop");
     EXPECT_EQ(crop->scale(), 1);
-    expectPixels(quad->cropped(Rect(3, 3, 10, 10)), {{kRed}}, "crop clipped to the bitmap");
+    expectPixels(quad->cropped(Rect(3, 3, 10, 10)), {{kPureRed}}, "crop clipped to the bitmap");
     EXPECT_FALSE(quad->cropped(Rect(5, 5, 2, 2)));
 
     auto small = quad->scaledTo({2, 2}, 1);
-    expectPixels(small, {{kRed, kBlue}, {kGreen, kRed}}, "scaled down");
+    expectPixels(small, {{kPureRed, kPureBlue}, {kPureGreen, kPureRed}}, "scaled down");
     EXPECT_EQ(quad->scaledTo({4, 1}, 2)->pixelWidth(), 8);
 
     auto shape = bitmap({{Color::blackColor(), Color::blackColor().withAlpha(0.5), Color::clearColor()}});
-    expectPixels(shape->tinted(kRed), {{kRed, kRed.withAlpha(0.5), Color::clearColor()}}, "tint");
+    expectPixels(shape->tinted(kPureRed), {{kPureRed, kPureRed.withAlpha(0.5), Color::clearColor()}}, "tint");
 
-    auto pair = bitmap({{kRed, kBlue}});
+    auto pair = bitmap({{kPureRed, kPureBlue}});
     auto quarter = pair->rotated(M_PI / 2);  // clockwise on screen
     EXPECT_EQ(quarter->size(), (Size{1, 2}));
-    expectPixels(quarter, {{kRed}, {kBlue}}, "rotated");
-    expectPixels(pair->rotated(M_PI), {{kBlue, kRed}}, "half turn");
+    expectPixels(quarter, {{kPureRed}, {kPureBlue}}, "rotated");
+    expectPixels(pair->rotated(M_PI), {{kPureBlue, kPureRed}}, "half turn");
 }
 
 TEST_F(ImageTest, StretchableImagesDrawNineSlices) {
     // Corners red, edges blue, centre green; caps of one point.
-    auto tile = bitmap({{kRed, kBlue, kRed}, {kBlue, kGreen, kBlue}, {kRed, kBlue, kRed}});
+    auto tile = bitmap({{kPureRed, kPureBlue, kPureRed}, {kPureBlue, kPureGreen, kPureBlue}, {kPureRed, kPureBlue, kPureRed}});
     auto stretch = tile->withCapInsets({1, 1, 1, 1});
     EXPECT_TRUE(stretch->isStretchable());
     EXPECT_EQ(stretch->size(), tile->size());
     Canvas canvas({30, 20});
     canvas.drawImage(stretch, Rect(0, 0, 30, 20));
-    for (auto [x, y, c] : {std::tuple{0, 0, kRed}, {29, 0, kRed}, {0, 19, kRed}, {29, 19, kRed}, {15, 0, kBlue},
-                           {0, 10, kBlue}, {29, 10, kBlue}, {15, 19, kBlue}, {15, 10, kGreen}, {2, 2, kGreen}})
+    for (auto [x, y, c] : {std::tuple{0, 0, kPureRed}, {29, 0, kPureRed}, {0, 19, kPureRed}, {29, 19, kPureRed}, {15, 0, kPureBlue},
+                           {0, 10, kPureBlue}, {29, 10, kPureBlue}, {15, 19, kPureBlue}, {15, 10, kPureGreen}, {2, 2, kPureGreen}})
         EXPECT_TRUE(canvas.pixelAt(x, y).near(c, 1.5 / 255)) << x << "," << y << " " << canvas.pixelAt(x, y).toString();
 
     // The platform's left/top cap form: one point in the middle stretches.
-    auto wide = Image::withColor(kRed, {25, 11});
+    auto wide = Image::withColor(kPureRed, {25, 11});
     EXPECT_EQ(wide->stretchable(12, 5)->capInsets(), (EdgeInsets{5, 12, 5, 12}));
 }
 
 TEST_F(ImageTest, ImageOfAColour) {
-    auto half = Image::withColor(kBlue.withAlpha(0.5));
+    auto half = Image::withColor(kPureBlue.withAlpha(0.5));
     EXPECT_EQ(half->size(), (Size{1, 1}));
     EXPECT_EQ(half->pixelWidth(), 1);
-    EXPECT_TRUE(half->pixelAt(0, 0).near(kBlue.withAlpha(0.5), 1.0 / 255));
-    auto at2 = Image::withColor(kRed, {3, 2}, 2);
+    EXPECT_TRUE(half->pixelAt(0, 0).near(kPureBlue.withAlpha(0.5), 1.0 / 255));
+    auto at2 = Image::withColor(kPureRed, {3, 2}, 2);
     EXPECT_EQ(at2->pixelWidth(), 6);
     EXPECT_EQ(at2->size(), (Size{3, 2}));
 }

@@ -138,7 +138,7 @@ private:
     std::vector<std::thread> workers_;
 };
 
-struct Outcome {
+struct RequestOutcome {
     std::string body;
     std::optional<fnd::Error> error;
     int calls = 0;
@@ -151,8 +151,8 @@ protected:
         harness::HarvestTest::TearDown();
     }
 
-    std::shared_ptr<Outcome> post(const std::string& url, const std::string& body) {
-        auto out = std::make_shared<Outcome>();
+    std::shared_ptr<RequestOutcome> post(const std::string& url, const std::string& body) {
+        auto out = std::make_shared<RequestOutcome>();
         net::HTTPClient::shared()->postForm(url, {{"n", body}}, {},
                                             [out](const net::HTTPResponse& r, const auto& e) {
                                                 out->body = r.body;
@@ -162,7 +162,7 @@ protected:
         return out;
     }
 
-    bool waitAll(const std::vector<std::shared_ptr<Outcome>>& all) {
+    bool waitAll(const std::vector<std::shared_ptr<RequestOutcome>>& all) {
         return waitFor([&] {
             for (const auto& o : all)
                 if (o->calls == 0) return false;
@@ -230,7 +230,7 @@ TEST_F(ConnectionReuseTest, SoakOfAThousandRequestsWithIdleGapsLosesNone) {
     while (sent < 1000) {
         // Two requests at a time, as the app's screens send them.
         for (int n = std::min(burstSize(random), 1000 - sent); n > 0; n -= 2) {
-            std::vector<std::shared_ptr<Outcome>> pair{post(server.url("/cms/act/appAct"), std::to_string(sent++))};
+            std::vector<std::shared_ptr<RequestOutcome>> pair{post(server.url("/cms/act/appAct"), std::to_string(sent++))};
             if (n > 1 && sent < 1000) pair.push_back(post(server.url("/app/collect"), std::to_string(sent++)));
             ASSERT_TRUE(waitAll(pair));
             for (const auto& o : pair) failed += o->error ? 1 : 0;

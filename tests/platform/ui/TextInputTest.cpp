@@ -18,7 +18,7 @@ namespace {
 
 // Records the ranges it is asked about and refuses past a maximum length
 // (counted in UTF-16 units, as the callers do).
-struct Recorder : TextFieldDelegate, TextViewDelegate {
+struct EditingRecorder : TextFieldDelegate, TextViewDelegate {
     std::vector<std::string> log;
     size_t maxLength = 100;
     bool allowBegin = true, allowEnd = true, allowReturn = true;
@@ -52,12 +52,12 @@ protected:
         other = TextField::create(Rect(10, 60, 200, 40));
         window->addSubview(field);
         window->addSubview(other);
-        delegate = std::make_shared<Recorder>();
+        delegate = std::make_shared<EditingRecorder>();
         field->setDelegate(delegate);
     }
     std::shared_ptr<Window> window;
     std::shared_ptr<TextField> field, other;
-    std::shared_ptr<Recorder> delegate;
+    std::shared_ptr<EditingRecorder> delegate;
 };
 
 TEST_F(TextInputTest, ShouldChangeSeesUtf16RangesAndEmojiStayWhole) {

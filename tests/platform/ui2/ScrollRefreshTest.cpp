@@ -17,7 +17,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-struct Recorder : ScrollViewDelegate {
+struct ScrollRecorder : ScrollViewDelegate {
     std::vector<std::string> calls;
     std::vector<fnd::RunLoopMode> modes;
     int scrolls = 0;
@@ -48,12 +48,12 @@ protected:
         scroll = ScrollView::create(Rect(0, 0, 320, 400));
         scroll->setContentSize({320, 2000});
         window->addSubview(scroll);
-        recorder = std::make_shared<Recorder>();
+        recorder = std::make_shared<ScrollRecorder>();
         scroll->setDelegate(recorder);
     }
     std::shared_ptr<Window> window;
     std::shared_ptr<ScrollView> scroll;
-    std::shared_ptr<Recorder> recorder;
+    std::shared_ptr<ScrollRecorder> recorder;
 };
 
 TEST_F(ScrollRefreshTest, DragAndFlingRunInTrackingModeAndSettleOnTheClock) {

@@ -26,7 +26,7 @@ public:
 };
 
 // Sections of rows with given heights; optional answers switched on per test.
-struct Source : TableViewDataSource, TableViewDelegate {
+struct TableSource : TableViewDataSource, TableViewDelegate {
     std::vector<std::vector<double>> heights;
     bool answerRowHeights = true;
     std::optional<double> headerHeight;
@@ -67,7 +67,7 @@ protected:
         table = TableView::create(Rect(0, 0, 375, 440), TableViewStyle::Plain);
         table->registerClass(NumberCell::classInfo(), "num");
         window->addSubview(table);
-        source = std::make_shared<Source>();
+        source = std::make_shared<TableSource>();
         table->setDataSource(source);
         table->setDelegate(source);
     }
@@ -75,7 +75,7 @@ protected:
 
     std::shared_ptr<Window> window;
     std::shared_ptr<TableView> table;
-    std::shared_ptr<Source> source;
+    std::shared_ptr<TableSource> source;
 };
 
 TEST_F(TableViewTest, VisibleCellsFollowTheOffsetAndOutOfViewRowsHaveNoCell) {
@@ -201,7 +201,7 @@ TEST_F(TableViewTest, TouchesHighlightACellAfterTheDelayEvenWithoutSelectionStyl
     source->heights = {{44}};
     auto cell = std::make_shared<HighlightCell>();
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
-    struct One : Source {
+    struct One : TableSource {
         std::shared_ptr<TableViewCell> c;
         std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, const IndexPath&) override { return c; }
     };

@@ -12,16 +12,16 @@
 
 namespace {
 
-constexpr const char* kChildVariable = "HARVEST_ENGINE_ENVIRONMENT_CHILD";
+constexpr const char* kEnvironmentChildVariable = "HARVEST_ENGINE_ENVIRONMENT_CHILD";
 
-struct Recorder : web::WebViewDelegate {
+struct LoadRecorder : web::WebViewDelegate {
     void webViewDidFinishLoad(web::WebView&) override { ++finished; }
     void didFailLoadWithError(web::WebView&, const fnd::Error& e) override { errors.push_back(e); }
     int finished = 0;
     std::vector<fnd::Error> errors;
 };
 
-struct Navigation : web::WKNavigationDelegate {
+struct ChildNavigation : web::WKNavigationDelegate {
     void didFailProvisionalNavigation(web::WKWebView&, const web::WKNavigation&, const fnd::Error& e) override {
         errors.push_back(e);
     }
@@ -38,7 +38,7 @@ size_t count(const std::string& text, const std::string& part) {
 std::pair<int, std::string> runWithoutDisplay(const std::string& test) {
     // A display that is named but not there.
     return harness::runApart(test, {"DISPLAY=", "WAYLAND_DISPLAY="},
-                             {"DISPLAY=:64999", std::string(kChildVariable) + "=1"});
+                             {"DISPLAY=:64999", std::string(kEnvironmentChildVariable) + "=1"});
 }
 
 } // namespace
@@ -48,13 +48,13 @@ class EngineEnvironmentTest : public harness::HarvestTest {};
 // Run by the test below in a process of its own: there the engine cannot
 // start, as the toolkit can start only once a process.
 TEST_F(EngineEnvironmentTest, WithoutADisplayEveryPageFails) {
-    if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs in the process the next test starts";
+    if (!std::getenv(kEnvironmentChildVariable)) GTEST_SKIP() << "runs in the process the next test starts";
     // As the interactive app, whose log goes to a file.
     std::vector<std::string> lines;
     fnd::Log::setSink([&](const std::string& line) { lines.push_back(line); });
     auto first = web::WebView::create();
     auto second = web::WebView::create();
-    auto rec = std::make_shared<Recorder>();
+    auto rec = std::make_shared<LoadRecorder>();
     first->setDelegate(rec);
     second->setDelegate(rec);
     net::HTTPRequest request;
@@ -62,7 +62,7 @@ TEST_F(EngineEnvironmentTest, WithoutADisplayEveryPageFails) {
     first->loadRequest(request);
     second->loadHTMLString("<p>协议</p>", "https://127.0.0.1:9/");
     auto wk = web::WKWebView::create();
-    auto nav = std::make_shared<Navigation>();
+    auto nav = std::make_shared<ChildNavigation>();
     wk->setNavigationDelegate(nav);
     wk->loadHTMLString("<p>协议</p>", "");
     ASSERT_TRUE(waitFor([&] { return rec->errors.size() == 2 && nav->errors.size() == 1; }));
@@ -79,7 +79,7 @@ TEST_F(EngineEnvironmentTest, WithoutADisplayEveryPageFails) {
 }
 
 TEST_F(EngineEnvironmentTest, WithoutADisplayPagesFailAndStderrSaysWhyOnce) {
-    if (std::getenv(kChildVariable)) GTEST_SKIP();
+    if (std::getenv(kEnvironmentChildVariable)) GTEST_SKIP();
     const auto [status, err] = runWithoutDisplay("EngineEnvironmentTest.WithoutADisplayEveryPageFails");
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(count(err, "[web] web pages cannot show: the display :64999 cannot be opened"), 1u) << err;
