@@ -59,9 +59,10 @@ struct Built {
 // destroyed once, with the slot's lock free.
 template <class Slot>
 void twoBuildersKeepOne() {
+    // Outlives the slot, whose instance reports into it when destroyed.
+    std::vector<bool> freeAtDestruction;
     std::mutex mutex;
     Slot slot;
-    std::vector<bool> freeAtDestruction;
     std::latch building{1}, release{1};
     auto slow = std::async(std::launch::async, [&] {
         return fnd::makeOnce(mutex, slot, [&] {
