@@ -21,3 +21,14 @@ bounded() {
     done
     wait "$b_pid"
 }
+
+# A first start's way to home, one command a line: the guide pages, the
+# pop-over advert, the coach mark.
+first_start='swipe left
+swipe left
+swipe left
+tap-image "guide_4"
+wait 1
+tap-image "ad_close"
+tap-at 187 300
+'

@@ -11,17 +11,9 @@ fail() {
     echo "input-end: $*"
     exit 1
 }
-first='swipe left
-swipe left
-swipe left
-tap-image "guide_4"
-wait 1
-tap-image "ad_close"
-tap-at 187 300
-'
 printf 'wait 2\n' >"$dir/wait.in"
-printf '%stab 3\n' "$first" >"$dir/settle.in"
-printf '%stab 3\ntap-at 187 300\ntap "登录/注册"\ntap "快速注册"\ntap "注册即表示同意《注册协议》"\n' "$first" >"$dir/page.in"
+printf '%stab 3\n' "$first_start" >"$dir/settle.in"
+printf '%stab 3\ntap-at 187 300\ntap "登录/注册"\ntap "快速注册"\ntap "注册即表示同意《注册协议》"\n' "$first_start" >"$dir/page.in"
 for session in wait settle page; do
     bounded 120 "$dir/$session.out" "$dir/$session.in" "$harvest" --sandbox "$dir/$session"
     status=$?

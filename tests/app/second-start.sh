@@ -13,9 +13,9 @@ fail() {
     exit 1
 }
 sandbox=$dir/sandbox
-printf '%s\n' 'swipe left' 'swipe left' 'swipe left' 'tap-image "guide_4"' 'wait 1' 'tap-image "ad_close"' \
-    'tap-at 187 300' 'tab 3' 'tap-at 187 300' 'tap "登录/注册"' 'type "#1" "harvest"' 'type "#2" "abc123456"' \
-    'tap "登录"' 'tap "跳过"' 'expect "56,789.12"' 'quit' >"$dir/login.in"
+printf '%s' "$first_start" >"$dir/login.in"
+printf '%s\n' 'tab 3' 'tap-at 187 300' 'tap "登录/注册"' 'type "#1" "harvest"' 'type "#2" "abc123456"' \
+    'tap "登录"' 'tap "跳过"' 'expect "56,789.12"' 'quit' >>"$dir/login.in"
 bounded 300 "$dir/login.out" "$dir/login.in" "$harvest" --sandbox "$sandbox"
 status=$?
 [ $status -eq 0 ] || { cat "$dir/login.out"; fail "the login session exited with $status"; }
