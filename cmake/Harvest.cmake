@@ -14,9 +14,14 @@ function(harvest_library name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  # Batches are made once the directory has set its files' own properties
-  # (a deferred call's arguments are read when it runs: spelled out now).
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL harvest_unity ${name})")
+  harvest_unity_later(${name})
+endfunction()
+
+# Batches are made once the directory has set its files' own properties,
+# wherever a target is declared (a deferred call's arguments are read when
+# it runs: spelled out now).
+function(harvest_unity_later target)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL harvest_unity ${target})")
 endfunction()
 
 # Every .cpp file under tests/ goes into one test program, harvest_tests;
@@ -47,7 +52,7 @@ function(harvest_tests root)
   # header too); the shards below still count files, not batches. Unlike the
   # libraries' files, scripts/clang-check does not check test files alone: a
   # test file that needs a neighbour's include fails only with HARVEST_UNITY=OFF.
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL harvest_unity ${tname})")
+  harvest_unity_later(${tname})
   list(LENGTH sources nfiles)
   math(EXPR shards "(${nfiles} + ${HARVEST_TEST_FILES_PER_SHARD} - 1) / ${HARVEST_TEST_FILES_PER_SHARD}")
   math(EXPR last "${shards} - 1")

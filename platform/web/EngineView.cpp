@@ -344,7 +344,7 @@ EngineView::~EngineView() {
     const bool answers = answering();
     *alive_ = false;
     if (timeout_) timeout_->invalidate();
-    if (confirmTimer_) g_source_remove(confirmTimer_);
+    if (confirmTimer_) g_source_remove(std::exchange(confirmTimer_, 0u));
     if (cancellable_) {
         g_cancellable_cancel(cancellable_);
         g_object_unref(cancellable_);
@@ -355,10 +355,7 @@ EngineView::~EngineView() {
         webkit_web_view_stop_loading(view_);
     }
     if (view_) {
-        if (!answers) {
-            fnd::Log::write("[web] the page's process is ended with its page: it does not answer");
-            webkit_web_view_terminate_web_process(view_);
-        }
+        if (!answers) endProcess("it does not answer, and its page goes");
         WebEngine::shared().viewDestroying(this, answers);
     }
     if (window_) gtk_widget_destroy(window_);

@@ -73,9 +73,7 @@ void EngineView::askShownPages() {
     std::set<const EngineView*> shown;
     for (const auto& page : EnginePageView::shownViews())
         if (const EngineView* engine = page->engine()) shown.insert(engine);
-    // A copy: ending a page's process may lead its owner to drop a view.
-    const auto views = WebEngine::shared().views();
-    for (EngineView* view : views) view->ask(shown.count(view) > 0);
+    for (EngineView* view : WebEngine::shared().views()) view->ask(shown.count(view) > 0);
 }
 
 void EngineView::ask(bool shown) {

@@ -195,7 +195,7 @@ void WebEngine::viewCreated(EngineView* view) {
     views_.push_back(view);
     // The new view shares the spare's process now.
     dropSpare();
-    if (!askTimer_ || !askTimer_->isValid())
+    if (!askTimer_)
         askTimer_ = fnd::Timer::scheduled(EngineView::kAskSeconds, true, [](fnd::Timer&) { EngineView::askShownPages(); });
 }
 
