@@ -18,6 +18,7 @@ extern const Target kDateTarget;
 extern const Target kStringTarget;
 extern const Target kScriptPackageTarget;
 extern const Target kBridgeTarget;
+extern const Target kServiceTarget;
 
 namespace {
 std::function<void(const char*)>& checkHandler() {
@@ -27,8 +28,8 @@ std::function<void(const char*)>& checkHandler() {
 } // namespace
 
 const std::vector<Target>& targets() {
-    static const std::vector<Target> all = {kReplyTarget,  kURLTarget,           kQRTarget,    kDateTarget,
-                                            kStringTarget, kScriptPackageTarget, kBridgeTarget};
+    static const std::vector<Target> all = {kReplyTarget,  kURLTarget,           kQRTarget,     kDateTarget,
+                                            kStringTarget, kScriptPackageTarget, kBridgeTarget, kServiceTarget};
     return all;
 }
 

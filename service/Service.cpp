@@ -24,6 +24,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPMessage.h"
 #include "platform/net/URLParts.h"
 #include "service/ConnectionStream.h"
 #include "service/ConnectionTable.h"
@@ -53,21 +54,6 @@ private:
     fnd::WorkerPool pool_;
 };
 
-void appendQuery(const std::string& text, ServiceRequest::Pairs& out) {
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t amp = text.find('&', pos);
-        std::string part = text.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
-        if (!part.empty()) {
-            auto eq = part.find('=');
-            out.emplace_back(net::percentDecode(part.substr(0, eq)),
-                             eq == std::string::npos ? "" : net::percentDecode(part.substr(eq + 1)));
-        }
-        if (amp == std::string::npos) break;
-        pos = amp + 1;
-    }
-}
-
 ServiceRequest toServiceRequest(const httplib::Request& req) {
     ServiceRequest r;
     r.method = req.method;
@@ -79,9 +65,9 @@ ServiceRequest toServiceRequest(const httplib::Request& req) {
         if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
         r.headers.emplace_back(k, v);
     }
-    appendQuery(r.query, r.params);
+    appendFormPairs(r.query, r.params);
     std::string type = req.get_header_value("Content-Type");
-    if (type.find("application/x-www-form-urlencoded") != std::string::npos) appendQuery(req.body, r.params);
+    if (type.find("application/x-www-form-urlencoded") != std::string::npos) appendFormPairs(req.body, r.params);
     for (const auto& [name, part] : req.files) {
         if (part.filename.empty() && part.content_type.empty())
             r.params.emplace_back(part.name, part.content);
@@ -237,6 +223,20 @@ std::string bindFailure(const std::string& host, int port) {
     case 0: return "cannot listen on " + where;
     default: return "cannot listen on " + where + ": " + std::strerror(error);
     }
+}
+
+// Every HTML page: its type is what it says (no sniffing a reflected text
+// into markup) and only pages of this origin may frame it. A page that set
+// stricter ones (the pay pages) keeps them.
+void addPageGuards(ServiceReply& reply) {
+    if (reply.contentType.rfind("text/html", 0) != 0) return;
+    auto has = [&reply](const char* name) {
+        return std::any_of(reply.headers.begin(), reply.headers.end(),
+                           [name](const auto& h) { return net::HTTPHeaders::sameName(h.first, name); });
+    };
+    if (!has("X-Content-Type-Options")) reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    if (!has("Content-Security-Policy")) reply.headers.emplace_back("Content-Security-Policy", "frame-ancestors 'self'");
+    if (!has("X-Frame-Options")) reply.headers.emplace_back("X-Frame-Options", "SAMEORIGIN");
 }
 
 bool isLoopback(const std::string& address) {
@@ -455,6 +455,7 @@ ServiceReply Service::handle(const ServiceRequest& request) { return handle(requ
 
 ServiceReply Service::handle(const ServiceRequest& request, Via via) {
     ServiceReply reply = dispatch(request, via);
+    addPageGuards(reply);
     std::string error;
     if (!state_.saveChanges(error)) {
         std::fprintf(stderr, "harvest-service: the state was not saved: %s\n", error.c_str());
@@ -469,9 +470,16 @@ std::optional<ServiceReply> Service::refuseAdmin(const ServiceRequest& request, 
         return ServiceReply::json({{"error", "not found"}, {"path", request.path}}, 404);
     if (!isLoopback(request.remoteAddress) && !request.remoteAddress.empty())
         return ServiceReply::json({{"error", "admin is loopback-only"}}, 403);
-    // A page in a browser on this machine reaches loopback too; its requests say where they come from.
-    if (request.hasHeader("Origin") || request.hasHeader("Referer"))
-        return ServiceReply::json({{"error", "admin takes no requests from pages"}}, 403);
+    // A page in a browser on this machine reaches loopback too; its requests say where they come
+    // from (an empty field too), a page that hides it still says which site asked.
+    bool fromAPage = request.hasHeader("Origin") || request.hasHeader("Referer");
+    for (const auto& [name, value] : request.headers)
+        if (net::HTTPHeaders::sameName(name, "Sec-Fetch-Site") && value != "same-origin" && value != "none")
+            fromAPage = true;
+    // A change of state takes a field that a page cannot add without a preflight.
+    if (via != Via::InProcess && request.method != "GET" && request.method != "HEAD" && !request.hasHeader(kHookHeader))
+        fromAPage = true;
+    if (fromAPage) return ServiceReply::json({{"error", "admin takes no requests from pages"}}, 403);
     return std::nullopt;
 }
 

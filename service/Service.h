@@ -38,8 +38,10 @@ public:
         bool maskLoggedSecrets = false;
         // The admin hooks ("/__admin/") over HTTP: a test's tool, served only
         // when this is set, on the HTTPS listener, to loopback requests that
-        // carry no Origin or Referer (a browser sends one on a cross-site post).
-        // In process (`handle()`, `state()`) they are always there.
+        // carry no Origin or Referer (a browser sends one on a cross-site post)
+        // and no "Sec-Fetch-Site" but "same-origin" or "none"; a hook that
+        // changes state takes POST with kHookHeader. In process (`handle()`,
+        // `state()`) they are always there.
         bool testHooks = false;
     };
     using Handler = std::function<ServiceReply(const ServiceRequest&)>;
@@ -54,6 +56,9 @@ public:
     // refused with 413. Time and connection limits are in Options::limits.
     static constexpr size_t kMaxBodyBytes = 16 * 1024 * 1024;
     static constexpr int kListenBacklog = 128;
+    // The field a test's POST to a hook carries: a page cannot send it without
+    // a preflight, which this server never grants.
+    static constexpr const char* kHookHeader = "X-Harvest-Hook";
 
     // Binds and starts accepting; false when a port cannot be bound (another
     // process listening there included: ports are never shared), with the

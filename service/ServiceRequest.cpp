@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/net/HTTPMessage.h"
+#include "platform/net/URLParts.h"
 
 namespace svc {
 
@@ -19,6 +20,21 @@ nlohmann::json pairsToJSON(const ServiceRequest::Pairs& pairs) {
     return out;
 }
 } // namespace
+
+void appendFormPairs(const std::string& text, ServiceRequest::Pairs& out) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t amp = text.find('&', pos);
+        std::string part = text.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+        if (!part.empty()) {
+            auto eq = part.find('=');
+            out.emplace_back(net::percentDecode(part.substr(0, eq)),
+                             eq == std::string::npos ? "" : net::percentDecode(part.substr(eq + 1)));
+        }
+        if (amp == std::string::npos) break;
+        pos = amp + 1;
+    }
+}
 
 bool ServiceRequest::hasParam(const std::string& name) const {
     for (const auto& [k, v] : params)

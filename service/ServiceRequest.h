@@ -43,6 +43,9 @@ struct ServiceRequest {
     nlohmann::json toJSON() const;
 };
 
+// The pairs of a query or a form-encoded body ("a=1&b=%E4"), decoded, appended in order.
+void appendFormPairs(const std::string& text, ServiceRequest::Pairs& out);
+
 // What an endpoint answers.
 struct ServiceReply {
     int status = 200;

@@ -29,7 +29,8 @@ void usage() {
                  "  --request-seconds S  time a request (or a TLS handshake) may take from its first\n"
                  "                  byte to its last, else 408 (default: 5)\n"
                  "  --test-hooks    serve the test hooks (/__admin/) on the HTTPS port, to loopback\n"
-                 "                  requests without Origin or Referer (default: off)\n");
+                 "                  requests without Origin or Referer; a POST carries\n"
+                 "                  \"X-Harvest-Hook: 1\" (default: off)\n");
 }
 
 // 1 to 65535, else 0.

@@ -2,6 +2,7 @@
 // two-step head-picture upload (the upload proxy, then "saveHeadPic").
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 
 #include "platform/foundation/Text.h"
 #include "service/Envelope.h"
+#include "service/RequestNumbers.h"
 #include "service/Service.h"
 #include "service/endpoints/AccountCodes.h"
 #include "service/endpoints/Endpoints.h"
@@ -128,17 +130,13 @@ ServiceReply overview(Service& service, const AccountStore& store, const Service
 ServiceReply upload(ServiceState& state, AccountStore& store, const ServiceRequest& r) {
     auto refuse = [](const std::string& message) { return ServiceReply::json({{"flag", 0}, {"msg", message}}); };
     if (r.param("backJson") != "1" || r.param("channel") != "hp") return refuse("参数错误");
-    long long sizeMax = 0;
-    try {
-        sizeMax = std::stoll(r.param("sizeMax"));
-    } catch (...) {
-        return refuse("参数错误");
-    }
+    const auto sizeMax = wholeParam(r, "sizeMax", LLONG_MIN, LLONG_MAX);
+    if (!sizeMax) return refuse("参数错误");
     const UploadedFile* file = nullptr;
     for (const auto& f : r.files)
         if (f.name == "file") file = &f;
     if (!file || file->content.empty()) return refuse("请选择文件");
-    if (static_cast<long long>(file->content.size()) > std::min(sizeMax, kMaxUploadBytes)) return refuse("文件过大");
+    if (static_cast<long long>(file->content.size()) > std::min(sizeMax.value, kMaxUploadBytes)) return refuse("文件过大");
     if (file->contentType != "image/png" || file->content.rfind(kPNGSignature, 0) != 0) return refuse("文件格式错误");
     // The proxy answers without a result code: only "flag" and the stored name.
     return ServiceReply::json({{"flag", 1}, {"filename", store.addUpload(file->content, state.now())}});

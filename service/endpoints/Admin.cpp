@@ -2,10 +2,13 @@
 // they are served); the in-process API is ServiceState.
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "service/LogMask.h"
+#include "service/RequestNumbers.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
 
@@ -13,19 +16,31 @@ namespace svc {
 
 namespace {
 
-int intParam(const ServiceRequest& r, const std::string& name, int fallback) {
-    std::string v = r.param(name);
-    if (v.empty()) return fallback;
-    try {
-        return std::stoi(v);
-    } catch (...) {
-        return fallback;
-    }
-}
+// How many requests a hook applies to: -1 until reset, else up to a million.
+constexpr long long kMaxHookCount = 1'000'000;
+// A delay of a day at most: a wait beyond that is a mistake, and a huge one overflows the clock's arithmetic.
+constexpr double kMaxDelaySeconds = 24 * 3600;
+// What the download hook offers at most: bigger tests have no need, and each byte is held in memory.
+constexpr long long kMaxDownloadBytes = 16 * 1024 * 1024;
 
 ServiceReply done() { return ServiceReply::json({{"ok", true}}); }
 
 ServiceReply missing(const std::string& name) { return ServiceReply::json({{"error", "missing " + name}}, 400); }
+
+ServiceReply outOfBounds(const std::string& name, long long min, long long max) {
+    return ServiceReply::json(
+        {{"error", name + " must be a whole number from " + std::to_string(min) + " to " + std::to_string(max)}}, 400);
+}
+
+// A number of a hook: the fallback when it is missing; none (and the refusal
+// set) when it is malformed or out of its bounds.
+std::optional<int> hookNumber(const ServiceRequest& r, const char* name, long long min, long long max, int fallback,
+                              std::optional<ServiceReply>& refusal) {
+    const auto number = wholeParam(r, name, min, max);
+    if (!number.refused()) return static_cast<int>(number.valueOr(fallback));
+    refusal = outOfBounds(name, min, max);
+    return std::nullopt;
+}
 
 // The hooks' cookies travel over HTTPS only, so a plain page can neither read nor plant them.
 std::string secureCookie(std::string cookie) {
@@ -48,7 +63,7 @@ std::string secureCookie(std::string cookie) {
 void registerAdminEndpoints(Service& service) {
     ServiceState& state = service.state();
 
-    service.route("*", "/__admin/reset", [&state](const ServiceRequest&) {
+    service.route("POST", "/__admin/reset", [&state](const ServiceRequest&) {
         state.reset();
         return done();
     });
@@ -69,24 +84,31 @@ void registerAdminEndpoints(Service& service) {
         return done();
     });
     service.route("POST", "/__admin/force", [&state](const ServiceRequest& r) {
-        if (r.param("path").empty() || !r.hasParam("code")) return missing("path or code");
-        state.forceEnvelopeCode(r.param("path"), intParam(r, "code", 0), intParam(r, "count", 1), r.param("msg"));
+        if (r.param("path").empty() || r.param("code").empty()) return missing("path or code");
+        std::optional<ServiceReply> refusal;
+        const auto code = hookNumber(r, "code", INT_MIN, INT_MAX, 0, refusal);
+        const auto count = hookNumber(r, "count", -1, kMaxHookCount, 1, refusal);
+        if (refusal) return *refusal;
+        state.forceEnvelopeCode(r.param("path"), *code, *count, r.param("msg"));
         return done();
     });
     service.route("POST", "/__admin/status", [&state](const ServiceRequest& r) {
-        if (r.param("path").empty() || !r.hasParam("status")) return missing("path or status");
-        state.forceHTTPStatus(r.param("path"), intParam(r, "status", 500), intParam(r, "count", 1));
+        if (r.param("path").empty() || r.param("status").empty()) return missing("path or status");
+        std::optional<ServiceReply> refusal;
+        const auto status = hookNumber(r, "status", 100, 599, 500, refusal);
+        const auto count = hookNumber(r, "count", -1, kMaxHookCount, 1, refusal);
+        if (refusal) return *refusal;
+        state.forceHTTPStatus(r.param("path"), *status, *count);
         return done();
     });
     service.route("POST", "/__admin/delay", [&state](const ServiceRequest& r) {
-        if (r.param("path").empty() || !r.hasParam("seconds")) return missing("path or seconds");
-        double seconds = 0;
-        try {
-            seconds = std::stod(r.param("seconds"));
-        } catch (...) {
-            return missing("seconds");
-        }
-        state.delayPath(r.param("path"), seconds, intParam(r, "count", -1));
+        if (r.param("path").empty()) return missing("path or seconds");
+        const auto seconds = decimalParam(r, "seconds", 0, kMaxDelaySeconds);
+        if (!seconds) return ServiceReply::json({{"error", "seconds must be a number from 0 to 86400"}}, 400);
+        std::optional<ServiceReply> refusal;
+        const auto count = hookNumber(r, "count", -1, kMaxHookCount, -1, refusal);
+        if (refusal) return *refusal;
+        state.delayPath(r.param("path"), seconds.value, *count);
         return done();
     });
     service.route("POST", "/__admin/expire", [&state](const ServiceRequest& r) {
@@ -127,10 +149,11 @@ void registerAdminEndpoints(Service& service) {
     });
     // A body of `size` bytes offered under the file name `name` (download tests).
     service.route("GET", "/__admin/download", [](const ServiceRequest& r) {
-        int size = intParam(r, "size", 1024);
-        std::string body;
-        body.reserve(static_cast<size_t>(std::max(size, 0)));
-        for (int i = 0; i < size; ++i) body += static_cast<char>('a' + i % 26);
+        std::optional<ServiceReply> refusal;
+        const auto size = hookNumber(r, "size", 0, kMaxDownloadBytes, 1024, refusal);
+        if (refusal) return *refusal;
+        std::string body(static_cast<size_t>(*size), '\0');
+        for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
         ServiceReply reply = ServiceReply::text(body, "application/octet-stream");
         if (!r.param("name").empty())
             reply.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + r.param("name") + "\"");

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Json.h"
 #include "service/Envelope.h"
+#include "service/RequestNumbers.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
 #include "service/endpoints/FixtureOverrides.h"
@@ -41,11 +42,6 @@ bool matches(const nlohmann::json& fund, const ServiceRequest& r) {
     return true;
 }
 
-long long positive(const ServiceRequest& r, const char* name, long long def) {
-    const long long value = fnd::textIntegerValue(r.param(name));
-    return value >= 1 ? value : def;
-}
-
 nlohmann::json replyItem(nlohmann::json fund) {
     fund.erase("producttype");
     fund.erase("risktype");
@@ -68,8 +64,8 @@ void registerFundEndpoints(Service& service) {
     if (const auto* list = fnd::jsonArray(fixture, "funds")) funds = *list;
     if (const auto* list = fnd::jsonArray(fixture, "hotSearch")) hot = *list;
     service.route("POST", kFundListPath, [funds](const ServiceRequest& r) {
-        const long long page = positive(r, "page", 1);
-        const long long size = std::min(positive(r, "pagesize", kDefaultPageSize), kMaxPageSize);
+        const auto paging = pagingParams(r, "page", "pagesize", kDefaultPageSize, kMaxPageSize);
+        if (!paging) return badNumberReply(r);
         const bool yieldList = r.param("fundtype") == kMoneyType || r.param("producttype") == "2";
         const std::string defaultRate = yieldList ? "day7profitrate" : "thisyearrate";
         std::string sortField = defaultRate;
@@ -83,9 +79,10 @@ void registerFundEndpoints(Service& service) {
         });
         const long long total = static_cast<long long>(found.size());
         nlohmann::json list = nlohmann::json::array();
-        const long long start = (page - 1) * size;
-        for (long long i = start; i < total && i < start + size; ++i) list.push_back(replyItem(*found[size_t(i)]));
-        return okReply(r.path, {{"totalpage", (total + size - 1) / size}, {"list", list}, {"defaultrate", defaultRate}});
+        for (long long i = paging->first(); i < total && i < paging->first() + paging->size; ++i)
+            list.push_back(replyItem(*found[size_t(i)]));
+        return okReply(r.path,
+                       {{"totalpage", paging->pageCount(total)}, {"list", list}, {"defaultrate", defaultRate}});
     });
     service.route("POST", kHotSearchPath, [funds, hot](const ServiceRequest& r) {
         nlohmann::json list = nlohmann::json::array();

@@ -7,11 +7,17 @@
 #include <nlohmann/json.hpp>
 
 #include "service/Envelope.h"
+#include "service/RequestNumbers.h"
 #include "service/Service.h"
 
 namespace svc {
 
 namespace {
+
+// Twelve digits of yuan at most: the amount in cents fits a long long with room.
+constexpr long long kMaxAmountYuan = 999'999'999'999;
+// A card is chosen by its position among the user's few cards.
+constexpr long long kMaxCardIndex = 999;
 
 constexpr const char* kStyle = R"CSS(
 * { box-sizing: border-box; }
@@ -310,12 +316,13 @@ Amount parseAmount(const std::string& raw, bool wholeYuan) {
     auto allDigits = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
     if (whole.empty() || !allDigits(whole) || !allDigits(fraction) || (dot != std::string::npos && fraction.empty()))
         return {AmountProblem::NotNumber, 0};
-    const size_t significant = whole.find_first_not_of('0');
-    if (significant != std::string::npos && whole.size() - significant > 12) return {AmountProblem::TooLarge, 0};
-    long long cents = std::stoll(whole) * 100;
+    const auto yuan = wholeNumber(whole, 0, kMaxAmountYuan);
+    if (!yuan) return {AmountProblem::TooLarge, 0};
+    long long cents = yuan.value * 100;
     const bool fractional = fraction.find_first_not_of('0') != std::string::npos;
     if (!wholeYuan && fraction.size() > 2) return {AmountProblem::TooManyDecimals, 0};
-    if (!wholeYuan && !fraction.empty()) cents += std::stoll(fraction) * (fraction.size() == 1 ? 10 : 1);
+    if (!wholeYuan && !fraction.empty())
+        cents += wholeNumber(fraction, 0, 99).value * (fraction.size() == 1 ? 10 : 1);
     if (negative || (cents == 0 && !(wholeYuan && fractional))) return {AmountProblem::NotPositive, 0};
     if (wholeYuan && fractional) return {AmountProblem::NotWhole, 0};
     return {AmountProblem::None, cents};
@@ -372,11 +379,9 @@ ServiceReply runMoneyForm(Service& service, const ServiceRequest& r, const Money
     if (auto refused = form.limit(user, subject, amount.cents)) return failReply(r.path, kPageRefused, *refused);
 
     const BankCard* card = nullptr;
-    const std::string cardParam = r.param("card");
-    if (!cardParam.empty() && cardParam.size() < 4 && cardParam.find_first_not_of("0123456789") == std::string::npos) {
-        const size_t index = std::stoul(cardParam);
-        if (index < user.bankCards.size()) card = &user.bankCards[index];
-    }
+    if (const auto index = wholeParam(r, "card", 0, kMaxCardIndex);
+        index && static_cast<size_t>(index.value) < user.bankCards.size())
+        card = &user.bankCards[static_cast<size_t>(index.value)];
     if (form.payout ? user.bankCards.empty() : payingCards(user).empty())
         return failReply(r.path, kPageBadCard, "请先绑定银行卡");
     if (!card) return failReply(r.path, kPageBadCard, "请选择银行卡");

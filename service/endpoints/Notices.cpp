@@ -10,6 +10,7 @@
 #include "platform/foundation/Json.h"
 #include "service/Envelope.h"
 #include "service/HookJSON.h"
+#include "service/RequestNumbers.h"
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
 #include "service/endpoints/FixtureOverrides.h"
@@ -33,19 +34,12 @@ nlohmann::json noticeFixtures(const nlohmann::json& file) {
     return lists;
 }
 
-long long pageParam(const ServiceRequest& r, const char* name, long long fallback) {
-    const long long value = fnd::textIntegerValue(r.param(name));
-    return value < 1 ? fallback : value;
-}
-
 // One page of the list; links that are paths become addresses on the origin.
-nlohmann::json page(const nlohmann::json& all, const ServiceRequest& r, const std::string& origin) {
-    const long long number = pageParam(r, "page", 1);
-    const long long size = std::min(pageParam(r, "pagesize", kDefaultPageSize), kMaxPageSize);
+nlohmann::json page(const nlohmann::json& all, const Paging& paging, const std::string& origin) {
     if (!all.is_array()) return all; // a test may answer a malformed list on purpose
     nlohmann::json out = nlohmann::json::array();
     const long long total = static_cast<long long>(all.size());
-    for (long long i = (number - 1) * size; i >= 0 && i < total && i < number * size; ++i)
+    for (long long i = paging.first(); i < total && i < paging.first() + paging.size; ++i)
         out.push_back(all[static_cast<size_t>(i)]);
     makeAbsolute(out, {"url"}, origin);
     return out;
@@ -81,10 +75,12 @@ void registerNoticeEndpoints(Service& service) {
     for (const auto& [path, kind] : {std::pair{kAnnouncementsPath, "announcements"}, {kCarouselPath, "carousel"}}) {
         const std::string key = kind;
         service.route("POST", path, [lists, origin, key, fixture = fixtures[key]](const ServiceRequest& r) {
+            const auto paging = pagingParams(r, "page", "pagesize", kDefaultPageSize, kMaxPageSize);
+            if (!paging) return badNumberReply(r);
             nlohmann::json all = lists->value(key);
             // A list a test put in place is answered as it is.
             if (all == fixture) all = lastDaysBefore(std::move(all), origin->state().now());
-            return okReply(r.path, {{"list", page(all, r, origin->baseURL())}});
+            return okReply(r.path, {{"list", page(all, *paging, origin->baseURL())}});
         });
     }
     // Test hooks: kind=announcements|carousel list=JSON ("null" goes back to the fixture), or reset.

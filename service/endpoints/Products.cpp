@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Json.h"
 #include "service/Envelope.h"
+#include "service/RequestNumbers.h"
 #include "service/Service.h"
 #include "service/endpoints/Catalogue.h"
 #include "service/endpoints/Endpoints.h"
@@ -49,12 +50,6 @@ std::string localTime(double seconds) {
     return text;
 }
 
-// A positive whole number, else the default.
-long long positive(const ServiceRequest& r, const char* name, long long def) {
-    const long long value = fnd::textIntegerValue(r.param(name));
-    return value >= 1 ? value : def;
-}
-
 // The product as the reply gives it: a sale that opens later opens that
 // long after the request; the fixture's own keys stay behind.
 nlohmann::json replyItem(nlohmann::json product, double now) {
@@ -74,21 +69,18 @@ void registerProductEndpoints(Service& service) {
     ServiceState& state = service.state();
     service.route("POST", kQueryListPath, [products, &state](const ServiceRequest& r) {
         auto lock = state.lock();
-        const long long page = positive(r, "pageNum", 1);
-        const long long size = std::min(positive(r, "defaultSize", kDefaultPageSize), kMaxPageSize);
+        const auto paging = pagingParams(r, "pageNum", "defaultSize", kDefaultPageSize, kMaxPageSize);
+        if (!paging) return badNumberReply(r);
         std::vector<const nlohmann::json*> found;
         for (const auto& product : products)
             if (product.is_object() && matches(product, r)) found.push_back(&product);
         const long long total = static_cast<long long>(found.size());
         nlohmann::json list = nlohmann::json::array();
-        if (page - 1 <= total / size) {  // past the last page: an empty list
-            const long long start = (page - 1) * size;
-            for (long long i = start; i < total && i < start + size; ++i) {
-                list.push_back(replyItem(*found[size_t(i)], r.time));
-                Catalogue::applySales(state.ledger(), list.back());
-            }
+        for (long long i = paging->first(); i < total && i < paging->first() + paging->size; ++i) {
+            list.push_back(replyItem(*found[size_t(i)], r.time));
+            Catalogue::applySales(state.ledger(), list.back());
         }
-        return okReply(r.path, {{"totalpage", (total + size - 1) / size}, {"list", list}});
+        return okReply(r.path, {{"totalpage", paging->pageCount(total)}, {"list", list}});
     });
 }
 

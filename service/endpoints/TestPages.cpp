@@ -15,6 +15,7 @@
 #include <iconv.h>
 
 #include "platform/net/URLParts.h"
+#include "service/RequestNumbers.h"
 #include "service/Service.h"
 
 namespace svc {
@@ -50,36 +51,31 @@ std::string expand(std::string body, const std::string& item, int repeat) {
     return body.replace(at, 2, list);
 }
 
+// Bounds of the numbers: an HTTP status, and lists or chains a test can need.
+constexpr long long kMaxRepeat = 1'000'000;
+constexpr long long kMaxHops = 100;
+
+ServiceReply badPageNumber(const char* name) { return ServiceReply::text(std::string("bad ") + name, "text/plain", 400); }
+
 ServiceReply reply(const ServiceRequest& r) {
-    std::string body = r.param("body");
-    int repeat = 0;
-    try {
-        if (r.hasParam("repeat")) repeat = std::stoi(r.param("repeat"));
-    } catch (...) {
-        repeat = 0;
-    }
-    body = expand(std::move(body), r.param("item"), repeat);
+    const auto repeat = wholeParam(r, "repeat", 0, kMaxRepeat);
+    const auto status = wholeParam(r, "status", 100, 599);
+    if (repeat.refused()) return badPageNumber("repeat");
+    if (status.refused()) return badPageNumber("status");
+    std::string body = expand(r.param("body"), r.param("item"), static_cast<int>(repeat.value));
     if (r.param("encoding") == "gbk") body = toGBK(body);
     std::string type = r.hasParam("contentType") ? r.param("contentType") : "application/json;charset=UTF-8";
     if (type == "none") type.clear();
-    int status = 200;
-    try {
-        if (r.hasParam("status")) status = std::stoi(r.param("status"));
-    } catch (...) {
-        status = 400;
-    }
-    return ServiceReply::text(body, type, status);
+    return ServiceReply::text(body, type, static_cast<int>(status.valueOr(200)));
 }
 
 ServiceReply redirect(const ServiceRequest& r) {
-    int status = 302, hops = 1;
-    try {
-        if (r.hasParam("status")) status = std::stoi(r.param("status"));
-        if (r.hasParam("hops")) hops = std::stoi(r.param("hops"));
-    } catch (...) {
-        return ServiceReply::text("bad number", "text/plain", 400);
-    }
-    ServiceReply reply = ServiceReply::text("", "text/plain", status);
+    const auto statusParam = wholeParam(r, "status", 100, 599);
+    const auto hopsParam = wholeParam(r, "hops", 1, kMaxHops);
+    if (statusParam.refused()) return badPageNumber("status");
+    if (hopsParam.refused()) return badPageNumber("hops");
+    const long long status = statusParam.valueOr(302), hops = hopsParam.valueOr(1);
+    ServiceReply reply = ServiceReply::text("", "text/plain", static_cast<int>(status));
     std::string location = r.param("to");
     if (hops > 1) {
         location = r.path + "?status=" + std::to_string(status) + "&hops=" + std::to_string(hops - 1) +

@@ -53,6 +53,8 @@ protected:
         r.timeout = timeout;
         if (method == "POST") r.body = net::formURLEncode(params);
         else if (!params.empty()) r.url += "?" + net::formURLEncode(params);
+        // A test's own POST says so; a page cannot without a preflight.
+        if (method == "POST") r.headers.set(svc::Service::kHookHeader, "1");
         return send(std::move(r));
     }
     Result send(net::HTTPRequest r) {
@@ -92,14 +94,21 @@ TEST_F(AdminHooksTest, OnlyATestsRequestsOverHTTPSReachTheHooks) {
         long status;
     };
     const std::string own = service_->baseURL();
+    const std::pair<std::string, std::string> hook{svc::Service::kHookHeader, "1"};
     const Case cases[] = {
-        {"a test over HTTPS", own, service_.get(), {}, 200},
-        {"the captcha host's plain port", service_->plainBaseURL(), service_.get(), {}, 404},
-        {"a cross-site page", own, service_.get(), {{"Origin", "http://pages.example"}}, 403},
-        {"a page of the stand-in's own origin", own, service_.get(), {{"Origin", own}}, 403},
-        {"a page's link or form", own, service_.get(), {{"Referer", "http://pages.example/a.html"}}, 403},
-        {"a stand-in without the flag", withoutFlag.baseURL(), &withoutFlag, {}, 404},
-        {"a plain-HTTP stand-in", plainOnly.baseURL(), &plainOnly, {}, 404},
+        {"a test over HTTPS", own, service_.get(), {hook}, 200},
+        {"a test's tool that says where it runs", own, service_.get(), {hook, {"Sec-Fetch-Site", "none"}}, 200},
+        {"a request that says it is same-origin", own, service_.get(), {hook, {"Sec-Fetch-Site", "same-origin"}},
+         200},
+        {"the captcha host's plain port", service_->plainBaseURL(), service_.get(), {hook}, 404},
+        {"a post without the test's field (a page's form)", own, service_.get(), {}, 403},
+        {"a cross-site page", own, service_.get(), {hook, {"Origin", "http://pages.example"}}, 403},
+        {"a page of the stand-in's own origin", own, service_.get(), {hook, {"Origin", own}}, 403},
+        {"a page's link or form", own, service_.get(), {hook, {"Referer", "http://pages.example/a.html"}}, 403},
+        {"a page that sends no referrer", own, service_.get(), {hook, {"Sec-Fetch-Site", "cross-site"}}, 403},
+        {"a page of another port", own, service_.get(), {hook, {"Sec-Fetch-Site", "same-site"}}, 403},
+        {"a stand-in without the flag", withoutFlag.baseURL(), &withoutFlag, {hook}, 404},
+        {"a plain-HTTP stand-in", plainOnly.baseURL(), &plainOnly, {hook}, 404},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.who);
@@ -114,11 +123,19 @@ TEST_F(AdminHooksTest, OnlyATestsRequestsOverHTTPSReachTheHooks) {
     }
 
     // A field without a value counts too (the client drops one, so in process).
-    svc::ServiceRequest empty;
-    empty.method = "POST";
-    empty.path = "/__admin/reset";
-    empty.headers = {{"Referer", ""}};
-    EXPECT_EQ(service_->handle(empty).status, 403);
+    for (const char* field : {"Referer", "Origin"}) {
+        svc::ServiceRequest empty;
+        empty.method = "POST";
+        empty.path = "/__admin/reset";
+        empty.headers = {{field, ""}};
+        EXPECT_EQ(service_->handle(empty).status, 403) << field;
+    }
+    // What an <img> can ask for changes nothing: a reset is a POST.
+    net::HTTPRequest image;
+    image.method = "GET";
+    image.url = own + "/__admin/reset";
+    image.headers.set("Sec-Fetch-Site", "same-origin");
+    EXPECT_EQ(send(std::move(image)).status, 405);
 
     // The cookies the hooks set travel over HTTPS only.
     struct CookieCase {

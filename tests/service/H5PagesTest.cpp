@@ -68,6 +68,39 @@ TEST_F(H5PagesTest, EveryPageUnderMHasAChineseTitleAndADetailPageItsProductsName
     EXPECT_EQ(get("/m").status, 404);
 }
 
+// No page is read as another type, and only pages of the stand-in's own origin
+// may frame one; the pages that carry a form keep their stricter rules.
+TEST_F(H5PagesTest, EveryHTMLPageRefusesSniffingAndFramesOfOtherSites) {
+    auto header = [](const svc::ServiceReply& reply, const std::string& name) {
+        for (const auto& [k, v] : reply.headers)
+            if (k == name) return v;
+        return std::string("(none)");
+    };
+    struct Case {
+        std::string path;
+        svc::ServiceRequest::Pairs params;
+        std::string frames, xFrame;
+    } cases[] = {
+        {"/m/user/login.do", {}, "frame-ancestors 'self'", "SAMEORIGIN"},
+        {"/m/user/cert.do", {}, "frame-ancestors 'self'", "SAMEORIGIN"},
+        {"/m/demo/index.do", {}, "frame-ancestors 'self'", "SAMEORIGIN"},
+        {"/m/demo/cookie.do", {}, "frame-ancestors 'self'", "SAMEORIGIN"},
+        {"/m/bank/xy/cmb.do", {}, "frame-ancestors 'self'", "SAMEORIGIN"},
+        {"/m/help/about.do", {}, "frame-ancestors 'none'", "DENY"},
+        {"/m/notice/detail.do", {{"id", "1012"}}, "frame-ancestors 'none'", "DENY"},
+        {"/m/tpk/pay/contract_pay.do", {{"encryptId", "Q1ZN+dHBr/MDAx="}}, "frame-ancestors 'none'", "DENY"},
+    };
+    for (const auto& c : cases) {
+        const auto reply = get(c.path, {}, c.params, sessionFields());
+        ASSERT_EQ(reply.contentType.rfind("text/html", 0), 0u) << c.path;
+        EXPECT_EQ(header(reply, "X-Content-Type-Options"), "nosniff") << c.path;
+        EXPECT_EQ(header(reply, "Content-Security-Policy"), c.frames) << c.path;
+        EXPECT_EQ(header(reply, "X-Frame-Options"), c.xFrame) << c.path;
+    }
+    // Other replies are what they are.
+    EXPECT_EQ(header(get("/zoq/static/test/hello.json"), "X-Frame-Options"), "(none)");
+}
+
 TEST_F(H5PagesTest, ReadingPagesShowTheirContentAsMobilePages) {
     struct Case {
         std::string path;

@@ -288,7 +288,8 @@ TEST_F(MoneyPagesTest, RechargeAndWithdrawalMoveTheWalletAndNeverBelowZero) {
     EXPECT_EQ(submit(kRechargeSubmit, recharge.token(), "1.234").message(), "充值金额最多保留两位小数");
     EXPECT_EQ(submit(kRechargeSubmit, recharge.token(), "100", "147258", "1").message(),
               "该银行卡暂不支持支付，请选择其他银行卡");
-    EXPECT_EQ(submit(kRechargeSubmit, recharge.token(), "100", "147258", "7").message(), "请选择银行卡");
+    for (const char* card : {"7", "99999999999999999999", "-1", "1e0", " 0", "0x0"})
+        EXPECT_EQ(submit(kRechargeSubmit, recharge.token(), "100", "147258", card).message(), "请选择银行卡") << card;
     Reply done = submit(kRechargeSubmit, recharge.token(), "500.5");
     ASSERT_EQ(done.code(), 0) << done.body;
     Reply result = send("GET", done.json()["data"]["next"]);

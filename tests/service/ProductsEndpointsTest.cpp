@@ -46,8 +46,8 @@ TEST_F(ProductsEndpointsTest, PagesOfTenOverTwentyFiveProducts) {
         std::string pageNum, size;
         size_t count;
     } cases[] = {
-        {"1", "10", 10}, {"3", "10", 5}, {"4", "10", 0}, {"x", "10", 10}, {"0", "10", 10},
-        {"-2", "", 10},  {"2", "20", 5}, {"9223372036854775807", "10", 0},
+        {"1", "10", 10}, {"3", "10", 5}, {"4", "10", 0}, {"0", "10", 10},
+        {"-2", "", 10},  {"2", "20", 5}, {"1000000", "10", 0},
     };
     for (const auto& c : cases) {
         json reply = list({{"pageNum", c.pageNum}, {"defaultSize", c.size}});
@@ -55,6 +55,9 @@ TEST_F(ProductsEndpointsTest, PagesOfTenOverTwentyFiveProducts) {
         EXPECT_EQ(reply["data"]["list"].size(), c.count) << c.pageNum << " " << c.size;
         EXPECT_EQ(reply["data"]["totalpage"], c.size == "20" ? 2 : 3) << c.pageNum;
     }
+    // No page number, or one past every bound: refused (RequestNumbersTest has the rest).
+    for (const char* page : {"x", "9223372036854775807"})
+        EXPECT_EQ(list({{"pageNum", page}, {"defaultSize", "10"}})["retcode"], 1) << page;
     std::set<std::string> keys;
     const json first = list({{"pageNum", "1"}})["data"]["list"][0];
     for (auto& [k, v] : first.items()) keys.insert(k);
