@@ -11,8 +11,6 @@ namespace svc {
 
 namespace {
 
-using Refusal = RequestFraming::Refusal;
-
 bool isTokenChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
            std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
@@ -52,13 +50,13 @@ bool isKnownMethod(std::string_view method) {
     return false;
 }
 
-constexpr Refusal kMalformedHead{400, "malformed request head"};
-constexpr Refusal kMalformedField{400, "malformed header field"};
-constexpr Refusal kMalformedChunk{400, "malformed chunked body"};
+constexpr RequestFraming::Refusal kMalformedHead{400, "malformed request head"};
+constexpr RequestFraming::Refusal kMalformedField{400, "malformed header field"};
+constexpr RequestFraming::Refusal kMalformedChunk{400, "malformed chunked body"};
 
 } // namespace
 
-Refusal RequestFraming::feed(const char* bytes, size_t count) {
+RequestFraming::Refusal RequestFraming::feed(const char* bytes, size_t count) {
     for (size_t i = 0; i < count;) {
         if (state_ == State::Body || state_ == State::ChunkData) {
             const uint64_t n = std::min<uint64_t>(left_, count - i);
@@ -72,7 +70,7 @@ Refusal RequestFraming::feed(const char* bytes, size_t count) {
             }
             continue;
         }
-        if (const Refusal r = step(bytes[i++]); r.status) return r;
+        if (const auto r = step(bytes[i++]); r.status) return r;
     }
     return {};
 }
@@ -87,7 +85,7 @@ void RequestFraming::nextRequest() {
     left_ = bodyBytes_ = 0;
 }
 
-Refusal RequestFraming::step(char c) {
+RequestFraming::Refusal RequestFraming::step(char c) {
     switch (state_) {
     case State::RequestLine:
     case State::Field: return headByte(c);
@@ -152,13 +150,13 @@ Refusal RequestFraming::step(char c) {
     return {};
 }
 
-Refusal RequestFraming::headByte(char c) {
+RequestFraming::Refusal RequestFraming::headByte(char c) {
     if (++headBytes_ > kMaxHeadBytes) return {431, "request head too large"};
     if (c == '\n') {
         // Every line ends in CRLF: a peer in front that ends lines at a bare LF reads another head.
         if (line_.empty() || line_.back() != '\r') return kMalformedHead;
         line_.pop_back();
-        const Refusal r = state_ == State::RequestLine ? requestLine() : line_.empty() ? headEnd() : fieldLine();
+        const auto r = state_ == State::RequestLine ? requestLine() : line_.empty() ? headEnd() : fieldLine();
         line_.clear();
         return r;
     }
@@ -172,7 +170,7 @@ Refusal RequestFraming::headByte(char c) {
     return {};
 }
 
-Refusal RequestFraming::requestLine() {
+RequestFraming::Refusal RequestFraming::requestLine() {
     // method SP request-target SP HTTP-version, one space each: "GET /" (HTTP/0.9) is no request line.
     const size_t first = line_.find(' ');
     const size_t second = first == std::string::npos ? first : line_.find(' ', first + 1);
@@ -197,7 +195,7 @@ Refusal RequestFraming::requestLine() {
     return {};
 }
 
-Refusal RequestFraming::fieldLine() {
+RequestFraming::Refusal RequestFraming::fieldLine() {
     // A name of token characters right before the colon: "Transfer-Encoding :" is no field a peer agrees on.
     const size_t colon = line_.find(':');
     if (colon == std::string::npos || !isToken(std::string_view(line_).substr(0, colon))) return kMalformedField;
@@ -213,7 +211,7 @@ Refusal RequestFraming::fieldLine() {
     return {};
 }
 
-Refusal RequestFraming::headEnd() {
+RequestFraming::Refusal RequestFraming::headEnd() {
     if (hosts_ > 1 || (http11_ && hosts_ == 0)) return {400, "missing or repeated Host"};
     // Where the body ends must be beyond doubt (RFC 9112 6.1, 6.3): both framings at once, or a final
     // coding other than chunked, leave it to be guessed; a coding before chunked is not taken here.
