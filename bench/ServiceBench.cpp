@@ -1,10 +1,12 @@
 // The stand-in's listener under stalled clients: a login's round trip behind
-// 200 connections that never finish their request, beside the same login on
-// an idle stand-in in the same loop (ratio near 1: nobody waits for them).
+// 200 connections that never finish their request (from other addresses, and
+// from the login's own), beside the same login on an idle stand-in in the
+// same loop (ratio near 1: nobody waits for them).
 // The pay page as the web engine asks for it (any encoding), beside the same
 // page asked for plain: what the stand-in's choice of encoding costs on loopback.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,11 +38,13 @@ bool login(int port) {
     return LoopbackSocket::status(s.readToEnd()) == 200;
 }
 
-void BM_LoginBehind200StalledConnections(benchmark::State& state) {
+// Logins, each on its own connection from 127.0.0.1, behind 200 connections
+// that sent part of a head and nothing since, from `stalledFrom(i)`.
+void loginBehindStalled(benchmark::State& state, const std::function<std::string(int)>& stalledFrom) {
     auto stalledOn = plainStandIn(), idle = plainStandIn();
     std::vector<std::unique_ptr<LoopbackSocket>> stalled;
     for (int i = 0; i < 200; ++i) {
-        stalled.push_back(std::make_unique<LoopbackSocket>(stalledOn->port(), "127.0.0." + std::to_string(2 + i % 4)));
+        stalled.push_back(std::make_unique<LoopbackSocket>(stalledOn->port(), stalledFrom(i)));
         stalled.back()->send("POST /app/appLogin HTTP/1.1\r\nHost: stand-in\r\n");
     }
     double subject = 0, reference = 0, runs = 0;
@@ -53,7 +57,17 @@ void BM_LoginBehind200StalledConnections(benchmark::State& state) {
     }
     bench::reportRatio(state, subject, reference, runs);
 }
+
+void BM_LoginBehind200StalledConnections(benchmark::State& state) {
+    loginBehindStalled(state, [](int i) { return "127.0.0." + std::to_string(2 + i % 4); });
+}
 BENCHMARK(BM_LoginBehind200StalledConnections)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The same from the app's own address: on loopback every local program shares it.
+void BM_LoginBehind200StalledOnItsOwnAddress(benchmark::State& state) {
+    loginBehindStalled(state, [](int) { return std::string("127.0.0.1"); });
+}
+BENCHMARK(BM_LoginBehind200StalledOnItsOwnAddress)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_PayPageAsTheEngineAsksVersusPlain(benchmark::State& state) {
     auto service = plainStandIn();

@@ -39,16 +39,20 @@ const char* reasonPhrase(int status) {
     case 400: return "Bad Request";
     case 408: return "Request Timeout";
     case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 431: return "Request Header Fields Too Large";
     case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
     default: return "Error";
     }
 }
 
 } // namespace
 
-ConnectionStream::ConnectionStream(int fd, SSL_CTX* tls, const ConnectionLimits& limits, size_t maxRequestBytes)
-    : fd_(fd), limits_(limits), maxRequestBytes_(maxRequestBytes) {
+ConnectionStream::ConnectionStream(int fd, SSL_CTX* tls, const ConnectionLimits& limits, size_t maxRequestBytes,
+                                   uint64_t maxBodyBytes)
+    : fd_(fd), limits_(limits), maxRequestBytes_(maxRequestBytes), framing_(maxBodyBytes) {
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
     int yes = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
@@ -95,25 +99,6 @@ bool ConnectionStream::waitForRequest(double seconds) {
 void ConnectionStream::beginRequest() {
     deadline_ = after(limits_.requestReadSeconds);
     received_ = 0;
-    head_ = {};
-}
-
-bool ConnectionStream::checkHead(const char* bytes, size_t count) {
-    for (size_t i = 0; i < count && head_.inHead; ++i) {
-        const char c = bytes[i];
-        if (c == '\n') {
-            // Every line ends in CRLF: a peer in front that ends lines at a bare LF reads another head.
-            if (!head_.afterCR) return false;
-            if (head_.lineLength == 1 && !head_.firstLine) head_.inHead = false;  // the empty line: the body follows
-            head_ = {head_.inHead, false, false, 0};
-            continue;
-        }
-        // A line that begins with white space continues the last field (obs-fold), which RFC 9112 refuses.
-        if (head_.lineLength == 0 && !head_.firstLine && (c == ' ' || c == '\t')) return false;
-        head_.afterCR = c == '\r';
-        ++head_.lineLength;
-    }
-    return true;
 }
 
 bool ConnectionStream::wait(bool forWrite, Clock::time_point until) const {
@@ -206,8 +191,8 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
         }
     }
     const size_t count = std::min(size, len_ - pos_);
-    if (!checkHead(buffer_ + pos_, count)) {
-        refuse(400, "malformed request head");
+    if (const auto refusal = framing_.feed(buffer_ + pos_, count); refusal.status) {
+        refuse(refusal.status, refusal.reason);
         return -1;
     }
     std::memcpy(ptr, buffer_ + pos_, count);
@@ -239,11 +224,13 @@ void ConnectionStream::refuse(int status, const std::string& reason) {
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
     }
-    ended_ = true;
-    drain();
+    endUnread();
 }
 
-void ConnectionStream::drain() {
+void ConnectionStream::endUnread() {
+    if (fd_ < 0) return;
+    ended_ = true;
+    // Reads and drops what the peer still sends, briefly, so that it sees the answer before the close.
     if (secured_) SSL_shutdown(ssl_);
     ::shutdown(fd_, SHUT_WR);
     // Closing with unread bytes resets the connection, and the peer may lose the answer.

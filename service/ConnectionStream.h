@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include "service/ConnectionTable.h"
+#include "service/RequestFraming.h"
 
 namespace svc {
 
@@ -14,15 +15,16 @@ namespace svc {
 // it. Its own clock bounds each request: the headers and body must arrive
 // within the read time from the request's first byte (else 408), and no more
 // than `maxRequestBytes` of them are read (else 413), chunked bodies included.
-// Either answer is written here, once, and ends the connection. So is 400 for
-// a request head whose lines the server library would read loosely: a line
-// ended by a bare LF (it skips the line) or a folded one (obs-fold).
+// Every byte goes through RequestFraming before the server library reads it;
+// a request it refuses (400, 413, 414, 431, 501, 505) is answered here. Any
+// answer written here is written once and ends the connection.
 class ConnectionStream : public httplib::Stream {
 public:
     using Clock = std::chrono::steady_clock;
 
     // `tls` null: plain. The socket is made non-blocking; the stream closes it.
-    ConnectionStream(int fd, SSL_CTX* tls, const ConnectionLimits& limits, size_t maxRequestBytes);
+    ConnectionStream(int fd, SSL_CTX* tls, const ConnectionLimits& limits, size_t maxRequestBytes,
+                     uint64_t maxBodyBytes);
     ~ConnectionStream() override;
     ConnectionStream(const ConnectionStream&) = delete;
     ConnectionStream& operator=(const ConnectionStream&) = delete;
@@ -31,10 +33,14 @@ public:
     bool handshake();
     // Whether a request begins within `seconds` (or the peer closed: the read then ends it).
     bool waitForRequest(double seconds);
-    // A fresh deadline and byte count for the next request, whose head is checked as it is read.
+    // A fresh deadline and byte count for the next request.
     void beginRequest();
+    // The last request was read whole, its body too: what follows is another request.
+    bool betweenRequests() const { return framing_.betweenRequests(); }
     // Answers `status` with a short JSON body and ends the connection.
     void refuse(int status, const std::string& reason);
+    // Ends the connection after an answer written already, what is left of the request unread.
+    void endUnread();
     bool ended() const { return ended_; }
     void close();
 
@@ -56,10 +62,6 @@ private:
     ssize_t send(const char* ptr, size_t size);
     // Waits for what the last attempt needs (readable or writable) until `until`.
     bool wait(bool forWrite, Clock::time_point until) const;
-    // Reads and drops what the peer still sends, briefly, so that it sees the answer before the close.
-    void drain();
-    // Follows the head's lines through bytes handed to the server; false at a line it must not read.
-    bool checkHead(const char* bytes, size_t count);
 
     int fd_;
     SSL* ssl_ = nullptr;
@@ -70,13 +72,7 @@ private:
     bool secured_ = false;    // TLS: the handshake is done
     bool wantWrite_ = false;  // TLS: the last attempt waits for the socket to be writable
     bool ended_ = false;
-    // Where the reading of the request's head stands.
-    struct HeadScan {
-        bool inHead = true;
-        bool firstLine = true;
-        bool afterCR = false;
-        size_t lineLength = 0;
-    } head_;
+    RequestFraming framing_;
     char buffer_[16 * 1024];
     size_t pos_ = 0, len_ = 0;
 };

@@ -6,39 +6,41 @@ namespace svc {
 
 std::optional<uint64_t> ConnectionTable::admit(int fd, const std::string& client) {
     std::lock_guard lock(mutex_);
-    size_t mine = 0, all = 0;
-    for (const auto& [id, e] : entries_) {
+    size_t open = 0;
+    Entry* longest = nullptr;
+    for (auto& [id, e] : entries_) {
         if (e.evicted) continue;
-        ++all;
-        if (e.client == client) ++mine;
+        ++open;
+        if (!e.busy && (!longest || e.waitingSince < longest->waitingSince)) longest = &e;
     }
-    if (mine >= limits_.connectionsPerClient) {
-        if (!evictIdle(&client)) return std::nullopt;
-        --all;
+    if (open >= limits_.maxConnections) {
+        if (!longest) return std::nullopt;
+        longest->evicted = true;
+        ::shutdown(longest->fd, SHUT_RDWR);
     }
-    if (all >= limits_.maxConnections && !evictIdle(nullptr)) return std::nullopt;
     const uint64_t id = ++next_;
-    entries_[id] = {fd, client, false, false, 0};
+    entries_[id] = {fd, client, false, false, ++waitOrder_};
     return id;
 }
 
-bool ConnectionTable::evictIdle(const std::string* client) {
-    Entry* oldest = nullptr;
-    for (auto& [id, e] : entries_)
-        if (e.idle && !e.evicted && (!client || e.client == *client) && (!oldest || e.idleSince < oldest->idleSince))
-            oldest = &e;
-    if (!oldest) return false;
-    oldest->evicted = true;
-    ::shutdown(oldest->fd, SHUT_RDWR);
+bool ConnectionTable::startRequest(uint64_t id) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(id);
+    if (it == entries_.end() || it->second.evicted) return false;
+    size_t busy = 0;
+    for (const auto& [other, e] : entries_)
+        if (e.busy && !e.evicted && e.client == it->second.client) ++busy;
+    if (busy >= limits_.connectionsPerClient) return false;
+    it->second.busy = true;
     return true;
 }
 
-void ConnectionTable::setIdle(uint64_t id, bool idle) {
+void ConnectionTable::endRequest(uint64_t id) {
     std::lock_guard lock(mutex_);
     auto it = entries_.find(id);
     if (it == entries_.end()) return;
-    it->second.idle = idle;
-    if (idle) it->second.idleSince = ++idleOrder_;
+    it->second.busy = false;
+    it->second.waitingSince = ++waitOrder_;
 }
 
 void ConnectionTable::remove(uint64_t id) {

@@ -14,21 +14,26 @@ struct ConnectionLimits {
     double requestReadSeconds = 5;   // to read a request's headers and body, from its first byte
     double keepAliveSeconds = 5;     // idle between requests (and before the first)
     double writeSeconds = 5;         // for each write to make progress
-    size_t connectionsPerClient = 64;
-    size_t maxConnections = 512;
+    size_t connectionsPerClient = 64;  // busy with a request at a time, per client address
+    size_t maxConnections = 512;       // open at a time, busy or not
 };
 
-// The open connections of the service's listeners, by client address. A new
-// connection over a limit takes the place of an idle one (waiting between
-// requests), else it is refused; so a client that holds its connections busy
-// never keeps another one out.
+// The open connections of the service's listeners, by client address. A
+// connection is busy from its request's whole head to its answer; before that
+// (a handshake, a head still coming, an idle wait) it holds no place a request
+// needs: on loopback every client, the app included, has the same address, so
+// heads that never end must not count against it. A new connection over the
+// total takes the place of the one waiting the longest, else it is refused.
 class ConnectionTable {
 public:
     explicit ConnectionTable(const ConnectionLimits& limits) : limits_(limits) {}
 
     // The connection's entry, or none when it is refused.
     std::optional<uint64_t> admit(int fd, const std::string& client);
-    void setIdle(uint64_t id, bool idle);
+    // The connection's request head is whole: false when its client has its share busy already.
+    bool startRequest(uint64_t id);
+    // The request was answered: the connection waits for the next.
+    void endRequest(uint64_t id);
     // Before its socket closes: the table never touches a closed descriptor.
     void remove(uint64_t id);
     // Shuts every connection's socket down (the service stops).
@@ -39,17 +44,15 @@ private:
     struct Entry {
         int fd = -1;
         std::string client;
-        bool idle = false;
+        bool busy = false;
         bool evicted = false;
-        uint64_t idleSince = 0;  // order in which connections went idle
+        uint64_t waitingSince = 0;  // order in which connections began to wait
     };
-    // Ends the connection idle the longest (of the client, or of anyone).
-    bool evictIdle(const std::string* client);
 
     const ConnectionLimits& limits_;
     mutable std::mutex mutex_;
     std::map<uint64_t, Entry> entries_;
-    uint64_t next_ = 0, idleOrder_ = 0;
+    uint64_t next_ = 0, waitOrder_ = 0;
 };
 
 } // namespace svc

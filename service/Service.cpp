@@ -79,49 +79,13 @@ ServiceRequest toServiceRequest(const httplib::Request& req) {
     return r;
 }
 
-// The elements of a list-valued header across all its fields, each trimmed
-// of blanks (an empty element stays, empty).
-std::vector<std::string> listElements(const httplib::Request& req, const char* name) {
-    std::vector<std::string> elements;
-    auto [from, to] = req.headers.equal_range(name);
-    for (auto it = from; it != to; ++it) {
-        const std::string& field = it->second;
-        for (size_t pos = 0; pos <= field.size();) {
-            const size_t comma = std::min(field.find(',', pos), field.size());
-            std::string element = field.substr(pos, comma - pos);
-            element.erase(0, element.find_first_not_of(" \t"));
-            element.erase(element.find_last_not_of(" \t") + 1);
-            elements.push_back(std::move(element));
-            pos = comma + 1;
-        }
-    }
-    return elements;
-}
-
-// One length, or none: where two differ (or one is no number), the body's end
-// is ambiguous and a proxy in front might frame the stream differently.
-bool contentLengthIsSound(const httplib::Request& req) {
-    const auto lengths = listElements(req, "Content-Length");
-    for (const auto& value : lengths)
-        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value != lengths.front())
-            return false;
-    return true;
-}
-
-// How the body is framed by "Transfer-Encoding" (RFC 9112 6.1, 6.3): 0 when it
-// is sound (none, or chunked alone beside no Content-Length), else the status
-// that refuses it. Both headers at once, or a final coding other than chunked,
-// leave the body's end to be guessed (400); a coding before chunked is one
-// this server does not take (501).
-int transferEncodingRefusal(const httplib::Request& req) {
-    if (!req.headers.count("Transfer-Encoding")) return 0;
-    if (req.headers.count("Content-Length")) return 400;
-    std::vector<std::string> codings = listElements(req, "Transfer-Encoding");
-    for (auto& coding : codings) coding = fnd::text::toLowerASCII(coding);
-    if (codings.back() != "chunked") return 400;
-    for (size_t i = 0; i + 1 < codings.size(); ++i)
-        if (codings[i] == "chunked" || codings[i].empty()) return 400;  // chunked twice, or an empty element
-    return codings.size() == 1 ? 0 : 501;
+// A request with neither Content-Length nor Transfer-Encoding has no body
+// (RFC 9112 6.3), as RequestFraming reads it; the server library would read a
+// POST's body to the connection's end instead.
+void bodyOfNoLengthIsEmpty(httplib::Request& req) {
+    const bool libraryReadsBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "PRI";
+    if (libraryReadsBody && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
+        req.set_header("Content-Length", "0");
 }
 
 // What a page costs in encoding on loopback, where the bytes cost nothing to
@@ -153,7 +117,7 @@ private:
         if constexpr (std::is_base_of_v<httplib::SSLServer, Base>) tls = this->ssl_context();
         // The limits as they are when the connection comes, for its whole life.
         const ConnectionLimits limits = limitsNow_();
-        ConnectionStream stream(sock, tls, limits, Service::kMaxBodyBytes + kRequestHeadroomBytes);
+        ConnectionStream stream(sock, tls, limits, Service::kMaxBodyBytes + kRequestHeadroomBytes, Service::kMaxBodyBytes);
         const std::string peer = ConnectionStream::peerAddress(sock);
         const auto entry = table_.admit(sock, peer);
         if (!entry) {
@@ -164,22 +128,27 @@ private:
         const bool nearby = peer.rfind("127.", 0) == 0 || peer.rfind("::ffff:127.", 0) == 0 || peer == "::1";
         bool ok = running() && stream.handshake();
         for (size_t left = this->keep_alive_max_count_; ok && running() && left > 0; --left) {
-            table_.setIdle(*entry, true);
             if (!stream.waitForRequest(limits.keepAliveSeconds)) break;
-            table_.setIdle(*entry, false);
             stream.beginRequest();
-            bool closed = false;
-            ok = this->process_request(stream, left == 1, closed, [&stream, nearby](httplib::Request& req) {
-                // Where the body ends must be beyond doubt, else refused and the connection closed:
-                // a proxy in front might read the stream as other requests.
-                if (const int status = transferEncodingRefusal(req))
-                    stream.refuse(status, status == 501 ? "unsupported Transfer-Encoding" : "ambiguous message framing");
-                else if (!contentLengthIsSound(req))
-                    stream.refuse(400, "conflicting Content-Length");
+            bool closed = false, busy = false;
+            ok = this->process_request(stream, left == 1, closed, [&](httplib::Request& req) {
+                // The head is whole (RequestFraming passed it): from here to the answer the request
+                // holds one of its client's places.
+                busy = table_.startRequest(*entry);
+                if (!busy) stream.refuse(503, "too many connections");
                 if (stream.ended()) req.method.clear();  // routed nowhere: no handler runs, nothing more is read
+                bodyOfNoLengthIsEmpty(req);
                 answerPlainNearby(req, nearby);
             });
+            if (busy) table_.endRequest(*entry);
             if (closed || stream.ended()) break;
+            // The library answers some errors before the request is read whole (a bad Range, a
+            // multipart body it stops reading) and reads no GET's body; what is left of it is no
+            // next request.
+            if (!stream.betweenRequests()) {
+                stream.endUnread();
+                break;
+            }
         }
         table_.remove(*entry);
         stream.close();
@@ -319,22 +288,7 @@ bool Service::start() {
         l->server->set_keep_alive_max_count(100000);  // headers and body go out in separate writes
         l->server->set_socket_options(exclusiveSocketOptions);
         l->server->set_payload_max_length(kMaxBodyBytes);
-        // A client that asks first is told before it sends a body that is too big.
-        l->server->set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
-            const std::string length = req.get_header_value("Content-Length");
-            if (length.empty() || std::strtoull(length.c_str(), nullptr, 10) <= kMaxBodyBytes) return 100;
-            res.status = 413;
-            return 413;
-        });
         auto handler = [this, tls](const httplib::Request& req, httplib::Response& res) {
-            // A chunked body has no length to refuse it by before it is read.
-            size_t bodyBytes = req.body.size();
-            for (const auto& [name, part] : req.files) bodyBytes += part.content.size();
-            if (bodyBytes > kMaxBodyBytes) {
-                res.status = 413;
-                res.set_content(R"({"status":413,"error":"request body too large"})", "application/json;charset=UTF-8");
-                return;
-            }
             ServiceReply reply = handle(toServiceRequest(req), tls ? Via::HTTPS : Via::PlainHTTP);
             res.status = reply.status;
             for (const auto& [k, v] : reply.headers) res.headers.emplace(k, v);

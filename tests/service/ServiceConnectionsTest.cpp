@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // Waits on the sockets are for events; this only ends one that hangs.
 constexpr int kSafetyMs = 300000;
 
@@ -65,25 +67,35 @@ protected:
     std::unique_ptr<svc::Service> service_;
 };
 
+// A connection holds one of its client's places only from its request's whole
+// head to the answer: heads that never end keep nobody out, from other
+// addresses or from the client's own (on loopback the app shares its address
+// with every other local program).
 TEST_F(ServiceConnectionsTest, TwoHundredStalledClientsLeaveALoginAnswered) {
-    start();
-    std::vector<std::unique_ptr<LoopbackSocket>> stalled;
-    for (int i = 0; i < 200; ++i) {
-        stalled.push_back(open("127.0.0." + std::to_string(2 + i % 4)));
-        ASSERT_TRUE(stalled.back()->send(kUnfinishedLogin));
-    }
-    ASSERT_TRUE(connectionsReach(200)) << service_->openConnections();
+    for (const bool ownAddress : {false, true}) {
+        SCOPED_TRACE(ownAddress ? "stalled on the client's own address" : "stalled on four other addresses");
+        start();
+        std::vector<std::unique_ptr<LoopbackSocket>> stalled;
+        for (int i = 0; i < 200; ++i) {
+            stalled.push_back(open(ownAddress ? "127.0.0.1" : "127.0.0." + std::to_string(2 + i % 4)));
+            ASSERT_TRUE(stalled.back()->send(kUnfinishedLogin));
+        }
+        ASSERT_TRUE(connectionsReach(200)) << service_->openConnections();
 
-    const auto begin = std::chrono::steady_clock::now();
-    auto client = open();
-    ASSERT_TRUE(client->send(login()));
-    const std::string reply = client->readToEnd(kSafetyMs);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    ASSERT_EQ(LoopbackSocket::status(reply), 200) << reply;
-    EXPECT_EQ(nlohmann::json::parse(LoopbackSocket::body(reply)).value("retcode", -1), 0);
-    EXPECT_GE(service_->openConnections(), 200u) << "the stalled ones are still held, none was dropped for it";
-    RecordProperty("loginMillisecondsBehind200Stalled", static_cast<int>(ms));
-    std::fprintf(stderr, "login answered %.1f ms after 200 stalled connections\n", ms);
+        for (int i = 0; i < 8; ++i) {
+            const auto begin = std::chrono::steady_clock::now();
+            auto client = open();
+            ASSERT_TRUE(client->send(login()));
+            const std::string reply = client->readToEnd(kSafetyMs);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+            ASSERT_EQ(LoopbackSocket::status(reply), 200) << reply;
+            EXPECT_EQ(nlohmann::json::parse(LoopbackSocket::body(reply)).value("retcode", -1), 0);
+            if (i == 0) std::fprintf(stderr, "login answered %.1f ms after 200 stalled connections\n", ms);
+        }
+        EXPECT_GE(service_->openConnections(), 200u) << "the stalled ones are still held, none was dropped for it";
+        stalled.clear();
+        service_.reset();
+    }
 }
 
 TEST_F(ServiceConnectionsTest, ARequestThatTricklesInIsAnswered408AndClosed) {
@@ -140,27 +152,35 @@ TEST_F(ServiceConnectionsTest, OneClientHoldsNoMoreThanItsShareAndIdleOnesMakeRo
     limits.connectionsPerClient = 4;
     limits.maxConnections = 6;
     start(limits);
+    // Requests held in their handler keep their connections busy until released.
+    service_->state().holdPath("/app/collect");
     std::vector<std::unique_ptr<LoopbackSocket>> busy;
     for (int i = 0; i < 4; ++i) {
         busy.push_back(open("127.0.0.2"));
-        ASSERT_TRUE(busy.back()->send(kUnfinishedLogin));
+        ASSERT_TRUE(busy.back()->send("POST /app/collect HTTP/1.1\r\nHost: stand-in\r\nContent-Length: 4\r\n\r\nbusy"));
     }
-    ASSERT_TRUE(connectionsReach(4));
+    ASSERT_TRUE(waitFor([&] { return service_->state().heldCount("/app/collect") == 4; }, kSafetySeconds));
     auto fifth = open("127.0.0.2");
+    ASSERT_TRUE(fifth->send(kHelloAndClose));
     const std::string refused = fifth->readToEnd(kSafetyMs);
     EXPECT_EQ(LoopbackSocket::status(refused), 503) << refused;
+    EXPECT_TRUE(service_->state().requestLog("/zoq/static/test/hello.json").empty());
+    fifth.reset();
+    ASSERT_TRUE(waitFor([&] { return service_->openConnections() == 4; }, kSafetySeconds));
 
     auto first = open("127.0.0.3");
     ASSERT_TRUE(connectionsReach(5));
     auto second = open("127.0.0.3");
     ASSERT_TRUE(connectionsReach(6));
-    // The service is full: the connection idle the longest gives way to a new client.
+    // The service is full: the connection waiting the longest gives way to a new client.
     auto newcomer = open("127.0.0.4");
     ASSERT_TRUE(newcomer->send(kHelloAndClose));
     EXPECT_EQ(LoopbackSocket::status(newcomer->readToEnd(kSafetyMs)), 200);
     EXPECT_TRUE(first->closedByPeer(kSafetyMs));
     ASSERT_TRUE(second->send(kHelloAndClose));
     EXPECT_EQ(LoopbackSocket::status(second->readToEnd(kSafetyMs)), 200) << "the newer idle one was kept";
+    service_->state().releasePath("/app/collect");
+    for (auto& b : busy) EXPECT_EQ(LoopbackSocket::status(b->readReply(kSafetyMs)), 200);
 }
 
 TEST_F(ServiceConnectionsTest, ATLSHandshakeThatNeverEndsIsClosedAndOthersAreServed) {
@@ -190,32 +210,47 @@ TEST_F(ServiceConnectionsTest, ATLSHandshakeThatNeverEndsIsClosedAndOthersAreSer
     EXPECT_EQ(hello(), 200);
 }
 
-// Over its share a client is answered 503 once the handshake is done, so it
-// reads why instead of meeting a broken handshake.
+// Over its share a client is answered 503 (over TLS after the handshake), so
+// it reads why instead of meeting a broken handshake or a dropped connection.
 TEST_F(ServiceConnectionsTest, ATLSConnectionOverTheClientsShareIsAnswered503) {
     svc::ConnectionLimits limits = unhurriedLimits();
     limits.connectionsPerClient = 1;
     start(limits, true);
-    auto busy = open();  // holds the one place with a handshake it never ends
-    ASSERT_TRUE(busy->send(std::string("\x16\x03\x01", 3)));
+    auto stalled = open();  // a handshake never ended holds no place
+    ASSERT_TRUE(stalled->send(std::string("\x16\x03\x01", 3)));
     ASSERT_TRUE(connectionsReach(1));
 
     net::Config config;
     config.trustedCAPEM = service_->caCertificatePEM();
     net::Config::set(config);
-    net::HTTPRequest request;
-    request.url = service_->baseURL() + "/zoq/static/test/hello.json";
-    auto out = std::make_shared<std::pair<net::HTTPResponse, std::optional<fnd::Error>>>();
-    auto calls = std::make_shared<int>(0);
-    net::HTTPClient::shared()->send(request, [out, calls](const net::HTTPResponse& r, const std::optional<fnd::Error>& e) {
-        *out = {r, e};
-        ++*calls;
-    });
-    ASSERT_TRUE(waitFor([calls] { return *calls != 0; }, kSafetySeconds));
-    ASSERT_FALSE(out->second) << out->second->description;
-    EXPECT_EQ(out->first.statusCode, 503);
-    EXPECT_EQ(nlohmann::json::parse(out->first.body).value("error", ""), "too many connections");
-    EXPECT_TRUE(service_->state().requestLog().empty());
+    using Outcome = std::pair<net::HTTPResponse, std::optional<fnd::Error>>;
+    auto send = [&](const std::string& path) {
+        net::HTTPRequest request;
+        request.url = service_->baseURL() + path;
+        request.method = "POST";
+        request.body = "x";
+        request.timeout = kSafetySeconds;
+        auto out = std::make_shared<std::optional<Outcome>>();
+        net::HTTPClient::shared()->send(request, [out](const net::HTTPResponse& r, const std::optional<fnd::Error>& e) {
+            *out = Outcome{r, e};
+        });
+        return out;
+    };
+    // The one place, held busy in its handler.
+    service_->state().holdPath("/app/collect");
+    auto held = send("/app/collect");
+    ASSERT_TRUE(waitFor([&] { return service_->state().heldCount("/app/collect") == 1; }, kSafetySeconds));
+
+    auto over = send("/zoq/static/test/hello.json");
+    ASSERT_TRUE(waitFor([over] { return over->has_value(); }, kSafetySeconds));
+    ASSERT_FALSE((*over)->second) << (*over)->second->description;
+    EXPECT_EQ((*over)->first.statusCode, 503);
+    EXPECT_EQ(nlohmann::json::parse((*over)->first.body).value("error", ""), "too many connections");
+    EXPECT_TRUE(service_->state().requestLog("/zoq/static/test/hello.json").empty());
+
+    service_->state().releasePath("/app/collect");
+    ASSERT_TRUE(waitFor([held] { return held->has_value(); }, kSafetySeconds));
+    EXPECT_EQ((*held)->first.statusCode, 200);
 }
 
 // Two lengths that differ leave the body's end ambiguous: refused, connection closed.
@@ -249,51 +284,98 @@ TEST_F(ServiceConnectionsTest, ConflictingContentLengthsAreAnswered400) {
     }
 }
 
-// A head the server library would frame one way and a proxy in front another
-// (RFC 9112): refused, the connection closed, and what follows on it unread.
+// A request the server library would frame one way and a proxy in front
+// another (RFC 9112), or one it would answer with the connection left open:
+// refused at once, the connection closed, and what follows on it never read.
 TEST_F(ServiceConnectionsTest, AmbiguousFramingIsRefusedAndClosesTheConnection) {
     start();
+    const std::string chunkedHello = "5\r\nhello\r\n0\r\n\r\n";
+    // A POST to the collector with these fields after Host, then this body.
+    auto post = [](const std::string& fields, const std::string& body) {
+        return "POST /app/collect HTTP/1.1\r\nHost: stand-in\r\n" + fields + "\r\n" + body;
+    };
+    auto chunked = [&](const std::string& body) { return post("Transfer-Encoding: chunked\r\n", body); };
+    std::string manyFields, bigHead;
+    for (int i = 0; i <= 100; ++i) manyFields += "X-Field-" + std::to_string(i) + ": 1\r\n";
+    for (int i = 0; i < 5; ++i) bigHead += "X-Big-" + std::to_string(i) + ": " + std::string(7000, 'b') + "\r\n";
     struct Case {
         const char* what;
-        const char* head;  // the fields after Host, each line as sent
-        int status;        // 200: served, and so is the next request
+        std::string request;
+        int status;
+        bool nextServed = false;  // the request after it on the connection
     };
     const Case cases[] = {
-        {"chunked and a length", "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n", 400},
-        {"a length and chunked", "Content-Length: 16\r\nTransfer-Encoding: chunked\r\n", 400},
-        {"a final coding other than chunked", "Transfer-Encoding: gzip\r\n", 400},
-        {"identity", "Transfer-Encoding: identity\r\n", 400},
-        {"chunked twice", "Transfer-Encoding: chunked, chunked\r\n", 400},
-        {"a coding before chunked", "Transfer-Encoding: gzip, chunked\r\n", 501},
-        {"a coding before chunked, in two fields", "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", 501},
-        {"an obs-fold line", "X-Note: a\r\n  b\r\nTransfer-Encoding: chunked\r\n", 400},
-        {"an obs-fold line with a tab", "X-Note: a\r\n\tTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", 400},
-        {"a bare LF ending a field", "X-Note: a\nTransfer-Encoding: chunked\r\n", 400},
-        {"a bare LF ending the head", "Transfer-Encoding: chunked\n", 400},
-        {"chunked", "Transfer-Encoding: chunked\r\n", 200},
-        {"chunked in capitals", "Transfer-Encoding: Chunked\r\n", 200},
+        {"chunked and a length", post("Transfer-Encoding: chunked\r\nContent-Length: 5\r\n", chunkedHello), 400},
+        {"a length and chunked", post("Content-Length: 16\r\nTransfer-Encoding: chunked\r\n", chunkedHello), 400},
+        {"a final coding other than chunked", post("Transfer-Encoding: gzip\r\n", chunkedHello), 400},
+        {"identity", post("Transfer-Encoding: identity\r\n", chunkedHello), 400},
+        {"chunked twice", post("Transfer-Encoding: chunked, chunked\r\n", chunkedHello), 400},
+        {"a coding before chunked", post("Transfer-Encoding: gzip, chunked\r\n", chunkedHello), 501},
+        {"a coding before chunked, in two fields",
+         post("Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", chunkedHello), 501},
+        {"an encoded coding", post("Transfer-Encoding: %63hunked\r\n", chunkedHello), 400},
+        {"an obs-fold line", post("X-Note: a\r\n  b\r\nTransfer-Encoding: chunked\r\n", chunkedHello), 400},
+        {"an obs-fold line with a tab",
+         post("X-Note: a\r\n\tTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", chunkedHello), 400},
+        {"a bare LF ending a field", post("X-Note: a\nTransfer-Encoding: chunked\r\n", chunkedHello), 400},
+        {"a bare LF ending the head", "POST /app/collect HTTP/1.1\r\nHost: stand-in\r\nTransfer-Encoding: chunked\n\r\n" + chunkedHello, 400},
+        {"a blank before a field's colon", post("Transfer-Encoding : chunked\r\n", chunkedHello), 400},
+        {"a blank before a length's colon", post("Content-Length : 5\r\n", "hello"), 400},
+        {"a field line without a colon", post("X-Note\r\n", ""), 400},
+        {"a NUL in a field", post("X-Note: a\0b\r\n"s, ""), 400},
+        {"a bare CR in a field", post("X-Note: a\rb\r\n", ""), 400},
+        {"no Host in HTTP/1.1", "POST /app/collect HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", 400},
+        {"Host twice", post("Host: elsewhere\r\n", ""), 400},
+        {"a length that overflows", post("Content-Length: 18446744073709551621\r\n", "hello"), 400},
+        {"a length above the body limit", post("Content-Length: 16777217\r\n", "hello"), 413},
+        {"a bare LF ending a chunk size", chunked("5\nhello\r\n0\r\n\r\n"), 400},
+        {"chunk data without its CRLF", chunked("5\r\nhelloXX0\r\n\r\n"), 400},
+        {"a negative chunk size", chunked("-5\r\nhello\r\n0\r\n\r\n"), 400},
+        {"a chunk size that overflows", chunked("10000000000000005\r\nhello\r\n0\r\n\r\n"), 400},
+        {"a chunk size with a prefix", chunked("0x5\r\nhello\r\n0\r\n\r\n"), 400},
+        {"trailer fields", chunked("5\r\nhello\r\n0\r\nX-Sum: 1\r\n\r\n"), 400},
+        {"a 9 KiB field line", post("X-Long: " + std::string(9 * 1024, 'l') + "\r\n", ""), 431},
+        {"101 fields", post(manyFields, ""), 431},
+        {"a head above 32 KiB", post(bigHead, ""), 431},
+        {"a 9 KiB target", "GET /m/" + std::string(9 * 1024, 't') + " HTTP/1.1\r\nHost: stand-in\r\n\r\n", 414},
+        {"HTTP/9.9", "GET /zoq/static/test/hello.json HTTP/9.9\r\nHost: stand-in\r\n\r\n", 505},
+        {"a NUL in the target", "GET /zoq/static/test/\0hello.json HTTP/1.1\r\nHost: stand-in\r\n\r\n"s, 400},
+        {"an HTTP/0.9 request line", "GET /zoq/static/test/hello.json\r\n", 400},
+        {"an unknown method", "BREW /zoq/static/test/hello.json HTTP/1.1\r\nHost: stand-in\r\n\r\n", 501},
+        // The library's own answer before the body, read: the connection ends after it.
+        {"a Range the library refuses", post("Range: bytes=x\r\nContent-Length: 5\r\n", "hello"), 416},
+        // The library reads no GET's body: the GET is answered, its body never read as a request.
+        {"a GET with a body", "GET /zoq/static/test/hello.json HTTP/1.1\r\nHost: stand-in\r\nContent-Length: 5\r\n\r\nhello", 200},
+        {"chunked", chunked(chunkedHello), 200, true},
+        {"chunked in capitals", post("Transfer-Encoding: Chunked\r\n", chunkedHello), 200, true},
+        {"a chunk extension", chunked("5;note=x\r\nhello\r\n0\r\n\r\n"), 200, true},
+        {"a length", post("Content-Length: 5\r\n", "hello"), 200, true},
     };
-    const std::string chunkedHello = "5\r\nhello\r\n0\r\n\r\n";
+    const std::string smuggled = "GET /m/smuggled.do HTTP/1.1\r\nHost: stand-in\r\nConnection: close\r\n\r\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         service_->state().clearRequestLog();
         auto s = open();
-        // The head, its chunked body and a second request on the same connection.
-        ASSERT_TRUE(s->send(std::string("POST /app/collect HTTP/1.1\r\nHost: stand-in\r\n") + c.head + "\r\n" +
-                            chunkedHello + kHelloAndClose));
+        // The request and a second one on the same connection.
+        ASSERT_TRUE(s->send(c.request + smuggled));
+        // Every refusal comes at once: a wait for the time limits (out of reach here) would end at the safety net.
         const std::string replies = s->readToEnd(kSafetyMs);
-        EXPECT_EQ(LoopbackSocket::status(replies), c.status) << replies;
+        EXPECT_EQ(LoopbackSocket::status(replies), c.status) << replies.substr(0, 300);
         size_t answered = 0;
         for (size_t at = replies.find("HTTP/1.1 "); at != std::string::npos; at = replies.find("HTTP/1.1 ", at + 1))
             ++answered;
-        if (c.status == 200) {
+        if (c.nextServed) {
             EXPECT_EQ(answered, 2u) << replies;
             ASSERT_EQ(service_->state().requestLog("/app/collect").size(), 1u);
             EXPECT_EQ(service_->state().requestLog("/app/collect")[0].body, "hello");
+            EXPECT_EQ(service_->state().requestLog("/m/smuggled.do").size(), 1u);
         } else {
-            EXPECT_EQ(answered, 1u) << "the next request on the connection was served: " << replies;
-            EXPECT_NE(replies.find("Connection: close"), std::string::npos);
+            EXPECT_EQ(answered, 1u) << "the next request on the connection was served: " << replies.substr(0, 600);
+            EXPECT_TRUE(service_->state().requestLog("/m/smuggled.do").empty());
+        }
+        if (c.status >= 400) {
             EXPECT_TRUE(service_->state().requestLog().empty()) << "no endpoint saw either";
+            if (c.status != 416) EXPECT_NE(replies.find("Connection: close"), std::string::npos);
         }
     }
 }
