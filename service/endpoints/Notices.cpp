@@ -39,7 +39,7 @@ long long pageParam(const ServiceRequest& r, const char* name, long long fallbac
 }
 
 // One page of the list; links that are paths become addresses on the origin.
-nlohmann::json page(const nlohmann::json& all, const ServiceRequest& r, const std::string& origin) {
+nlohmann::json noticesPage(const nlohmann::json& all, const ServiceRequest& r, const std::string& origin) {
     const long long number = pageParam(r, "page", 1);
     const long long size = std::min(pageParam(r, "pagesize", kDefaultPageSize), kMaxPageSize);
     if (!all.is_array()) return all; // a test may answer a malformed list on purpose
@@ -84,7 +84,7 @@ void registerNoticeEndpoints(Service& service) {
             nlohmann::json all = lists->value(key);
             // A list a test put in place is answered as it is.
             if (all == fixture) all = lastDaysBefore(std::move(all), origin->state().now());
-            return okReply(r.path, {{"list", page(all, r, origin->baseURL())}});
+            return okReply(r.path, {{"list", noticesPage(all, r, origin->baseURL())}});
         });
     }
     // Test hooks: kind=announcements|carousel list=JSON ("null" goes back to the fixture), or reset.
