@@ -25,7 +25,7 @@ uint32_t premultiply(unsigned r, unsigned g, unsigned b, unsigned a) {
 }
 
 // Straight RGBA bytes from a premultiplied pixel.
-void unpremultiply(uint32_t p, uint8_t out[4]) {
+void unpremultiplyPixel(uint32_t p, uint8_t out[4]) {
     unsigned a = p >> 24;
     auto un = [a](unsigned c) -> uint8_t { return a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (c * 255 + a / 2) / a)); };
     out[0] = un((p >> 16) & 0xFF);
@@ -466,7 +466,7 @@ std::string ImageCodec::encodeJPEG(int width, int height, const std::vector<uint
         for (int x = 0; x < width; ++x) {
             // JPEG has no alpha: transparent areas come out black, as on the platform.
             uint8_t straight[4];
-            unpremultiply(in[x], straight);
+            unpremultiplyPixel(in[x], straight);
             unsigned a = straight[3];
             for (int c = 0; c < 3; ++c) px[x * 3 + c] = uint8_t((straight[c] * a + 127) / 255);
         }

@@ -25,7 +25,7 @@ struct DecoderFree {
     void operator()(OSSL_DECODER_CTX* c) const { OSSL_DECODER_CTX_free(c); }
 };
 
-bool fail(std::string* why, const char* text) {
+bool signatureFail(std::string* why, const char* text) {
     ERR_clear_error(); // leave nothing on this thread's queue for the next TLS call
     if (why) *why = text;
     return false;
@@ -54,7 +54,7 @@ std::optional<std::string> PackageSignature::recover(const std::string& publicKe
                                                      std::string* why) {
     auto key = readPublicKey(publicKeyPEM);
     if (!key) {
-        fail(why, "no usable RSA public key");
+        signatureFail(why, "no usable RSA public key");
         return std::nullopt;
     }
     const size_t size = static_cast<size_t>(EVP_PKEY_get_size(key.get()));
@@ -62,7 +62,7 @@ std::optional<std::string> PackageSignature::recover(const std::string& publicKe
     if (block.size() != size) {
         auto decoded = dev::crypto::base64Decode(keyBlock);
         if (!decoded || decoded->size() != size) {
-            fail(why, "key block has the wrong size");
+            signatureFail(why, "key block has the wrong size");
             return std::nullopt;
         }
         block = std::move(*decoded);
@@ -70,14 +70,14 @@ std::optional<std::string> PackageSignature::recover(const std::string& publicKe
     std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new(key.get(), nullptr));
     if (!ctx || EVP_PKEY_verify_recover_init(ctx.get()) <= 0 ||
         EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0) {
-        fail(why, "cannot set up RSA");
+        signatureFail(why, "cannot set up RSA");
         return std::nullopt;
     }
     std::vector<unsigned char> out(size);
     size_t outLen = out.size();
     if (EVP_PKEY_verify_recover(ctx.get(), out.data(), &outLen, reinterpret_cast<const unsigned char*>(block.data()),
                                 block.size()) <= 0) {
-        fail(why, "key block does not open with the public key");
+        signatureFail(why, "key block does not open with the public key");
         return std::nullopt;
     }
     return std::string(reinterpret_cast<const char*>(out.data()), outLen);
@@ -87,7 +87,7 @@ bool PackageSignature::verify(const std::string& publicKeyPEM, std::string_view 
                               std::string* why) {
     auto text = recover(publicKeyPEM, keyBlock, why);
     if (!text) return false;
-    if (*text != md5Hex(signedData)) return fail(why, "digest mismatch");
+    if (*text != md5Hex(signedData)) return signatureFail(why, "digest mismatch");
     return true;
 }
 

@@ -14,11 +14,12 @@ namespace svc {
 
 namespace {
 
-constexpr int kMissingCredentials = 1000;
-constexpr int kWrongPassword = 1001;
-constexpr int kWrongCaptcha = 1002;
-constexpr int kNoSession = -401;
-constexpr int kAccessTokenExpired = -402;
+// The login's own codes (the account forms' are in AccountCodes.h).
+constexpr int kLoginMissingCredentials = 1000;
+constexpr int kLoginWrongPassword = 1001;
+constexpr int kLoginWrongCaptcha = 1002;
+constexpr int kLoginNoSession = -401;
+constexpr int kLoginAccessTokenExpired = -402;
 // Failed logins in a row after which the captcha is asked.
 constexpr int kCaptchaAfterFailures = 2;
 
@@ -34,13 +35,13 @@ nlohmann::json purseJSON(const Session& s) {
 
 ServiceReply refresh(ServiceState& state, const ServiceRequest& r) {
     Session* s = state.sessionByLoginToken(r.param("passportId"), r.param("loginToken"));
-    if (!s) return failReply(r.path, kNoSession, "登录已失效，请重新登录");
+    if (!s) return failReply(r.path, kLoginNoSession, "登录已失效，请重新登录");
     if (!r.hasParam("accessToken")) {
         state.renewAccessToken(*s);
         return okReply(r.path, {{"accessToken", s->accessToken}});
     }
     if (r.param("accessToken") != s->accessToken || s->accessExpires <= state.now())
-        return failReply(r.path, kAccessTokenExpired, "登录已过期");
+        return failReply(r.path, kLoginAccessTokenExpired, "登录已过期");
     state.renewPurse(*s);
     return okReply(r.path, purseJSON(*s));
 }
@@ -50,18 +51,18 @@ ServiceReply login(ServiceState& state, const ServiceRequest& r) {
     const std::string loginID = r.param("loginID");
     if (loginID.empty() && r.hasParam("passportId")) return refresh(state, r);
     if (loginID.empty() || r.param("password").empty())
-        return failReply(r.path, kMissingCredentials, "请输入用户名和密码");
+        return failReply(r.path, kLoginMissingCredentials, "请输入用户名和密码");
 
     if (state.loginFailures(loginID) >= kCaptchaAfterFailures) {
         const std::string code = r.param("verifyCode");
         if (code.empty() || !equalsIgnoreCase(code, state.captchaText()))
-            return failReply(r.path, kWrongCaptcha, code.empty() ? "请输入验证码" : "验证码错误",
+            return failReply(r.path, kLoginWrongCaptcha, code.empty() ? "请输入验证码" : "验证码错误",
                              {{"showVerifyCode", 1}});
     }
     User* user = state.findUser(loginID);
     if (!user || !equalsIgnoreCase(user->passwordMD5, r.param("password"))) {
         int failures = state.recordLoginFailure(loginID);
-        return failReply(r.path, kWrongPassword, "用户名或密码错误",
+        return failReply(r.path, kLoginWrongPassword, "用户名或密码错误",
                          {{"showVerifyCode", failures >= kCaptchaAfterFailures ? 1 : 0}});
     }
     state.clearLoginFailures(loginID);

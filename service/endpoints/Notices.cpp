@@ -35,7 +35,7 @@ nlohmann::json noticeFixtures(const nlohmann::json& file) {
 }
 
 // One page of the list; links that are paths become addresses on the origin.
-nlohmann::json page(const nlohmann::json& all, const Paging& paging, const std::string& origin) {
+nlohmann::json noticesPage(const nlohmann::json& all, const Paging& paging, const std::string& origin) {
     if (!all.is_array()) return all; // a test may answer a malformed list on purpose
     nlohmann::json out = nlohmann::json::array();
     const long long total = static_cast<long long>(all.size());
@@ -80,7 +80,7 @@ void registerNoticeEndpoints(Service& service) {
             nlohmann::json all = lists->value(key);
             // A list a test put in place is answered as it is.
             if (all == fixture) all = lastDaysBefore(std::move(all), origin->state().now());
-            return okReply(r.path, {{"list", page(all, *paging, origin->baseURL())}});
+            return okReply(r.path, {{"list", noticesPage(all, *paging, origin->baseURL())}});
         });
     }
     // Test hooks: kind=announcements|carousel list=JSON ("null" goes back to the fixture), or reset.

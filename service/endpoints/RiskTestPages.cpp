@@ -38,7 +38,7 @@ RiskResult levelOf(const Catalogue& catalogue, int score) {
     return result;
 }
 
-std::string resultPath(const std::string& from) { return std::string(kResultPath) + "?from=" + from; }
+std::string riskResultPath(const std::string& from) { return std::string(kResultPath) + "?from=" + from; }
 
 ServiceReply testPage(Service& service, const Catalogue& catalogue, const ServiceRequest& r, const std::string& from) {
     ServiceState& state = service.state();
@@ -81,7 +81,7 @@ ServiceReply submit(Service& service, const Catalogue& catalogue, const ServiceR
     if (!viewer.user) return failReply(r.path, kPageNoSession, "登录已失效，请重新登录");
     const std::optional<SubmitToken> token = state.ledger().submitToken(r.param("token"), viewer.loginToken);
     if (token && token->form == "risk" && !token->orderNo.empty())
-        return failReply(r.path, kPageSubmitted, "测评已提交，请勿重复提交", {{"next", resultPath(token->subject)}});
+        return failReply(r.path, kPageSubmitted, "测评已提交，请勿重复提交", {{"next", riskResultPath(token->subject)}});
     if (!token || token->form != "risk" || token->expires <= state.now())
         return failReply(r.path, kPageExpired, "页面已过期，请返回后重新进入");
     int score = 0;
@@ -96,10 +96,10 @@ ServiceReply submit(Service& service, const Catalogue& catalogue, const ServiceR
     }
     state.ledger().setRisk(viewer.user->userId, levelOf(catalogue, score));
     state.ledger().spendSubmitToken(r.param("token"), token->expires, "risk", state.now());
-    return okReply(r.path, {{"next", resultPath(token->subject)}});
+    return okReply(r.path, {{"next", riskResultPath(token->subject)}});
 }
 
-ServiceReply resultPage(Service& service, const ServiceRequest& r) {
+ServiceReply riskResultPage(Service& service, const ServiceRequest& r) {
     ServiceState& state = service.state();
     auto lock = state.lock();
     const PageViewer viewer = pageViewer(service, r, true);
@@ -131,7 +131,7 @@ void registerRiskTestPageEndpoints(Service& service) {
     service.route("GET", "/m/fintech/risk_init.do",
                   [s, catalogue](const ServiceRequest& r) { return testPage(*s, *catalogue, r, "robo"); });
     service.route("POST", kSubmitPath, [s, catalogue](const ServiceRequest& r) { return submit(*s, *catalogue, r); });
-    service.route("GET", kResultPath, [s](const ServiceRequest& r) { return resultPage(*s, r); });
+    service.route("GET", kResultPath, [s](const ServiceRequest& r) { return riskResultPage(*s, r); });
 }
 
 } // namespace svc

@@ -135,6 +135,42 @@ TEST_F(AccountCodesTest, EachFormChecksItsOwnRules) {
     }
 }
 
+// Every password form answers its own codes (a wrong old password is 2017, not the login's 1001), in the
+// order a user meets them, ending with the change that passes.
+TEST_F(AccountCodesTest, EachPasswordFormAnswersItsOwnCodes) {
+    const auto demo = session("20160001");
+    const auto newbie = session("20160002");
+    struct Case {
+        std::string path;
+        Pairs params;
+        Pairs session;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"/mapi/user/resetLoginPwd", {{"password", md5("abc123456")}, {"newpassword", md5("x")}}, {}, -401},
+        {"/mapi/user/resetLoginPwd", {{"password", md5("wrong1")}, {"newpassword", md5("fresh1")}}, demo, 2017},
+        {"/mapi/user/resetLoginPwd", {{"password", md5("abc123456")}, {"newpassword", "fresh1"}}, demo, 2012},
+        {"/mapi/user/resetLoginPwd", {{"password", md5("abc123456")}, {"newpassword", md5("fresh1")}}, demo, 0},
+        {"/mapi/user/modifyTradePwd", {{"password", md5("147258")}, {"newpassword", md5("1")}}, newbie, 2020},
+        {"/mapi/user/modifyTradePwd", {{"password", md5("000000")}, {"newpassword", md5("1")}}, demo, 2017},
+        {"/mapi/user/modifyTradePwd", {{"password", md5("147258")}, {"newpassword", "369258"}}, demo, 2012},
+        {"/mapi/user/modifyTradePwd", {{"password", md5("147258")}, {"newpassword", md5("369258")}}, demo, 0},
+        {"/mapi/user/checkPassword", {{"password", md5("147258")}}, demo, 2010},
+        {"/mapi/user/checkPassword", {{"password", md5("369258")}}, demo, 0},
+        {"/mapi/user/setTradePassword", {{"password", md5("111111")}}, newbie, 2019},
+        {"/mapi/user/setTradePassword", {{"password", md5("111111")}}, demo, 2018},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(form(c.path, c.params, c.session), c.expected) << c.path << " " << c.params[0].second;
+    EXPECT_EQ(code(post("/app/appLogin", {{"loginID", "harvest"}, {"password", md5("fresh1")}})), 0);
+    // A spent form token ends each of them before anything else is looked at.
+    const std::string token = state().issueFormToken().second;
+    ASSERT_EQ(form("/mapi/user/checkPassword", {{"password", md5("369258")}}, demo, token), 0);
+    for (const char* path : {"/mapi/user/resetLoginPwd", "/mapi/user/modifyTradePwd", "/mapi/user/setTradePassword",
+                             "/mapi/user/checkPassword"})
+        EXPECT_EQ(form(path, {{"password", md5("369258")}}, demo, token), 2006) << path;
+}
+
 TEST_F(AccountCodesTest, FormsChangeTheAccountWithTheRightCode) {
     const auto demo = session("20160001");
     // Forgotten password: the new one logs in.
