@@ -383,6 +383,26 @@ Result CommandInterpreter::launch() {
     return ok();
 }
 
+void CommandInterpreter::end(bool background) {
+    auto app = ui::Application::sharedApplication();
+    if (background) app->enterBackground();
+    app->terminate();
+    settleCommand();
+    terminated_ = true;
+}
+
+void CommandInterpreter::leave() {
+    if (launched_ && !terminated_) end(true);
+}
+
+namespace {
+bool interruptedFlag = false;
+}
+
+void CommandInterpreter::interrupt() { interruptedFlag = true; }
+
+bool CommandInterpreter::interrupted() { return interruptedFlag; }
+
 Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
     const std::string& cmd = w[0];
     const size_t n = w.size();
@@ -398,7 +418,7 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         settle();
         if (s > 0) {
             if (virtualClock_) advanceSettling(s);
-            else fnd::RunLoop::main().runUntil([] { return false; }, s);
+            else fnd::RunLoop::main().runUntil([] { return interrupted(); }, s);
             settleCommand();
         }
         return ok();
@@ -406,6 +426,7 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
     if (cmd == "service") {
         if (!host_) return failed("no service host");
         auto err = host_->admin(std::vector<std::string>(w.begin() + 1, w.end()));
+        if (err.rfind("usage: ", 0) == 0) return malformed(err);
         return err.empty() ? ok() : failed(err);
     }
     if (cmd == "snapshot") {
@@ -530,9 +551,7 @@ Result CommandInterpreter::dispatch(const std::vector<std::string>& w) {
         app->enterForeground();
     } else if (cmd == "terminate") {
         if (!needs(1)) return usage("terminate");
-        app->terminate();
-        settleCommand();
-        terminated_ = true;
+        end(false);
         return ok();
     } else if (cmd == "open-url") {
         if (!needs(2)) return usage("open-url URL");

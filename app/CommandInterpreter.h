@@ -57,9 +57,19 @@ public:
 
     bool launched() const { return launched_; }
 
+    // The phone's way out of the running app, as the program ends (by
+    // "quit", the end of the input, a closed window or a signal): into the
+    // background, then terminated. Nothing when the app is not running.
+    void leave();
+    // The program is ending: a "wait" under way stops now. Main thread only.
+    static void interrupt();
+    static bool interrupted();
+
 private:
     Result dispatch(const std::vector<std::string>& w);
     Result launch();
+    // Terminated, after the background when `background`.
+    void end(bool background);
 
     ServiceHost* host_;
     bool virtualClock_;

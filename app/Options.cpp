@@ -1,6 +1,13 @@
 #include "app/Options.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+#include "platform/net/URLParts.h"
 
 namespace app {
 
@@ -16,7 +23,7 @@ const char* Options::usage() {
            "  --snapshots DIR  write a PNG of the screen after each command\n"
            "  --script FILE    run the commands of FILE headless on the virtual clock;\n"
            "                   exit 0 when every expectation holds, 1 at the first that fails,\n"
-           "                   2 when the script cannot be read\n"
+           "                   2 when the script cannot be read or the sandbox cannot be used\n"
            "  --check-fit      with --script: at each snapshot and expect-screen, and at the end,\n"
            "                   fail on a label whose text is cut or a view over an edge\n"
            "  --window         show the screen in a desktop window: the mouse is a finger, the\n"
@@ -37,6 +44,25 @@ std::string Options::defaultSandbox() {
     else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/share";
     else base = "/tmp";
     return base + "/harvest/sandbox";
+}
+
+bool Options::makeSandbox(const std::string& dir, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string what = "the sandbox " + dir;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+        error = what + " is a file, not a folder";
+        return false;
+    }
+    if (!fs::create_directories(dir, ec) && ec) {
+        error = what + " cannot be made: " + ec.message();
+        return false;
+    }
+    if (access(dir.c_str(), W_OK | X_OK) != 0) {
+        error = what + " is not writable (" + std::strerror(errno) + "): give a folder of your own with --sandbox DIR";
+        return false;
+    }
+    return true;
 }
 
 std::string Options::logFile(const std::string& sandbox) { return sandbox + "/Logs/harvest.log"; }
@@ -94,6 +120,13 @@ std::optional<Options> Options::parse(int argc, const char* const* argv, std::st
         }
     }
     if (!o.serviceURL.empty() && o.serviceURL.back() == '/') o.serviceURL.pop_back();
+    if (!o.serviceURL.empty()) {
+        const auto url = net::URLParts::parse(o.serviceURL);
+        if (!url.valid || (url.scheme != "http" && url.scheme != "https")) {
+            error = "--service wants the service's address, as https://127.0.0.1:8443 (not \"" + o.serviceURL + "\")";
+            return std::nullopt;
+        }
+    }
     if (o.window && !o.script.empty()) {
         error = "--window is for the interactive client, not with --script";
         return std::nullopt;

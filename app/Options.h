@@ -24,6 +24,9 @@ struct Options {
     static const char* usage();
     // $XDG_DATA_HOME/harvest/sandbox, else ~/.local/share/harvest/sandbox.
     static std::string defaultSandbox();
+    // Makes the sandbox folder when it is missing; false, with what is wrong
+    // in `error`, when it cannot be made or written to.
+    static bool makeSandbox(const std::string& dir, std::string& error);
     // Where an interactive run keeps the system log, in its sandbox.
     static std::string logFile(const std::string& sandbox);
     // --log, or HARVEST_LOG set in the environment.

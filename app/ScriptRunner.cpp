@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/CommandInterpreter.h"
+#include "app/ExitSignals.h"
 #include "platform/testing/LayoutFit.h"
 
 namespace app {
@@ -35,7 +36,9 @@ int runScript(CommandInterpreter& interpreter, const std::string& path, std::ost
             if (faults.insert(text).second) out << path << ":" << number << ": does not fit: " << text << "\n";
         }
     };
-    while (std::getline(in, line)) {
+    // A signal to end the program ends the script after the line it is on.
+    ExitSignals::Handler onSignal([] { CommandInterpreter::interrupt(); });
+    while (!CommandInterpreter::interrupted() && std::getline(in, line)) {
         ++number;
         auto result = interpreter.run(line);
         if (result.status == CommandInterpreter::Result::Malformed) {

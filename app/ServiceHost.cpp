@@ -30,7 +30,7 @@ const char* kMainScript = "var harvestPatchLoaded = true;\n";
 
 const char* kStandInFolder = "StandIn";
 
-const char* kAdminUsage = "service sms CODE | fail PATH CODE [TIMES] | delay PATH MS | robo-switch JSON|none";
+const char* kAdminUsage = "usage: service sms CODE | fail PATH CODE [TIMES] | delay PATH MS | robo-switch JSON|none";
 
 bool parseNumber(const std::string& text, long& out) {
     char* end = nullptr;

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/CommandInterpreter.h"
+#include "app/ExitSignals.h"
 #include "app/LineSource.h"
 #include "app/ScriptRunner.h"
 #include "platform/foundation/Clock.h"
@@ -62,6 +63,11 @@ void TerminalSession::screenMayHaveChanged() {
 }
 
 int TerminalSession::run() {
+    // A signal to end the program ends the session as "quit" does.
+    ExitSignals::Handler onSignal([this] {
+        CommandInterpreter::interrupt();
+        finish();
+    });
     begin();
     if (!finished_) fnd::RunLoop::main().run();
     return 0;

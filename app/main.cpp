@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/CommandInterpreter.h"
+#include "app/ExitSignals.h"
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
 #include "app/ServiceHost.h"
@@ -22,6 +23,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/testing/ProcessState.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/web/PageProcessRecord.h"
 
 namespace fs = std::filesystem;
 
@@ -73,15 +75,19 @@ int main(int argc, char** argv) {
                 return 2;
             }
             sandbox = tempSandbox = tmpl;
-        } else {
-            fs::create_directories(sandbox, ec);  // kept: a later run is a second start
+        } else if (!app::Options::makeSandbox(sandbox, error)) {  // kept after: a later run is a second start
+            std::cerr << "harvest: " << error << "\n";
+            return 2;
         }
         fnd::Clock::shared().useVirtual(fnd::Clock::kVirtualEpoch);
         fnd::Log::setDestination({}, options->logToStderr(), error);
     } else {
         if (sandbox.empty()) sandbox = app::Options::defaultSandbox();
         logFile = app::Options::logFile(sandbox);
-        fs::create_directories(sandbox, ec);
+        if (!app::Options::makeSandbox(sandbox, error)) {
+            std::cerr << "harvest: " << error << "\n";
+            return 2;
+        }
         fnd::Clock::shared().useReal();
         // The terminal shows the screen; the system log goes to a file, as on the phone.
         if (!fnd::Log::setDestination(app::Options::logFile(sandbox), options->logToStderr(), error)) {
@@ -90,12 +96,15 @@ int main(int argc, char** argv) {
         }
     }
     fnd::Sandbox::setHome(sandbox);
+    // A run of this sandbox that was killed may have left page processes.
+    web::PageProcessRecord::endLeftBehind();
     addSamplePhoto();
     gfx::Screen::main()->setSize({options->screenWidth, options->screenHeight});
     if (!options->snapshots.empty()) fs::create_directories(options->snapshots, ec);
 
     int status = 0;
     {
+        app::ExitSignals signals;
         app::ServiceHost host;
         if (!host.start(options->serviceURL, error, options->caFile)) {
             std::cerr << "harvest: " << error << "\n";
@@ -129,13 +138,16 @@ int main(int argc, char** argv) {
             session.watchOnDemand();
             window.setDrawnHandler([&session] { session.screenMayHaveChanged(); });
             status = session.run();
+            // The way out while the window and its pages are still there.
+            interpreter.leave();
         } else {
             status = app::runTerminal(interpreter, STDIN_FILENO, std::cout, options->snapshots, isatty(STDIN_FILENO));
         }
+        interpreter.leave();
         std::cout << std::flush;
         // Shared instances go while the main run loop they use still exists.
         harness::resetProcessState();
     }
     if (!tempSandbox.empty()) fs::remove_all(tempSandbox, ec);
-    return status;
+    return app::ExitSignals::exitStatus(status);
 }

@@ -16,6 +16,7 @@
 #include "platform/net/Config.h"
 #include "platform/web/EngineCookies.h"
 #include "platform/web/EngineSupport.h"
+#include "platform/web/PageProcessRecord.h"
 #include "platform/web/UserAgent.h"
 #include "platform/web/extension/SessionScope.h"
 #include "platform/web/WebEngine.h"
@@ -198,6 +199,8 @@ struct EngineView::Signals {
             self->endLoad();
             self->processGone_ = false;
             ++self->documents_;
+            // Its process runs now: written down, should the program be killed.
+            PageProcessRecord::update();
             self->committed_ = self->pending_;
             self->committed_.url = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
             if (self->client_.didCommit) self->client_.didCommit();

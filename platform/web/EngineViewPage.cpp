@@ -74,6 +74,11 @@ struct PendingDialog {
             webkit_script_dialog_unref(d);
         });
     }
+    // Made here: a lambda of the hooks may not hold this file's own types.
+    static std::function<void(const EngineView::Client::DialogAnswer&)> answerFor(
+        std::shared_ptr<PendingDialog> pending) {
+        return [pending = std::move(pending)](const EngineView::Client::DialogAnswer& a) { pending->answer(a); };
+    }
 };
 
 // A message handler's connection: the view may be gone when the signal comes.
@@ -153,8 +158,7 @@ struct EngineView::PageHooks {
             return TRUE;
         }
         if (const char* message = webkit_script_dialog_get_message(dialog)) d.message = message;
-        auto pending = std::make_shared<PendingDialog>(dialog, self->alive_);
-        self->client_.scriptDialog(d, [pending](const Client::DialogAnswer& a) { pending->answer(a); });
+        self->client_.scriptDialog(d, PendingDialog::answerFor(std::make_shared<PendingDialog>(dialog, self->alive_)));
         return TRUE;
     }
 

@@ -128,7 +128,11 @@ TEST_F(CommandInterpreterTest, DrivesTheTabsAndChecksWhatItSees) {
     EXPECT_EQ(run("expect-screen QVMMineViewController"), Status::Ok) << last_;
     EXPECT_EQ(run("service sms 654321"), Status::Ok);
     EXPECT_EQ(run("service fail /mapi/user/userInfoOverview -403 2"), Status::Ok);
-    EXPECT_EQ(run("service nonsense"), Status::Failed);
+    // A wrong form of a service hook is a usage, as any other command's.
+    for (const char* wrong : {"service nonsense", "service fail", "service fail /mapi/x notanumber"}) {
+        EXPECT_EQ(run(wrong), Status::Malformed) << wrong;
+        EXPECT_EQ(last_.rfind("usage: service ", 0), 0u) << last_;
+    }
     EXPECT_EQ(run("frobnicate"), Status::Malformed);
     EXPECT_EQ(run("tab 9"), Status::Malformed);
     EXPECT_EQ(run("push {\"aps\": {\"alert\": \"hi\"}}"), Status::Ok);
@@ -207,6 +211,23 @@ TEST_F(CommandInterpreterTest, TerminateAndLaunchKeepTheSandbox) {
     EXPECT_EQ(run("tap-image \"ad_close\""), Status::Ok) << last_;
     EXPECT_FALSE(harness::UIDriver::find<QVMShadeGuideView>());
     EXPECT_EQ(run("expect \"我的\""), Status::Ok) << last_;
+}
+
+// Leaving the program is the phone's way out, once: into the background,
+// then terminated; both store the time the app left, which the next start
+// counts its idle time from.
+TEST_F(CommandInterpreterTest, LeavingStoresTheTimeTheAppLeft) {
+    auto defaults = fnd::UserDefaults::standardUserDefaults();
+    interpreter_->leave();
+    EXPECT_EQ(defaults->stringForKey("enterBackGround"), "") << "nothing ran";
+    EXPECT_EQ(run("launch"), Status::Ok);
+    EXPECT_EQ(run("wait 3"), Status::Ok);
+    interpreter_->leave();
+    const std::string stored = defaults->stringForKey("enterBackGround");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(std::atoll(stored.c_str()), static_cast<long long>(fnd::Clock::shared().now()));
+    EXPECT_EQ(run("tab 0"), Status::Failed) << "the app is no longer running";
+    EXPECT_EQ(run("launch"), Status::Ok) << "a second start";
 }
 
 TEST_F(CommandInterpreterTest, ScriptExitStatus) {

@@ -1,9 +1,12 @@
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/Options.h"
 #include "app/ServiceHost.h"
@@ -120,6 +123,43 @@ TEST(HarvestOptions, CAGoesWithAService) {
     EXPECT_NE(error.find("--service"), std::string::npos);
     const char* bare[] = {"harvest", "--service", "https://127.0.0.1:8443", "--ca"};
     EXPECT_FALSE(app::Options::parse(4, bare, error));
+}
+
+TEST(HarvestOptions, AServiceIsAnHTTPAddress) {
+    for (const char* url : {"http://127.0.0.1:8080", "https://api.example.test/base/"}) {
+        const char* line[] = {"harvest", "--service", url};
+        std::string error;
+        EXPECT_TRUE(app::Options::parse(3, line, error)) << url << ": " << error;
+    }
+    for (const char* url : {"notaurl", "127.0.0.1:8443", "ftp://127.0.0.1", "https://", "https://host:port"}) {
+        const char* line[] = {"harvest", "--service", url};
+        std::string error;
+        EXPECT_FALSE(app::Options::parse(3, line, error)) << url;
+        EXPECT_NE(error.find("--service wants the service's address"), std::string::npos) << error;
+    }
+}
+
+// A sandbox is made when missing; one that cannot be is refused with what is wrong.
+TEST_F(ServiceHostTest, ASandboxThatCannotBeUsedSaysWhy) {
+    std::string error;
+    EXPECT_TRUE(app::Options::makeSandbox(sandbox() + "/new/inner", error)) << error;
+    const std::string file = sandbox() + "/a-file";
+    std::ofstream(file) << "x";
+    struct Refused {
+        std::string dir;
+        const char* says;
+    };
+    std::vector<Refused> refused{{file, "is a file, not a folder"}, {file + "/inner", "cannot be made: Not a directory"}};
+    // An empty folder that is not ours to write (root writes anywhere).
+    const std::string readOnly = sandbox() + "/read-only";
+    std::filesystem::create_directory(readOnly);
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (geteuid() != 0) refused.push_back({readOnly, "is not writable (Permission denied)"});
+    for (const auto& r : refused) {
+        error.clear();
+        EXPECT_FALSE(app::Options::makeSandbox(r.dir, error)) << r.dir;
+        EXPECT_NE(error.find(r.says), std::string::npos) << error;
+    }
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 # session logs the demo user in and quits, then the program starts again in
 # that sandbox STARTS times (20 unless given), each session quitting at once.
 # A start that does not end within its bound fails with the stacks of its
-# threads.
+# threads. Then two starts that wait past the launch advert to the mine tab:
+# the user is still logged in, and is logged out once the time the app left
+# (as the last run stored it) is made 601 s old.
 # usage: second-start.sh HARVEST DIR [STARTS]
 harvest=$1 dir=$2 starts=${3:-20}
 . "$(dirname "$0")/bounded.sh"
@@ -33,4 +35,21 @@ while [ $i -le "$starts" ]; do
     grep -q 'QVMTabBarController' "$out" || { cat "$out"; fail "start $i printed no screen"; }
     i=$((i + 1))
 done
+# run NAME EXPECTED: a start that waits past the launch advert and its
+# pop-over and shows the mine tab, which must show EXPECTED.
+run() {
+    printf '%s\n' 'wait 8' 'tap-image "ad_close"' 'tab 3' "expect \"$2\"" 'quit' >"$dir/$1.in"
+    bounded 120 "$dir/$1.out" "$dir/$1.in" "$harvest" --sandbox "$sandbox"
+    status=$?
+    [ $status -eq 0 ] || { cat "$dir/$1.out"; fail "$1: exited with $status"; }
+    grep -q '^failed: ' "$dir/$1.out" && { cat "$dir/$1.out"; fail "$1: a command failed"; }
+    return 0
+}
+run continued "56,789.12"
+# Left 601 s ago, as the preferences tell it: the clock is not waited for.
+prefs=$(grep -l '"enterBackGround"' "$sandbox"/Library/Preferences/*.json) || fail "no \"enterBackGround\" stored"
+left=$(($(date +%s) - 601))
+sed -i "s/\"enterBackGround\": *\"[0-9.]*\"/\"enterBackGround\":\"$left.000000\"/" "$prefs"
+grep -q "\"enterBackGround\":\"$left.000000\"" "$prefs" || { cat "$prefs"; fail "the stored time was not rewritten"; }
+run idle "登录/注册"
 exit 0

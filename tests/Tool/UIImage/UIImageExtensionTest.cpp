@@ -54,7 +54,6 @@ void expectCellsMoved(const ImagePtr& out, const Mapping& to, const std::string&
         }
 }
 
-} // namespace
 
 TEST_F(UIImageExtensionTest, OnePixelOfAColour) {
     auto image = ext::imageWithColor(ext::colorWithHEX(0xF56B67).withAlpha(0.5));
@@ -211,3 +210,5 @@ TEST_F(UIImageExtensionTest, StretchCaps) {
     EXPECT_TRUE(c.pixelAt(0, 0).near(Color::redColor(), 1.0 / 255));
     EXPECT_TRUE(c.pixelAt(39, 1).near(Color::blueColor(), 1.0 / 255));
 }
+
+} // namespace

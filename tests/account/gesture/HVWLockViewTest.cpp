@@ -29,7 +29,6 @@ bool near(const gfx::Color& a, const gfx::Color& b) {
 
 std::string imageName(const gfx::ImagePtr& image) { return image ? image->name() : ""; }
 
-} // namespace
 
 // A square pad, as its screens make it, on a shown window.
 class PadTest : public harness::HarvestTest {
@@ -244,3 +243,5 @@ TEST_F(ThumbnailTest, ShowsAPatternOnlyAfterItsFirstLayoutAndTakesTheErrorLook) 
     EXPECT_FALSE(thumb->trackArray());
     for (int i = 0; i < 9; ++i) EXPECT_FALSE(thumb->node(i)->isSelected());
 }
+
+} // namespace

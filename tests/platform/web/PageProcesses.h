@@ -14,6 +14,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/web/PageProcessRecord.h"
+
 
 namespace harness {
 
@@ -21,24 +23,8 @@ namespace harness {
 // one included, a dead one not): what a test checks the client left.
 inline std::set<pid_t> pageProcesses() {
     std::set<pid_t> out;
-    const std::string self = std::to_string(getpid());
-    DIR* proc = opendir("/proc");
-    if (!proc) return out;
-    while (const dirent* entry = readdir(proc)) {
-        const char* name = entry->d_name;
-        if (name[0] < '0' || name[0] > '9') continue;
-        std::ifstream file(std::string("/proc/") + name + "/stat");
-        std::string line;
-        if (!std::getline(file, line)) continue;
-        // "pid (name) state ppid ...": the name is cut to 15 characters.
-        const auto open = line.find('(');
-        const auto close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) continue;
-        if (line.compare(open + 1, close - open - 1, "WebKitWebProces") != 0 || line[close + 2] == 'Z') continue;
-        const auto ppid = line.substr(close + 4, line.find(' ', close + 4) - close - 4);
-        if (ppid == self) out.insert(std::atoi(name));
-    }
-    closedir(proc);
+    for (const auto& p : web::PageProcessRecord::engineChildren())
+        if (p.program.ends_with("/WebKitWebProcess")) out.insert(p.pid);
     return out;
 }
 
