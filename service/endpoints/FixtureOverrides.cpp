@@ -1,7 +1,5 @@
 #include "service/endpoints/FixtureOverrides.h"
 
-#include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,12 +10,12 @@ namespace svc {
 
 namespace {
 
-// Fixture files parsed in this process, by path: a stand-in reads several
-// of them for more than one endpoint family, and a process may make more
-// than one stand-in. A file changed since (its size or time) is read again.
+// Fixture files parsed in this process, by path, with the text they were
+// parsed from: a stand-in reads several of them for more than one endpoint
+// family, and a process may make more than one stand-in. Reading a file is
+// cheap beside parsing it; a file whose text changed is parsed again.
 struct ParsedFixture {
-    std::filesystem::file_time_type changed;
-    std::uintmax_t size = 0;
+    std::string text;
     std::shared_ptr<const nlohmann::json> value;
 };
 
@@ -26,27 +24,24 @@ std::map<std::string, ParsedFixture> gFixtures;
 
 } // namespace
 
-nlohmann::json readFixtureFile(const std::string& path) {
-    std::error_code ec;
-    const auto changed = std::filesystem::last_write_time(path, ec);
-    const auto size = ec ? 0 : std::filesystem::file_size(path, ec);
-    if (ec) return nlohmann::json::object();
+std::shared_ptr<const nlohmann::json> fixtureFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::make_shared<const nlohmann::json>(nlohmann::json::object());
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     {
         std::lock_guard lock(gFixturesMutex);
-        if (auto it = gFixtures.find(path); it != gFixtures.end() && it->second.changed == changed && it->second.size == size)
-            return *it->second.value;
+        if (auto it = gFixtures.find(path); it != gFixtures.end() && it->second.text == text) return it->second.value;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nlohmann::json::object();
     // Parsed from memory: the stream adapter reads a character at a time.
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     auto value = nlohmann::json::parse(text, nullptr, false);
     if (!value.is_object()) value = nlohmann::json::object();
-    auto kept = std::make_shared<const nlohmann::json>(value);
+    auto kept = std::make_shared<const nlohmann::json>(std::move(value));
     std::lock_guard lock(gFixturesMutex);
-    gFixtures[path] = {changed, size, std::move(kept)};
-    return value;
+    gFixtures[path] = {std::move(text), kept};
+    return kept;
 }
+
+nlohmann::json readFixtureFile(const std::string& path) { return *fixtureFile(path); }
 
 void makeAbsolute(nlohmann::json& list, std::initializer_list<const char*> keys, const std::string& origin) {
     if (!list.is_array()) return;
