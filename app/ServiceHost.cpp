@@ -50,8 +50,9 @@ ServiceHost::~ServiceHost() {
         loggerWake_.notify_all();
         logger_.join();
     }
-    stopKeys_ = true;  // a script that never launched the app never needed the key
-    if (keys_.valid()) keys_.wait();
+    stopKeys_ = true;  // a key still in the making is not needed any more
+    // A key nobody asked for is never made.
+    if (keys_.valid() && keys_.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) keys_.wait();
     scripts_.reset();
     if (service_) service_->stop();
 }
@@ -72,11 +73,13 @@ bool ServiceHost::start(const std::string& serviceURL, std::string& error, const
     // later run with the same sandbox continues where this one stopped.
     const std::string dataDir = fnd::FileManager::join(fnd::Sandbox::home(), kStandInFolder);
     // The script packages' signing key takes longer to make than all the rest
-    // of a first start, so it is made aside (and kept with the stand-in's data
-    // for later starts): the stand-in signs the package at its first request,
-    // and the client, which reads the key when it checks a package, finds it
-    // set on the main queue before that.
-    keys_ = std::async(std::launch::async, [this, keyFile = fnd::FileManager::join(dataDir, "ScriptPackageKey.pem")] {
+    // of a first start (and reading it back costs a later start too), so it is
+    // made or read when the stand-in first serves the package, on that
+    // request's thread (and kept with the stand-in's data for later starts):
+    // a run that never launches the app never pays for it. The client, which
+    // reads the key when it checks the package, finds it set on the main
+    // queue before the package's bytes arrive.
+    keys_ = std::async(std::launch::deferred, [this, keyFile = fnd::FileManager::join(dataDir, "ScriptPackageKey.pem")] {
                 auto keys = svc::ScriptPackageHost::keptKeyPair(keyFile, 1024, &stopKeys_);
                 fnd::MainQueue::async([pem = keys.publicKeyPEM] {
                     fnd::Settings::shared()->setString(sdk::ScriptPatchLoader::kPublicKeySetting, pem);

@@ -228,7 +228,20 @@ std::string Log::redact(const std::string& line) {
     return out;
 }
 
+// Whether a line written now goes anywhere: a scripted run without --log
+// drops every line, and then neither formats nor redacts it.
+static bool logLinesHeard() {
+    {
+        std::lock_guard lock(state().mutex);
+        if (state().sink) return true;
+    }
+    auto& d = destination();
+    std::lock_guard lock(d.mutex);
+    return d.toStderr || d.file;
+}
+
 void Log::write(const std::string& line) {
+    if (!logLinesHeard()) return;
     const std::string clean = redact(line);
     std::function<void(const std::string&)> sink;
     {
@@ -290,6 +303,7 @@ bool Log::reachesStderr() {
 }
 
 void logf(const char* fmt, ...) {
+    if (!logLinesHeard()) return;
     va_list args;
     va_start(args, fmt);
     va_list copy;

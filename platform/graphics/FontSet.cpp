@@ -48,6 +48,10 @@ PangoFontMap* makeFontMap() {
     FcConfig* config = FcConfigCreate();
     FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontConfig), FcTrue);
     FcConfigBuildFonts(config);
+    // Made the process's own: a font map starts fontconfig's default set-up
+    // (every system configuration file and font cache) unless one is current,
+    // for fonts that nothing here lays out with.
+    FcConfigSetCurrent(config);
     PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
     FcConfigDestroy(config);  // the map holds its own reference

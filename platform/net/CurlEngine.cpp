@@ -175,15 +175,33 @@ struct CurlEngine::Transfer {
     static CURLcode onSSLContext(CURL*, void* sslctx, void* user) {
         auto* t = static_cast<Transfer*>(user);
         X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
-        BIO* bio = BIO_new_mem_buf(t->spec.trustedCA.data(), static_cast<int>(t->spec.trustedCA.size()));
-        if (!bio) return CURLE_OUT_OF_MEMORY;
-        while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        for (X509* cert : trustedCertificates(t->spec.trustedCA)) {
             X509_STORE_add_cert(store, cert);  // a duplicate is refused harmlessly
             X509_free(cert);
         }
         ERR_clear_error();
-        BIO_free(bio);
         return CURLE_OK;
+    }
+
+    // The configured CA's certificates, decoded once per text rather than at
+    // every connection (each new connection has a store of its own). The
+    // caller owns a reference to each.
+    static std::vector<X509*> trustedCertificates(const std::string& pem) {
+        static std::mutex mutex;
+        static std::string decodedText;
+        static std::vector<X509*> decoded;
+        std::lock_guard lock(mutex);
+        if (pem != decodedText || decoded.empty()) {
+            for (X509* cert : decoded) X509_free(cert);
+            decoded.clear();
+            decodedText = pem;
+            if (BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()))) {
+                while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) decoded.push_back(cert);
+                BIO_free(bio);
+            }
+        }
+        for (X509* cert : decoded) X509_up_ref(cert);
+        return decoded;
     }
 };
 

@@ -1,6 +1,10 @@
 #include "service/endpoints/Catalogue.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -17,12 +21,24 @@ struct Catalogue::Fixtures {
 };
 
 std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
+    // Made once per folder while its files stay as they are: the endpoint
+    // families of every stand-in in the process share it (it never changes).
+    using Files = std::array<std::shared_ptr<const nlohmann::json>, 6>;
+    const Files files = {fixtureFile(dir + "/trading.json"), fixtureFile(dir + "/products.json"),
+                         fixtureFile(dir + "/home.json"),    fixtureFile(dir + "/funds.json"),
+                         fixtureFile(dir + "/notices.json"), fixtureFile(dir + "/accounts.json")};
+    static std::mutex mutex;
+    static std::map<std::string, std::pair<Files, std::shared_ptr<const Catalogue>>> made;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = made.find(dir); it != made.end() && it->second.first == files) return it->second.second;
+    }
     auto c = std::make_shared<Catalogue>();
     auto f = std::make_shared<Fixtures>();
     c->fixtures_ = f;
-    f->trading = readFixtureFile(dir + "/trading.json");
+    f->trading = *files[0];
     const long long newcomerQuota = c->setting("newcomerQuota", 0);
-    const nlohmann::json products = readFixtureFile(dir + "/products.json");
+    const nlohmann::json& products = *files[1];
     if (const auto* list = fnd::jsonArray(products, "tpk")) {
         for (const auto& p : *list) {
             if (!p.is_object()) continue;
@@ -40,7 +56,7 @@ std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
             c->products_[t.id] = t;
         }
     }
-    const nlohmann::json home = readFixtureFile(dir + "/home.json");
+    const nlohmann::json& home = *files[2];
     if (home.contains("newdate") && home["newdate"].is_object()) {
         const auto& n = home["newdate"];
         TermProduct t;
@@ -55,15 +71,17 @@ std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
         if (!t.id.empty()) c->products_[t.id] = t;
     }
     if (home.contains("smvdate") && home["smvdate"].is_object()) f->sevenDay = home["smvdate"];
-    const nlohmann::json funds = readFixtureFile(dir + "/funds.json");
+    const nlohmann::json& funds = *files[3];
     if (const auto* list = fnd::jsonArray(funds, "funds"))
         for (const auto& fund : *list)
             if (fund.is_object()) f->funds[fnd::jsonString(fund, "fundcode")] = fund;
-    f->notices = readFixtureFile(dir + "/notices.json");
-    const nlohmann::json accounts = readFixtureFile(dir + "/accounts.json");
+    f->notices = *files[4];
+    const nlohmann::json& accounts = *files[5];
     f->accounts = accounts.contains("accounts") && accounts["accounts"].is_object() ? accounts["accounts"] : nlohmann::json::object();
     f->assets = accounts.contains("assets") && accounts["assets"].is_object() ? accounts["assets"] : nlohmann::json::object();
     f->holdings = accounts.contains("holdings") && accounts["holdings"].is_object() ? accounts["holdings"] : nlohmann::json::object();
+    std::lock_guard lock(mutex);
+    made[dir] = {files, c};
     return c;
 }
 

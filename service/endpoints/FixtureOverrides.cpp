@@ -1,15 +1,47 @@
 #include "service/endpoints/FixtureOverrides.h"
 
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace svc {
 
-nlohmann::json readFixtureFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return nlohmann::json::object();
-    auto value = nlohmann::json::parse(in, nullptr, false);
-    return value.is_object() ? value : nlohmann::json::object();
+namespace {
+
+// Fixture files parsed in this process, by path, with the text they were
+// parsed from: a stand-in reads several of them for more than one endpoint
+// family, and a process may make more than one stand-in. Reading a file is
+// cheap beside parsing it; a file whose text changed is parsed again.
+struct ParsedFixture {
+    std::string text;
+    std::shared_ptr<const nlohmann::json> value;
+};
+
+std::mutex gFixturesMutex;
+std::map<std::string, ParsedFixture> gFixtures;
+
+} // namespace
+
+std::shared_ptr<const nlohmann::json> fixtureFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::make_shared<const nlohmann::json>(nlohmann::json::object());
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    {
+        std::lock_guard lock(gFixturesMutex);
+        if (auto it = gFixtures.find(path); it != gFixtures.end() && it->second.text == text) return it->second.value;
+    }
+    // Parsed from memory: the stream adapter reads a character at a time.
+    auto value = nlohmann::json::parse(text, nullptr, false);
+    if (!value.is_object()) value = nlohmann::json::object();
+    auto kept = std::make_shared<const nlohmann::json>(std::move(value));
+    std::lock_guard lock(gFixturesMutex);
+    gFixtures[path] = {std::move(text), kept};
+    return kept;
 }
+
+nlohmann::json readFixtureFile(const std::string& path) { return *fixtureFile(path); }
 
 void makeAbsolute(nlohmann::json& list, std::initializer_list<const char*> keys, const std::string& origin) {
     if (!list.is_array()) return;

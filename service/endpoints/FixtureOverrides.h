@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -12,6 +13,8 @@ namespace svc {
 // A fixture file's JSON object; an empty object when the file is missing,
 // malformed or holds no object.
 nlohmann::json readFixtureFile(const std::string& path);
+// The same, shared: one object while the file's text stays the same.
+std::shared_ptr<const nlohmann::json> fixtureFile(const std::string& path);
 
 // Paths (texts that start with "/") in the named keys of each element of a
 // list become addresses on the origin.

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/graphics/ImageThumbnail.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
@@ -92,13 +92,13 @@ void QVMHomePopoverAdvert::showAdPopoverViewWithFilePath(const std::optional<std
     // One is on screen already, or the file is no picture (cut short, an
     // error page): this one is never shown, rather than a dimmed screen
     // without a picture.
-    // Checked without its bitmap: the view decodes it to show it.
-    const auto bytes = fnd::FileManager::readFile(path);
-    if (adView_ || !bytes || !gfx::decodesWhole(*bytes)) {
+    // The one decode both checks the picture and is what the view shows.
+    auto picture = adView_ ? nullptr : gfx::Image::fromFile(path);
+    if (!picture) {
         QVMAdvertPopoverHandler::deleteAdvertWithImagePath(*fileName);
         return;
     }
-    auto view = ZOQAirAdView::create(gfx::Screen::main()->bounds(), path);
+    auto view = ZOQAirAdView::create(gfx::Screen::main()->bounds(), path, std::move(picture));
     adView_ = view;
     // Each view's buttons dismiss that view, whatever the pop-over shows later.
     auto weak = weakSelf();

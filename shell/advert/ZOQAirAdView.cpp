@@ -16,10 +16,11 @@ ui::Color dim(double alpha) { return ui::Color(0, 0, 0, alpha); }
 
 } // namespace
 
-std::shared_ptr<ZOQAirAdView> ZOQAirAdView::create(const ui::Rect& frame, const std::string& adImagePath) {
+std::shared_ptr<ZOQAirAdView> ZOQAirAdView::create(const ui::Rect& frame, const std::string& adImagePath,
+                                                   gfx::ImagePtr picture) {
     auto view = std::make_shared<ZOQAirAdView>(frame);
     view->filePath = adImagePath;
-    view->build();
+    view->build(picture ? std::move(picture) : gfx::Image::fromFile(adImagePath));
     return view;
 }
 
@@ -35,12 +36,12 @@ std::shared_ptr<ui::Button> ZOQAirAdView::closeButton() {
     return closeButton_;
 }
 
-void ZOQAirAdView::build() {
+void ZOQAirAdView::build(gfx::ImagePtr image) {
     setBackgroundColor(dim(0));
     std::weak_ptr<ZOQAirAdView> weak = std::static_pointer_cast<ZOQAirAdView>(self());
 
     auto picture = adImageView();
-    picture->setImage(gfx::Image::fromFile(filePath));  // missing: an empty picture area
+    picture->setImage(std::move(image));  // missing: an empty picture area
     picture->setUserInteractionEnabled(true);
     picture->addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer&) {
         if (auto view = weak.lock()) view->tapAdImageView();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/graphics/Image.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -27,7 +28,9 @@ public:
     static constexpr double kCloseSide = 34;
 
     // initWithFrame:adImagePath:
-    static std::shared_ptr<ZOQAirAdView> create(const ui::Rect& frame, const std::string& adImagePath);
+    // `picture`, when given, is the file already decoded (else it is read here).
+    static std::shared_ptr<ZOQAirAdView> create(const ui::Rect& frame, const std::string& adImagePath,
+                                                gfx::ImagePtr picture = nullptr);
     explicit ZOQAirAdView(const ui::Rect& frame);
 
     Block tapImageBlock;
@@ -48,7 +51,7 @@ public:
     void layoutPageSubviews();
 
 private:
-    void build();
+    void build(gfx::ImagePtr picture);
 
     std::shared_ptr<ui::ImageView> adImageView_;
     std::shared_ptr<ui::Button> closeButton_;

@@ -11,11 +11,14 @@
 #include "app/Options.h"
 #include "app/ServiceHost.h"
 #include "core/network/QVMConfig.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/Config.h"
 #include "platform/net/HTTPClient.h"
+#include "platform/sdk/ScriptPatchLoader.h"
 #include "platform/testing/HarvestTest.h"
+#include "service/ScriptPackageHost.h"
 #include "service/Service.h"
 
 namespace {
@@ -109,6 +112,32 @@ TEST_F(ServiceHostTest, TheEmbeddedStandInContinuesFromTheSandbox) {
     std::string error;
     ASSERT_TRUE(second.start("", error)) << error;
     EXPECT_EQ(second.embedded()->state().loginFailures("harvest"), 1);
+}
+
+// The script packages' signing key is made when the package is first served,
+// so a run that never launches the app never pays for it; the client's key
+// setting is filled before the package's bytes could reach it.
+TEST_F(ServiceHostTest, TheSigningKeyIsMadeWhenThePackageIsFirstServed) {
+    const std::string keyFile = sandbox() + "/StandIn/ScriptPackageKey.pem";
+    fnd::Settings::shared()->remove(sdk::ScriptPatchLoader::kPublicKeySetting);
+    {
+        app::ServiceHost idle;
+        std::string error;
+        ASSERT_TRUE(idle.start("", error)) << error;
+    }
+    EXPECT_FALSE(std::ifstream(keyFile).good());
+    app::ServiceHost host;
+    std::string error;
+    ASSERT_TRUE(host.start("", error)) << error;
+    EXPECT_TRUE(fnd::Settings::get(sdk::ScriptPatchLoader::kPublicKeySetting).empty());
+    svc::ServiceRequest package;
+    package.method = "GET";
+    package.path = svc::ScriptPackageHost::packagePath(fnd::Bundle::mainBundle()->shortVersionString(), 1);
+    const auto reply = host.embedded()->handle(package);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.contentType, "application/zip");
+    EXPECT_TRUE(std::ifstream(keyFile).good());
+    EXPECT_TRUE(waitFor([] { return !fnd::Settings::get(sdk::ScriptPatchLoader::kPublicKeySetting).empty(); }));
 }
 
 TEST(HarvestOptions, CAGoesWithAService) {
