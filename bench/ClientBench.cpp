@@ -3,6 +3,9 @@
 // bytes, and requests per second through QVMNetworkClient against the bare
 // platform client, both to the stand-in on loopback.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -257,37 +260,91 @@ void BM_RequestsRatio(benchmark::State& state) {
 }
 BENCHMARK(BM_RequestsRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
-// One POST through QVMNetworkClient (headers, envelope, tolerant parse, log;
-// the connection reused) against a bare libcurl easy request of the same form
-// to the same stand-in over its own reused connection, with a plain JSON
-// parse of the reply. One request at a time, alternately.
+// One POST through QVMNetworkClient (the request built and signed, its
+// session headers, the envelope, tolerant parse, log; the connection reused)
+// against the same request's bytes (URL, headers, body, as the client's
+// serializer makes them) through a bare libcurl easy handle on a thread of
+// its own over its own reused connection, the reply handed back to the main
+// run loop and parsed there as plain JSON: the client does its network I/O on
+// its own thread and answers on the main queue by design, so the reference
+// crosses the same two threads, and the ratio is what the client adds. One
+// request at a time, alternately.
 size_t appendTo(char* data, size_t size, size_t count, void* out) {
     static_cast<std::string*>(out)->append(data, size * count);
     return size * count;
 }
 
+// A thread that runs `work` each time it is asked.
+class Worker {
+public:
+    explicit Worker(std::function<void()> work) : work_(std::move(work)), thread_([this] { loop(); }) {}
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    void ask() {
+        {
+            std::lock_guard lock(mutex_);
+            asked_ = true;
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void loop() {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return asked_ || stop_; });
+            if (stop_) return;
+            asked_ = false;
+            lock.unlock();
+            work_();
+        }
+    }
+    std::function<void()> work_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool asked_ = false, stop_ = false;
+    std::thread thread_;
+};
+
 void BM_PostThroughClientVersusBareCurl(benchmark::State& state) {
     Stage stage;
     const std::string url = QVMConfig::apiURL("/mapi/test/reply");
     const std::string ca = stage.service->caCertificatePEM();
+    const net::HTTPRequest request = QVMSONRequestSerializer().requestWithMethod("POST", url, kParams);
     CURL* easy = curl_easy_init();
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    for (const auto& [name, value] : request.headers.fields())
+        headers = curl_slist_append(headers, (value.empty() ? name + ";" : name + ": " + value).c_str());
     std::string body;
-    char* escaped = curl_easy_escape(easy, kParams["body"].get<std::string>().c_str(), 0);
-    const std::string form = std::string("body=") + escaped + "&page=1";
-    curl_free(escaped);
     curl_blob blob{const_cast<char*>(ca.data()), ca.size(), CURL_BLOB_COPY};
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, form.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendTo);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
     int64_t failures = 0;
-    auto bare = [&] {
+    std::atomic<bool> performed{false};
+    bool answered = false;
+    Worker network([&] {
         body.clear();
-        failures += curl_easy_perform(easy) != CURLE_OK;
+        performed = curl_easy_perform(easy) == CURLE_OK;
+        fnd::RunLoop::main().post([&] { answered = true; });
+    });
+    auto bare = [&] {
+        answered = false;
+        network.ask();
+        fnd::RunLoop::main().runUntil([&] { return answered; }, 10);
         json value = json::parse(body, nullptr, false);
-        failures += !value.is_object();
+        failures += !answered || !performed || !value.is_object();
         benchmark::DoNotOptimize(value);
     };
     auto client = [&] {
@@ -296,7 +353,7 @@ void BM_PostThroughClientVersusBareCurl(benchmark::State& state) {
             failures += e.has_value() || !reply.is_object();
             done = true;
         });
-        fnd::RunLoop::main().runUntil([&] { return done; }, 10);
+        failures += !fnd::RunLoop::main().runUntil([&] { return done; }, 10);
     };
     client();  // both connections made (TLS handshakes) before timing
     bare();
@@ -307,6 +364,7 @@ void BM_PostThroughClientVersusBareCurl(benchmark::State& state) {
         theirs += bench::secondsOf(bare);
     }
     curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
     const double n = static_cast<double>(state.iterations());
     bench::reportRatio(state, ours, theirs, n);
     state.counters["failures"] = static_cast<double>(failures);

@@ -1,12 +1,15 @@
 // The home load and the message centre. A home load with its five requests
 // delayed 100 to 300 ms on the stand-in ends with the slowest of them, not
-// their sum, and rebuilds the table once ("ratio": load time over the
-// slowest delay; "rebuilds": per load). Opening the message centre over 500
+// their sum, and rebuilds the table once: the reference is the same five
+// requests sent at once through the bare platform client to the same
+// stand-in, until the last answer ("ratio": load time over that; "over_ms":
+// their difference; "rebuilds": per load). Opening the message centre over 500
 // stored notices against 50 ("ratio": cost per notice of the large over the
 // small; rows are measured with one sizing cell).
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -24,6 +27,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/Config.h"
+#include "platform/net/HTTPClient.h"
 #include "platform/ui/TableView.h"
 #include "products/home/QVMHomeHandler.h"
 #include "service/Service.h"
@@ -65,23 +69,53 @@ struct HomeStage {
     }
 };
 
-constexpr double kSlowest = 0.3;
+// The home page's requests and their delays on the stand-in.
+struct Delayed {
+    const char* path;
+    double seconds;
+    bool onStaticHost;
+};
+constexpr Delayed kDelayed[] = {
+    {"/mapi/tpk/appAdvert/queryAdvert", 0.1, false},
+    {"/cms/notice/homepageList", 0.15, false},
+    {"/cms/notice/historyList", 0.2, false},
+    {"/zoq/static/app/config/fn/fn_detail_config.json", 0.25, true},
+    {"/mapi/fjq/fund/hotProduct", 0.3, false},
+};
+
+// The five sent at once through the bare client, until the last answer.
+double bareFiveSeconds(net::HTTPClient& client) {
+    return bench::secondsOf([&] {
+        int left = 0;
+        std::vector<std::shared_ptr<net::HTTPTask>> tasks;
+        for (const Delayed& d : kDelayed) {
+            ++left;
+            auto done = [&left](const net::HTTPResponse&, const std::optional<fnd::Error>&) { --left; };
+            if (d.onStaticHost) {
+                net::HTTPRequest request;
+                request.url = QVMConfig::staticURL(d.path);
+                tasks.push_back(client.send(request, done));
+            } else {
+                tasks.push_back(client.postForm(QVMConfig::apiURL(d.path), {}, {}, done));
+            }
+        }
+        fnd::RunLoop::main().runUntil([&] { return left == 0; }, 10);
+    });
+}
 
 void BM_HomeLoadWithDelayedRequests(benchmark::State& state) {
     HomeStage stage;
     auto& hooks = stage.service->state();
-    hooks.delayPath("/mapi/tpk/appAdvert/queryAdvert", 0.1);
-    hooks.delayPath("/cms/notice/homepageList", 0.15);
-    hooks.delayPath("/cms/notice/historyList", 0.2);
-    hooks.delayPath("/zoq/static/app/config/fn/fn_detail_config.json", 0.25);
-    hooks.delayPath("/mapi/fjq/fund/hotProduct", kSlowest);
+    for (const Delayed& d : kDelayed) hooks.delayPath(d.path, d.seconds);
+    auto bare = net::HTTPClient::create();
     auto handler = QVMHomeHandler::create();
     int loaded = 0;
     handler->setLoadFinishedBlock([&loaded](const nlohmann::json&, const nlohmann::json&) { ++loaded; });
     // The first load opens the connections.
     handler->requestHomeNetwork();
     fnd::RunLoop::main().runUntil([&] { return loaded == 1; }, 10);
-    double seconds = 0;
+    bareFiveSeconds(*bare);
+    double seconds = 0, reference = 0;
     int loads = 0;
     for (auto _ : state) {
         const int target = loaded + 1;
@@ -89,9 +123,11 @@ void BM_HomeLoadWithDelayedRequests(benchmark::State& state) {
             handler->requestHomeNetwork();
             fnd::RunLoop::main().runUntil([&] { return loaded >= target; }, 10);
         });
+        reference += bareFiveSeconds(*bare);
         ++loads;
     }
-    bench::reportRatio(state, seconds, kSlowest * loads, loads);
+    bench::reportRatio(state, seconds, reference, loads);
+    state.counters["over_ms"] = loads > 0 ? (seconds - reference) / loads * 1e3 : 0;
     state.counters["rebuilds"] = loads > 0 ? static_cast<double>(loaded - 1) / loads : 0;
 }
 BENCHMARK(BM_HomeLoadWithDelayedRequests)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -26,6 +26,7 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/testing/ProcessState.h"
 #include "platform/testing/UIDriver.h"
+#include "platform/web/EnginePageView.h"
 #include "platform/web/VirtualDisplay.h"
 #include "platform/web/WebEngine.h"
 #include "shell/web/QVMBaseWebViewController.h"
@@ -94,12 +95,20 @@ private:
 
 // The bare engine's first page, from its program's start to the first
 // opening's pixels (its libraries, toolkit, context and processes), in
-// seconds; 0 when it cannot run.
-double bareFirstPage(const std::string& file, const std::string& base) {
-    const std::string command = "'" + barePageProgram() + "' '" + file + "' '" + base + "' 0 2>/dev/null";
+// seconds; 0 when it cannot run. With `ownDisplay`, it starts from no
+// display as the client does: a private one is started first, in the time.
+double bareFirstPage(const std::string& file, const std::string& base, bool ownDisplay) {
+    std::unique_ptr<web::VirtualDisplay> display;
+    std::string command;
     FILE* out = nullptr;
     bool shown = false;
     const double seconds = bench::secondsOf([&] {
+        if (ownDisplay) {
+            display = std::make_unique<web::VirtualDisplay>();
+            if (!display->start()) return;
+            command = "DISPLAY='" + display->name() + "' ";
+        }
+        command += "'" + barePageProgram() + "' '" + file + "' '" + base + "' 0 2>/dev/null";
         out = popen(command.c_str(), "r");
         char line[16] = {};
         shown = out && std::fgets(line, sizeof line, out) && std::string(line) == "first\n";
@@ -156,20 +165,26 @@ const char* const kLoggedInNoPage[] = {
 };
 
 // One opening from the tap on the product to the pay page's pixels and texts,
-// the stages' seconds added to `stages` (tap, wait, read, snapshot).
-bool openPayPage(Client& client, const std::string& picture, double stages[4]) {
+// as the bare engine's opening ends with its page's pixels in memory: the tap
+// (the command ends with the page loaded, its texts and pixels fetched), the
+// texts checked, every shown page holding its pixels. The stages' seconds
+// are added to `stages` (tap, read).
+bool openPayPage(Client& client, double stages[2]) {
     bool ok = true;
     stages[0] += bench::secondsOf([&] { ok = client.run("tap-at 187 266"); });
-    if (ok) stages[1] += bench::secondsOf([&] { ok = client.run("wait 1"); });
-    if (ok) stages[2] += bench::secondsOf([&] { ok = client.run("expect \"产品购买\""); });
-    if (ok) stages[3] += bench::secondsOf([&] { ok = app::CommandInterpreter::snapshotScreen(picture); });
-    return ok;
+    if (ok) stages[1] += bench::secondsOf([&] { ok = client.run("expect \"产品购买\""); });
+    const auto pages = web::EnginePageView::shownViews();
+    return ok && !pages.empty() &&
+           std::all_of(pages.begin(), pages.end(), [](const auto& page) { return page->hasPixels(); });
 }
 
-void reportStages(benchmark::State& state, const double stages[4], double runs) {
-    const char* names[] = {"tap_ms", "wait_ms", "read_ms", "snapshot_ms"};
-    for (int i = 0; i < 4; ++i) state.counters[names[i]] = runs > 0 ? stages[i] / runs * 1e3 : 0;
+void reportStages(benchmark::State& state, const double stages[2], double runs) {
+    const char* names[] = {"tap_ms", "read_ms"};
+    for (int i = 0; i < 2; ++i) state.counters[names[i]] = runs > 0 ? stages[i] / runs * 1e3 : 0;
 }
+
+// Back on the wealth list with the page gone (outside the timing).
+bool leavePage(Client& client) { return client.run("back") && client.run("wait 1") && client.run("expect-not \"产品购买\""); }
 
 // The page's bytes as the stand-in serves them to this session, in a file.
 bool savePage(const std::string& file, std::string& url) {
@@ -197,23 +212,21 @@ void BM_PayPageWarmThroughTheApp(benchmark::State& state) {
     if (!client.start()) return state.SkipWithError("the client does not start");
     for (const char* line : kToThePayPage)
         if (!client.run(line)) return state.SkipWithError((std::string("failed: ") + line).c_str());
-    const std::string pageFile = client.sandbox + "/pay-page.html", picture = client.sandbox + "/pay-page.png";
+    const std::string pageFile = client.sandbox + "/pay-page.html";
     std::string url;
     if (!savePage(pageFile, url)) return state.SkipWithError("the pay page cannot be fetched");
-    client.run("back");
-    client.run("wait 1");
+    if (!leavePage(client)) return state.SkipWithError("the pay page did not go");
 
     BareOpenings bare;
     if (!bare.start(pageFile, url)) return state.SkipWithError("the bare engine (harvest-bare-page) did not run");
     // In turns, an opening of each: a load that drifts weighs on both alike.
-    double subject = 0, reference = 0, done = 0, stages[4] = {};
+    double subject = 0, reference = 0, done = 0, stages[2] = {};
     std::vector<double> ratios;
     for (auto _ : state) {
         bool ok = true;
-        const double seconds = bench::secondsOf([&] { ok = openPayPage(client, picture, stages); });
+        const double seconds = bench::secondsOf([&] { ok = openPayPage(client, stages); });
         if (!ok) return state.SkipWithError("the pay page did not show");
-        client.run("back");
-        client.run("wait 1");
+        if (!leavePage(client)) return state.SkipWithError("the pay page did not go");
         const double bareSeconds = bare.open() / 1e3;
         if (bareSeconds <= 0) return state.SkipWithError("the bare engine (harvest-bare-page) stopped");
         subject += seconds;
@@ -233,36 +246,28 @@ BENCHMARK(BM_PayPageWarmThroughTheApp)->Iterations(10)->Unit(benchmark::kMillise
 // The first page of a launch, the engine's first start: a product's pay page
 // from the tap to its pixels and texts through the client's path, against the
 // bare engine's first page on the same bytes from its program's start. One
-// opening a process (the engine starts once); the bare one twice after it.
-// Both on a display that is already up, as a phone's is: the private one the
-// client would bring up is started here first.
+// opening of each a process (the engine starts once a process; scripts/bench
+// takes the median of several processes). Where no display is set, each
+// starts from none: the client brings up its private one as it does at its
+// first page, and the bare engine's time includes starting one the same way.
 void BM_FirstPageThroughTheApp(benchmark::State& state) {
     const char* x = std::getenv("DISPLAY");
-    if (!x || !*x) {
-        // Kept to the process's end, as the engine's own would be: the engine outlives this case.
-        auto* display = new web::VirtualDisplay();
-        if (!display->start()) return state.SkipWithError(("no display: " + display->error()).c_str());
-        setenv("DISPLAY", display->name().c_str(), 1);
-    }
+    const bool ownDisplay = !x || !*x;
     Client client;
     if (!client.start()) return state.SkipWithError("the client does not start");
     for (const char* line : kLoggedInNoPage)
         if (!client.run(line)) return state.SkipWithError((std::string("failed: ") + line).c_str());
-    const std::string pageFile = client.sandbox + "/pay-page.html", picture = client.sandbox + "/pay-page.png";
-    double subject = 0, stages[4] = {};
+    const std::string pageFile = client.sandbox + "/pay-page.html";
+    double subject = 0, stages[2] = {};
     for (auto _ : state) {
         bool ok = true;
-        subject = bench::secondsOf([&] { ok = openPayPage(client, picture, stages); });
+        subject = bench::secondsOf([&] { ok = openPayPage(client, stages); });
         if (!ok) return state.SkipWithError("the pay page did not show");
     }
     std::string url;
     if (!savePage(pageFile, url)) return state.SkipWithError("the pay page cannot be fetched");
-    double reference = 0;
-    for (int i = 0; i < 2; ++i) {
-        const double bare = bareFirstPage(pageFile, url);
-        if (bare <= 0) return state.SkipWithError("the bare engine (harvest-bare-page) did not run");
-        reference += bare / 2;
-    }
+    const double reference = bareFirstPage(pageFile, url, ownDisplay);
+    if (reference <= 0) return state.SkipWithError("the bare engine (harvest-bare-page) did not run");
     bench::reportRatio(state, subject, reference, 1);
     reportStages(state, stages, 1);
     state.counters["start_ms"] = web::WebEngine::shared().startSeconds() * 1e3;

@@ -131,7 +131,8 @@ void BM_WebEngineFirstStart(benchmark::State& state) {
 }
 BENCHMARK(BM_WebEngineFirstStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The reference: the same page fetched by the HTTP stack alone.
+// Reported beside a page's time (no ratio: a fetch is no page): the same
+// page fetched by the HTTP stack alone.
 double bareFetchSeconds(net::HTTPClient& client) {
     return bench::secondsOf([&] {
         bool done = false;
@@ -144,9 +145,15 @@ double bareFetchSeconds(net::HTTPClient& client) {
     });
 }
 
-// A page shown after a tap with the engine running, to its pixels, against
-// the same page fetched by the HTTP client alone.
-void BM_WebPageFirstPaintAfterTap(benchmark::State& state) {
+// Milliseconds of a page and of its bare fetch, per opening.
+void reportPage(benchmark::State& state, double page, double fetch, double runs) {
+    state.counters["ms"] = runs > 0 ? page / runs * 1e3 : 0;
+    state.counters["fetch_ms"] = runs > 0 ? fetch / runs * 1e3 : 0;
+}
+
+// A page in a new view with the engine running (no screen, no tap: the
+// engine's part of an opening), from the load to its pixels.
+void BM_WebPageToPixelsEngineRunning(benchmark::State& state) {
     std::shared_ptr<web::WebView> warmUp;
     openAndPaint(warmUp);
     warmUp.reset();
@@ -164,13 +171,13 @@ void BM_WebPageFirstPaintAfterTap(benchmark::State& state) {
         reference += bareFetchSeconds(*client);
         ++runs;
     }
-    bench::reportRatio(state, subject, reference, runs);
+    reportPage(state, subject, reference, runs);
     state.counters["load_ms"] = runs > 0 ? loads / runs * 1e3 : 0;
     // With no view left, the engine's page processes end (after the spare's time).
     fnd::RunLoop::main().runUntil([] { return engineProcesses() <= 1; }, web::WebEngine::kSpareSeconds + 5);
     state.counters["processes_left"] = engineProcesses();
 }
-BENCHMARK(BM_WebPageFirstPaintAfterTap)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebPageToPixelsEngineRunning)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The same with another page already on screen (a page opened from a page):
 // the new view shares its page process.
@@ -186,7 +193,7 @@ void BM_WebPageFromAPageToPixels(benchmark::State& state) {
         reference += bareFetchSeconds(*client);
         ++runs;
     }
-    bench::reportRatio(state, subject, reference, runs);
+    reportPage(state, subject, reference, runs);
 }
 BENCHMARK(BM_WebPageFromAPageToPixels)->Iterations(10)->Unit(benchmark::kMillisecond);
 

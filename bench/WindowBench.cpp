@@ -16,7 +16,14 @@
 //       guide page and on home with its carousel and ticker;
 //   guide_fps / home_fps   frames the display received a second meanwhile;
 //   countdown_fps / countdown_px   the same on the SMS code page while its
-//       countdown runs, and the pixels each of those frames sent.
+//       countdown runs, and the pixels each of those frames sent;
+//   page_drag_fps / page_stall_ms   frames shown a second while the finger
+//       drags an H5 page (the risk test, logged in) up and down, and the
+//       longest gap from a drag's first move to the page's rest;
+//       bare_drag_fps / bare_stall_ms: the same drags on the same page bytes
+//       in the bare engine's window (bench/BarePage.c, on a display of its
+//       own), in turns with the client's; page_ratio: the page's frame
+//       interval over the bare engine's (medians of the drags).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -45,7 +52,15 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/Config.h"
+#include "platform/net/HTTPClient.h"
 #include "platform/web/VirtualDisplay.h"
+#include "service/Service.h"
+#include "service/ServiceState.h"
 #include "tests/app/window/PipedProgram.h"
 
 extern char** environ;
@@ -71,14 +86,15 @@ std::string programNextToThis(const char* name) {
 // The client with its terminal on two pipes.
 class Client {
 public:
-    Client(const std::string& display, const std::string& sandbox) {
-        pid_ = spawnPiped({programNextToThis("harvest"), "--window", "--scale", "2", "--screen", "375x667",
-                           "--sandbox", sandbox},
-                          environmentWith(display), "/dev/null", in_, out_);
+    Client(const std::string& display, const std::string& sandbox)
+        : Client(display, {programNextToThis("harvest"), "--window", "--scale", "2", "--screen", "375x667",
+                           "--sandbox", sandbox}) {}
+    Client(const std::string& display, std::vector<std::string> args, const char* quit = "quit") : quit_(quit) {
+        pid_ = spawnPiped(std::move(args), environmentWith(display), "/dev/null", in_, out_);
     }
     ~Client() {
         if (pid_ <= 0) return;
-        send("quit");
+        if (*quit_) send(quit_);
         close(in_);
         for (int i = 0; i < 200 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) poll(nullptr, 0, 50);
         kill(pid_, SIGKILL);
@@ -137,6 +153,7 @@ public:
     }
 
 private:
+    const char* quit_ = "quit";
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1;
     std::string buffer_;
@@ -285,6 +302,114 @@ Idle rest(Client& c, Watcher& w, double settle, double seconds) {
     return idle;
 }
 
+// The risk test's page as the stand-in serves it to the fixture's user,
+// logged in, written to `file`; its address in `url`.
+bool riskTestPage(const std::string& file, std::string& url) {
+    fnd::Clock::shared().useReal();
+    svc::Service service;
+    if (!service.start()) return false;
+    net::Config config;
+    config.trustedCAPEM = service.caCertificatePEM();
+    net::Config::set(config);
+    auto fetch = [](net::HTTPRequest request) {
+        std::optional<net::HTTPResponse> out;
+        auto task = net::HTTPClient::shared()->send(
+            std::move(request), [&](const net::HTTPResponse& r, const std::optional<fnd::Error>& e) {
+                out = e ? net::HTTPResponse() : r;
+            });
+        fnd::RunLoop::main().runUntil([&] { return out.has_value(); }, 20);
+        return out.value_or(net::HTTPResponse());
+    };
+    net::HTTPRequest login;
+    login.method = "POST";
+    login.url = service.baseURL() + "/app/appLogin";
+    login.body = net::formURLEncode({{"loginID", "harvest"}, {"password", svc::ServiceState::md5Hex("abc123456")}});
+    login.headers.set("Content-Type", "application/x-www-form-urlencoded; charset=UTF-8");
+    const auto data = nlohmann::json::parse(fetch(login).body, nullptr, false).value("data", nlohmann::json::object());
+    net::HTTPRequest page;
+    page.url = url = service.baseURL() + "/m/risktest/risktest_range.do";
+    page.headers.set("accessToken", data.value("accessToken", std::string()));
+    page.headers.set("passportId", data.value("passportId", std::string()));
+    page.headers.set("purse", data.value("PURSE", std::string()));
+    const net::HTTPResponse shown = fetch(page);
+    net::Config::set({});
+    if (shown.statusCode != 200 || shown.body.find("您当前的风险承受能力") == std::string::npos) return false;
+    std::ofstream(file, std::ios::binary) << shown.body;
+    return fs::file_size(file) == shown.body.size();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+}
+
+// An H5 page dragged in the client's window against the same bytes dragged
+// in the bare engine's, in turns: up, then down, twice each.
+void pageDrags(benchmark::State& state) {
+    web::VirtualDisplay display(window_test::kTallDisplay.first, window_test::kTallDisplay.second),
+        bareDisplay(window_test::kTallDisplay.first, window_test::kTallDisplay.second);
+    if (!display.start() || !bareDisplay.start()) return state.SkipWithError("no display for the page drags");
+    const fs::path sandbox = fs::temp_directory_path() / ("harvest-window-page-bench-" + std::to_string(getpid()));
+    fs::remove_all(sandbox);
+    fs::create_directories(sandbox);
+    Client client(display.name(), (sandbox / "client").string());
+    static const std::regex shown(R"(^harvest: window (0x[0-9a-f]+) on (:[0-9]+) scale ([12])$)");
+    std::smatch m;
+    auto line = client.readUntil([&](const std::string& l) { return std::regex_match(l, m, shown); });
+    if (!line) return state.SkipWithError("the window did not open for the page drags");
+    std::regex_match(*line, m, shown);
+    Watcher w(display.name(), std::stoul(m[1], nullptr, 16));
+    auto step = [&](bool ok, const std::string& what) {
+        if (!ok) state.SkipWithError(("page drags: " + what).c_str());
+        return ok;
+    };
+    for (const char* l : {"swipe left", "swipe left", "swipe left", "tap-image \"guide_4\""})
+        if (!step(client.run(l), l)) return;
+    if (!step(client.await("ad_close"), "no advert") || !step(client.run("tap-image \"ad_close\""), "advert") ||
+        !step(client.await("ZOQAirAdView", true), "advert stays") || !step(client.run("tap-at 187 300"), "coach"))
+        return;
+    for (const char* l : {"tab 3", "tap-at 187 300", "tap \"登录/注册\"", "type \"#1\" \"harvest\"",
+                          "type \"#2\" \"abc123456\"", "tap \"登录\""})
+        if (!step(client.run(l), l)) return;
+    if (!step(client.await("跳过"), "no gesture offer") || !step(client.run("tap \"跳过\""), "skip") ||
+        !step(client.await("Mine_Personal_Icon"), "no mine tab") ||
+        !step(client.run("tap-image \"Mine_Personal_Icon\""), "personal") ||
+        !step(client.await("风险承受能力"), "no personal page") || !step(client.run("tap \"风险承受能力\""), "risk") ||
+        !step(client.await("您当前的风险承受能力："), "no risk test page"))
+        return;
+    const std::string file = (sandbox / "risk-test.html").string();
+    std::string url;
+    if (!step(riskTestPage(file, url), "the page's bytes")) return;
+    Client bare(bareDisplay.name(), {programNextToThis("harvest-bare-page"), file, url, "--window"}, "");
+    static const std::regex bareShown(R"(^window (0x[0-9a-f]+)$)");
+    line = bare.readUntil([&](const std::string& l) { return std::regex_match(l, m, bareShown); });
+    if (!step(line.has_value(), "the bare engine's window did not open")) return;
+    std::regex_match(*line, m, bareShown);
+    Watcher bw(bareDisplay.name(), std::stoul(m[1], nullptr, 16));
+    w.pump(1.0);
+    bw.pump(0.5);
+    // The page starts under the bar (64 points); the bare window is the page alone.
+    constexpr int kBar = 64 * 2, kLow = 1150, kHigh = 450;
+    std::vector<double> pageFps, bareFps;
+    double pageStall = 0, bareStall = 0;
+    for (int turn = 0; turn < 4; ++turn) {
+        const bool up = turn % 2 == 0;
+        const Drag page = dragUp(w, 375, up ? kLow : kHigh, up ? kHigh : kLow);
+        const Drag other = dragUp(bw, 375, (up ? kLow : kHigh) - kBar, (up ? kHigh : kLow) - kBar);
+        pageFps.push_back(page.dragFps);
+        bareFps.push_back(other.dragFps);
+        pageStall = std::max(pageStall, page.stallMs);
+        bareStall = std::max(bareStall, other.stallMs);
+    }
+    state.counters["page_drag_fps"] = median(pageFps);
+    state.counters["page_stall_ms"] = pageStall;
+    state.counters["bare_drag_fps"] = median(bareFps);
+    state.counters["bare_stall_ms"] = bareStall;
+    state.counters["page_ratio"] = median(pageFps) > 0 ? median(bareFps) / median(pageFps) : 0;
+    fs::remove_all(sandbox);
+}
+
 void BM_WindowDrawing(benchmark::State& state) {
     for (auto _ : state) {
         web::VirtualDisplay display(window_test::kTallDisplay.first, window_test::kTallDisplay.second);
@@ -328,7 +453,7 @@ void BM_WindowDrawing(benchmark::State& state) {
         state.counters["home_drag_fps"] = homeDrag.dragFps;
         state.counters["home_fling_fps"] = homeDrag.flingFps;
         state.counters["home_stall_ms"] = homeDrag.stallMs;
-    state.counters["home_moves"] = homeDrag.moveRate;
+        state.counters["home_moves"] = homeDrag.moveRate;
 
         if (!step(client.run("tab 1"), "tab 1")) break;
         w.pump(1.0);
@@ -336,7 +461,7 @@ void BM_WindowDrawing(benchmark::State& state) {
         state.counters["wealth_drag_fps"] = wealth.dragFps;
         state.counters["wealth_fling_fps"] = wealth.flingFps;
         state.counters["wealth_stall_ms"] = wealth.stallMs;
-    state.counters["wealth_moves"] = wealth.moveRate;
+        state.counters["wealth_moves"] = wealth.moveRate;
 
         // The SMS code page of a new number, its countdown running.
         for (const char* l : {"tab 3", "tap-at 187 300", "tap \"登录/注册\"", "tap \"快速注册\"",
@@ -348,6 +473,7 @@ void BM_WindowDrawing(benchmark::State& state) {
         state.counters["countdown_px"] = countdown.pixelsPerFrame;
         fs::remove_all(sandbox);
     }
+    if (!state.error_occurred()) pageDrags(state);
 }
 BENCHMARK(BM_WindowDrawing)->Iterations(1)->Unit(benchmark::kMillisecond);
 

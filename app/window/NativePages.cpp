@@ -45,6 +45,11 @@ struct NativePages::Placed {
     ui::Point start, last;
     FingerTrack track;
     std::shared_ptr<fnd::Timer> hold, fling;
+    // The scroll with the page now, what the finger moved since, and whether
+    // the next scroll looks for the box it moves (a drag's first).
+    bool inFlight = false, findBox = false;
+    ui::Point pending;
+    std::shared_ptr<bool> placedAlive = std::make_shared<bool>(true);
 
     ~Placed() {
         lift();
@@ -61,22 +66,42 @@ struct NativePages::Placed {
         if (fling) std::exchange(fling, nullptr)->invalidate();
     }
     ui::Point at(double x, double y) const { return {x / owner->scale_, y / owner->scale_}; }
-    // The content under `p` moves by `by` (points, the finger's way).
+    // The content under `p` moves by `by` (points, the finger's way). One
+    // scroll is with the page at a time; what the finger moves meanwhile is
+    // added up and goes when the page has done it, so a page that paints
+    // slower than the mouse moves is never handed a backlog.
     void scroll(ui::Point p, ui::Point by) {
+        pending = {pending.x + by.x, pending.y + by.y};
+        if (!inFlight) sendScroll(p);
+    }
+    void sendScroll(ui::Point p) {
         auto view = page.lock();
         web::EngineView* engine = view ? view->engine() : nullptr;
-        if (!engine || (by.x == 0 && by.y == 0)) return;
-        // The nearest box under the finger that scrolls that way, else the document.
-        char script[640];
+        if (!engine || (pending.x == 0 && pending.y == 0)) return;
+        const ui::Point by = std::exchange(pending, ui::Point{});
+        // The nearest box under the finger that scrolls that way, else the
+        // document: looked for once a drag (its first scroll), kept for the rest.
+        char script[760];
         std::snprintf(script, sizeof script,
-                      "(function(x,y,dx,dy){for(var e=document.elementFromPoint(x,y);e&&e!==document.body&&"
+                      "(function(x,y,dx,dy,find){var t=window.__harvestDragBox;if(find){t=null;"
+                      "for(var e=document.elementFromPoint(x,y);e&&e!==document.body&&"
                       "e!==document.documentElement;e=e.parentElement){var s=getComputedStyle(e);"
                       "if((dy&&/auto|scroll/.test(s.overflowY)&&e.scrollHeight>e.clientHeight)||"
-                      "(dx&&/auto|scroll/.test(s.overflowX)&&e.scrollWidth>e.clientWidth)){"
-                      "e.scrollBy({left:dx,top:dy,behavior:'instant'});return;}}"
-                      "window.scrollBy({left:dx,top:dy,behavior:'instant'});})(%.1f,%.1f,%.2f,%.2f)",
-                      p.x, p.y, -by.x, -by.y);
-        engine->evaluate(script, [](const web::EngineView::Result&) {});
+                      "(dx&&/auto|scroll/.test(s.overflowX)&&e.scrollWidth>e.clientWidth)){t=e;break;}}"
+                      "window.__harvestDragBox=t;}"
+                      "(t&&t.isConnected?t:window).scrollBy({left:dx,top:dy,behavior:'instant'});})"
+                      "(%.1f,%.1f,%.2f,%.2f,%s)",
+                      p.x, p.y, -by.x, -by.y, std::exchange(findBox, false) ? "true" : "false");
+        inFlight = true;
+        std::weak_ptr<bool> alive = placedAlive;
+        engine->evaluate(
+            script,
+            [this, alive, p](const web::EngineView::Result&) {
+                if (alive.expired()) return;
+                inFlight = false;
+                sendScroll(p);
+            },
+            web::EngineView::kAppWorld);
     }
     // The content keeps the finger's speed and slows down as a scroll view's does.
     void flingFrom(ui::Point p, ui::Point speed) {
@@ -117,6 +142,7 @@ struct NativePages::Handlers {
         if (e->button != GDK_BUTTON_PRIMARY || e->type != GDK_BUTTON_PRESS) return TRUE;
         p.lift();
         p.stopFling();
+        p.pending = {};
         p.down = true;
         p.press = gdk_event_copy(reinterpret_cast<GdkEvent*>(e));
         p.start = p.last = p.at(e->x, e->y);
@@ -137,6 +163,7 @@ struct NativePages::Handlers {
         p.track.add(fnd::Clock::shared().now(), at);
         if (!p.scrolling && !p.held && std::hypot(at.x - p.start.x, at.y - p.start.y) > Finger::kSlop) {
             p.scrolling = true;
+            p.findBox = true;
             if (p.hold) std::exchange(p.hold, nullptr)->invalidate();
             p.scroll(p.start, {at.x - p.start.x, at.y - p.start.y});
         } else if (p.scrolling) {

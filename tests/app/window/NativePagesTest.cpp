@@ -132,18 +132,20 @@ TEST_F(NativePagesTest, TheMouseOnAPageIsAFingerThatScrollsTapsAndHolds) {
     ASSERT_EQ(pages->live(), 1u);
     // A drag of 150 points (300 pixels at scale 2), held still before the
     // release: the page moves with the finger, and no text is selected.
+    // The page takes one scroll at a time and the moves meanwhile after it:
+    // it is waited for.
     drag(host, {200, 700}, {200, 400}, 10, 0);
     runFor(1);
-    EXPECT_EQ(scrollY(host), 150);
+    EXPECT_TRUE(waitFor([&] { return scrollY(host) == 150; })) << scrollY(host);
     EXPECT_EQ(eval(host, "window.getSelection().toString()"), "");
     EXPECT_EQ(eval(host, "window.taps"), 0);
     // A quick drag keeps its speed after the release, slowing down.
     drag(host, {200, 700}, {200, 500}, 5, 0.01);
     runFor(0.1);
-    const double coasting = scrollY(host);
-    EXPECT_GT(coasting, 250);
+    double coasting = 0;
+    EXPECT_TRUE(waitFor([&] { return (coasting = scrollY(host)) > 250; })) << coasting;
     runFor(3);
-    EXPECT_GT(scrollY(host), coasting + 50);
+    EXPECT_TRUE(waitFor([&] { return scrollY(host) > coasting + 50; })) << scrollY(host);
 
     // A tap clicks (the page takes its input in turn: wait for it); a press
     // held past the delay is a long press, no click, as the next tap shows.
