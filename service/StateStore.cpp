@@ -54,7 +54,7 @@ const std::vector<StateStore::TableSpec>& StateStore::schema() {
           {"phone_verified", "INTEGER"}},
          1},
         {"sms_codes", {{"phone", "TEXT"}, {"code_type", "INTEGER"}, {"code", "TEXT"}, {"expires", "REAL"}}, 2},
-        {"last_sms_codes", {{"phone", "TEXT"}, {"code", "TEXT"}}, 1},
+        {"last_sms_codes", {{"phone", "TEXT"}, {"code", "TEXT"}, {"expires", "REAL"}}, 1},
         {"form_tokens", {{"token", "TEXT"}, {"name", "TEXT"}, {"expires", "REAL"}}, 1},
         {"login_failures", {{"login_id", "TEXT"}, {"failures", "INTEGER"}, {"expires", "REAL"}}, 1},
         {"quotas", {{"product_id", "TEXT"}, {"remaining_cents", "INTEGER"}}, 1},
