@@ -1,5 +1,5 @@
 // The stand-in's cost per request after long use (page views, purchases,
-// failed logins, logins), beside the same request on a fresh stand-in in the
+// failed logins, logins, form tokens, SMS codes, registrations), beside the same request on a fresh stand-in in the
 // same loop (ratio near 1: the cost does not grow with what was done before). Both keep their state in a data folder, as the
 // stand-in inside harvest does; requests go straight to the dispatcher.
 #include <benchmark/benchmark.h>
@@ -80,6 +80,26 @@ public:
     void failLogin(const std::string& name) {
         handle("POST", "/app/appLogin", {{"loginID", name}, {"password", svc::ServiceState::md5Hex("wrong")}}, false);
     }
+    // What anyone may ask for without a session.
+    std::string formToken() {
+        const auto reply = nlohmann::json::parse(handle("POST", "/mapi/common/refreshToken", {}, false).body);
+        return reply["data"].value("wqz.token", "");
+    }
+    void sendCode(const std::string& phone, const char* type) {
+        handle("POST", "/ucenter/user/sendValidCode", {{"mobileno", phone}, {"codetype", type}, {"sendType", "0"}},
+               false);
+    }
+    void registerUser(const std::string& phone) {
+        sendCode(phone, "201");
+        handle("POST", "/mapi/user/register",
+               {{"mobileno", phone},
+                {"mcode", "123456"},
+                {"password", svc::ServiceState::md5Hex("abc123456")},
+                {"wqz.token.name", "wqzToken"},
+                {"wqz.token", formToken()},
+                {"bizSource", "ZOQ_APP_IOS"}},
+               false);
+    }
     void logIn() {
         handle("POST", "/app/appLogin", {{"loginID", "harvest"}, {"password", svc::ServiceState::md5Hex("abc123456")}},
                false);
@@ -123,6 +143,27 @@ StandIn& afterFailedLogins() {
 StandIn& afterLogins() {
     return usedAfter([](StandIn& s) {
         for (int i = 0; i < 2000; ++i) s.logIn();
+    });
+}
+
+StandIn& afterFormTokens() {
+    return usedAfter([](StandIn& s) {
+        for (int i = 0; i < 10000; ++i) s.formToken();
+    });
+}
+
+// Made-up numbers, none registered.
+std::string phoneNumber(int i) { return std::to_string(13000000000LL + i); }
+
+StandIn& afterSMSCodes() {
+    return usedAfter([](StandIn& s) {
+        for (int i = 0; i < 10000; ++i) s.sendCode(phoneNumber(i), "201");
+    });
+}
+
+StandIn& afterRegistrations() {
+    return usedAfter([](StandIn& s) {
+        for (int i = 0; i < 2000; ++i) s.registerUser(phoneNumber(i));
     });
 }
 
@@ -186,6 +227,21 @@ void BM_ProductListAfter2kLogins(benchmark::State& state) {
     compare(state, afterLogins(), [](StandIn& s) { return s.productList(); });
 }
 BENCHMARK(BM_ProductListAfter2kLogins)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+void BM_ProductListAfter10kFormTokens(benchmark::State& state) {
+    compare(state, afterFormTokens(), [](StandIn& s) { return s.productList(); });
+}
+BENCHMARK(BM_ProductListAfter10kFormTokens)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+void BM_ProductListAfter10kSMSCodes(benchmark::State& state) {
+    compare(state, afterSMSCodes(), [](StandIn& s) { return s.productList(); });
+}
+BENCHMARK(BM_ProductListAfter10kSMSCodes)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+void BM_ProductListAfter2kRegistrations(benchmark::State& state) {
+    compare(state, afterRegistrations(), [](StandIn& s) { return s.productList(); });
+}
+BENCHMARK(BM_ProductListAfter2kRegistrations)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 // The fund account page after 3,000 fund purchases, beside a fresh stand-in
 // with one screen of them (21: the page's 20 records and its "more" link), so

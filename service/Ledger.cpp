@@ -13,13 +13,6 @@ namespace svc {
 namespace {
 
 using Row = StateStore::Row;
-using Table = StateStore::Table;
-
-const Table& tableOf(const StateStore::Tables& tables, const char* name) {
-    static const Table kEmpty;
-    auto it = tables.find(name);
-    return it == tables.end() ? kEmpty : it->second;
-}
 
 constexpr const char* kBookTables[] = {"quotas",    "asset_changes", "orders",       "risk_levels",
                                        "trade_password_failures", "h5_sessions", "spent_submit_tokens"};
@@ -300,9 +293,9 @@ StateStore::Changes Ledger::takeChanges() { return std::exchange(changes_, {}); 
 
 void Ledger::restore(const StateStore::Tables& tables) {
     *this = Ledger();
-    for (const auto& [key, r] : tableOf(tables, "quotas")) quotas_[r[0].text()] = r[1].integer();
-    for (const auto& [key, r] : tableOf(tables, "asset_changes")) figures_[{r[0].text(), r[1].text()}] = r[2].integer();
-    for (const auto& [key, r] : tableOf(tables, "orders")) {
+    for (const auto& [key, r] : StateStore::table(tables, "quotas")) quotas_[r[0].text()] = r[1].integer();
+    for (const auto& [key, r] : StateStore::table(tables, "asset_changes")) figures_[{r[0].text(), r[1].text()}] = r[2].integer();
+    for (const auto& [key, r] : StateStore::table(tables, "orders")) {
         Order o{r[0].text(), r[1].text(), r[2].text(), r[3].text(), r[4].text(), r[5].integer(), r[6].text(),
                 r[7].real()};
         orders_[o.orderNo] = std::move(o);
@@ -313,21 +306,21 @@ void Ledger::restore(const StateStore::Tables& tables) {
     std::stable_sort(byTime.begin(), byTime.end(), [](const Order* a, const Order* b) { return a->time < b->time; });
     for (const Order* o : byTime) fileOrder(*o);
     orderCount_ = static_cast<long long>(orders_.size());
-    for (const auto& [key, r] : tableOf(tables, "risk_levels"))
+    for (const auto& [key, r] : StateStore::table(tables, "risk_levels"))
         risks_[r[0].text()] = {static_cast<int>(r[1].integer()), r[2].text(), static_cast<int>(r[3].integer())};
-    for (const auto& [key, r] : tableOf(tables, "trade_password_failures"))
+    for (const auto& [key, r] : StateStore::table(tables, "trade_password_failures"))
         tradeFailures_[r[0].text()] = {static_cast<int>(r[1].integer()), r[2].real()};
-    for (const auto& [key, r] : tableOf(tables, "h5_sessions")) {
+    for (const auto& [key, r] : StateStore::table(tables, "h5_sessions")) {
         pageSessions_[r[0].text()] = {r[1].text(), r[2].text(), r[3].text(), r[4].text(), r[5].real()};
         pageSessionOfLogin_[r[2].text()] = r[0].text();
         pageSessionExpiries_.emplace(r[5].real(), r[0].text());
     }
-    for (const auto& [key, r] : tableOf(tables, "spent_submit_tokens")) {
+    for (const auto& [key, r] : StateStore::table(tables, "spent_submit_tokens")) {
         spentTokens_[r[0].text()] = {r[1].text(), r[2].real()};
         spentTokenExpiries_.emplace(r[2].real(), r[0].text());
     }
     // A folder saved before the key was kept keeps the new one (noted above).
-    for (const auto& [key, r] : tableOf(tables, kKeyTable))
+    for (const auto& [key, r] : StateStore::table(tables, kKeyTable))
         if (r[0].text() == kSubmitKeyName)
             if (auto saved = dev::crypto::hexDecode(r[1].text()); saved && saved->size() == 32) {
                 submitKey_ = *saved;

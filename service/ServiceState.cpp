@@ -39,16 +39,22 @@ void ServiceState::reset() {
     sessionsOfUser_.clear();
     touchedSessions_.clear();
     savedSessionRows_.clear();
-    changes_.clear("sessions");
     lastSMS_.clear();
     sentCodes_.clear();
     failures_.clear();
     failureOrder_.clear();
-    changes_.clear("login_failures");
     formTokens_.clear();
+    // The fixtures' users are written anew, with nothing else.
+    savedUsers_.clear();
+    touchedUsers_.clear();
+    allUsersTouched_ = true;
+    for (const char* table : {"users", "bank_cards", "sessions", "sms_codes", "last_sms_codes", "form_tokens",
+                              "login_failures"})
+        changes_.clear(table);
     ledger_.reset();
     hooks_.clear();
     log_.clear();
+    logBytes_ = 0;
     {
         std::lock_guard d(delayMutex_);
         releases_.clear();
@@ -105,16 +111,28 @@ void ServiceState::loadFixtures() {
 User* ServiceState::findUser(const std::string& loginID) {
     auto l = lock();
     if (loginID.empty()) return nullptr;
-    for (auto& u : users_)
-        if (u.userName == loginID || (!u.phone.empty() && u.phone == loginID)) return &u;
+    for (size_t i = 0; i < users_.size(); ++i)
+        if (users_[i].userName == loginID || (!users_[i].phone.empty() && users_[i].phone == loginID)) {
+            touchedUsers_.insert(i);
+            return &users_[i];
+        }
     return nullptr;
 }
 
 User* ServiceState::userById(const std::string& userId) {
     auto l = lock();
-    for (auto& u : users_)
-        if (u.userId == userId) return &u;
+    for (size_t i = 0; i < users_.size(); ++i)
+        if (users_[i].userId == userId) {
+            touchedUsers_.insert(i);
+            return &users_[i];
+        }
     return nullptr;
+}
+
+std::deque<User>& ServiceState::users() {
+    auto l = lock();
+    allUsersTouched_ = true;
+    return users_;
 }
 
 User& ServiceState::addUser(User user) {
@@ -129,6 +147,7 @@ User& ServiceState::addUser(User user) {
     }
     user.userId = std::to_string(next);
     users_.push_back(std::move(user));
+    touchedUsers_.insert(users_.size() - 1);
     return users_.back();
 }
 
@@ -293,33 +312,32 @@ void ServiceState::setSMSCode(const std::string& code) {
 
 std::string ServiceState::recordSMSCode(const std::string& phone) {
     auto l = lock();
-    lastSMS_[phone] = smsCode_;
+    putExpiring(lastSMS_, "last_sms_codes", phone, smsCode_, now() + kSMSCodeLifetime);
     return smsCode_;
 }
 
 std::string ServiceState::lastSMSCode(const std::string& phone) const {
     auto l = lock();
-    auto it = lastSMS_.find(phone);
-    return it == lastSMS_.end() ? std::string() : it->second;
+    const auto* last = lastSMS_.find(phone);
+    return last && last->expires > now() ? last->value : std::string();
 }
 
 std::string ServiceState::recordSMSCode(const std::string& phone, long codeType) {
     auto l = lock();
     const std::string code = recordSMSCode(phone);
-    std::erase_if(sentCodes_, [t = now()](const auto& sent) { return sent.second.second <= t; });
-    sentCodes_[{phone, codeType}] = {code, now() + kSMSCodeLifetime};
+    putExpiring(sentCodes_, "sms_codes", std::pair(phone, codeType), code, now() + kSMSCodeLifetime);
     return code;
 }
 
 bool ServiceState::checkSMSCode(const std::string& phone, long codeType, const std::string& code) const {
     auto l = lock();
-    auto it = sentCodes_.find({phone, codeType});
-    return it != sentCodes_.end() && !code.empty() && it->second.first == code && it->second.second > now();
+    const auto* sent = sentCodes_.find({phone, codeType});
+    return sent && !code.empty() && sent->value == code && sent->expires > now();
 }
 
 void ServiceState::spendSMSCode(const std::string& phone, long codeType) {
     auto l = lock();
-    sentCodes_.erase({phone, codeType});
+    if (sentCodes_.erase({phone, codeType})) changes_.erase("sms_codes", {phone, codeType});
 }
 
 ServiceState::SwitchData ServiceState::roboSwitchData() const {
@@ -394,17 +412,17 @@ std::pair<std::string, std::string> ServiceState::issueFormToken() {
     auto l = lock();
     std::string name = "wqzToken";
     std::string token = randomHex(16);
-    std::erase_if(formTokens_, [t = now()](const auto& issued) { return issued.second.second <= t; });
-    formTokens_[token] = {name, now() + 600};
+    putExpiring(formTokens_, "form_tokens", token, name, now() + kFormTokenLifetime);
     return {name, token};
 }
 
 bool ServiceState::consumeFormToken(const std::string& name, const std::string& token) {
     auto l = lock();
-    auto it = formTokens_.find(token);
-    if (it == formTokens_.end()) return false;
-    bool ok = it->second.first == name && it->second.second > now();
-    formTokens_.erase(it);  // single use, right or wrong
+    const auto* issued = formTokens_.find(token);
+    if (!issued) return false;
+    const bool ok = issued->value == name && issued->expires > now();
+    formTokens_.erase(token);  // single use, right or wrong
+    changes_.erase("form_tokens", {token});
     return ok;
 }
 
@@ -524,31 +542,84 @@ void ServiceState::allowDelays() {
     stopping_ = false;
 }
 
-void ServiceState::logRequest(const ServiceRequest& request) {
-    ServiceRequest entry;
-    entry.method = request.method;
-    entry.path = request.path;
-    entry.query = request.query;
-    entry.headers = request.headers;
-    entry.remoteAddress = request.remoteAddress;
-    entry.time = request.time;
-    entry.body = request.body.substr(0, kLoggedBodyBytes);
-    for (const auto& f : request.files)
-        entry.files.push_back({f.name, f.fileName, f.contentType, f.content.substr(0, kLoggedBodyBytes)});
-    // Parameters come from the body too: they share one budget, the last kept one cut.
-    size_t budget = kLoggedBodyBytes;
-    for (const auto& [name, value] : request.params) {
+namespace {
+
+// Pairs in order while `budget` lasts, the last kept one cut.
+ServiceRequest::Pairs cutPairs(const ServiceRequest::Pairs& pairs, size_t budget) {
+    ServiceRequest::Pairs out;
+    for (const auto& [name, value] : pairs) {
         if (budget == 0) break;
         std::string n = name.substr(0, budget);
         budget -= n.size();
         std::string v = value.substr(0, budget);
         budget -= v.size();
-        entry.params.emplace_back(std::move(n), std::move(v));
+        out.emplace_back(std::move(n), std::move(v));
+    }
+    return out;
+}
+
+size_t bytesOf(const ServiceRequest::Pairs& pairs) {
+    size_t n = 0;
+    for (const auto& [name, value] : pairs) n += name.size() + value.size();
+    return n;
+}
+
+} // namespace
+
+size_t ServiceState::loggedBytes(const ServiceRequest& entry) {
+    size_t n = sizeof(ServiceRequest) + entry.method.size() + entry.path.size() + entry.query.size() +
+               entry.body.size() + entry.remoteAddress.size() + bytesOf(entry.headers) + bytesOf(entry.params);
+    for (const auto& f : entry.files)
+        n += sizeof(UploadedFile) + f.name.size() + f.fileName.size() + f.contentType.size() + f.content.size();
+    return n;
+}
+
+void ServiceState::logRequest(const ServiceRequest& request) {
+    ServiceRequest entry;
+    entry.method = request.method.substr(0, kLoggedNameBytes);
+    entry.path = request.path.substr(0, kLoggedHeadBytes);
+    entry.query = request.query.substr(0, kLoggedHeadBytes);
+    entry.headers = cutPairs(request.headers, kLoggedHeadBytes);
+    entry.remoteAddress = request.remoteAddress;
+    entry.time = request.time;
+    entry.body = request.body.substr(0, kLoggedBodyBytes);
+    // Parameters come from the body too: they share one budget.
+    entry.params = cutPairs(request.params, kLoggedBodyBytes);
+    // The parts' names; their content (one budget for all) only where the log
+    // keeps what clients sent, for tests that check it.
+    size_t budget = masksLog_ ? 0 : kLoggedBodyBytes;
+    for (size_t i = 0; i < request.files.size() && i < kLoggedFiles; ++i) {
+        const UploadedFile& f = request.files[i];
+        std::string content = f.content.substr(0, budget);
+        budget -= content.size();
+        entry.files.push_back({f.name.substr(0, kLoggedNameBytes), f.fileName.substr(0, kLoggedNameBytes),
+                               f.contentType.substr(0, kLoggedNameBytes), std::move(content)});
     }
     auto l = lock();
     log_.push_back(masksLog_ ? maskedForLog(entry) : std::move(entry));
+    logBytes_ += loggedBytes(log_.back());
     ++loggedCount_;
-    while (log_.size() > kRequestLogCapacity) log_.pop_front();
+    while (log_.size() > kRequestLogCapacity || (log_.size() > 1 && logBytes_ > kRequestLogBytes)) {
+        logBytes_ -= loggedBytes(log_.front());
+        log_.pop_front();
+    }
+}
+
+size_t ServiceState::requestLogBytes() const {
+    auto l = lock();
+    return logBytes_;
+}
+
+void ServiceState::noteHeldBytes(const std::string& holder, long long delta) {
+    auto l = lock();
+    heldBytes_[holder] += delta;
+}
+
+size_t ServiceState::heldBytes() const {
+    auto l = lock();
+    long long held = static_cast<long long>(logBytes_);
+    for (const auto& [holder, bytes] : heldBytes_) held += bytes;
+    return static_cast<size_t>(std::max(held, 0LL));
 }
 
 void ServiceState::setMasksLog(bool masks) {
@@ -575,6 +646,7 @@ std::vector<ServiceRequest> ServiceState::requestsSince(uint64_t& mark) const {
 void ServiceState::clearRequestLog() {
     auto l = lock();
     log_.clear();
+    logBytes_ = 0;
 }
 
 } // namespace svc

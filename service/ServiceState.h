@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "service/ExpiringMap.h"
 #include "service/Ledger.h"
 #include "service/ServiceRequest.h"
 #include "service/StateStore.h"
@@ -88,6 +89,12 @@ public:
     // longest quiet go first), however many are tried.
     static constexpr double kLoginFailureLifetime = 3600.0;
     static constexpr size_t kFailedLoginIDs = 100000;
+    // SMS codes sent (per phone and template), last codes per phone and form
+    // tokens kept at most: anyone may ask for them, so a flood pushes out the
+    // ones that expire first rather than growing the state.
+    static constexpr size_t kSMSCodesKept = 10000;
+    static constexpr size_t kFormTokensKept = 10000;
+    static constexpr double kFormTokenLifetime = 600;
 
     explicit ServiceState(std::string resourceDir);
     ~ServiceState();
@@ -109,10 +116,13 @@ public:
     // Back to the fixtures: users, codes, sessions, hooks and the log.
     void reset();
 
-    // Users: by user name or phone; pointers stay valid until reset().
+    // Users: by user name or phone; pointers stay valid until reset(). A user
+    // handed out may be changed by the caller: its rows are compared with their
+    // last save at the next one (every user's after the whole list was handed out).
     User* findUser(const std::string& loginID);
     User* userById(const std::string& userId);
-    std::deque<User>& users() { return users_; }
+    std::deque<User>& users();
+    const std::deque<User>& users() const { return users_; }
     // A new user with the next free id.
     User& addUser(User user);
 
@@ -133,7 +143,8 @@ public:
     void expirePurse(const std::string& userId);
     void expireLoginTokens(const std::string& userId);
 
-    // SMS codes: the code every send gives, and the last one sent per phone.
+    // SMS codes: the code every send gives, and the last one sent per phone
+    // (kept as long as a code sent is good).
     std::string smsCode() const;
     void setSMSCode(const std::string& code);
     std::string recordSMSCode(const std::string& phone);
@@ -199,12 +210,26 @@ public:
     void allowDelays();
 
     // The log of received requests (admin requests excepted): the latest
-    // kRequestLogCapacity, each with its body, every file's content and its
-    // parameters (together) cut to kLoggedBodyBytes, so a long test run or a
-    // flood of big uploads keeps the stand-in's memory small.
+    // kRequestLogCapacity, and fewer when they hold more than kRequestLogBytes.
+    // Each keeps its head (target, then fields) cut to kLoggedHeadBytes, its
+    // body and its parameters (together) to kLoggedBodyBytes, and its first
+    // kLoggedFiles parts' names; their content (together, cut the same) only
+    // while the log is not masked (tests that check what a client sent). So a
+    // long run or a flood of big requests keeps the stand-in's memory small.
     static constexpr size_t kRequestLogCapacity = 1000;
+    static constexpr size_t kRequestLogBytes = 16 * 1024 * 1024;
     static constexpr size_t kLoggedBodyBytes = 64 * 1024;
+    static constexpr size_t kLoggedHeadBytes = 8 * 1024;
+    static constexpr size_t kLoggedFiles = 16;
+    static constexpr size_t kLoggedNameBytes = 256;
     void logRequest(const ServiceRequest& request);
+    // What the log holds now, in bytes (its entries' texts and their records).
+    size_t requestLogBytes() const;
+    // What else the stand-in holds for its callers (feedback, ...), as its
+    // holders report it: `delta` bytes more (or fewer) for `holder`.
+    void noteHeldBytes(const std::string& holder, long long delta);
+    // The log's bytes and every holder's, for tests that bound them.
+    size_t heldBytes() const;
     // Whether the log keeps passwords, codes, tokens, card, ID and phone
     // numbers masked; tests that check what a client sent read them unmasked.
     void setMasksLog(bool masks);
@@ -219,9 +244,16 @@ public:
 
 private:
     void loadFixtures();
-    // The small tables, whole (the books save their changed rows).
-    StateStore::Tables rows() const;
     void restore(const StateStore::Tables& tables);
+    // Every row of the state into changes_ (a store that held none).
+    void writeEverything();
+    // The rows of the users handed out since the last save that differ from it.
+    void noteTouchedUsers();
+    void noteUser(size_t position);
+    void touchUser(const User& user);
+    // Entries dropped from a table of expiring rows (their keys).
+    template <class Key, class Value>
+    void putExpiring(ExpiringMap<Key, Value>& map, const char* table, const Key& key, Value value, double expires);
     void addHook(const std::string& path, PathHook hook, int count);
     // The session's lookups and its row go with it, and so does its login's page session.
     using Sessions = std::map<long long, Session>;
@@ -237,6 +269,14 @@ private:
     mutable std::recursive_mutex mutex_;
     std::string resourceDir_;
     std::deque<User> users_;
+    // Positions in users_ of users handed out since the last save (or all of them).
+    std::set<size_t> touchedUsers_;
+    bool allUsersTouched_ = false;
+    struct SavedUser {
+        StateStore::Row row;
+        std::vector<StateStore::Row> cards;
+    };
+    std::unordered_map<std::string, SavedUser> savedUsers_;  // by user id
     // The sessions by position, and the lookups that keep a request's cost
     // apart from how many there are. Saved row by row, as they change.
     Sessions sessions_;
@@ -248,8 +288,8 @@ private:
     std::string defaultSMSCode_ = "123456", defaultCaptcha_ = "8888";
     std::string smsCode_, captcha_;
     SwitchData roboSwitch_;
-    std::map<std::string, std::string> lastSMS_;
-    std::map<std::pair<std::string, long>, std::pair<std::string, double>> sentCodes_;  // -> (code, expiry)
+    ExpiringMap<std::string, std::string> lastSMS_{kSMSCodesKept};                  // phone -> code
+    ExpiringMap<std::pair<std::string, long>, std::string> sentCodes_{kSMSCodesKept};  // (phone, template) -> code
     // Failed logins by login ID, with the IDs in the order of their last failure.
     struct FailedLogins {
         int count = 0;
@@ -258,11 +298,14 @@ private:
     };
     std::unordered_map<std::string, FailedLogins> failures_;
     std::list<const std::string*> failureOrder_;  // keys of failures_, the longest quiet first
-    // Rows of the sessions and failed logins to write at the next save.
+    // Rows of every table but the books' to write at the next save.
     StateStore::Changes changes_;
-    std::map<std::string, std::pair<std::string, double>> formTokens_;  // name -> (token, expiry)
+    ExpiringMap<std::string, std::string> formTokens_{kFormTokensKept};  // token -> name
     std::map<std::string, std::vector<PathHook>> hooks_;
     std::deque<ServiceRequest> log_;
+    size_t logBytes_ = 0;
+    std::map<std::string, long long> heldBytes_;  // by holder
+    static size_t loggedBytes(const ServiceRequest& entry);
     bool masksLog_ = false;
     uint64_t loggedCount_ = 0; // every request ever logged; the newest entry is number loggedCount_
     mutable std::mutex delayMutex_;

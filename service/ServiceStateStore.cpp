@@ -1,5 +1,6 @@
-// ServiceState to and from the rows of its StateStore: the small tables
-// whole, the books (which grow with use) as the rows a request changed.
+// ServiceState to and from the rows of its StateStore: every table as the
+// rows a request changed, so a request's save costs what it changed, however
+// many users, codes or tokens there are.
 #include "service/ServiceState.h"
 
 #include <algorithm>
@@ -11,12 +12,6 @@ namespace {
 
 using Row = StateStore::Row;
 using Table = StateStore::Table;
-using fnd::SqlValue;
-
-void put(Table& table, const char* name, Row row) {
-    for (const auto& spec : StateStore::schema())
-        if (std::string(spec.name) == name) table[StateStore::keyOf(spec, row)] = std::move(row);
-}
 
 // Rows in the order of their "position" column.
 std::vector<const Row*> byPosition(const Table& table, size_t column) {
@@ -33,10 +28,32 @@ Row sessionRow(const Session& s) {
             s.purseExpires,   s.phoneVerified ? 1 : 0};
 }
 
-const Table& tableOf(const StateStore::Tables& tables, const char* name) {
-    static const Table kEmpty;
-    auto it = tables.find(name);
-    return it == tables.end() ? kEmpty : it->second;
+Row userRow(const User& u, size_t position) {
+    return {u.userId, static_cast<long long>(position), u.userName, u.phone, u.passwordMD5, u.tradePasswordMD5,
+            u.realName, u.idNumber};
+}
+
+Row cardRow(const User& u, size_t position) {
+    const BankCard& c = u.bankCards[position];
+    return {u.userId,  static_cast<long long>(position), c.sname,   c.channelid, c.channelno, c.cardNo, c.tailno,
+            c.paytype, c.channelstatus,                   c.phone};
+}
+
+// The key columns of an expiring table's row.
+Row keyRow(const std::string& key) { return {key}; }
+Row keyRow(const std::pair<std::string, long>& key) { return {key.first, key.second}; }
+
+template <class Key, class Value>
+Row expiringRow(const Key& key, const Value& value, double expires) {
+    Row row = keyRow(key);
+    row.emplace_back(value);
+    row.emplace_back(expires);
+    return row;
+}
+
+template <class Key, class Value>
+void writeAll(StateStore::Changes& changes, const char* table, const ExpiringMap<Key, Value>& map) {
+    for (const auto& [key, entry] : map) changes.write(table, expiringRow(key, entry.value, entry.expires));
 }
 
 } // namespace
@@ -47,7 +64,8 @@ bool ServiceState::openStore(const std::string& dir, std::string& error) {
     auto l = lock();
     auto store = StateStore::open(dir, error);
     if (!store) return false;
-    if (store->hasState()) restore(store->saved());
+    if (store->hasState()) restore(store->takeSaved());
+    else writeEverything();
     store_ = std::move(store);
     return saveChanges(error);
 }
@@ -57,12 +75,27 @@ bool ServiceState::saveChanges(std::string& error) {
     StateStore::Changes changes = ledger_.takeChanges();
     if (!store_) {
         touchedSessions_.clear();
+        touchedUsers_.clear();
+        allUsersTouched_ = false;
         changes_ = {};
         return true;
     }
     noteTouchedSessions();
+    noteTouchedUsers();
     changes.merge(std::exchange(changes_, {}));
-    return store_->save(rows(), changes, error);
+    return store_->save(changes, error);
+}
+
+void ServiceState::writeEverything() {
+    allUsersTouched_ = true;
+    savedUsers_.clear();
+    for (const auto& [position, session] : sessions_) touchedSessions_.insert(position);
+    savedSessionRows_.clear();
+    writeAll(changes_, "sms_codes", sentCodes_);
+    writeAll(changes_, "last_sms_codes", lastSMS_);
+    writeAll(changes_, "form_tokens", formTokens_);
+    for (const auto& [loginID, f] : failures_)
+        changes_.write("login_failures", {loginID, static_cast<long long>(f.count), f.expires});
 }
 
 // A session handed out may have changed or not: only a row that differs from its last save is written.
@@ -79,29 +112,50 @@ void ServiceState::noteTouchedSessions() {
     touchedSessions_.clear();
 }
 
-StateStore::Tables ServiceState::rows() const {
-    StateStore::Tables t;
-    Table& users = t["users"];
-    Table& cards = t["bank_cards"];
-    long position = 0;
-    for (const auto& u : users_) {
-        put(users, "users",
-            {u.userId, position++, u.userName, u.phone, u.passwordMD5, u.tradePasswordMD5, u.realName, u.idNumber});
-        long cardPosition = 0;
-        for (const auto& c : u.bankCards)
-            put(cards, "bank_cards",
-                {u.userId, cardPosition++, c.sname, c.channelid, c.channelno, c.cardNo, c.tailno, c.paytype,
-                 c.channelstatus, c.phone});
-    }
-    Table& codes = t["sms_codes"];
-    for (const auto& [key, value] : sentCodes_)
-        put(codes, "sms_codes", {key.first, key.second, value.first, value.second});
-    Table& last = t["last_sms_codes"];
-    for (const auto& [phone, code] : lastSMS_) put(last, "last_sms_codes", {phone, code});
-    Table& tokens = t["form_tokens"];
-    for (const auto& [token, value] : formTokens_) put(tokens, "form_tokens", {token, value.first, value.second});
-    return t;
+// Users handed out the same: their row and their cards' rows that differ.
+void ServiceState::noteTouchedUsers() {
+    if (allUsersTouched_)
+        for (size_t i = 0; i < users_.size(); ++i) noteUser(i);
+    else
+        for (size_t i : touchedUsers_)
+            if (i < users_.size()) noteUser(i);
+    touchedUsers_.clear();
+    allUsersTouched_ = false;
 }
+
+void ServiceState::noteUser(size_t position) {
+    const User& u = users_[position];
+    SavedUser& saved = savedUsers_[u.userId];
+    if (Row row = userRow(u, position); row != saved.row) {
+        saved.row = row;
+        changes_.write("users", std::move(row));
+    }
+    for (size_t k = 0; k < u.bankCards.size(); ++k) {
+        Row row = cardRow(u, k);
+        if (k < saved.cards.size() && saved.cards[k] == row) continue;
+        if (k >= saved.cards.size()) saved.cards.resize(k + 1);
+        saved.cards[k] = row;
+        changes_.write("bank_cards", std::move(row));
+    }
+    for (size_t k = u.bankCards.size(); k < saved.cards.size(); ++k)
+        changes_.erase("bank_cards", {u.userId, static_cast<long long>(k)});
+    saved.cards.resize(u.bankCards.size());
+}
+
+template <class Key, class Value>
+void ServiceState::putExpiring(ExpiringMap<Key, Value>& map, const char* table, const Key& key, Value value,
+                               double expires) {
+    std::vector<Key> dropped;
+    Row row = expiringRow(key, value, expires);
+    map.put(key, std::move(value), expires, now(), dropped);
+    for (const Key& gone : dropped) changes_.erase(table, keyRow(gone));
+    changes_.write(table, std::move(row));
+}
+
+template void ServiceState::putExpiring(ExpiringMap<std::string, std::string>&, const char*, const std::string&,
+                                        std::string, double);
+template void ServiceState::putExpiring(ExpiringMap<std::pair<std::string, long>, std::string>&, const char*,
+                                        const std::pair<std::string, long>&, std::string, double);
 
 void ServiceState::restore(const StateStore::Tables& tables) {
     users_.clear();
@@ -111,6 +165,9 @@ void ServiceState::restore(const StateStore::Tables& tables) {
     sessionsOfUser_.clear();
     touchedSessions_.clear();
     savedSessionRows_.clear();
+    touchedUsers_.clear();
+    allUsersTouched_ = false;
+    savedUsers_.clear();
     sentCodes_.clear();
     lastSMS_.clear();
     formTokens_.clear();
@@ -118,7 +175,7 @@ void ServiceState::restore(const StateStore::Tables& tables) {
     failureOrder_.clear();
     changes_ = {};
     std::map<std::string, std::vector<BankCard>> cards;
-    for (const Row* r : byPosition(tableOf(tables, "bank_cards"), 1)) {
+    for (const Row* r : byPosition(StateStore::table(tables, "bank_cards"), 1)) {
         BankCard c;
         c.sname = (*r)[2].text();
         c.channelid = static_cast<long>((*r)[3].integer());
@@ -130,7 +187,7 @@ void ServiceState::restore(const StateStore::Tables& tables) {
         c.phone = (*r)[9].text();
         cards[(*r)[0].text()].push_back(std::move(c));
     }
-    for (const Row* r : byPosition(tableOf(tables, "users"), 1)) {
+    for (const Row* r : byPosition(StateStore::table(tables, "users"), 1)) {
         User u;
         u.userId = (*r)[0].text();
         u.userName = (*r)[2].text();
@@ -142,8 +199,13 @@ void ServiceState::restore(const StateStore::Tables& tables) {
         u.bankCards = std::move(cards[u.userId]);
         users_.push_back(std::move(u));
     }
+    for (size_t i = 0; i < users_.size(); ++i) {
+        SavedUser& saved = savedUsers_[users_[i].userId];
+        saved.row = userRow(users_[i], i);
+        for (size_t k = 0; k < users_[i].bankCards.size(); ++k) saved.cards.push_back(cardRow(users_[i], k));
+    }
     nextSessionPosition_ = 0;
-    for (const Row* r : byPosition(tableOf(tables, "sessions"), 0)) {
+    for (const Row* r : byPosition(StateStore::table(tables, "sessions"), 0)) {
         Session s;
         s.position = (*r)[0].integer();
         s.userId = (*r)[1].text();
@@ -164,13 +226,25 @@ void ServiceState::restore(const StateStore::Tables& tables) {
         nextSessionPosition_ = std::max(nextSessionPosition_, s.position + 1);
         sessions_[s.position] = std::move(s);
     }
-    for (const auto& [key, r] : tableOf(tables, "sms_codes"))
-        sentCodes_[{r[0].text(), static_cast<long>(r[1].integer())}] = {r[2].text(), r[3].real()};
-    for (const auto& [key, r] : tableOf(tables, "last_sms_codes")) lastSMS_[r[0].text()] = r[1].text();
-    for (const auto& [key, r] : tableOf(tables, "form_tokens")) formTokens_[r[0].text()] = {r[1].text(), r[2].real()};
+    // Codes and tokens that expired while the stand-in was away go now.
+    const double t = now();
+    auto keep = [&](auto& map, const char* table, auto key, std::string value, double expires) {
+        if (expires > t && map.size() < map.capacity()) {
+            std::vector<decltype(key)> none;
+            map.put(key, std::move(value), expires, t, none);
+        } else {
+            changes_.erase(table, keyRow(key));
+        }
+    };
+    for (const auto& [k, r] : StateStore::table(tables, "sms_codes"))
+        keep(sentCodes_, "sms_codes", std::pair(r[0].text(), static_cast<long>(r[1].integer())), r[2].text(), r[3].real());
+    for (const auto& [k, r] : StateStore::table(tables, "last_sms_codes"))
+        keep(lastSMS_, "last_sms_codes", r[0].text(), r[1].text(), r[2].real());
+    for (const auto& [k, r] : StateStore::table(tables, "form_tokens"))
+        keep(formTokens_, "form_tokens", r[0].text(), r[1].text(), r[2].real());
     // In the order their failures stop counting, as they were kept.
     std::vector<const Row*> failures;
-    for (const auto& [key, r] : tableOf(tables, "login_failures")) failures.push_back(&r);
+    for (const auto& [key, r] : StateStore::table(tables, "login_failures")) failures.push_back(&r);
     std::stable_sort(failures.begin(), failures.end(),
                      [](const Row* a, const Row* b) { return (*a)[2].real() < (*b)[2].real(); });
     for (const Row* r : failures) {

@@ -54,7 +54,7 @@ const std::vector<StateStore::TableSpec>& StateStore::schema() {
           {"phone_verified", "INTEGER"}},
          1},
         {"sms_codes", {{"phone", "TEXT"}, {"code_type", "INTEGER"}, {"code", "TEXT"}, {"expires", "REAL"}}, 2},
-        {"last_sms_codes", {{"phone", "TEXT"}, {"code", "TEXT"}}, 1},
+        {"last_sms_codes", {{"phone", "TEXT"}, {"code", "TEXT"}, {"expires", "REAL"}}, 1},
         {"form_tokens", {{"token", "TEXT"}, {"name", "TEXT"}, {"expires", "REAL"}}, 1},
         {"login_failures", {{"login_id", "TEXT"}, {"failures", "INTEGER"}, {"expires", "REAL"}}, 1},
         {"quotas", {{"product_id", "TEXT"}, {"remaining_cents", "INTEGER"}}, 1},
@@ -114,6 +114,12 @@ std::string StateStore::keyOf(const TableSpec& spec, const Row& row) {
         key += '\x1f';
     }
     return key;
+}
+
+const StateStore::Table& StateStore::table(const Tables& tables, const char* name) {
+    static const Table kEmpty;
+    auto it = tables.find(name);
+    return it == tables.end() ? kEmpty : it->second;
 }
 
 std::unique_ptr<StateStore> StateStore::open(const std::string& dir, std::string& error) {
@@ -190,16 +196,30 @@ bool StateStore::prepareSchema(std::string& error) {
             // submit tokens (a row per page view): their rows mean nothing now.
             for (const char* old : {"trade_failures", "page_sessions", "submit_tokens"})
                 if (!db_->execute(std::string("DROP TABLE IF EXISTS ") + old, {}, &e)) return false;
+            // Whether `table` is there without an "expires" column (an earlier layout).
+            auto untimed = [&](const char* table, bool& result) {
+                return db_->query(std::string("SELECT COUNT(*), COUNT(*) FILTER (WHERE name = 'expires') FROM "
+                                              "pragma_table_info('") + table + "')",
+                                  {},
+                                  [&](const fnd::Sqlite::Statement& row) {
+                                      result = row.integer(0) > 0 && row.integer(1) == 0;
+                                      return false;
+                                  },
+                                  &e);
+            };
             // Failed logins kept without the time they stop counting: they count no more.
-            bool timed = true;
-            if (!db_->query("SELECT COUNT(*) FROM pragma_table_info('login_failures') WHERE name = 'expires'", {},
-                            [&](const fnd::Sqlite::Statement& row) {
-                                timed = row.integer(0) > 0;
-                                return false;
-                            },
-                            &e))
+            bool untimedFailures = false;
+            if (!untimed("login_failures", untimedFailures)) return false;
+            if (untimedFailures && !db_->execute("DROP TABLE IF EXISTS login_failures", {}, &e)) return false;
+            // Last codes kept for good: each now goes with the code sent to its phone (at the start, when none is good).
+            bool untimedLastCodes = false;
+            if (!untimed("last_sms_codes", untimedLastCodes)) return false;
+            if (untimedLastCodes &&
+                (!db_->execute("ALTER TABLE last_sms_codes ADD COLUMN expires REAL NOT NULL DEFAULT 0", {}, &e) ||
+                 !db_->execute("UPDATE last_sms_codes SET expires = COALESCE((SELECT MAX(expires) FROM sms_codes "
+                               "WHERE sms_codes.phone = last_sms_codes.phone), 0)",
+                               {}, &e)))
                 return false;
-            if (!timed && !db_->execute("DROP TABLE IF EXISTS login_failures", {}, &e)) return false;
             for (const auto& spec : schema()) {
                 std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + spec.name + " (";
                 for (size_t i = 0; i < spec.columns.size(); ++i)
@@ -242,11 +262,8 @@ bool StateStore::loadAll(std::string& error) {
     return true;
 }
 
-bool StateStore::save(const Tables& whole, const Changes& changes, std::string& error) {
-    bool changed = !hasState_ || !changes.empty();
-    for (const auto& [name, table] : whole)
-        if (table != saved_[name]) changed = true;
-    if (!changed) return true;
+bool StateStore::save(const Changes& changes, std::string& error) {
+    if (hasState_ && changes.empty()) return true;
     fnd::Error e;
     auto insert = [](const TableSpec& spec) {
         return std::string("INSERT OR REPLACE INTO ") + spec.name + " (" + columnList(spec, spec.columns.size(), ", ") +
@@ -260,18 +277,6 @@ bool StateStore::save(const Tables& whole, const Changes& changes, std::string& 
     };
     const bool ok = db_->transaction(
         [&] {
-            for (const auto& [name, now] : whole) {
-                const TableSpec* spec = StateStore::spec(name);
-                if (!spec) continue;
-                const Table& before = saved_[name];
-                for (const auto& [key, row] : now) {
-                    auto old = before.find(key);
-                    if (old != before.end() && old->second == row) continue;
-                    if (!db_->execute(insert(*spec), row, &e)) return false;
-                }
-                for (const auto& [key, row] : before)
-                    if (!now.count(key) && !db_->execute(erase(*spec), keyPart(*spec, row), &e)) return false;
-            }
             for (const auto& name : changes.cleared)
                 if (spec(name) && !db_->execute("DELETE FROM " + name, {}, &e)) return false;
             for (const auto& [name, rows] : changes.erased)
@@ -293,11 +298,6 @@ bool StateStore::save(const Tables& whole, const Changes& changes, std::string& 
         return false;
     }
     hasState_ = true;
-    for (const auto& [name, table] : whole) saved_[name] = table;
-    // The growing tables are written row by row: their first load is not kept.
-    for (const auto& name : changes.cleared) saved_.erase(name);
-    for (const auto& [name, rows] : changes.written) saved_.erase(name);
-    for (const auto& [name, rows] : changes.erased) saved_.erase(name);
     return true;
 }
 

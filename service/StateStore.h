@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Sqlite.h"
@@ -12,9 +13,8 @@ namespace svc {
 
 // The stand-in's state on disk: one SQLite file in a data folder, written as
 // rows of a few tables. After every request the service hands over the rows
-// of its small tables whole (the store writes what differs from the last
-// save) and, for the tables that grow with use, only the rows it changed; all
-// in one transaction, before the reply leaves. Used under the state's lock only.
+// it changed, written in one transaction before the reply leaves. Used under
+// the state's lock only.
 class StateStore {
 public:
     using Row = std::vector<fnd::SqlValue>;
@@ -34,7 +34,7 @@ public:
     static const std::vector<TableSpec>& schema();
     static const TableSpec* spec(const std::string& table);
 
-    // Rows a request changed in the tables that grow with use.
+    // Rows a request changed.
     struct Changes {
         std::set<std::string> cleared;        // tables emptied before the rows below
         std::map<std::string, Table> written;  // rows put (new or replaced)
@@ -56,14 +56,15 @@ public:
 
     // Whether the file holds a saved state (else the service saves its fixtures).
     bool hasState() const { return hasState_; }
-    // Every table's rows, as saved.
-    const Tables& saved() const { return saved_; }
-    // Writes, in one transaction, the difference of the tables in `whole` to
-    // their last save and the `changes` of the others; false (with nothing
-    // written) when it fails. Tables in neither stay as they are.
-    bool save(const Tables& whole, const Changes& changes, std::string& error);
+    // Every table's rows as the file held them at the start, handed over once.
+    Tables takeSaved() { return std::exchange(saved_, {}); }
+    // Writes the changes in one transaction; false (with nothing written)
+    // when it fails.
+    bool save(const Changes& changes, std::string& error);
 
     static std::string keyOf(const TableSpec& spec, const Row& row);
+    // A table of `tables`, empty when it has none.
+    static const Table& table(const Tables& tables, const char* name);
 
 private:
     StateStore(std::unique_ptr<fnd::Sqlite> db, int lockFd) : db_(std::move(db)), lockFd_(lockFd) {}

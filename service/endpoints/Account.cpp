@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,15 +31,16 @@ namespace {
 
 constexpr int kBadInput = 1;
 constexpr size_t kMaxFeedbackLength = 500;
+// A contact is a phone number; room for one written out with words around it.
+constexpr size_t kMaxContactBytes = 64;
+// Feedback kept (the latest), and uploads not (yet) saved as a head picture:
+// anyone may send them.
+constexpr size_t kFeedbackKept = 1000;
+constexpr size_t kPendingUploadsKept = 8;
 // The proxy's own limit, whatever "sizeMax" a client sends.
 constexpr long long kMaxUploadBytes = 10 * 1024 * 1024;
 constexpr const char* kPNGSignature = "\x89PNG\r\n\x1a\n";
 constexpr const char* kHeadPicPath = "/proxy/upfile/hp/";
-
-struct Upload {
-    std::string fileName;
-    std::string content;
-};
 
 struct Feedback {
     std::string userId;
@@ -41,12 +48,19 @@ struct Feedback {
     std::string contact;
 };
 
-// What the account endpoints keep beside the shared state: uploaded files,
-// saved head pictures and feedback.
+// What the account endpoints keep beside the shared state: uploaded files
+// (on disk, in a folder of their own that goes with the store; each user's
+// saved head picture replaces the one before) and feedback.
 class AccountStore {
 public:
-    explicit AccountStore(const std::string& resourceDir) : fixture_(readFixtureFile(resourceDir + "/accounts.json")) {
+    AccountStore(ServiceState& state, const std::string& resourceDir)
+        : state_(state), fixture_(readFixtureFile(resourceDir + "/accounts.json")) {
         if (!fixture_.is_object()) fixture_ = nlohmann::json::object();
+    }
+    ~AccountStore() {
+        std::error_code ec;
+        std::lock_guard lock(mutex_);
+        if (!uploadDir_.empty()) std::filesystem::remove_all(uploadDir_, ec);
     }
 
     nlohmann::json accountFixture(const std::string& userId) const {
@@ -58,22 +72,59 @@ public:
     bool activityOn() const { return activityOn_.load(); }
     void setActivityOn(bool on) { activityOn_ = on; }
 
-    std::string addUpload(std::string content, double now) {
+    // The stored name; empty when it could not be written.
+    std::string addUpload(const std::string& content, double now) {
+        std::string name;
+        {
+            std::lock_guard lock(mutex_);
+            // The folder comes with the first upload (0700, as mkdtemp makes it).
+            if (uploadDir_.empty()) {
+                std::error_code ec;
+                std::string pattern = (std::filesystem::temp_directory_path(ec) / "harvest-uploads-XXXXXX").string();
+                if (!::mkdtemp(pattern.data())) return {};
+                uploadDir_ = pattern;
+            }
+            name = "hp_" + std::to_string(static_cast<long long>(now * 1000)) + "_" + std::to_string(++counter_) +
+                   ".png";
+        }
+        std::ofstream out(pathOf(name), std::ios::binary);
+        if (!out.write(content.data(), static_cast<std::streamsize>(content.size())) || !out.flush()) {
+            removeFile(name);
+            return {};
+        }
         std::lock_guard lock(mutex_);
-        std::string name = "hp_" + std::to_string(static_cast<long long>(now * 1000)) + "_" +
-                           std::to_string(++counter_) + ".png";
-        uploads_[name] = {name, std::move(content)};
+        pending_.push_back(name);
+        while (pending_.size() > kPendingUploadsKept) {
+            removeFile(pending_.front());
+            pending_.pop_front();
+        }
         return name;
     }
-    const Upload* upload(const std::string& name) const {
+    bool hasUpload(const std::string& name) const {
         std::lock_guard lock(mutex_);
-        auto it = uploads_.find(name);
-        return it == uploads_.end() ? nullptr : &it->second;
+        return isPending(name) || savedNames_.count(name) > 0;
+    }
+    // The picture's bytes, read from its file; none for a name never stored.
+    std::optional<std::string> uploadContent(const std::string& name) const {
+        if (!hasUpload(name)) return std::nullopt;
+        std::ifstream in(pathOf(name), std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    void setHeadPic(const std::string& userId, const std::string& fileName) {
+    // An upload becomes the user's picture, the one before it goes.
+    bool setHeadPic(const std::string& userId, const std::string& fileName) {
         std::lock_guard lock(mutex_);
-        headPics_[userId] = fileName;
+        if (!isPending(fileName) && headPics_[userId] != fileName) return false;
+        std::erase(pending_, fileName);
+        std::string& current = headPics_[userId];
+        if (!current.empty() && current != fileName) {
+            savedNames_.erase(current);
+            removeFile(current);
+        }
+        current = fileName;
+        savedNames_.insert(fileName);
+        return true;
     }
     std::string headPic(const std::string& userId) const {
         std::lock_guard lock(mutex_);
@@ -82,22 +133,47 @@ public:
     }
 
     void addFeedback(Feedback f) {
-        std::lock_guard lock(mutex_);
-        feedback_.push_back(std::move(f));
+        long long held = 0;
+        {
+            std::lock_guard lock(mutex_);
+            held += bytesOf(f);
+            feedback_.push_back(std::move(f));
+            while (feedback_.size() > kFeedbackKept) {
+                held -= bytesOf(feedback_.front());
+                feedback_.pop_front();
+            }
+        }
+        state_.noteHeldBytes("feedback", held);
     }
     std::vector<Feedback> feedback() const {
         std::lock_guard lock(mutex_);
-        return feedback_;
+        return {feedback_.begin(), feedback_.end()};
     }
 
 private:
+    static long long bytesOf(const Feedback& f) {
+        return static_cast<long long>(sizeof(Feedback) + f.userId.size() + f.content.size() + f.contact.size());
+    }
+    // uploadDir_ is set once, before the first name is handed out.
+    std::string pathOf(const std::string& name) const { return uploadDir_ + "/" + name; }
+    void removeFile(const std::string& name) const {
+        std::error_code ec;
+        std::filesystem::remove(pathOf(name), ec);
+    }
+    bool isPending(const std::string& name) const {
+        return std::find(pending_.begin(), pending_.end(), name) != pending_.end();
+    }
+
+    ServiceState& state_;
     nlohmann::json fixture_;
     std::atomic<bool> activityOn_{true};
+    std::string uploadDir_;
     mutable std::mutex mutex_;
     long counter_ = 0;
-    std::map<std::string, Upload> uploads_;
-    std::map<std::string, std::string> headPics_;
-    std::vector<Feedback> feedback_;
+    std::deque<std::string> pending_;          // oldest first
+    std::set<std::string> savedNames_;         // every user's picture
+    std::map<std::string, std::string> headPics_;  // user id -> name
+    std::deque<Feedback> feedback_;
 };
 
 ServiceReply overview(Service& service, const AccountStore& store, const ServiceRequest& r) {
@@ -139,14 +215,16 @@ ServiceReply upload(ServiceState& state, AccountStore& store, const ServiceReque
     if (static_cast<long long>(file->content.size()) > std::min(sizeMax.value, kMaxUploadBytes)) return refuse("文件过大");
     if (file->contentType != "image/png" || file->content.rfind(kPNGSignature, 0) != 0) return refuse("文件格式错误");
     // The proxy answers without a result code: only "flag" and the stored name.
-    return ServiceReply::json({{"flag", 1}, {"filename", store.addUpload(file->content, state.now())}});
+    const std::string name = store.addUpload(file->content, state.now());
+    if (name.empty()) return refuse("上传失败");
+    return ServiceReply::json({{"flag", 1}, {"filename", name}});
 }
 
 } // namespace
 
 void registerAccountEndpoints(Service& service) {
     ServiceState& state = service.state();
-    auto store = std::make_shared<AccountStore>(state.resourceDir());
+    auto store = std::make_shared<AccountStore>(state, state.resourceDir());
 
     service.route("POST", "/mapi/user/userInfoOverview",
                   [&service, store](const ServiceRequest& r) { return overview(service, *store, r); });
@@ -165,6 +243,7 @@ void registerAccountEndpoints(Service& service) {
         const std::string content = r.param("content");
         if (content.empty()) return failReply(r.path, kBadInput, "请输入反馈内容");
         if (content.size() > kMaxFeedbackLength * 3) return failReply(r.path, kBadInput, "反馈内容过长");
+        if (r.param("contactType").size() > kMaxContactBytes) return failReply(r.path, kBadInput, "联系方式过长");
         if (!fnd::text::isValidUtf8(content)) return failReply(r.path, kBadInput, "反馈内容无效");
         store->addFeedback({state.authenticate(r, false).userId, content, r.param("contactType")});
         return okReply(r.path);
@@ -177,16 +256,15 @@ void registerAccountEndpoints(Service& service) {
         const Auth auth = state.authenticate(r);
         if (auth.code != 0) return failReply(r.path, auth.code, auth.message);
         const std::string name = r.param("filename");
-        if (name.empty() || !store->upload(name)) return failReply(r.path, kBadInput, "图片不存在");
-        store->setHeadPic(auth.userId, name);
+        if (name.empty() || !store->setHeadPic(auth.userId, name)) return failReply(r.path, kBadInput, "图片不存在");
         return okReply(r.path);
     });
 
     // The saved pictures, for the image loader.
     service.routePrefix("GET", kHeadPicPath, [store](const ServiceRequest& r) {
-        const Upload* u = store->upload(r.path.substr(std::string(kHeadPicPath).size()));
-        if (!u) return ServiceReply::text("not found", "text/plain", 404);
-        return ServiceReply::text(u->content, "image/png");
+        auto content = store->uploadContent(r.path.substr(std::string(kHeadPicPath).size()));
+        if (!content) return ServiceReply::text("not found", "text/plain", 404);
+        return ServiceReply::text(*content, "image/png");
     });
 
     // Test hook: "on" 0 ends the activity, 1 runs it again.

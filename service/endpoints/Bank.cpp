@@ -91,7 +91,7 @@ Refusal checkCard(const Banks& banks, const ServiceRequest& r) {
     return std::nullopt;
 }
 
-bool cardBound(ServiceState& state, const std::string& cardNo) {
+bool cardBound(const ServiceState& state, const std::string& cardNo) {
     for (const User& u : state.users())
         for (const BankCard& c : u.bankCards)
             if (c.cardNo == cardNo) return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -46,7 +47,7 @@ ServiceReply identityVerify(ServiceState& state, const ServiceRequest& r) {
     if (name.empty()) return failReply(r.path, kNoRealName, "请填写真实姓名");
     if (!isIdNumber(idNumber)) return failReply(r.path, kBadIdNumber, "身份证号码格式不正确");
     if (user->isCertified()) return failReply(r.path, kAlreadyCertified, "您已完成实名认证");
-    for (const User& other : state.users())
+    for (const User& other : std::as_const(state).users())
         if (other.userId != user->userId && other.isCertified() && other.idNumber == idNumber)
             return failReply(r.path, kIdNumberTaken, "该身份证号已被其他账户认证");
     user->realName = name;

@@ -77,6 +77,61 @@ TEST_F(AccountPushCollectEndpointsTest, UploadRefusalsAndProtectedAccountPaths) 
     EXPECT_EQ(call("GET", "/__admin/feedback")["feedback"][0]["contactType"], "138");
 }
 
+// What anyone may send (10 MiB pictures, an 8 MiB field, a 4 MiB head, 250 parts) leaves the stand-in holding
+// a bounded amount however many come: pictures go to disk and only the latest few that no user saved are kept,
+// a field over its size is refused, and the log keeps a bounded head and no part's content.
+TEST_F(AccountPushCollectEndpointsTest, FloodsOfBigRequestsLeaveABoundedAmountHeld) {
+    auto& state = service_.state();
+    state.setMasksLog(true);  // as the programs keep it
+    const auto picture = png(std::string("\x89PNG\r\n\x1a\n", 8) + std::string((10 << 20) - 8, 'x'));
+    const std::vector<svc::UploadedFile> parts(250, {"f", "p.bin", "application/octet-stream", std::string(64 << 10, 'p')});
+    std::vector<std::string> uploaded;
+    for (int i = 0; i < 100; ++i) {
+        svc::ServiceRequest r;
+        r.method = "POST";
+        r.path = "/cms/feedback/submit";
+        r.params = {{"content", "好"}};
+        if (i % 4 == 0) {
+            r.path = "/proxy/upfile/upload";
+            r.params = uploadForm();
+            r.files = {picture};
+        } else if (i % 4 == 1) {
+            r.params.emplace_back("contactType", std::string(8 << 20, '1'));
+        } else if (i % 4 == 2) {
+            r.headers = {{"X-Filler", std::string(4 << 20, 'h')}};
+        } else {
+            r.files = parts;
+        }
+        const json reply = json::parse(service_.handle(r).body, nullptr, false);
+        if (i % 4 == 0) uploaded.push_back(reply.value("filename", ""));
+        if (i % 4 == 1) EXPECT_EQ(reply["retcode"], 1) << "an 8 MiB contact";
+    }
+    // Well under one picture: 100 log entries of a cut head or field each, 50 feedback entries.
+    EXPECT_LT(state.heldBytes(), 4u << 20);
+    EXPECT_EQ(call("GET", "/__admin/feedback")["feedback"].size(), 50u);
+    const auto logged = state.requestLog("/proxy/upfile/upload");
+    ASSERT_FALSE(logged.empty());
+    ASSERT_EQ(logged.back().files.size(), 1u);
+    EXPECT_TRUE(logged.back().files[0].content.empty());
+
+    // The oldest pictures went; the latest is saved, and replaced by the next one saved.
+    const svc::Session& s = state.createSession("20160001");
+    const Pairs session = {{"accessToken", s.accessToken}, {"Cookie", "PURSE=" + s.purse}};
+    auto save = [&](const std::string& name) {
+        svc::ServiceRequest r;
+        r.method = "POST";
+        r.path = "/mapi/user/saveHeadPic";
+        r.params = {{"filename", name}};
+        r.headers = session;
+        return json::parse(service_.handle(r).body, nullptr, false).value("retcode", -1);
+    };
+    EXPECT_EQ(save(uploaded.front()), 1);
+    EXPECT_EQ(save(uploaded.back()), 0);
+    EXPECT_EQ(service_.handle({.method = "GET", .path = "/proxy/upfile/hp/" + uploaded.back()}).body.size(), 10u << 20);
+    EXPECT_EQ(save(uploaded[uploaded.size() - 2]), 0);
+    EXPECT_EQ(service_.handle({.method = "GET", .path = "/proxy/upfile/hp/" + uploaded.back()}).status, 404);
+}
+
 TEST_F(AccountPushCollectEndpointsTest, TheActivityRunsUntilTheHookEndsIt) {
     const json running = call("POST", "/cms/act/appAct")["data"];
     EXPECT_EQ(running["name"], "邀请好友");

@@ -252,6 +252,50 @@ TEST_F(StateRunsTest, SessionsAndFailedLoginsKeepTheirChangesAndEndsAcrossRuns) 
     EXPECT_EQ(code(login(*third, "made-up", "wrong")), 1001) << "the failures stopped counting";
 }
 
+// Codes, last codes and form tokens leave the file once they expire, those that expired while the stand-in was
+// stopped at its start; a folder whose last codes were kept for good gets each its code's end.
+TEST_F(StateRunsTest, CodesAndFormTokensLeaveTheFileOnceTheyExpire) {
+    const std::string path = sandbox() + "/service-data/" + svc::StateStore::kFileName;
+    auto rows = [&](const char* table) {
+        auto db = fnd::Sqlite::open(path);
+        long long n = -1;
+        if (db)
+            db->query(std::string("SELECT COUNT(*) FROM ") + table, {}, [&](const fnd::Sqlite::Statement& s) {
+                n = s.integer(0);
+                return false;
+            });
+        return n;
+    };
+    {
+        auto first = run();
+        ASSERT_EQ(code(send(*first, "/ucenter/user/sendValidCode",
+                            {{"mobileno", "13700137000"}, {"codetype", "201"}, {"sendType", "0"}})), 0);
+        first->state().issueFormToken();
+        send(*first, "/zoq/static/test/hello.json", {});
+    }
+    {
+        // The layout before: a last code without its end, one of them without a code behind it.
+        auto db = fnd::Sqlite::open(path);
+        ASSERT_TRUE(db);
+        for (const char* sql : {"ALTER TABLE last_sms_codes RENAME TO kept",
+                                "CREATE TABLE last_sms_codes (phone TEXT NOT NULL, code TEXT NOT NULL, PRIMARY KEY (phone))",
+                                "INSERT INTO last_sms_codes SELECT phone, code FROM kept", "DROP TABLE kept",
+                                "INSERT INTO last_sms_codes VALUES ('13600136000', '654321')"})
+            ASSERT_TRUE(db->execute(sql, {})) << sql;
+    }
+    {
+        auto second = run();
+        EXPECT_EQ(second->state().lastSMSCode("13700137000"), "123456") << "its code is still good";
+        EXPECT_EQ(second->state().lastSMSCode("13600136000"), "");
+        EXPECT_TRUE(second->state().checkSMSCode("13700137000", 201, "123456"));
+    }
+    EXPECT_EQ(rows("last_sms_codes"), 1);
+    EXPECT_EQ(rows("form_tokens"), 1);
+    runFor(svc::ServiceState::kSMSCodeLifetime);
+    run().reset();
+    for (const char* table : {"sms_codes", "last_sms_codes", "form_tokens"}) EXPECT_EQ(rows(table), 0) << table;
+}
+
 TEST_F(StateRunsTest, AFolderThatCannotBeUsedStopsTheStart) {
     auto first = run();
     auto second = run();
