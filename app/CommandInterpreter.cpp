@@ -188,6 +188,9 @@ Steady::duration pageWait() {
 constexpr double kTransitionWait = 2.0;
 // While a command runs: when its waits for shown pages end.
 std::optional<Steady::time_point> commandDeadline;
+// The app is on its way out: its requests are still waited for, its pages
+// (a stopped one would hold the end for the whole bound) no longer.
+bool leavingPages = false;
 
 } // namespace
 
@@ -251,7 +254,7 @@ void CommandInterpreter::settle() {
             loop.runUntilIdle();
             if (!busy()) {
                 // What a page did may have given the app work.
-                if (left() <= 0 || !harness::settleShownPages(left())) return;
+                if (left() <= 0 || leavingPages || !harness::settleShownPages(left())) return;
                 continue;
             }
         }
@@ -392,7 +395,10 @@ void CommandInterpreter::end(bool background) {
 }
 
 void CommandInterpreter::leave() {
-    if (launched_ && !terminated_) end(true);
+    if (!launched_ || terminated_) return;
+    leavingPages = true;
+    end(true);
+    leavingPages = false;
 }
 
 namespace {
