@@ -187,10 +187,16 @@ struct CurlEngine::Transfer {
     // every connection (each new connection has a store of its own). The
     // caller owns a reference to each.
     static std::vector<X509*> trustedCertificates(const std::string& pem) {
-        static std::mutex mutex;
-        static std::string decodedText;
-        static std::vector<X509*> decoded;
-        std::lock_guard lock(mutex);
+        // Never destroyed: the certificates stay held until the process ends.
+        struct Decoded {
+            std::mutex mutex;
+            std::string text;
+            std::vector<X509*> certs;
+        };
+        static auto* kept = new Decoded;
+        std::lock_guard lock(kept->mutex);
+        auto& decodedText = kept->text;
+        auto& decoded = kept->certs;
         if (pem != decodedText || decoded.empty()) {
             for (X509* cert : decoded) X509_free(cert);
             decoded.clear();
