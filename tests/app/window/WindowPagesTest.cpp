@@ -171,7 +171,9 @@ TEST_F(DesktopWindowPageScroll, ADraggedPageIsWhereItShowsInSnapshotsAndToWhere)
         ASSERT_TRUE(shown);
     }
     // Ctrl+S: the snapshot shows the page where the window shows it (but for
-    // the engine's own scroll indicator at the right edge, which fades).
+    // the engine's own scroll indicator at the right edge, which fades, and a
+    // stray pixel of the engine's two ways of drawing: the page drawn where it
+    // was differs in thousands).
     ASSERT_TRUE(h.xdo({"key", "ctrl+s"}));
     const auto saved = h.line("harvest: snapshot ");
     ASSERT_TRUE(saved) << h.tail();
@@ -179,7 +181,7 @@ TEST_F(DesktopWindowPageScroll, ADraggedPageIsWhereItShowsInSnapshotsAndToWhere)
     ASSERT_TRUE(own);
     ASSERT_EQ(own->pixelWidth(), shown->pixelWidth());
     const auto [differ, ink] = compareRegion(*shown, *own, {0, 0, 320 - 12, 480});
-    EXPECT_EQ(differ, 0) << "the snapshot shows the page elsewhere than the window";
+    EXPECT_LT(differ, 50) << "the snapshot shows the page elsewhere than the window";
     EXPECT_GT(ink, 0);
 
     // The page's last heading, which the drag brought up, is where the page shows it.
