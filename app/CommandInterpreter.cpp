@@ -310,6 +310,9 @@ void CommandInterpreter::advanceSettling(double seconds) {
 std::string CommandInterpreter::screenText() { return UIDriver::dumpScreen(); }
 
 bool CommandInterpreter::snapshotScreen(const std::string& path) {
+    // Pages as they show now: a finger on the window may have moved one
+    // since it was last read.
+    harness::fetchShownPages();
     auto screen = gfx::Screen::main();
     gfx::Canvas canvas(screen->size(), screen->scale(), true);
     for (auto& w : ui::Window::windows()) {
@@ -365,6 +368,12 @@ Result CommandInterpreter::run(const std::string& line) {
 }
 
 Result CommandInterpreter::launch() {
+    auto started = start();
+    if (started.ok()) settleCommand();
+    return started;
+}
+
+Result CommandInterpreter::start() {
     if (launched_ && !terminated_) return failed("the app is already running");
     if (terminated_) {
         // A new process on the same sandbox.
@@ -382,7 +391,6 @@ Result CommandInterpreter::launch() {
     app->launch(nlohmann::json::object());
     launched_ = true;
     terminated_ = false;
-    settleCommand();
     return ok();
 }
 

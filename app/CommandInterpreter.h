@@ -51,11 +51,15 @@ public:
     // The visible text field or text view a command names: "#N" counts from
     // the top, else the one showing that text or placeholder; null for none.
     static std::shared_ptr<ui::View> inputNamed(const std::string& name);
-    // Every shown window drawn into one PNG of the screen's size.
+    // Every shown window drawn into one PNG of the screen's size, each shown
+    // page as it shows now.
     static bool snapshotScreen(const std::string& path);
     static const char* help();
 
     bool launched() const { return launched_; }
+    // Launches the app as "launch" does, without waiting for what the launch
+    // started: its first screen is there to draw at once.
+    Result start();
 
     // The phone's way out of the running app, as the program ends (by
     // "quit", the end of the input, a closed window or a signal): into the

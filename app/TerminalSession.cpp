@@ -7,6 +7,7 @@
 #include "app/ExitSignals.h"
 #include "app/LineSource.h"
 #include "app/ScriptRunner.h"
+#include "app/window/ScreenDamage.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/EnginePageView.h"
@@ -21,7 +22,11 @@ bool startsWith(const std::string& line, size_t at, const char* word) {
 
 TerminalSession::TerminalSession(CommandInterpreter& interpreter, int fd, std::ostream& out, std::string snapshots,
                                  bool prompt)
-    : interpreter_(interpreter), out_(out), snapshots_(std::move(snapshots)), prompt_(prompt) {
+    : interpreter_(interpreter),
+      out_(out),
+      snapshots_(std::move(snapshots)),
+      prompt_(prompt),
+      seen_(std::make_unique<ScreenDamage>()) {
     input_ = std::make_unique<LineSource>(
         fd, [this](const std::string& line) { handle(line); },
         [this] {
@@ -35,11 +40,17 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::begin() {
     out_ << "harvest: type 'help' for the commands, 'quit' to leave.\n";
+    busy_ = true;
     if (!interpreter_.launched()) {
-        busy_ = true;
         auto launched = interpreter_.run("launch");
-        busy_ = false;
         if (!launched.ok()) out_ << "failed: " << launched.message << "\n";
+    } else {
+        // Launched by the window, which showed its first picture at once:
+        // the first screen printed is the settled one, as after "launch".
+        CommandInterpreter::settleCommand();
+    }
+    busy_ = false;
+    if (interpreter_.launched()) {
         printScreen();
         snapshot();
     }
@@ -83,6 +94,7 @@ void TerminalSession::finish() {
 
 void TerminalSession::printScreen() {
     shown_ = CommandInterpreter::screenText();
+    seen_->take();
     out_ << shown_;
 }
 
@@ -108,8 +120,10 @@ void TerminalSession::handle(const std::string& line) {
         out_ << result.message;
     const bool blank = first == std::string::npos || line[first] == '#';
     if (!blank) {
-        if (startsWith(line, first, "screen")) shown_ = CommandInterpreter::screenText();
-        else if (!own && !startsWith(line, first, "help") && interpreter_.launched()) printScreen();
+        if (startsWith(line, first, "screen")) {
+            shown_ = CommandInterpreter::screenText();
+            seen_->take();
+        } else if (!own && !startsWith(line, first, "help") && interpreter_.launched()) printScreen();
         snapshot();
     }
     if (prompt_) out_ << "> ";
@@ -121,7 +135,9 @@ void TerminalSession::watchScreen() {
     if (busy_ || finished_ || !interpreter_.launched()) return;
     // What shown pages changed by themselves, without waiting for them.
     web::EnginePageView::updateShown();
-    if (CommandInterpreter::screenText() == shown_) return;
+    // What moves under a view in front that stays as it was (home's carousel
+    // under the guide pages) shows nobody anything: not printed.
+    if (seen_->take().empty() || CommandInterpreter::screenText() == shown_) return;
     out_ << "\n";
     printScreen();
     snapshot();

@@ -16,12 +16,14 @@ class Timer;
 namespace app {
 
 class LineSource;
+class ScreenDamage;
 
 // harvest at a terminal: commands typed on a file descriptor, the app on the
 // main run loop in between. The loop keeps running while the terminal is
 // idle, so timers, animations and replies happen as on a phone; the screen is
-// printed after each command and again, at most once a second, when it
-// changes by itself.
+// printed after each command and again, at most once a second, when what a
+// person sees of it changes by itself (a change under an opaque view in front
+// shows nothing). With a snapshots folder each print writes a PNG.
 class TerminalSession {
 public:
     static constexpr double kScreenWatchInterval = 1.0;
@@ -53,7 +55,8 @@ public:
 
     // One typed line, as the terminal would give it.
     void handle(const std::string& line);
-    // Prints the screen when it differs from the one printed last.
+    // Prints the screen when it differs from the one printed last and
+    // something shown changed since.
     void watchScreen();
     // The screen is looked at only after screenMayHaveChanged() (a window
     // that sent changed pixels calls it), at most once a second, instead of
@@ -76,6 +79,7 @@ private:
     bool quitsAtEnd_ = true;
     std::shared_ptr<fnd::Timer> watch_;
     std::string shown_;   // the screen as printed last
+    std::unique_ptr<ScreenDamage> seen_;  // what shows, as looked at last
     int shots_ = 0;
     bool busy_ = false;   // a command is running
     bool finished_ = false;

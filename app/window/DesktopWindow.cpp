@@ -36,6 +36,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 #include <gdk/gdkx.h>
+#include <cairo-xlib.h>
 
 namespace app {
 
@@ -207,6 +208,10 @@ DesktopWindow::~DesktopWindow() {
 }
 
 bool DesktopWindow::open(std::string& error) {
+    // Ready at the display's first drawn frame, which shows the app's first
+    // screen: the figure logged covers the app's start.
+    auto& clock = fnd::Clock::shared();  // real while a window shows
+    const double began = clock.now();
     auto& engine = web::WebEngine::shared();
     if (!engine.start()) {
         error = "no desktop to open a window on: " + engine.error();
@@ -228,6 +233,15 @@ bool DesktopWindow::open(std::string& error) {
     // The phone's screen has the window's pixels: the window shows what a
     // snapshot of the screen shows.
     gfx::Screen::main()->setSize(size, scale_);
+    // The phone shows the app from its first picture on: launched before the
+    // window maps, the window's first frame is the app's first screen.
+    if (!interpreter_.launched()) {
+        const auto started = interpreter_.start();
+        if (!started.ok()) {
+            error = started.message;
+            return false;
+        }
+    }
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), "harvest");
@@ -264,17 +278,44 @@ bool DesktopWindow::open(std::string& error) {
     g_signal_connect(window_, "key-release-event", G_CALLBACK(Handlers::key), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(Handlers::closed), this);
     g_signal_connect(window_, "configure-event", G_CALLBACK(Handlers::configured), this);
+    // The first frame is drawn before the window maps and is the window's
+    // background on the display: from the moment it maps it shows the
+    // app's screen, before the toolkit's first paint.
+    gtk_widget_realize(window_);
+    render(true);
+    GdkWindow* gw = gtk_widget_get_window(window_);
+    const bool onX = GDK_IS_X11_WINDOW(gw);
+    if (onX) {
+        cairo_surface_t* frame = cairo_get_target(frame_->native());
+        const int width = cairo_image_surface_get_width(frame), height = cairo_image_surface_get_height(frame);
+        Display* x = GDK_WINDOW_XDISPLAY(gw);
+        const Window xid = GDK_WINDOW_XID(gw);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x, xid, &attributes);
+        const Pixmap first = XCreatePixmap(x, xid, unsigned(width), unsigned(height), unsigned(attributes.depth));
+        cairo_surface_t* onDisplay = cairo_xlib_surface_create(x, first, attributes.visual, width, height);
+        cairo_t* cr = cairo_create(onDisplay);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, frame, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(onDisplay);
+        // The display keeps the picture while the window uses it.
+        XSetWindowBackgroundPixmap(x, xid, first);
+        XFreePixmap(x, first);
+    }
     gtk_widget_show_all(window_);
     gtk_widget_grab_focus(area_);
 
-    // Ready at the display's first drawn frame; the bound only ends a display
-    // that never draws, and the log tells which of the two it was.
-    auto& clock = fnd::Clock::shared();  // real while a window shows
-    const double began = clock.now();
+    // The bound only ends a display that never draws, and the log tells
+    // which of the two it was.
     if (fnd::RunLoop::main().runUntil([this] { return drawn_ > 0; }, kFirstFrameSeconds))
         DLOG("window ready by its first frame after %.2f s", clock.now() - began);
     else
         DLOG("window not drawn within %.0f s: going on without its first frame", kFirstFrameSeconds);
+    // Drawn: no background again (a later exposure would show the first
+    // screen for a moment).
+    if (onX) XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(gw), GDK_WINDOW_XID(gw), None);
     if (!gtk_widget_get_mapped(window_)) {
         error = "the window did not show on the display";
         return false;
@@ -515,6 +556,15 @@ bool DesktopWindow::tick(bool look) {
 }
 
 bool DesktopWindow::lookNow() {
+    // Reading a page runs the engine's events, and with them the app's: a
+    // look they start waits for the next frame.
+    if (looking_) {
+        wake();
+        return false;
+    }
+    looking_ = true;
+    pages_->freshenCovered();
+    looking_ = false;
     const bool input = std::exchange(changed_, false);
     if (input) focusChanged();
     // Drawing lays out what was pending: a change of focus shows after it.
@@ -861,6 +911,8 @@ std::optional<Result> DesktopWindow::command(const std::vector<std::string>& w) 
     }
     if (sub == "where") {
         if (w.size() != 3) return usage("window where \"TEXT\"|#N");
+        // Pages as they show now (a finger on the window may have scrolled one).
+        UIDriver::settlePages();
         auto v = CommandInterpreter::inputNamed(w[2]);
         if (!v) v = UIDriver::findTappableByText(w[2]);
         if (!v) v = UIDriver::findByText(w[2]);
@@ -868,7 +920,6 @@ std::optional<Result> DesktopWindow::command(const std::vector<std::string>& w) 
         auto r = onScreen(v);
         // On a page: where the page shows that text now.
         if (auto page = std::dynamic_pointer_cast<web::EnginePageView>(v)) {
-            UIDriver::settlePages();
             for (const auto& run : page->texts())
                 if (run.text.find(w[2]) != std::string::npos) {
                     r = page->convertRectToView(run.rect, page->window());

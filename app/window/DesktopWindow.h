@@ -153,6 +153,7 @@ private:
     bool moved_ = false;  // the finger or a motion moved something since the last look
     bool frameTurn_ = false;  // a frame ran in this turn of the loop
     bool drawnAway_ = false;  // the frame shows the app in the background
+    bool looking_ = false;  // pages are read before a frame is drawn
     ui::Rect drawnKeyboard_;  // where the frame shows the phone's keyboard
 };
 

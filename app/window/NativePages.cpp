@@ -38,6 +38,12 @@ struct NativePages::Placed {
     // The part of the widget that shows (widget pixels); null: all of it.
     cairo_region_t* shape = nullptr;
     bool live = true;
+    // What the platform drew over the page at the last placing.
+    bool coveredWhole = false;
+    double coveredArea = 0;
+    // The finger or the wheel moved the page since its picture was taken
+    // for a cover.
+    bool moved = false;
 
     // The finger on the page, in the page's points.
     bool down = false, scrolling = false, held = false, replaying = false;
@@ -64,6 +70,11 @@ struct NativePages::Placed {
     }
     void stopFling() {
         if (fling) std::exchange(fling, nullptr)->invalidate();
+    }
+    // What covers part of the page shows over its picture: taken again
+    // once the finger moved it.
+    void pictureIfCovered() {
+        if (auto view = page.lock(); view && coveredArea > 0) view->update();
     }
     ui::Point at(double x, double y) const { return {x / owner->scale_, y / owner->scale_}; }
     // The content under `p` moves by `by` (points, the finger's way). One
@@ -93,12 +104,14 @@ struct NativePages::Placed {
                       "(%.1f,%.1f,%.2f,%.2f,%s)",
                       p.x, p.y, -by.x, -by.y, std::exchange(findBox, false) ? "true" : "false");
         inFlight = true;
+        moved = true;
         std::weak_ptr<bool> alive = placedAlive;
         engine->evaluate(
             script,
             [this, alive, p](const web::EngineView::Result&) {
                 if (alive.expired()) return;
                 inFlight = false;
+                moved = true;
                 sendScroll(p);
             },
             web::EngineView::kAppWorld);
@@ -122,6 +135,7 @@ struct NativePages::Placed {
             if (f >= 1) {
                 t.invalidate();
                 fling.reset();
+                pictureIfCovered();
             }
         });
         fnd::RunLoop::main().addTimer(fling, fnd::RunLoopMode::Common);
@@ -181,6 +195,7 @@ struct NativePages::Handlers {
             if (at.x != p.last.x || at.y != p.last.y) p.scroll(p.start, {at.x - p.last.x, at.y - p.last.y});
             p.track.add(fnd::Clock::shared().now(), at);
             p.flingFrom(p.start, p.track.speed(fnd::Clock::shared().now()));
+            if (!p.fling) p.pictureIfCovered();
         } else if (!p.held && p.press) {
             // A tap: the engine gets the press it was kept from, and the release.
             p.replaying = true;
@@ -194,6 +209,11 @@ struct NativePages::Handlers {
     // Not the engine's menu (its Reload would post a form again).
     static gboolean contextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
         return TRUE;
+    }
+    // The engine scrolls the page for the wheel itself.
+    static gboolean wheel(GtkWidget*, GdkEventScroll*, gpointer data) {
+        static_cast<Placed*>(data)->moved = true;
+        return FALSE;
     }
     static void homeGone(GtkWidget*, gpointer data) { static_cast<Placed*>(data)->home = nullptr; }
     // The toolkit cuts a window's input to its shape, not its drawing (and
@@ -228,6 +248,12 @@ ui::Rect onScreen(const ui::View& v) {
 }
 
 bool drawn(const ui::View& v) { return !v.isHidden() && v.alpha() > 0.01; }
+
+double areaOf(const std::vector<ui::Rect>& rects) {
+    double area = 0;
+    for (const auto& r : rects) area += r.width() * r.height();
+    return area;
+}
 
 // Whether the view paints its own rectangle (a plain view paints only its
 // background; its subviews are looked at on their own).
@@ -343,6 +369,8 @@ void NativePages::lay(Placed& p, const ui::Rect& where) {
     // What covers the page is cut out of the widget, edges rounded outwards.
     bool whole = false;
     auto cover = coverOf(p.page.lock(), whole);
+    p.coveredWhole = whole;
+    p.coveredArea = areaOf(cover);
     if (!keyboard_.isEmpty()) cover.push_back(keyboard_);
     cairo_rectangle_int_t all{0, 0, width, height};
     cairo_region_t* shape = cairo_region_create_rectangle(&all);
@@ -372,6 +400,20 @@ void NativePages::lay(Placed& p, const ui::Rect& where) {
     }
 }
 
+void NativePages::freshenCovered() {
+    for (auto& p : placed_) {
+        auto page = p->page.lock();
+        if (!page || !p->moved) continue;
+        bool whole = false;
+        const double area = areaOf(coverOf(page, whole));
+        if (!(whole && !p->coveredWhole) && area <= p->coveredArea + 0.5) continue;
+        // More of the page is covered than before, over a picture from
+        // before the move: read while the page still shows as it is.
+        p->moved = false;
+        page->refresh(true);
+    }
+}
+
 void NativePages::update() {
     for (auto& p : placed_) p->seen = false;
     for (auto& page : UIDriver::findAll<QVMWebPageView>()) {
@@ -395,6 +437,7 @@ void NativePages::update() {
                 g_signal_connect(widget, "motion-notify-event", G_CALLBACK(Handlers::motion), p.get()),
                 g_signal_connect(widget, "context-menu", G_CALLBACK(Handlers::contextMenu), p.get()),
                 g_signal_connect(widget, "draw", G_CALLBACK(Handlers::draw), p.get()),
+                g_signal_connect(widget, "scroll-event", G_CALLBACK(Handlers::wheel), p.get()),
             };
             gtk_container_remove(GTK_CONTAINER(home), widget);
             gtk_fixed_put(GTK_FIXED(fixed_), widget, 0, 0);

@@ -39,6 +39,10 @@ public:
     NativePages& operator=(const NativePages&) = delete;
 
     void update();
+    // Before a frame is drawn: a page that something starts to cover (or the
+    // background's cover) has its picture taken now, as it shows, so what
+    // covers it lies over the page where the finger left it.
+    void freshenCovered();
     // The phone's keyboard drawn over the screen there (empty: none), on the
     // screen in points: cut out of every page like what the platform draws.
     void setKeyboard(const ui::Rect& area) { keyboard_ = area; }

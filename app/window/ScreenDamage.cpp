@@ -24,6 +24,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/web/EnginePageView.h"
 
 namespace app {
 
@@ -112,6 +113,9 @@ uint64_t lookOf(const ui::ViewPtr& v, const AffineTransform& m, double alpha, co
         h.add(pv->progress());
     } else if (auto sc = dynamic_cast<ui::SegmentedControl*>(v.get())) {
         h.add(uint64_t(sc->selectedSegmentIndex()));
+    } else if (auto page = dynamic_cast<web::EnginePageView*>(v.get())) {
+        // The page's picture, taken anew as the page moves.
+        h.add(page->pictures() << 1 | uint64_t(page->hasPixels()));
     } else if (auto ai = dynamic_cast<ui::ActivityIndicatorView*>(v.get())) {
         h.add(uint64_t(ai->isAnimating()) | uint64_t(ai->currentStep()) << 1);
         nextStep = std::min(nextStep, ai->nextStepDate());

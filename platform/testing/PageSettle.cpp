@@ -19,7 +19,9 @@ PageDeadline::PageDeadline(std::chrono::steady_clock::time_point deadline) {
 
 PageDeadline::~PageDeadline() { web::EngineView::setAnswerDeadline(before_); }
 
-bool settleShownPages(double cap) {
+namespace {
+
+bool settleOrFetch(double cap, bool waitForWork) {
     using Clock = std::chrono::steady_clock;
     const auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(cap));
@@ -50,7 +52,7 @@ bool settleShownPages(double cap) {
             // and so does a call of the app's into the page not answered yet.
             const bool busy =
                 activity.loading || activity.pending > 0 || page->fingersPending() || e->callsInFlight() > 0;
-            if (!busy) break;
+            if (!busy || !waitForWork) break;
             // Waited for, even when the cap leaves no time to wait more.
             acted = true;
             if (Clock::now() >= busyEnd) break;
@@ -68,5 +70,11 @@ bool settleShownPages(double cap) {
     }
     return acted;
 }
+
+} // namespace
+
+bool settleShownPages(double cap) { return settleOrFetch(cap, true); }
+
+bool fetchShownPages(double cap) { return settleOrFetch(cap, false); }
 
 } // namespace harness

@@ -31,5 +31,9 @@ private:
 // it belongs to the driver alone: the app itself asks its pages without
 // waiting (EnginePageView::updateShown).
 bool settleShownPages(double cap = 10);
+// Fetches what changed of each shown page that answers, as it shows now
+// (loading or not), its reads bounded by `cap`: what a picture of the screen
+// taken now draws. The driver's too.
+bool fetchShownPages(double cap = 10);
 
 } // namespace harness

@@ -59,7 +59,7 @@ std::vector<std::string> EnginePageView::textStrings() const {
 void EnginePageView::forget() {
     fetched_ = false;
     content_ = {};
-    pixels_.reset();
+    setPixels(nullptr);
     changes_ = -1;
     stale_ = true;
 }
@@ -78,13 +78,13 @@ void EnginePageView::refresh(bool withPixels) {
     screen::watch(*e);
     syncSize();
     const uint64_t generation = screen::documentGeneration(*e);
-    if (generation != generation_) pixels_.reset();
+    if (generation != generation_) setPixels(nullptr);
     screen::Content content = screen::content(*e);
     const bool read = content.valid;
     // A page that does not answer keeps what it showed last.
     if (read || generation != generation_) content_ = std::move(content);
     gfx::ImagePtr pixels = withPixels ? screen::pixels(*e) : nullptr;
-    if (pixels) pixels_ = std::move(pixels);
+    if (pixels) setPixels(std::move(pixels));
     generation_ = generation;
     fetched_ = content_.valid;
     // Fetched again at the next settle unless this fetch was whole: texts
@@ -178,39 +178,41 @@ std::vector<std::shared_ptr<EnginePageView>> EnginePageView::shownViews() {
 }
 
 void EnginePageView::updateShown() {
-    for (const auto& page : shownViews()) {
-        EngineView* e = page->engine();
-        if (!e || page->updating_ || !e->answering()) continue;
-        screen::watch(*e);
-        page->updating_ = true;
-        std::weak_ptr<EnginePageView> weak = page;
-        const uint64_t generation = screen::documentGeneration(*e);
-        // A page's answer for a document it has left is dropped.
-        auto current = [weak, generation]() -> std::shared_ptr<EnginePageView> {
-            auto view = weak.lock();
-            EngineView* e = view ? view->engine() : nullptr;
-            if (view && (!e || screen::documentGeneration(*e) != generation)) view->updating_ = false;
-            return view && view->updating_ ? view : nullptr;
-        };
-        screen::contentLater(*e, [current, generation](screen::Content content) {
+    for (const auto& page : shownViews()) page->update();
+}
+
+void EnginePageView::update() {
+    EngineView* e = engine();
+    if (!e || updating_ || !e->answering()) return;
+    screen::watch(*e);
+    updating_ = true;
+    std::weak_ptr<EnginePageView> weak = std::static_pointer_cast<EnginePageView>(self());
+    const uint64_t generation = screen::documentGeneration(*e);
+    // A page's answer for a document it has left is dropped.
+    auto current = [weak, generation]() -> std::shared_ptr<EnginePageView> {
+        auto view = weak.lock();
+        EngineView* e = view ? view->engine() : nullptr;
+        if (view && (!e || screen::documentGeneration(*e) != generation)) view->updating_ = false;
+        return view && view->updating_ ? view : nullptr;
+    };
+    screen::contentLater(*e, [current, generation](screen::Content content) {
+        auto view = current();
+        if (!view) return;
+        if (!content.valid) {
+            view->updating_ = false;
+            return;
+        }
+        if (generation != view->generation_) view->setPixels(nullptr);
+        view->generation_ = generation;
+        view->content_ = std::move(content);
+        view->fetched_ = true;
+        screen::pixelsLater(*view->engine(), [current](gfx::ImagePtr pixels) {
             auto view = current();
             if (!view) return;
-            if (!content.valid) {
-                view->updating_ = false;
-                return;
-            }
-            if (generation != view->generation_) view->pixels_.reset();
-            view->generation_ = generation;
-            view->content_ = std::move(content);
-            view->fetched_ = true;
-            screen::pixelsLater(*view->engine(), [current](gfx::ImagePtr pixels) {
-                auto view = current();
-                if (!view) return;
-                view->updating_ = false;
-                if (pixels) view->pixels_ = std::move(pixels);
-            });
+            view->updating_ = false;
+            if (pixels) view->setPixels(std::move(pixels));
         });
-    }
+    });
 }
 
 bool EnginePageView::refreshIfChanged(int64_t changes) {

@@ -37,6 +37,11 @@ public:
     const std::vector<screen::Input>& inputs() const { return content_.inputs; }
     bool scrolls() const { return current() && content_.scrolls; }
     bool hasPixels() const { return current() && pixels_ != nullptr; }
+    // The page's picture as last taken (null: none of this document).
+    gfx::ImagePtr picture() const { return current() ? pixels_ : nullptr; }
+    // Counts the pictures of the page this view took (and dropped): what it
+    // draws changes only with it.
+    uint64_t pictures() const { return pictures_; }
 
     // Fetches texts (and pixels when asked) from the engine now, waiting for
     // the page: the driver's (harness::settleShownPages), never the app's.
@@ -68,6 +73,8 @@ public:
     // Asks each shown page for what it shows now and takes the answers as
     // they come, without waiting: for a screen that is watched, not driven.
     static void updateShown();
+    // The same for this page alone.
+    void update();
 
 private:
     bool current() const;
@@ -78,6 +85,11 @@ private:
     uint64_t generation_ = 0;
     screen::Content content_;
     gfx::ImagePtr pixels_;
+    uint64_t pictures_ = 0;
+    void setPixels(gfx::ImagePtr pixels) {
+        pixels_ = std::move(pixels);
+        ++pictures_;
+    }
     int64_t changes_ = -1;
     // Something was fetched of document `generation_`.
     bool fetched_ = false;

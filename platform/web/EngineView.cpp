@@ -314,7 +314,7 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
     webkit_web_view_set_zoom_level(view->view_, std::max(1.0, std::round(gfx::Screen::main()->scale())));
     view->window_ = gtk_offscreen_window_new();
     gtk_container_add(GTK_CONTAINER(view->window_), GTK_WIDGET(view->view_));
-    view->setSize(width, height);
+    view->setPointSize(width, height);
     gtk_widget_show_all(view->window_);
     view->cancellable_ = g_cancellable_new();
 
@@ -368,6 +368,11 @@ void EngineView::setSize(int width, int height) {
     WebEngine::checkThread();
     gtk_window_resize(GTK_WINDOW(window_), width, height);
     gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+}
+
+void EngineView::setPointSize(int width, int height) {
+    const int zoom = static_cast<int>(std::max(1.0, std::round(webkit_web_view_get_zoom_level(view_))));
+    setSize(width * zoom, height * zoom);
 }
 
 void EngineView::load(const net::HTTPRequest& request) {

@@ -91,7 +91,8 @@ public:
     };
     using Evaluation = std::function<void(const Result&)>;
 
-    // nullptr when the engine cannot start here (logged).
+    // nullptr when the engine cannot start here (logged). The size is in the
+    // screen's points.
     static std::unique_ptr<EngineView> create(Client client, int width = 375, int height = 667);
     ~EngineView();
     EngineView(const EngineView&) = delete;
@@ -201,7 +202,12 @@ public:
     void noteUnanswered();
     void noteAnswered();
 
+    // In the widget's pixels.
     void setSize(int width, int height);
+    // In the screen's points, drawn at the page's zoom: the pixels the
+    // page's place has wherever it shows, so it is laid out and painted for
+    // them before it shows.
+    void setPointSize(int width, int height);
     _WebKitWebView* webView() const { return view_; }
 
     // --- Page set-up of the WebKit-like view (each view has its own) ---

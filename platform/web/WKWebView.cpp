@@ -211,7 +211,7 @@ void WKWebView::goForward() {
 }
 
 void WKWebView::setFrameSize(int width, int height) {
-    if (engine_) engine_->setSize(width, height);
+    if (engine_) engine_->setPointSize(width, height);
 }
 
 void WKWebView::evaluateJavaScript(const std::string& script, EvaluationCompletion completion) {

@@ -550,6 +550,47 @@ TEST_F(CommandInterpreterTest, TerminalPrintsTheScreenAfterCommandsAndWhenItChan
     EXPECT_EQ(out.str().size(), mark);
 }
 
+TEST_F(CommandInterpreterTest, AnIdleTerminalOnTheGuidePrintsAndWritesNothingUntilSomethingShownChanges) {
+    // A first start: the guide pages cover home, whose carousel turns under them.
+    fnd::UserDefaults::standardUserDefaults()->removeObjectForKey("GuidPageVersions");
+    const std::string shots = sandbox() + "/shots";
+    std::filesystem::create_directories(shots);
+    const auto pictures = [&] {
+        return size_t(std::distance(std::filesystem::directory_iterator(shots), std::filesystem::directory_iterator()));
+    };
+    Pipe pipe;
+    std::ostringstream out;
+    app::TerminalSession session(*interpreter_, pipe.reader(), out, shots, false);
+    session.begin();
+    ASSERT_NE(out.str().find("\n  ScrollView (0,0,375,667)\n"), std::string::npos) << out.str();
+    const std::string tree = CommandInterpreter::screenText();
+    EXPECT_EQ(count(out.str(), "Window level"), 1u);
+    EXPECT_EQ(pictures(), 1u);
+
+    // A minute untouched: what is under the guide moved, nothing a person sees did.
+    bool movedUnder = false;
+    for (int second = 0; second < 60; ++second) {
+        runFor(1);
+        movedUnder = movedUnder || CommandInterpreter::screenText() != tree;
+    }
+    EXPECT_TRUE(movedUnder) << "nothing moved under the guide";
+    EXPECT_EQ(count(out.str(), "Window level"), 1u) << out.str();
+    EXPECT_EQ(pictures(), 1u);
+
+    // Something shown changes: printed once, with its picture.
+    auto label = ui::Label::create(ui::Rect(10, 300, 200, 20));
+    label->setText("自己变了");
+    ui::Window::keyWindow()->addSubview(label);
+    runFor(1.5);
+    EXPECT_EQ(count(out.str(), "Window level"), 2u);
+    EXPECT_EQ(count(out.str(), "自己变了"), 1u);
+    EXPECT_EQ(pictures(), 2u);
+    runFor(10);
+    EXPECT_EQ(count(out.str(), "Window level"), 2u);
+    EXPECT_EQ(pictures(), 2u);
+    session.quit();
+}
+
 TEST_F(CommandInterpreterTest, AWindowedTerminalLooksAtTheScreenOnlyWhenTheWindowDrewIt) {
     stillHome(*host_.embedded());
     Pipe pipe;

@@ -1,4 +1,7 @@
 // harvest --window driven by the mouse and keyboard: logging in, a gesture.
+#include <atomic>
+#include <thread>
+
 #include "shell/app/AppDelegate.h"
 #include "tests/app/window/WindowedHarvest.h"
 
@@ -25,6 +28,89 @@ TEST_F(DesktopWindowStart, IsReadyByItsFirstFrameNotByTheBound) {
     const std::string log = h.log();
     EXPECT_NE(log.find("window ready by its first frame"), std::string::npos) << log;
     EXPECT_EQ(log.find("window not drawn within"), std::string::npos) << log;
+    ASSERT_EQ(h.await("guide_1"), "window: shown guide_1") << h.tail();
+}
+
+// What the display shows in a window of a size the moment it maps, read by a
+// connection of the test's own (on a thread: the test meanwhile reads the client).
+class MapWatch {
+public:
+    ~MapWatch() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (x_) XCloseDisplay(x_);
+    }
+    bool watch(const std::string& display, int width, int height) {
+        x_ = XOpenDisplay(display.c_str());
+        if (!x_) return false;
+        XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
+        XSync(x_, False);
+        thread_ = std::thread([this, width, height] { run(width, height); });
+        return true;
+    }
+    // Once the window has mapped (the client said so): what it showed then.
+    gfx::ImagePtr shown() {
+        const auto bound = SteadyClock::now() + std::chrono::duration<double>(kStepSeconds);
+        while (!done_ && SteadyClock::now() < bound) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return image_;
+    }
+
+private:
+    void run(int width, int height) {
+        while (!stop_) {
+            if (!XPending(x_)) {
+                pollfd p{ConnectionNumber(x_), POLLIN, 0};
+                poll(&p, 1, 50);
+                continue;
+            }
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.type != MapNotify) continue;
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(x_, e.xmap.window, &a) || a.width != width || a.height != height) continue;
+            XImage* image = XGetImage(x_, e.xmap.window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+            // 32 bits a pixel on the test's display, in this machine's order.
+            if (image && image->bits_per_pixel == 32) {
+                std::vector<uint32_t> pixels;
+                pixels.reserve(size_t(width) * size_t(height));
+                for (int y = 0; y < height; ++y) {
+                    const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
+                    for (int x = 0; x < width; ++x) pixels.push_back(0xff000000u | (row[x] & 0xffffff));
+                }
+                image_ = gfx::Image::fromPixels(width, height, std::move(pixels));
+            }
+            if (image) image->f.destroy_image(image);
+            done_ = true;
+            return;
+        }
+    }
+
+    Display* x_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> stop_{false}, done_{false};
+    gfx::ImagePtr image_;
+};
+
+// The window maps showing the app's first screen (the guide of a first
+// start), never a blank window before it: the first frame the display has
+// of it is the program's own picture of that screen.
+TEST_F(DesktopWindowStart, MapsShowingTheAppsFirstScreen) {
+    MapWatch watch;
+    ASSERT_TRUE(h.start({"--scale", "2", "--screen", "375x667"}, true,
+                        [&](const std::string& display) { return watch.watch(display, 750, 1334); }))
+        << h.tail();
+    const auto atMap = watch.shown();
+    ASSERT_TRUE(atMap) << "no window of the phone's size mapped";
+    const std::string path = h.dir() + "/first.png";
+    ASSERT_EQ(h.run("snapshot " + path), "") << h.tail();
+    auto own = gfx::Image::fromFile(path);
+    ASSERT_TRUE(own);
+    ASSERT_EQ(own->pixelWidth(), 750);
+    const auto [differ, ink] = compareRegion(*atMap, *own, {0, 0, 750, 1334});
+    EXPECT_EQ(differ, 0) << "the window mapped showing something else than the app's first screen";
+    EXPECT_GT(ink, 0);
     ASSERT_EQ(h.await("guide_1"), "window: shown guide_1") << h.tail();
 }
 

@@ -5,7 +5,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
+#include "platform/web/EnginePageView.h"
 #include "platform/web/EngineView.h"
+#include "platform/web/EngineViewScreen.h"
 #include "platform/web/WebView.h"
 #include "shell/web/QVMWebPageView.h"
 #include "tests/shell/web/WebHostFixture.h"
@@ -90,13 +92,19 @@ TEST_F(NativePagesTest, APageLiesOverItsPlaceWhileItsScreenIsOnTopAndGoesHomeOth
     GtkWidget* home = gtk_widget_get_parent(widgetOf(host));
     makeLayers();
     runFor(1);  // the push has settled
+    auto page = host->webPageView();
+    auto r = page->convertRectToView(page->bounds(), nullptr);
+    // Off the window it already has the pixels of its place (scale 2): laid
+    // on, it shows what it painted, not a first frame of another size.
+    int width = -1, height = -1;
+    gtk_widget_get_size_request(widgetOf(host), &width, &height);
+    EXPECT_EQ(width, int(r.width() * 2));
+    EXPECT_EQ(height, int(r.height() * 2));
     pages->update();
     ASSERT_EQ(pages->shown(), 1u);
     EXPECT_EQ(gtk_widget_get_parent(widgetOf(host)), layers);
-    // At the page view's place on the screen, in pixels (scale 2).
-    auto page = host->webPageView();
-    auto r = page->convertRectToView(page->bounds(), nullptr);
-    int x = -1, y = -1, width = -1, height = -1;
+    // At the page view's place on the screen, in pixels.
+    int x = -1, y = -1;
     gtk_container_child_get(GTK_CONTAINER(layers), widgetOf(host), "x", &x, "y", &y, nullptr);
     gtk_widget_get_size_request(widgetOf(host), &width, &height);
     EXPECT_EQ(x, int(r.x() * 2));
@@ -226,6 +234,38 @@ TEST_F(NativePagesTest, WhatThePlatformDrawsOverAPageCoversItAndAPageCoveredWhol
     coverOf(whole);
     EXPECT_FALSE(whole);
     EXPECT_TRUE(gtk_widget_is_sensitive(widgetOf(host)));
+}
+
+TEST_F(NativePagesTest, ACoverAfterTheFingerMovedThePageLiesOverThePageAsItShowsNow) {
+    auto host = openTallPage();
+    auto page = host->webPageView()->enginePage();
+    page->refresh();
+    const uint64_t taken = page->pictures();
+    auto dim = ui::View::create(window->bounds());
+    dim->setBackgroundColor(ui::Color::blackColor().withAlpha(0.4));
+    // Covered, nothing moved: the picture stays.
+    window->addSubview(dim);
+    pages->freshenCovered();
+    EXPECT_EQ(page->pictures(), taken);
+    dim->removeFromSuperview();
+    pages->update();
+
+    // Dragged 150 points, then covered whole: the picture is read before the
+    // cover's first frame, at the page's place now.
+    drag(host, {200, 700}, {200, 400}, 10, 0);
+    ASSERT_TRUE(waitFor([&] { return scrollY(host) == 150; }));
+    window->addSubview(dim);
+    pages->freshenCovered();
+    EXPECT_GT(page->pictures(), taken);
+    auto shown = page->picture();
+    auto now = web::screen::pixels(*page->engine());
+    ASSERT_TRUE(shown && now);
+    EXPECT_EQ(shown->pixels(), now->pixels());
+    // Once: the cover's next frames take nothing more.
+    pages->update();
+    const uint64_t once = page->pictures();
+    pages->freshenCovered();
+    EXPECT_EQ(page->pictures(), once);
 }
 
 TEST_F(NativePagesTest, APageUnderAScreenOnItsWayOutAppearsOnlyWithItsOwnScreen) {

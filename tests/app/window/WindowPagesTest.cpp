@@ -7,24 +7,7 @@ namespace {
 
 using namespace window_test;
 
-class DesktopWindowPages : public WindowTest {
-protected:
-    // Until the text's place stays put over three frames (a panel has
-    // finished sliding in).
-    // Where a text shows once it is reachable (what covered it may still be
-    // fading out) and has stayed put for three frames.
-    std::optional<Region> settledPlace(const std::string& text) {
-        std::optional<Region> last;
-        for (int frame = 0, still = 0; frame < 400; ++frame) {
-            auto now = h.where(text);
-            still = now && last && now->x == last->x && now->y == last->y ? still + 1 : 0;
-            if (still == 3) return now;
-            last = now;
-            h.sync();
-        }
-        return std::nullopt;
-    }
-};
+class DesktopWindowPages : public WindowTest {};
 
 TEST_F(DesktopWindowPages, TakeTheFingerAndLieUnderWhatCoversThem) {
     ASSERT_TRUE(h.click("登录/注册"));
@@ -98,7 +81,7 @@ TEST_F(DesktopWindowPages, TakeTheFingerAndLieUnderWhatCoversThem) {
     ASSERT_EQ(h.await("立即邀请"), "window: shown 立即邀请") << h.tail();
     ASSERT_EQ(h.run("tap \"立即邀请\""), "") << h.tail();
     ASSERT_EQ(h.await("取消"), "window: shown 取消") << h.tail();
-    ASSERT_TRUE(settledPlace("取消")) << h.tail();
+    ASSERT_TRUE(h.settledPlace("取消")) << h.tail();
     const auto [own, screen] = h.snapshotAndWindow("panel");
     ASSERT_TRUE(screen && own) << h.tail();
     const auto [differ, ink] = compareRegion(*screen, *own, {0, 0, screen->pixelWidth(), screen->pixelHeight()});
@@ -110,7 +93,7 @@ TEST_F(DesktopWindowPages, TakeTheFingerAndLieUnderWhatCoversThem) {
 
     // In the background a click on the page's button and typing reach nothing:
     // back in the foreground, no panel has opened.
-    auto button = settledPlace("立即邀请");
+    auto button = h.settledPlace("立即邀请");
     ASSERT_TRUE(button) << h.tail();
     ASSERT_TRUE(h.xdo({"key", "ctrl+b"}));
     ASSERT_EQ(h.ask("window await-app background"), "window: app background") << h.tail();
@@ -156,6 +139,55 @@ TEST_F(DesktopWindowPagesAtScale2, ANewlyOpenedPageShowsWhatTheSnapshotShows) {
     const auto [differ, ink] = compareRegion(*shown, *own, {0, 0, 750, 1334});
     EXPECT_EQ(differ, 0) << "pixels the window shows otherwise than the snapshot";
     EXPECT_GT(ink, 0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace window_test;
+
+// A page dragged with the mouse: the program's picture of it (a snapshot)
+// and where it says a text shows follow the page as it shows, not as it was
+// last read.
+class DesktopWindowPageScroll : public WindowProgramTest {};
+
+TEST_F(DesktopWindowPageScroll, ADraggedPageIsWhereItShowsInSnapshotsAndToWhere) {
+    const std::string shots = h.dir() + "/shots";
+    ASSERT_TRUE(h.start({"--scale", "1", "--screen", "320x480", "--snapshots", shots})) << h.tail();
+    ASSERT_NO_FATAL_FAILURE(toTheMineTab(h));
+    for (const char* line : {"tap \"登录/注册\"", "tap \"快速注册\"", "tap \"注册即表示同意《注册协议》\""})
+        ASSERT_EQ(h.run(line), "") << h.tail();
+    ASSERT_EQ(h.await("一、账户"), "window: shown 一、账户") << h.tail();
+
+    // Dragged up 250 points by the mouse; read from the display until the
+    // page rests (its glide ended): nothing of the program reads the page meanwhile.
+    ASSERT_TRUE(h.drag({{160, 440}, {160, 190}}));
+    gfx::ImagePtr shown, before;
+    for (int look = 0; look < 200 && !(shown && before && shown->pixels() == before->pixels()); ++look) {
+        before = shown;
+        ASSERT_EQ(h.sync().rfind("window: frame ", 0), 0u) << h.tail();
+        shown = h.grab("dragged");
+        ASSERT_TRUE(shown);
+    }
+    // Ctrl+S: the snapshot shows the page where the window shows it (but for
+    // the engine's own scroll indicator at the right edge, which fades, and a
+    // stray pixel of the engine's two ways of drawing: the page drawn where it
+    // was differs in thousands).
+    ASSERT_TRUE(h.xdo({"key", "ctrl+s"}));
+    const auto saved = h.line("harvest: snapshot ");
+    ASSERT_TRUE(saved) << h.tail();
+    auto own = gfx::Image::fromFile(saved->substr(std::string("harvest: snapshot ").size()));
+    ASSERT_TRUE(own);
+    ASSERT_EQ(own->pixelWidth(), shown->pixelWidth());
+    const auto [differ, ink] = compareRegion(*shown, *own, {0, 0, 320 - 12, 480});
+    EXPECT_LT(differ, 50) << "the snapshot shows the page elsewhere than the window";
+    EXPECT_GT(ink, 0);
+
+    // The page's last heading, which the drag brought up, is where the page shows it.
+    auto last = h.where("五、协议的变更");
+    ASSERT_TRUE(last) << h.tail();
+    EXPECT_LE(last->y + last->height, 480);
 }
 
 } // namespace

@@ -184,11 +184,15 @@ public:
     // Starts the client (with `options` after --window) and waits until its
     // window is on the display: one the client starts, or with `tall` one of
     // the test's own that fits the phone's screen at scale 2.
-    bool start(std::vector<std::string> options = {"--scale", "1", "--screen", "375x667"}, bool tall = false) {
+    // `beforeClient` runs on that display of the test's own before the
+    // client starts.
+    bool start(std::vector<std::string> options = {"--scale", "1", "--screen", "375x667"}, bool tall = false,
+               const std::function<bool(const std::string& display)>& beforeClient = nullptr) {
         if (dir_.empty()) return false;
         if (tall) {
             ownDisplay_ = std::make_unique<web::VirtualDisplay>(kTallDisplay.first, kTallDisplay.second);
             if (!ownDisplay_->start()) return false;
+            if (beforeClient && !beforeClient(ownDisplay_->name())) return false;
         }
         // Its commands answer within their bound, which is well within a step's.
         auto env = environmentWith(tall ? ownDisplay_->name() : "");
@@ -207,8 +211,8 @@ public:
         window_ = m[1];
         display_ = m[2];
         scale_ = std::stoi(m[3]);
-        // The app launches after the window shows and takes lines once it has:
-        // the launch is a step of its own, not part of the first command's.
+        // The app launched before the window showed and takes lines once its
+        // launch settled: a step of its own, not part of the first command's.
         if (sync().rfind("window: frame ", 0) != 0) return false;
         // No window manager on the display: the window takes the keyboard.
         return xdo({"windowfocus", "--sync", window_});
@@ -265,8 +269,27 @@ public:
         return Region{int(std::lround(x * scale_)), int(std::lround(y * scale_)), int(std::lround(w * scale_)),
                       int(std::lround(h * scale_))};
     }
+    // The next line the client prints that starts with `prefix`.
+    std::optional<std::string> line(const std::string& prefix) {
+        return readUntil([&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    }
     std::string await(const std::string& text) { return ask("window await \"" + text + "\"" + kAwait); }
     std::string awaitGone(const std::string& text) { return ask("window await-gone \"" + text + "\"" + kAwait); }
+
+    // Where a text shows once it is reachable (what covered it may still be
+    // fading out) and has stayed put for three frames (a panel has finished
+    // sliding in, a page its glide).
+    std::optional<Region> settledPlace(const std::string& text) {
+        std::optional<Region> last;
+        for (int frame = 0, still = 0; frame < 400; ++frame) {
+            auto now = where(text);
+            still = now && last && now->x == last->x && now->y == last->y ? still + 1 : 0;
+            if (still == 3) return now;
+            last = now;
+            sync();
+        }
+        return std::nullopt;
+    }
 
     bool xdo(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
