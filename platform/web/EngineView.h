@@ -91,8 +91,10 @@ public:
     };
     using Evaluation = std::function<void(const Result&)>;
 
-    // nullptr when the engine cannot start here (logged).
-    static std::unique_ptr<EngineView> create(Client client, int width = 375, int height = 667);
+    // nullptr when the engine cannot start here (logged). Without a size the
+    // view has the screen's, in its pixels: a page's first layout is at the
+    // width it will show at, whenever its place comes to size it.
+    static std::unique_ptr<EngineView> create(Client client, int width = 0, int height = 0);
     ~EngineView();
     EngineView(const EngineView&) = delete;
     EngineView& operator=(const EngineView&) = delete;
