@@ -478,6 +478,8 @@ bool DesktopWindow::render(bool everything) {
     if (drawnAway_) {
         // The phone's home screen stands for the app in the background.
         frame_->fillRect({{0, 0}, size}, gfx::Color::withWhite(0.1, 0.85));
+        // The line is read on its own band: the dimmed app never shows through it.
+        frame_->fillRect({{0, size.height / 2 - 22}, {size.width, 44}}, gfx::Color::withWhite(0.1, 1));
         frame_->drawText("In the background: Ctrl+B brings it back", {{0, size.height / 2 - 12}, {size.width, 24}},
                          gfx::Font::systemFont(15), gfx::Color::whiteColor(), gfx::TextAlignment::Center);
     }

@@ -110,7 +110,7 @@ uint64_t lookOf(const ui::ViewPtr& v, const AffineTransform& m, double alpha, co
     } else if (auto sw = dynamic_cast<ui::Switch*>(v.get())) {
         h.add(uint64_t(sw->isOn()));
     } else if (auto pv = dynamic_cast<ui::ProgressView*>(v.get())) {
-        h.add(pv->progress());
+        h.add(pv->drawnProgress());
     } else if (auto sc = dynamic_cast<ui::SegmentedControl*>(v.get())) {
         h.add(uint64_t(sc->selectedSegmentIndex()));
     } else if (auto page = dynamic_cast<web::EnginePageView*>(v.get())) {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "platform/ui/View.h"
+
+namespace fnd {
+class Timer;
+}
 
 namespace ui {
 
@@ -12,9 +17,15 @@ public:
     static std::shared_ptr<ProgressView> create(const Rect& frame = {});
     explicit ProgressView(const Rect& frame = {}) : View(frame) {}
 
+    ~ProgressView() override;
+
     double progress() const { return progress_; }
-    // Clamped to 0..1.
+    // Clamped to 0..1. Animated: the fill moves there over kFillSeconds on
+    // the clock, from where it is drawn now.
     void setProgress(double p, bool animated = false);
+    // The part drawn filled now.
+    double drawnProgress() const { return drawn_; }
+    static constexpr double kFillSeconds = 0.25;
     std::optional<Color> progressTintColor() const { return progressTint_; }
     void setProgressTintColor(std::optional<Color> c) { progressTint_ = c; }
     std::optional<Color> trackTintColor() const { return trackTint_; }
@@ -24,7 +35,11 @@ public:
     void drawRect(gfx::Canvas& canvas, const Rect& rect) override;
 
 private:
+    void stopFill();
+
     double progress_ = 0;
+    double drawn_ = 0;
+    std::shared_ptr<fnd::Timer> fill_;
     std::optional<Color> progressTint_;
     std::optional<Color> trackTint_;
 };

@@ -314,6 +314,11 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
     webkit_web_view_set_zoom_level(view->view_, std::max(1.0, std::round(gfx::Screen::main()->scale())));
     view->window_ = gtk_offscreen_window_new();
     gtk_container_add(GTK_CONTAINER(view->window_), GTK_WIDGET(view->view_));
+    if (width <= 0 || height <= 0) {
+        const auto screen = gfx::Screen::main()->size();
+        width = static_cast<int>(std::lround(screen.width));
+        height = static_cast<int>(std::lround(screen.height));
+    }
     view->setPointSize(width, height);
     gtk_widget_show_all(view->window_);
     view->cancellable_ = g_cancellable_new();

@@ -92,8 +92,10 @@ public:
     using Evaluation = std::function<void(const Result&)>;
 
     // nullptr when the engine cannot start here (logged). The size is in the
-    // screen's points.
-    static std::unique_ptr<EngineView> create(Client client, int width = 375, int height = 667);
+    // screen's points; without one the view has the screen's, so a page's
+    // first layout is at the width it will show at, whenever its place comes
+    // to size it.
+    static std::unique_ptr<EngineView> create(Client client, int width = 0, int height = 0);
     ~EngineView();
     EngineView(const EngineView&) = delete;
     EngineView& operator=(const EngineView&) = delete;

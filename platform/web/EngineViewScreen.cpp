@@ -178,6 +178,8 @@ struct Requests {
 struct Tracker {
     uint64_t generation = 0;
     std::shared_ptr<Requests> requests = std::make_shared<Requests>();
+    // The size (the view's pixels) the page last said it has, as setViewport asked.
+    std::pair<int, int> pageSize{0, 0};
     // A new document, or none: what the last one asked for counts no more.
     void next();
 };
@@ -259,10 +261,16 @@ void setViewport(EngineView& view, ui::Size points) {
     const int height = static_cast<int>(std::lround(points.height * scale));
     if (width <= 0 || height <= 0) return;
     GtkWidget* widget = GTK_WIDGET(view.webView());
-    const bool sized = gtk_widget_get_allocated_width(widget) == width &&
-                       gtk_widget_get_allocated_height(widget) == height;
-    if (sized) return;
-    view.setSize(width, height);
+    auto allocated = [&] {
+        return gtk_widget_get_allocated_width(widget) == width && gtk_widget_get_allocated_height(widget) == height;
+    };
+    // The toolkit's size is the view's, not yet the page's: only the page's
+    // word that it has it ends the work, once per size and process.
+    const bool sizedBefore = allocated();
+    Tracker& tracker = trackerOf(view.webView());
+    if (sizedBefore && tracker.pageSize == std::pair{width, height}) return;
+    tracker.pageSize = {0, 0};
+    if (!sizedBefore) view.setSize(width, height);
     // The toolkit and the page process take the new size in their own time.
     const std::string check = "window.innerWidth === " + std::to_string(std::lround(points.width)) +
                               " && window.innerHeight === " + std::to_string(std::lround(points.height));
@@ -270,9 +278,24 @@ void setViewport(EngineView& view, ui::Size points) {
     // does not take it (a fixed layout) is drawn as it is.
     const auto end = std::chrono::steady_clock::now() +
                      std::chrono::duration<double>(std::min(EngineView::kAnswerSeconds, EngineView::answerSeconds()));
+    bool resent = false;
     while (view.answering() && std::chrono::steady_clock::now() < end) {
         const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
-        if (view.evaluateNow(check, std::max(0.05, left), EngineView::kAppWorld).text == "true") return;
+        const EngineView::Result said = view.evaluateNow(check, std::max(0.05, left), EngineView::kAppWorld);
+        if (said.text == "true") {
+            trackerOf(view.webView()).pageSize = {width, height};
+            return;
+        }
+        // Another size, though the view had this one before this call (a
+        // wait that ran out, a resize lost on its way to the page): once, the
+        // view takes it anew (a pixel off, then back), which the engine hands
+        // on as a new size.
+        if (said.json && sizedBefore && !resent) {
+            resent = true;
+            view.setSize(width, height + 1);
+            WebEngine::runEvents([&] { return gtk_widget_get_allocated_height(widget) == height + 1; }, 0.2);
+            view.setSize(width, height);
+        }
         // One turn of the engine's events: the toolkit's resize.
         bool turned = false;
         WebEngine::runEvents([&] { return std::exchange(turned, true); }, 0.02);

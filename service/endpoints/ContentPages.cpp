@@ -1,9 +1,8 @@
 // The reading pages: a fixed-term product's and a fund's details, the
-// seven-day product, a notice, the invitation page and the page a shared
-// invitation opens.
+// seven-day product, the invitation page and the page a shared invitation
+// opens.
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -119,29 +118,6 @@ ServiceReply sevenDay(const Catalogue& catalogue) {
     return h5Document(name.empty() ? "产品详情" : name, body);
 }
 
-std::string dateOf(double milliseconds) {
-    const std::time_t t = static_cast<std::time_t>(milliseconds / 1000);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
-    return text;
-}
-
-ServiceReply noticeDetail(const Catalogue& catalogue, const ServiceRequest& r) {
-    const std::string id = r.param("id");
-    for (const char* list : {"announcements", "carousel"})
-        if (const auto* notices = fnd::jsonArray(catalogue.notices(), list))
-            for (const auto& n : *notices)
-                if (!id.empty() && fnd::jsonString(n, "id") == id) {
-                    const std::string title = fnd::jsonString(n, "title");
-                    return h5Document("公告详情", "<div class=\"card\"><h1>" + escapeHTML(title.empty() ? "公告" : title) +
-                                                      "</h1><p class=\"muted\">" + dateOf(fnd::jsonDouble(n, "begintime")) +
-                                                      "</p><p>" + escapeHTML(fnd::jsonString(n, "content")) + "</p></div>");
-                }
-    return h5Document("公告详情", noteHTML("公告不存在", "这条公告不存在或已撤下。"));
-}
-
 // The share item and the page's own button share the invitation.
 constexpr const char* kInviteScript = R"JS(
 function shareInvite() {
@@ -207,7 +183,6 @@ void registerContentPageEndpoints(Service& service) {
         return fundArchive(*s, *catalogue, r, r.path.substr(std::string("/m/archives/fund/").size()));
     });
     service.route("GET", "/m/smv/product_detail.do", [catalogue](const ServiceRequest&) { return sevenDay(*catalogue); });
-    service.route("GET", "/m/notice/detail.do", [catalogue](const ServiceRequest& r) { return noticeDetail(*catalogue, r); });
     service.route("GET", "/m/act/invite.html",
                   [s, catalogue](const ServiceRequest& r) { return invitePage(*s, *catalogue, r); });
     service.route("GET", "/m/act/share.html", [catalogue](const ServiceRequest& r) { return sharePage(*catalogue, r); });

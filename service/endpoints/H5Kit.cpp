@@ -105,7 +105,8 @@ function submitForm(form, path) {
   button.disabled = true;
   showMessage('');
   post(path, formFields(form), function (r) {
-    if (r && r.retcode === 0 && r.data && r.data.next) { location.replace(r.data.next); return; }
+    // Done, now or by an earlier send of this view: its order shows.
+    if (r && (r.retcode === 0 || r.retcode === 3002) && r.data && r.data.next) { location.replace(r.data.next); return; }
     showMessage(r && r.msg ? r.msg : '网络异常，请稍后重试');
     var password = form.querySelector('input[type=password]');
     if (password && r && (r.retcode === 2010 || r.retcode === 3004)) password.value = '';
@@ -128,6 +129,8 @@ function leavePages() {
 std::string cardLabel(const BankCard& card) { return card.sname + "（尾号" + card.tailno + "）"; }
 
 bool secureOrigin(Service& service) { return service.baseURL().rfind("https:", 0) == 0; }
+
+constexpr const char* kFormViewCookie = "H5VIEW";
 
 } // namespace
 
@@ -344,6 +347,36 @@ std::string amountMessage(AmountProblem problem, const std::string& what) {
 std::string issuePageToken(ServiceState& state, const PageViewer& viewer, const std::string& form,
                            const std::string& subject) {
     return state.ledger().issueSubmitToken(viewer.loginToken, form, subject, state.now());
+}
+
+FormView formView(Service& service, const ServiceRequest& r, const PageViewer& viewer, const std::string& form,
+                  const std::string& subject) {
+    ServiceState& state = service.state();
+    FormView view;
+    const std::string attributes =
+        "; Path=" + r.path + "; HttpOnly; SameSite=Strict" + (secureOrigin(service) ? "; Secure" : "");
+    const std::string kept = r.cookie(kFormViewCookie);
+    const std::optional<SubmitToken> token =
+        kept.empty() ? std::nullopt : state.ledger().submitToken(kept, viewer.loginToken);
+    if (token && token->form == form && token->subject == subject) {
+        if (!token->orderNo.empty() && (view.booked = state.ledger().order(token->orderNo))) {
+            view.setCookie = std::string(kFormViewCookie) + "=; Max-Age=0" + attributes;
+            return view;
+        }
+        if (token->orderNo.empty() && token->expires > state.now()) {
+            view.token = kept;
+            return view;
+        }
+    }
+    view.token = issuePageToken(state, viewer, form, subject);
+    view.setCookie = std::string(kFormViewCookie) + "=" + view.token + attributes;
+    return view;
+}
+
+ServiceReply withFormView(ServiceReply reply, const PageViewer& viewer, const FormView& view) {
+    reply = withViewerCookie(std::move(reply), viewer);
+    if (!view.setCookie.empty()) reply.headers.push_back({"Set-Cookie", view.setCookie});
+    return reply;
 }
 
 ServiceReply runMoneyForm(Service& service, const ServiceRequest& r, const MoneyForm& form) {

@@ -119,4 +119,19 @@ ServiceReply runMoneyForm(Service& service, const ServiceRequest& request, const
 std::string issuePageToken(ServiceState& state, const PageViewer& viewer, const std::string& form,
                            const std::string& subject);
 
+// A form page's view as its reloads see it: the view's token rides in a
+// cookie of the page's own path, so a reload (the retry of a page that died
+// while its submit was out) is the same view. Its form keeps the token while
+// it is unspent; once spent, the page shows the order it booked instead of a
+// new form, and the next load is a new view. Call under the state's lock.
+struct FormView {
+    std::string token;
+    const Order* booked = nullptr;
+    std::string setCookie;
+};
+FormView formView(Service& service, const ServiceRequest& request, const PageViewer& viewer, const std::string& form,
+                  const std::string& subject);
+// The reply with the view's cookie (and the viewer's new one).
+ServiceReply withFormView(ServiceReply reply, const PageViewer& viewer, const FormView& view);
+
 } // namespace svc

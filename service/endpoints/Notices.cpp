@@ -1,7 +1,9 @@
 // The notices of the home page: the announcements "/cms/notice/historyList"
 // and the carousel notices "/cms/notice/homepageList", newest first, in
 // pages, from the fixture notices.json; a test may put other lists in place.
+// A notice's page "/m/notice/detail.do" shows it as the lists give it.
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "service/Service.h"
 #include "service/endpoints/Endpoints.h"
 #include "service/endpoints/FixtureOverrides.h"
+#include "service/endpoints/H5Kit.h"
 
 namespace svc {
 
@@ -66,6 +69,40 @@ nlohmann::json lastDaysBefore(nlohmann::json list, double nowSeconds) {
     return list;
 }
 
+// A list as it is answered now: the fixture's moved to the last days.
+nlohmann::json listedNow(const FixtureOverrides& lists, const nlohmann::json& fixtures, const std::string& key,
+                         double now) {
+    nlohmann::json all = lists.value(key);
+    // A list a test put in place is answered as it is.
+    return all == fixtures[key] ? lastDaysBefore(std::move(all), now) : all;
+}
+
+// The local day of a time in milliseconds, as the client's list shows its start.
+std::string dayOf(long long milliseconds) {
+    const std::time_t t = static_cast<std::time_t>(milliseconds / 1000);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+    return text;
+}
+
+ServiceReply noticeDetail(const nlohmann::json& notices, const ServiceRequest& r) {
+    const std::string id = r.param("id");
+    for (const char* kind : {"announcements", "carousel"}) {
+        const auto* list = notices.is_object() ? fnd::jsonArray(notices, kind) : nullptr;
+        for (const auto& n : list ? *list : nlohmann::json::array()) {
+            if (id.empty() || fnd::jsonString(n, "id") != id) continue;
+            const std::string title = fnd::jsonString(n, "title");
+            return h5Document("公告详情", "<div class=\"card\"><h1>" + escapeHTML(title.empty() ? "公告" : title) +
+                                              "</h1><p class=\"muted\">" +
+                                              dayOf(static_cast<long long>(fnd::jsonDouble(n, "begintime"))) +
+                                              "</p><p>" + escapeHTML(fnd::jsonString(n, "content")) + "</p></div>");
+        }
+    }
+    return h5Document("公告详情", noteHTML("公告不存在", "这条公告不存在或已撤下。"));
+}
+
 } // namespace
 
 void registerNoticeEndpoints(Service& service) {
@@ -74,15 +111,19 @@ void registerNoticeEndpoints(Service& service) {
     Service* origin = &service;
     for (const auto& [path, kind] : {std::pair{kAnnouncementsPath, "announcements"}, {kCarouselPath, "carousel"}}) {
         const std::string key = kind;
-        service.route("POST", path, [lists, origin, key, fixture = fixtures[key]](const ServiceRequest& r) {
+        service.route("POST", path, [lists, origin, key, fixtures](const ServiceRequest& r) {
             const auto paging = pagingParams(r, "page", "pagesize", kDefaultPageSize, kMaxPageSize);
             if (!paging) return badNumberReply(r);
-            nlohmann::json all = lists->value(key);
-            // A list a test put in place is answered as it is.
-            if (all == fixture) all = lastDaysBefore(std::move(all), origin->state().now());
+            const nlohmann::json all = listedNow(*lists, fixtures, key, origin->state().now());
             return okReply(r.path, {{"list", noticesPage(all, *paging, origin->baseURL())}});
         });
     }
+    service.route("GET", "/m/notice/detail.do", [lists, origin, fixtures](const ServiceRequest& r) {
+        nlohmann::json now = nlohmann::json::object();
+        for (const char* kind : {"announcements", "carousel"})
+            now[kind] = listedNow(*lists, fixtures, kind, origin->state().now());
+        return noticeDetail(now, r);
+    });
     // Test hooks: kind=announcements|carousel list=JSON ("null" goes back to the fixture), or reset.
     service.route("POST", "/__admin/notices", [lists](const ServiceRequest& r) {
         const std::string kind = r.param("kind");

@@ -88,6 +88,19 @@ Order book(ServiceState& state, const User& user, const std::string& kind, const
     return o;
 }
 
+// What a purchase booked, with the way back to its product list.
+ServiceReply orderPage(const Order& order, const std::string& backTarget) {
+    const std::string body =
+        "<div class=\"done card\"><div class=\"mark\">✓</div><h1>购买成功</h1><p class=\"muted\">已通过快捷支付完成付款</p></div>"
+        "<div class=\"card\"><div class=\"row\"><span>产品</span><span>" + escapeHTML(order.productName) +
+        "</span></div><div class=\"row\"><span>购买金额</span><span id=\"paid\">" + money(order.cents) +
+        "元</span></div><div class=\"row\"><span>支付银行卡</span><span>尾号" + escapeHTML(order.cardTail) +
+        "</span></div><div class=\"row\"><span>订单号</span><span>" + escapeHTML(order.orderNo) +
+        "</span></div></div><div class=\"actions\"><a id=\"back\" class=\"primary\" href=\"#\" onclick=\"return toNative('" +
+        backTarget + "')\">返回产品列表</a><a class=\"secondary\" href=\"#\" onclick=\"return leavePages()\">完成</a></div>";
+    return h5Document("购买成功", body);
+}
+
 ServiceReply termPayPage(Service& service, const Catalogue& catalogue, const ServiceRequest& r) {
     ServiceState& state = service.state();
     auto lock = state.lock();
@@ -97,12 +110,17 @@ ServiceReply termPayPage(Service& service, const Catalogue& catalogue, const Ser
     if (!p) body = noteHTML("产品不存在", "该产品不存在或已下架。");
     else if (!viewer.user) body = termCard(state.ledger(), *p) + loginNote();
     else if (!viewer.user->isCertified()) body = termCard(state.ledger(), *p) + certificationNote();
-    else if (auto refused = termRefusal(catalogue, state.ledger(), *viewer.user, p, 0))
-        body = termCard(state.ledger(), *p) + noteHTML("暂不可购买", *refused);
-    else
-        body = termCard(state.ledger(), *p) +
-               moneyFormHTML(*viewer.user, issuePageToken(state, viewer, "tpk", p->id), "/m/tpk/pay/submit.do",
-                             buyText("起购1,000元，须为整数，不超过剩余额度"));
+    else {
+        // What this view booked comes first: it may have sold the rest.
+        const FormView view = formView(service, r, viewer, "tpk", p->id);
+        if (view.booked) return withFormView(orderPage(*view.booked, "licai_tpk"), viewer, view);
+        if (auto refused = termRefusal(catalogue, state.ledger(), *viewer.user, p, 0))
+            return withViewerCookie(h5Document("产品购买", termCard(state.ledger(), *p) + noteHTML("暂不可购买", *refused)),
+                                    viewer);
+        body = termCard(state.ledger(), *p) + moneyFormHTML(*viewer.user, view.token, "/m/tpk/pay/submit.do",
+                                                            buyText("起购1,000元，须为整数，不超过剩余额度"));
+        return withFormView(h5Document("产品购买", body), viewer, view);
+    }
     return withViewerCookie(h5Document("产品购买", body), viewer);
 }
 
@@ -115,11 +133,15 @@ ServiceReply fundPayPage(Service& service, const Catalogue& catalogue, const Ser
     if (!f) body = noteHTML("基金不存在", "没有找到这只基金。");
     else if (!viewer.user) body = fundCard(*f) + loginNote();
     else if (!viewer.user->isCertified()) body = fundCard(*f) + certificationNote();
-    else if (auto refused = fundRefusal(catalogue, f, 0)) body = fundCard(*f) + noteHTML("暂不可购买", *refused);
-    else
-        body = fundCard(*f) + moneyFormHTML(*viewer.user,
-                                            issuePageToken(state, viewer, "fund", fnd::jsonString(*f, "fundcode")),
-                                            "/m/fjq/pay/submit.do", buyText("起购10元，最多保留两位小数"));
+    else {
+        const FormView view = formView(service, r, viewer, "fund", fnd::jsonString(*f, "fundcode"));
+        if (view.booked) return withFormView(orderPage(*view.booked, "licai_fund"), viewer, view);
+        if (auto refused = fundRefusal(catalogue, f, 0))
+            return withViewerCookie(h5Document("基金申购", fundCard(*f) + noteHTML("暂不可购买", *refused)), viewer);
+        body = fundCard(*f) + moneyFormHTML(*viewer.user, view.token, "/m/fjq/pay/submit.do",
+                                            buyText("起购10元，最多保留两位小数"));
+        return withFormView(h5Document("基金申购", body), viewer, view);
+    }
     return withViewerCookie(h5Document("基金申购", body), viewer);
 }
 
@@ -133,15 +155,7 @@ ServiceReply resultPage(Service& service, const ServiceRequest& r, const std::st
     if (!viewer.user) return withViewerCookie(h5Document("购买结果", loginNote()), viewer);
     if (!order || order->userId != viewer.user->userId || order->kind != kind)
         return withViewerCookie(h5Document("购买结果", noteHTML("订单不存在", "没有找到这笔订单。")), viewer);
-    const std::string body =
-        "<div class=\"done card\"><div class=\"mark\">✓</div><h1>购买成功</h1><p class=\"muted\">已通过快捷支付完成付款</p></div>"
-        "<div class=\"card\"><div class=\"row\"><span>产品</span><span>" + escapeHTML(order->productName) +
-        "</span></div><div class=\"row\"><span>购买金额</span><span id=\"paid\">" + money(order->cents) +
-        "元</span></div><div class=\"row\"><span>支付银行卡</span><span>尾号" + escapeHTML(order->cardTail) +
-        "</span></div><div class=\"row\"><span>订单号</span><span>" + escapeHTML(order->orderNo) +
-        "</span></div></div><div class=\"actions\"><a id=\"back\" class=\"primary\" href=\"#\" onclick=\"return toNative('" +
-        backTarget + "')\">返回产品列表</a><a class=\"secondary\" href=\"#\" onclick=\"return leavePages()\">完成</a></div>";
-    return withViewerCookie(h5Document("购买成功", body), viewer);
+    return withViewerCookie(orderPage(*order, backTarget), viewer);
 }
 
 } // namespace

@@ -192,7 +192,13 @@ void QVMAdvertViewController::storeEnterBackgroundTime() {
 // --- screen
 
 std::shared_ptr<ui::ImageView> QVMAdvertViewController::adImageView() {
-    if (!adImageView_) adImageView_ = ui::ImageView::create(gfx::Screen::main()->bounds());
+    if (!adImageView_) {
+        adImageView_ = ui::ImageView::create(gfx::Screen::main()->bounds());
+        // A picture made for another screen's shape fills this one without
+        // being squashed: its overflow is cut.
+        adImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
+        adImageView_->setClipsToBounds(true);
+    }
     return adImageView_;
 }
 

@@ -77,7 +77,9 @@ void QVMShadeGuideView::layoutHomeGuidePageSubviews() {
     const double midX = bg.width() / 2;
     const double rightX = midX + W / 8;
     ui::Rect m1(rightX - 60, bannerBottom, 120, 103);
-    ui::Rect m2(midX - 5.5, m1.maxY() + 10, 11, L);
+    // The upper connector joins the circle to the text under it, on their
+    // centre line (the lower one shares it too).
+    ui::Rect m2(rightX - 5.5, m1.maxY() + 10, 11, L);
     ui::Rect m3(rightX - 177.0 / 2, m2.maxY() + 15, 177, 41);
     ui::Rect m4(rightX - 5.5, bg.height() - 10 - L, 11, L);
     homeIcons_[0]->setFrame(m1);

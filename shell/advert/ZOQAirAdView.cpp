@@ -27,7 +27,12 @@ std::shared_ptr<ZOQAirAdView> ZOQAirAdView::create(const ui::Rect& frame, const 
 ZOQAirAdView::ZOQAirAdView(const ui::Rect& frame) : ui::View(frame) {}
 
 std::shared_ptr<ui::ImageView> ZOQAirAdView::adImageView() {
-    if (!adImageView_) adImageView_ = ui::ImageView::create();
+    if (!adImageView_) {
+        adImageView_ = ui::ImageView::create();
+        // The box follows the screen's width and height apart: the picture
+        // keeps its own shape inside it, whole.
+        adImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
+    }
     return adImageView_;
 }
 

@@ -32,14 +32,16 @@ void UMShareView::registerInterfaceFile() {
     });
 }
 
-// What the interface file lays out: a caption, five pictures with names, and
-// the cancel button along the bottom.
+// What the interface file lays out, at 375 points: a caption, five pictures
+// with names, and the cancel button along the bottom; on another width the
+// caption stays centred and the five columns share it.
 void UMShareView::build() {
     setBackgroundColor(ui::Color::whiteColor());
     auto caption = ui::Label::create(ui::Rect(0, 12, 375, 20));
     caption->setText("分享到");
     caption->setTextAlignment(ui::TextAlignment::Center);
     caption->setFont(gfx::Font::systemFont(15));
+    caption->setAutoresizingMask(ui::FlexibleWidth);
     addSubview(caption);
 
     const double cell = 375.0 / 5;
@@ -47,12 +49,14 @@ void UMShareView::build() {
     for (int i = 0; i < 5; ++i) {
         auto image = ui::ImageView::create(ui::Rect(cell * i + (cell - 50) / 2, 50, 50, 50));
         image->setImage(gfx::Image::named(kTargets[i].image));
+        image->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleRightMargin);
         addSubview(image);
         *outlets[i] = image;
         auto name = ui::Label::create(ui::Rect(cell * i, 106, cell, 18));
         name->setText(kTargets[i].name);
         name->setTextAlignment(ui::TextAlignment::Center);
         name->setFont(gfx::Font::systemFont(12));
+        name->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleWidth | ui::FlexibleRightMargin);
         addSubview(name);
     }
     auto cancel = ui::Button::create(ui::Rect(0, kPanelHeight - 50, 375, 50));

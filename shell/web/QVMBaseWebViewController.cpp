@@ -240,17 +240,17 @@ void QVMBaseWebViewController::showProgress(float progress) {
     if (!bar) return;
     if (progress < 1) {
         // A new load: a fade still running from the last one stops here.
-        bar->removeAllAnimations();
+        progressFade_.stop();
         bar->setAlpha(1);
         bar->setProgress(progress, true);
         return;
     }
     bar->setProgress(1, true);
-    ui::View::animateWithDuration(
-        kProgressFadeDuration, kProgressFadeDelay, ui::AnimationOptions{}, [bar] { bar->setAlpha(0); },
-        [bar](bool finished) {
-            if (finished) bar->setProgress(0);
-        });
+    // Filled to the end first, then faded out; empty for the next load.
+    std::weak_ptr<ui::ProgressView> weak = bar;
+    progressFade_.start(bar, kProgressFadeDelay, kProgressFadeDuration, [weak] {
+        if (auto b = weak.lock()) b->setProgress(0);
+    });
 }
 
 // --- back rules

@@ -12,10 +12,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HTTPMessage.h"
+#include "platform/ui/ProgressView.h"
 #include "platform/web/WebView.h"
 #include "platform/web/WebViewProgress.h"
 #include "shell/base/QVMBaseViewController.h"
 #include "shell/web/QVMJSBridge.h"
+#include "shell/web/QVMProgressFade.h"
 
 class QVMWebPageView;
 namespace ui {
@@ -57,9 +59,9 @@ public:
     // How long back waits for the page's answer to 208.
     static constexpr double kPageAnswerSeconds = 1.0;
     static constexpr double kProgressBarHeight = 3;
-    // Once a load has ended the bar fades out, then empties.
-    static constexpr double kProgressFadeDelay = 0.1;
-    static constexpr double kProgressFadeDuration = 0.27;
+    // Once a load has ended the bar fills to its end, fades out, then empties.
+    static constexpr double kProgressFadeDelay = ui::ProgressView::kFillSeconds;
+    static constexpr double kProgressFadeDuration = 0.5;
     // From the end of the share picture's fetch to the share panel.
     static constexpr double kShareDelay = 2.0;
     static constexpr const char* kBridgeReadyScript =
@@ -152,6 +154,7 @@ private:
     std::shared_ptr<web::WebView> webView_;
     std::shared_ptr<QVMWebPageView> webPageView_;
     std::shared_ptr<ui::ProgressView> progressView_;
+    QVMProgressFade progressFade_;
     std::shared_ptr<web::WebViewProgress> progressProxy_;
     std::shared_ptr<web::ScriptContext> context_;
     ItemPtr sharedButtonItem_;

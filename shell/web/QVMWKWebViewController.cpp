@@ -134,8 +134,9 @@ void QVMWKWebViewController::observeValueForKeyPath(const std::string& keyPath) 
     if (keyPath == "estimatedProgress" && progressView)
         progressView->setProgress(static_cast<float>(webView->estimatedProgress()), false);
     if (!webView->isLoading() && progressView) {
-        auto bar = progressView;
-        ui::View::animateWithDuration(kProgressFadeDuration, [bar] { bar->setAlpha(0); });
+        // Seen going: a fade on its way goes on, and a bar already gone stays so.
+        if (!progressFade_.running() && progressView->alpha() > 0)
+            progressFade_.start(progressView, 0, kProgressFadeDuration);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/net/HTTPMessage.h"
 #include "platform/web/WKWebView.h"
 #include "shell/base/QVMBaseViewController.h"
+#include "shell/web/QVMProgressFade.h"
 
 class QVMWebPageView;
 namespace ui {
@@ -94,4 +95,5 @@ private:
 
     std::shared_ptr<QVMWebPageView> pageView_;
     std::vector<std::shared_ptr<web::WKObservation>> observations_;
+    QVMProgressFade progressFade_;
 };

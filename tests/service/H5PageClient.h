@@ -103,8 +103,16 @@ protected:
         return fields;
     }
 
-    // A page as the host loads it: with the session fields.
-    Reply open(const std::string& path, const net::HTTPHeaders& fields) { return send("GET", path, {}, fields); }
+    // A page as a newly opened host loads it: with the session fields, as a
+    // new view (a host clears the cookies when it opens: the last view's is gone).
+    Reply open(const std::string& path, const net::HTTPHeaders& fields) {
+        auto store = net::CookieStore::shared();
+        for (const auto& c : store->cookies())
+            if (c.name == "H5VIEW") store->deleteCookie(c);
+        return reload(path, fields);
+    }
+    // The page loaded again in the host that shows it (its retry): the same view.
+    Reply reload(const std::string& path, const net::HTTPHeaders& fields) { return send("GET", path, {}, fields); }
 
     Reply submit(const std::string& path, const std::string& token, const std::string& amount,
                  const std::string& password = "147258", const std::string& card = "0") {

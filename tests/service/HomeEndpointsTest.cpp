@@ -1,3 +1,4 @@
+#include <ctime>
 #include <set>
 #include <string>
 
@@ -68,6 +69,18 @@ TEST_F(HomeEndpointsTest, NoticesAreDatedInTheLastDaysBeforeTheServicesNow) {
         EXPECT_EQ(list[0]["begintime"].get<long long>() - list[0]["ctime"].get<long long>(), 3600 * 1000);
         EXPECT_EQ(list[0]["begintime"].get<long long>() - list[1]["begintime"].get<long long>(), 86400000);
         for (const auto& n : list) EXPECT_LE(n["ctime"].get<double>(), nowMs);
+        // Its page is dated as the list dates it (the day the client shows).
+        const std::time_t begin = list[0]["begintime"].get<long long>() / 1000;
+        std::tm tm{};
+        localtime_r(&begin, &tm);
+        char day[16];
+        std::strftime(day, sizeof day, "%Y-%m-%d", &tm);
+        svc::ServiceRequest page;
+        page.method = "GET";
+        page.path = "/m/notice/detail.do";
+        page.params = {{"id", list[0]["id"].dump()}};
+        const std::string body = service_.handle(page).body;
+        EXPECT_NE(body.find(std::string("<p class=\"muted\">") + day + "</p>"), std::string::npos) << day;
         // A month later the notices have moved with the clock.
         runFor(30 * 24 * 3600.0);
         nowMsAfter = fnd::Clock::shared().now() * 1000;

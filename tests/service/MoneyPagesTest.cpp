@@ -126,6 +126,28 @@ TEST_F(MoneyPagesTest, BadAmountsBuyNothingAndAGoodOneBooksQuotaHoldingAndAssets
     EXPECT_TRUE(open("/m/tpk/account/account.do", fields).shows("持有 6,000.00元"));
 }
 
+TEST_F(MoneyPagesTest, AReloadedPayPageIsItsViewTillSpentThenShowsTheOrderOnce) {
+    const auto fields = login();
+    for (const std::string& pay : {std::string(kTermPay), std::string("/m/fjq/pay/fund_pay.do?fundcode=000001")}) {
+        SCOPED_TRACE(pay);
+        const std::string token = open(pay, fields).token();
+        ASSERT_FALSE(token.empty());
+        // Reloaded before its submit went through: the same form, the same submission.
+        EXPECT_EQ(reload(pay, fields).token(), token);
+        const Reply bought = submit(pay == kTermPay ? kTermSubmit : kFundSubmit, token, "1000");
+        ASSERT_EQ(bought.code(), 0) << bought.body;
+        // Reloaded after (its reply never reached the page): the order, no form.
+        const Reply shown = reload(pay, fields);
+        EXPECT_EQ(shown.title(), "购买成功");
+        EXPECT_TRUE(shown.shows(bought.json()["data"]["orderNo"].get<std::string>()));
+        EXPECT_TRUE(shown.token().empty());
+        // Once told, the next load is a new view with a form of its own.
+        const std::string next = reload(pay, fields).token();
+        EXPECT_FALSE(next.empty());
+        EXPECT_NE(next, token);
+    }
+}
+
 TEST_F(MoneyPagesTest, TwoSubmitsOfOnePageViewAtOnceBuyOnce) {
     const auto fields = login();
     const std::string token = open(kTermPay, fields).token();
@@ -157,7 +179,8 @@ TEST_F(MoneyPagesTest, ALinkFromADetailPageReachesThePayPageUnderTheDetailPagesC
     // The link carries no session fields.
     Reply pay = send("GET", kTermPay);
     EXPECT_FALSE(pay.token().empty()) << pay.body;
-    EXPECT_TRUE(pay.headers.value("Set-Cookie").empty());
+    // No page session of its own (its view's cookie aside).
+    EXPECT_EQ(pay.headers.value("Set-Cookie").find("H5SESSION"), std::string::npos);
     // The same from a fund's page.
     net::CookieStore::shared()->deleteAllCookies();
     open("/m/archives/fund/000006", login());

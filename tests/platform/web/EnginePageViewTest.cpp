@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <fstream>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "platform/web/WebEngine.h"
 #include "platform/web/WebView.h"
 #include "service/Service.h"
+#include "tests/platform/web/PageProcesses.h"
 #include "tests/platform/web/ShownPage.h"
 
 using harness::UIDriver;
@@ -228,4 +231,27 @@ TEST_F(EnginePageViewTest, AgreementTextShowsInTheScreenTreeInReadingOrder) {
     ASSERT_LT(at("一、账户"), static_cast<long>(texts.size())) << UIDriver::dumpScreen();
     EXPECT_LT(at("一、账户"), at("二、")) << "reading order";
     EXPECT_GT(pagePixels(dark), 1000u);
+}
+
+TEST_F(EnginePageViewTest, APageIsLaidOutAtItsPlacesWidthWhateverTheOrderOfItsSizing) {
+    // Its first layout, before its place sized it: at the screen's width,
+    // never at a size in pixels read as points (half of it at scale 2).
+    ASSERT_TRUE(open("/m/t/shop.html"));
+    EXPECT_EQ(inPage("String(window.innerWidth)"), "375");
+
+    // The place's size given while the page's process cannot take it, and
+    // the settle's wait for it cut short: the next settle brings the page to
+    // it all the same, the whole form with it.
+    const auto pids = harness::pageProcesses();
+    ASSERT_EQ(pids.size(), 1u);
+    const pid_t pid = *pids.begin();
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    {
+        harness::PageDeadline cut(std::chrono::steady_clock::now());
+        view->syncSize();
+    }
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    UIDriver::settlePages();
+    EXPECT_EQ(inPage("window.innerWidth + 'x' + window.innerHeight"), "375x603");
+    EXPECT_TRUE(shows("确认购买"));
 }

@@ -103,6 +103,22 @@ TEST_F(LaunchAdvertScreenTest, ShowsTheCachedPictureFullScreenWithTheSkipButton)
     EXPECT_TRUE(advert->needDissappear);
 }
 
+TEST_F(LaunchAdvertScreenTest, OnAScreenOfAnotherShapeThePictureFillsItUnsquashed) {
+    // The cached picture was made for 375x667.
+    gfx::Screen::main()->setSize({320, 480});
+    window = ui::Window::create();
+    window->makeKeyAndVisible();
+    show();
+    auto picture = advert->adImageView();
+    ASSERT_TRUE(picture->image());
+    EXPECT_EQ(picture->frame(), ui::Rect(0, 0, 320, 480));
+    const ui::Rect drawn = ui::contentRect(picture->contentMode(), picture->image()->size(), picture->bounds());
+    EXPECT_NEAR(drawn.width() / drawn.height(), 375.0 / 667, 1e-9);
+    // Nothing of the screen left bare, and what overflows is cut.
+    EXPECT_TRUE(drawn.minX() <= 1e-9 && drawn.minY() <= 1e-9 && drawn.maxX() >= 320 - 1e-9 && drawn.maxY() >= 480 - 1e-9);
+    EXPECT_TRUE(picture->clipsToBounds());
+}
+
 // The launch decodes the picture once, at the screen's pixels, for the check
 // and the screen; a file that changed after the check is shown as it is now.
 TEST_F(LaunchAdvertScreenTest, ThePictureIsDecodedAtTheScreensPixelsAndNeverStale) {

@@ -163,8 +163,16 @@ TEST_F(PopoverAdvertTest, PictureAndCloseButtonKeepTheirPlaceOnEveryScreen) {
         const ui::Rect picture((c.w - pw) / 2, c.h / 2 - 20 - ph / 2, pw, ph);
         expectNear(view->adImageView()->frame(), picture);
         expectNear(view->closeButton()->frame(), ui::Rect((c.w - 34) / 2, picture.maxY() + 20, 34, 34));
-        EXPECT_TRUE(view->adImageView()->image());
+        ASSERT_TRUE(view->adImageView()->image());
         EXPECT_EQ(view->backgroundColor(), gfx::Color(0, 0, 0, 0));
+        // The picture keeps its shape inside its box, whole, on its middle.
+        const auto& box = view->adImageView()->bounds();
+        const ui::Rect drawn =
+            ui::contentRect(view->adImageView()->contentMode(), view->adImageView()->image()->size(), box);
+        EXPECT_NEAR(drawn.width() / drawn.height(), 270.0 / 375, 1e-9) << c.w << "x" << c.h;
+        EXPECT_TRUE(drawn.minX() >= -1e-9 && drawn.minY() >= -1e-9 && drawn.maxX() <= box.maxX() + 1e-9 &&
+                    drawn.maxY() <= box.maxY() + 1e-9);
+        EXPECT_NEAR(drawn.midX(), box.midX(), 1e-9);
     }
 }
 

@@ -29,7 +29,8 @@ TEST_F(ShadeGuideViewTest, HomeMarksOnEveryScreenSize) {
         // The tab bar stays undimmed.
         expectRect(v->homeGuideBgView()->frame(), 0, 0, W, H - 49);
         expectRect(v->homeGuideIcon(1)->frame(), W / 2 + W / 8 - 60, top1, 120, 103);
-        expectRect(v->homeGuideIcon(2)->frame(), W / 2 - 5.5, top1 + 103 + 10, 11, L);
+        // Both connectors on the circle's centre line, as the text under it.
+        expectRect(v->homeGuideIcon(2)->frame(), W / 2 + W / 8 - 5.5, top1 + 103 + 10, 11, L);
         expectRect(v->homeGuideIcon(3)->frame(), W / 2 + W / 8 - 88.5, top1 + 103 + 10 + L + 15, 177, 41);
         expectRect(v->homeGuideIcon(4)->frame(), W / 2 + W / 8 - 5.5, H - 49 - 10 - L, 11, L);
         EXPECT_EQ(v->homeGuideIcon(2)->image()->name(), "HomeShadeIcon2");

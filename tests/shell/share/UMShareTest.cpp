@@ -9,7 +9,9 @@
 #include "platform/testing/HarvestTest.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Button.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "shell/share/UMShare.h"
 
@@ -174,4 +176,29 @@ TEST_F(UMShareTest, MissingImageSharesTheLogoAndASecondShowReplacesTheShare) {
     ASSERT_EQ(ShareService::shared()->posts().size(), 1u);
     EXPECT_EQ(ShareService::shared()->posts()[0].image, picture);
     EXPECT_EQ(ShareService::shared()->posts()[0].text, "second");
+}
+
+TEST_F(UMShareTest, OnANarrowScreenThePanelSharesItsWidth) {
+    gfx::Screen::main()->setSize({320, 480});
+    window = ui::Window::create();
+    window->makeKeyAndVisible();
+    show("text");
+    runFor(0.6);
+    auto panel = share()->shareView();
+    ASSERT_EQ(panel->frame(), ui::Rect(0, 230, 320, 250));
+    std::vector<std::shared_ptr<ui::Label>> labels;
+    for (const auto& v : panel->subviews())
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(v)) labels.push_back(label);
+    ASSERT_EQ(labels.size(), 6u);  // the caption, then the five names
+    EXPECT_DOUBLE_EQ(labels[0]->frame().midX(), 160);
+    std::shared_ptr<ui::ImageView> pictures[] = {panel->weChatView(), panel->weChatFriendsView(), panel->qqView(),
+                                                 panel->qqQzoneView(), panel->sinaView()};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(labels[i + 1]->text());
+        // Five equal columns across the width.
+        EXPECT_NEAR(labels[i + 1]->frame().minX(), 64.0 * i, 1e-9);
+        EXPECT_NEAR(labels[i + 1]->frame().width(), 64, 1e-9);
+        EXPECT_EQ(pictures[i]->frame().size, ui::Size(50, 50));
+    }
+    EXPECT_EQ(panel->cancelButton()->frame().width(), 320);
 }

@@ -185,6 +185,13 @@ TEST_F(WebHostTest, TheProgressBarShowsWhileAPageLoadsAndGoesWhenTheLoadEnds) {
     EXPECT_EQ(bar->alpha(), 1) << "gone while the page is still on its way";
     service().state().releasePath(next);
     ASSERT_TRUE(waitLoaded(host, next));
+    // Seen, on the clock: the fill runs on to the end, then the bar fades.
+    EXPECT_EQ(bar->progress(), 1);
+    EXPECT_LT(bar->drawnProgress(), 1) << "filled in one step";
+    runFor(QVMBaseWebViewController::kProgressFadeDelay + QVMBaseWebViewController::kProgressFadeDuration / 2);
+    EXPECT_EQ(bar->drawnProgress(), 1);
+    EXPECT_GT(bar->alpha(), 0.3) << "gone in one step";
+    EXPECT_LT(bar->alpha(), 0.7);
     runFor(kFade);
     EXPECT_EQ(bar->alpha(), 0);
     EXPECT_EQ(bar->progress(), 0);

@@ -11,6 +11,7 @@
 #include "platform/web/EngineView.h"
 #include "platform/web/WebEngine.h"
 #include "platform/web/WebView.h"
+#include "service/Service.h"
 #include "shell/web/QVMWebPageView.h"
 #include "shell/widgets/LoadingStateView.h"
 #include "tests/platform/web/PageProcesses.h"
@@ -179,4 +180,57 @@ TEST_F(WebHostTest, BackOffAStoppedPageEndsItsProcess) {
     runFor(web::WebEngine::kSpareSeconds);
     EXPECT_TRUE(waitFor([&] { return process.gone(); }, 30));
     EXPECT_TRUE(harness::pageProcesses().empty());
+}
+
+TEST_F(WebHostTest, APurchaseWhosePageDiedInFlightShowsItsOrderOnRetryAndNeverBuysTwice) {
+    // The submit reaches the stand-in and is held there while the page's
+    // process is killed; it books when let go, before the retry or after it.
+    const std::string submit = "/m/tpk/pay/submit.do";
+    const std::string pay = "/m/tpk/pay/contract_pay.do?encryptId=Q1ZN%2BdHBr%2FMDAx%3D";
+    auto orders = [&] {
+        auto lock = service().state().lock();
+        return service().state().ledger().ordersOf("20160001", "tpk");
+    };
+    logIn();
+    for (bool bookedBeforeRetry : {true, false}) {
+        const size_t before = orders().size();
+        auto host = open(api(pay));
+        ASSERT_EQ(eval(host, "document.title"), "产品购买");
+        const nlohmann::json token = eval(host, "document.querySelector('input[name=token]').value");
+        service().state().holdPath(submit, 1);
+        eval(host, "$('amount').value = '2000'; $('password').value = '147258';"
+                   "document.querySelector('button.primary').click();");
+        ASSERT_TRUE(waitFor([&] { return service().state().heldCount(submit) == 1; })) << bookedBeforeRetry;
+        killPageProcesses();
+        ASSERT_TRUE(waitFor([&] { return showsNetworkError(host); }, 30)) << bookedBeforeRetry;
+        auto book = [&] {
+            service().state().releasePath(submit);
+            return waitFor([&] { return orders().size() == before + 1; });
+        };
+        if (bookedBeforeRetry) {
+            ASSERT_TRUE(book());
+        }
+        ASSERT_TRUE(harness::UIDriver::tapText("网络错误"));
+        ASSERT_TRUE(waitLoaded(host, "/m/tpk/pay/contract_pay.do")) << bookedBeforeRetry;
+        if (bookedBeforeRetry) {
+            // The retried page is the order, not an empty form.
+            EXPECT_EQ(eval(host, "document.title"), "购买成功");
+            EXPECT_NE(eval(host, "document.body.innerText").get<std::string>().find(orders().front()->orderNo),
+                      std::string::npos);
+            EXPECT_EQ(eval(host, "document.getElementById('pay')"), nullptr);
+        } else {
+            // Still out: the retried page is the same view, its form the same
+            // submission. Sent again, it comes to the one order.
+            EXPECT_EQ(eval(host, "document.querySelector('input[name=token]').value"), token);
+            ASSERT_TRUE(book());
+            eval(host, "$('amount').value = '2000'; $('password').value = '147258';"
+                       "document.querySelector('button.primary').click();");
+            ASSERT_TRUE(waitLoaded(host, "/m/tpk/pay/result.do"));
+            EXPECT_NE(eval(host, "document.body.innerText").get<std::string>().find(orders().front()->orderNo),
+                      std::string::npos);
+        }
+        EXPECT_EQ(orders().size(), before + 1) << bookedBeforeRetry;
+        nav->popToRootViewControllerAnimated(false);
+        runFor(1);
+    }
 }
