@@ -367,15 +367,17 @@ bool servedOverPlainHTTP(const std::string& path, bool ownRoutesDone) {
 
 void Service::route(const std::string& method, const std::string& path, Handler handler) {
     std::lock_guard lock(routesMutex_);
-    routes_[{method, path}] = {std::move(handler), servedOverPlainHTTP(path, ownRoutesDone_)};
+    routes_[{method, path}] = {std::move(handler), servedOverPlainHTTP(path, ownRoutesDone_), !ownRoutesDone_};
 }
 
 void Service::routePrefix(const std::string& method, const std::string& prefix, Handler handler) {
     std::lock_guard lock(routesMutex_);
-    prefixRoutes_.push_back({{method, prefix}, {std::move(handler), servedOverPlainHTTP(prefix, ownRoutesDone_)}});
+    prefixRoutes_.push_back(
+        {{method, prefix}, {std::move(handler), servedOverPlainHTTP(prefix, ownRoutesDone_), !ownRoutesDone_}});
 }
 
-const Service::Handler* Service::findRoute(const std::string& requested, const std::string& path, bool* plain) const {
+const Service::Handler* Service::findRoute(const std::string& requested, const std::string& path, bool* plain,
+                                           bool* own) const {
     // HEAD is GET without the body (the server drops it).
     const std::string method = requested == "HEAD" ? "GET" : requested;
     std::lock_guard lock(routesMutex_);
@@ -387,6 +389,7 @@ const Service::Handler* Service::findRoute(const std::string& requested, const s
     for (const auto& [key, route] : prefixRoutes_)
         if (!found && (key.first == method || key.first == "*") && path.rfind(key.second, 0) == 0) found = &route;
     if (plain) *plain = found && found->plain;
+    if (own) *own = found && found->own;
     return found ? &found->handler : nullptr;
 }
 
@@ -409,7 +412,6 @@ ServiceReply Service::handle(const ServiceRequest& request) { return handle(requ
 
 ServiceReply Service::handle(const ServiceRequest& request, Via via) {
     ServiceReply reply = dispatch(request, via);
-    addPageGuards(reply);
     std::string error;
     if (!state_.saveChanges(error)) {
         std::fprintf(stderr, "harvest-service: the state was not saved: %s\n", error.c_str());
@@ -456,7 +458,8 @@ ServiceReply Service::dispatch(const ServiceRequest& incoming, Via via) {
         if (hook.envelopeCode)
             return failReply(request.path, *hook.envelopeCode, hook.message.empty() ? "请求失败" : hook.message);
     }
-    const Handler* handler = findRoute(request.method, request.path);
+    bool own = false;
+    const Handler* handler = findRoute(request.method, request.path, nullptr, &own);
     if (!handler) {
         const std::string allow = allowedMethods(request.path);
         if (allow.empty()) return ServiceReply::json({{"error", "not found"}, {"path", request.path}}, 404);
@@ -466,7 +469,10 @@ ServiceReply Service::dispatch(const ServiceRequest& incoming, Via via) {
         return reply;
     }
     try {
-        return (*handler)(request);
+        ServiceReply reply = (*handler)(request);
+        // A test's own routes stand for other sites' pages: they answer as they were told.
+        if (own) addPageGuards(reply);
+        return reply;
     } catch (const std::exception& e) {
         return ServiceReply::json({{"error", e.what()}}, 500);
     }

@@ -111,7 +111,9 @@ private:
     // Why an admin request is refused (a reply), or none when it is served.
     std::optional<ServiceReply> refuseAdmin(const ServiceRequest& request, Via via) const;
     // `plain`: whether the route may be served by the captcha host.
-    const Handler* findRoute(const std::string& method, const std::string& path, bool* plain = nullptr) const;
+    // `own`: one of the stand-in's own routes, not one a test added.
+    const Handler* findRoute(const std::string& method, const std::string& path, bool* plain = nullptr,
+                             bool* own = nullptr) const;
     // The methods routed for a path, sorted ("" when the path is unknown).
     std::string allowedMethods(const std::string& path) const;
 
@@ -128,6 +130,7 @@ private:
     struct Route {
         Handler handler;
         bool plain = false;
+        bool own = false;
     };
     bool ownRoutesDone_ = false;
     std::map<std::pair<std::string, std::string>, Route> routes_;

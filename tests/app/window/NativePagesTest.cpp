@@ -285,7 +285,9 @@ TEST_F(NativePagesTest, APageUnderAScreenOnItsWayOutAppearsOnlyWithItsOwnScreen)
         runFor(1.0 / 60);
         pages->update();
         gone = !lock->view()->window();
-        if (!gone) EXPECT_EQ(pages->live(), 0u) << "the page shows over the leaving screen at frame " << frame;
+        if (!gone) {
+            EXPECT_EQ(pages->live(), 0u) << "the page shows over the leaving screen at frame " << frame;
+        }
     }
     EXPECT_TRUE(gone);
     EXPECT_EQ(pages->live(), 1u);

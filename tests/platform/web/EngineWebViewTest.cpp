@@ -990,7 +990,9 @@ TEST_F(EngineWebViewTest, ACookieAPageRemovesIsGoneForTheClientAndTheNextLoad) {
     view->stringByEvaluatingJavaScriptFromString("document.cookie = 'third=1; path=/'");
     ASSERT_TRUE(waitFor([&] { return store->cookies().size() == 2; }));
     for (const auto& c : store->cookies())
-        if (c.name == "second") EXPECT_EQ(c.value, "3");
+        if (c.name == "second") {
+            EXPECT_EQ(c.value, "3");
+        }
     store->deleteAllCookies();
 }
 
@@ -1217,7 +1219,9 @@ TEST_F(EngineWebViewTest, TwoViewsLoadingAtOnceKeepTheCookiesEachPageSet) {
     }
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.path == "/m/t/two.html"; }), 2);
     for (const auto& s : seen) {
-        if (s.path == "/m/t/one.html") EXPECT_NE(s.cookie.find("fromA=1"), std::string::npos) << "A's next load";
+        if (s.path == "/m/t/one.html") {
+            EXPECT_NE(s.cookie.find("fromA=1"), std::string::npos) << "A's next load";
+        }
     }
     store->deleteAllCookies();
 }
