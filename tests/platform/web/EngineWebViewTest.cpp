@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/Screen.h"
 #include "platform/net/Config.h"
 #include "platform/net/CookieStore.h"
 #include "platform/web/ScriptContext.h"
@@ -667,7 +669,8 @@ TEST_F(EngineWebViewTest, AgreementPageShowsItsTextInPixels) {
     ASSERT_TRUE(*shot);
     auto image = gfx::Image::fromFile(png);
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->pixelWidth(), 375);
+    // The view's width in the screen's pixels.
+    EXPECT_EQ(image->pixelWidth(), 375 * static_cast<int>(std::max(1.0, std::round(gfx::Screen::main()->scale()))));
     // Dark text on the page's light ground.
     size_t dark = 0;
     for (uint32_t p : image->pixels())

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -5,6 +7,7 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/Screen.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/URLParts.h"
 #include "platform/testing/UIDriver.h"
@@ -242,7 +245,8 @@ TEST_F(WKHostTest, AgreementPageRendersTheResourceWithOrWithoutAUser) {
         ASSERT_TRUE(text.is_string());
         EXPECT_NE(text.get<std::string>().find("一、账户"), std::string::npos);
         // Laid out and drawn: dark text on the page's light ground, in the
-        // web view's size.
+        // web view's size in the screen's pixels (a page laid out in fewer
+        // would show at half width).
         const std::string png = sandbox() + "/agreement.png";
         std::optional<bool> shot;
         page->webView->engineView()->snapshot(png, [&](bool ok) { shot = ok; });
@@ -250,8 +254,9 @@ TEST_F(WKHostTest, AgreementPageRendersTheResourceWithOrWithoutAUser) {
         ASSERT_TRUE(*shot);
         auto image = gfx::Image::fromFile(png);
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->pixelWidth(), 375);
-        EXPECT_EQ(image->pixelHeight(), 667 - 64);
+        const int zoom = static_cast<int>(std::max(1.0, std::round(gfx::Screen::main()->scale())));
+        EXPECT_EQ(image->pixelWidth(), 375 * zoom);
+        EXPECT_EQ(image->pixelHeight(), (667 - 64) * zoom);
         size_t dark = 0;
         for (uint32_t p : image->pixels())
             if (((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80) ++dark;
