@@ -4,8 +4,10 @@
 // alternately in one loop, so a busy machine weighs on both alike, and
 // reports "ms" (the subject), "ref_ms" and "ratio" (subject over reference),
 // which scripts/bench reads.
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -33,5 +35,35 @@ inline void reportGrowth(benchmark::State& state, double large, double small, do
     state.counters["ref_ms"] = runs > 0 ? small / runs * 1e3 : 0;
     state.counters["ratio"] = small > 0 && largeItems > 0 ? (large / largeItems) / (small / smallItems) : 0;
 }
+
+// Medians of paired runs, the two sides taking turns to go first: a busy
+// machine's stalls and a cache one side warmed for the other weigh on neither.
+class InTurns {
+public:
+    // Times one run of each; false when either says it failed.
+    template <class Subject, class Reference>
+    bool run(Subject subject, Reference reference) {
+        bool ok = true;
+        auto timeOf = [&ok](auto& work) { return secondsOf([&] { ok = work() && ok; }); };
+        if (turn_++ % 2 == 0) {
+            subject_.push_back(timeOf(subject));
+            reference_.push_back(timeOf(reference));
+        } else {
+            reference_.push_back(timeOf(reference));
+            subject_.push_back(timeOf(subject));
+        }
+        return ok;
+    }
+    void report(benchmark::State& state) { reportRatio(state, median(subject_), median(reference_), 1); }
+
+private:
+    static double median(std::vector<double>& v) {
+        if (v.empty()) return 0;
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    }
+    std::vector<double> subject_, reference_;
+    size_t turn_ = 0;
+};
 
 } // namespace bench

@@ -5,7 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -50,15 +53,24 @@ public:
         r.params = std::move(params);
         r.remoteAddress = "127.0.0.1";
         if (withFields) r.headers = fields_;
-        if (!cookie_.empty()) r.headers.emplace_back("Cookie", cookie_);
+        std::string cookie;
+        for (const auto& [name, value] : cookies_) cookie += (cookie.empty() ? "" : "; ") + name + "=" + value;
+        if (!cookie.empty()) r.headers.emplace_back("Cookie", cookie);
         if (method == "POST") r.headers.emplace_back("Origin", service_->baseURL());
         svc::ServiceReply reply = service_->handle(r);
-        for (const auto& [name, value] : reply.headers)
-            if (name == "Set-Cookie") cookie_ = value.substr(0, value.find(';'));
+        // A jar as the engine keeps one: the page session and each view's token are cookies of their own.
+        for (const auto& [name, value] : reply.headers) {
+            if (name != "Set-Cookie") continue;
+            const std::string pair = value.substr(0, value.find(';'));
+            const size_t eq = pair.find('=');
+            if (eq != std::string::npos) cookies_[pair.substr(0, eq)] = pair.substr(eq + 1);
+        }
         return reply;
     }
     // A page view of a fund's pay page; its submit token.
     std::string viewPayPage() {
+        // A newly opened host clears the cookies: the last view's token is gone.
+        cookies_.erase("H5VIEW");
         const std::string body = handle("GET", kFundPay, {{"fundcode", "000006"}}, true).body;
         std::smatch m;
         return std::regex_search(body, m, std::regex("name=\"token\" value=\"([0-9a-f]+)\"")) ? m[1].str() : "";
@@ -109,7 +121,7 @@ private:
     std::filesystem::path dir_;
     std::unique_ptr<svc::Service> service_;
     svc::ServiceRequest::Pairs fields_;
-    std::string cookie_;
+    std::map<std::string, std::string> cookies_;
 };
 
 // The used stand-ins are made once for all their rows: each `fill` (a lambda,
@@ -128,10 +140,18 @@ StandIn& afterPageViews() {
     });
 }
 
+// Books `count` purchases, each through a page view of its own; a refusal ends
+// the run: rows on a stand-in without its purchases would compare nothing.
+void buyTimes(StandIn& s, int count) {
+    for (int i = 0; i < count; ++i)
+        if (!s.buy(s.viewPayPage())) {
+            std::fprintf(stderr, "purchase %d of %d was refused\n", i + 1, count);
+            std::abort();
+        }
+}
+
 StandIn& afterPurchases() {
-    return usedAfter([](StandIn& s) {
-        for (int i = 0; i < 3000; ++i) s.buy(s.viewPayPage());
-    });
+    return usedAfter([](StandIn& s) { buyTimes(s, 3000); });
 }
 
 StandIn& afterFailedLogins() {
@@ -167,41 +187,12 @@ StandIn& afterRegistrations() {
     });
 }
 
-// Medians of paired runs, the two taking turns to go first: a busy machine's
-// stalls and a cache warmed by the other run weigh on neither side.
-class Pairs {
-public:
-    template <class Used, class Fresh>
-    bool run(Used used, Fresh fresh) {
-        bool ok = true;
-        auto timeOf = [&ok](auto& work) { return bench::secondsOf([&] { ok = work() && ok; }); };
-        if (turn_++ % 2 == 0) {
-            subject_.push_back(timeOf(used));
-            reference_.push_back(timeOf(fresh));
-        } else {
-            reference_.push_back(timeOf(fresh));
-            subject_.push_back(timeOf(used));
-        }
-        return ok;
-    }
-    void report(benchmark::State& state) { bench::reportRatio(state, median(subject_), median(reference_), 1); }
-
-private:
-    static double median(std::vector<double>& v) {
-        if (v.empty()) return 0;
-        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    }
-    std::vector<double> subject_, reference_;
-    size_t turn_ = 0;
-};
-
 // `prepare` readies the fresh one (nothing by default).
 template <class Work>
 void compare(benchmark::State& state, StandIn& used, Work work, void (*prepare)(StandIn&) = nullptr) {
     StandIn fresh;
     if (prepare) prepare(fresh);
-    Pairs pairs;
+    bench::InTurns pairs;
     for (auto _ : state)
         if (!pairs.run([&] { return work(used); }, [&] { return work(fresh); }))
             state.SkipWithError("a request was refused");
@@ -247,9 +238,8 @@ BENCHMARK(BM_ProductListAfter2kRegistrations)->UseRealTime()->Unit(benchmark::kM
 // with one screen of them (21: the page's 20 records and its "more" link), so
 // both draw the same page and only the count differs.
 void BM_FundAccountPageAfter3kPurchases(benchmark::State& state) {
-    compare(state, afterPurchases(), [](StandIn& s) { return s.fundAccountPage(); }, [](StandIn& s) {
-        for (int i = 0; i < 21; ++i) s.buy(s.viewPayPage());
-    });
+    compare(
+        state, afterPurchases(), [](StandIn& s) { return s.fundAccountPage(); }, [](StandIn& s) { buyTimes(s, 21); });
 }
 BENCHMARK(BM_FundAccountPageAfter3kPurchases)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
 
@@ -257,7 +247,7 @@ BENCHMARK(BM_FundAccountPageAfter3kPurchases)->UseRealTime()->Unit(benchmark::kM
 void BM_PurchaseAfter3kPurchases(benchmark::State& state) {
     StandIn& used = afterPurchases();
     StandIn fresh;
-    Pairs pairs;
+    bench::InTurns pairs;
     for (auto _ : state) {
         const std::string a = used.viewPayPage(), b = fresh.viewPayPage();
         if (!pairs.run([&] { return used.buy(a); }, [&] { return fresh.buy(b); }))

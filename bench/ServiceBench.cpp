@@ -79,16 +79,12 @@ void BM_PayPageAsTheEngineAsksVersusPlain(benchmark::State& state) {
                session.accessToken + "\r\nCookie: PURSE=" + session.purse + "\r\n" + acceptEncoding + "\r\n");
         return LoopbackSocket::status(s.readToEnd()) == 200;
     };
-    double subject = 0, reference = 0, runs = 0;
-    for (auto _ : state) {
-        bool ok = true;
-        // What libsoup sends for the engine.
-        subject += bench::secondsOf([&] { ok = fetch("Accept-Encoding: gzip, deflate, br\r\n") && ok; });
-        reference += bench::secondsOf([&] { ok = fetch("") && ok; });
-        if (!ok) state.SkipWithError("the pay page was not served");
-        ++runs;
-    }
-    bench::reportRatio(state, subject, reference, runs);
+    bench::InTurns pairs;
+    for (auto _ : state)
+        // What libsoup sends for the engine, against no encoding asked for.
+        if (!pairs.run([&] { return fetch("Accept-Encoding: gzip, deflate, br\r\n"); }, [&] { return fetch(""); }))
+            state.SkipWithError("the pay page was not served");
+    pairs.report(state);
 }
 BENCHMARK(BM_PayPageAsTheEngineAsksVersusPlain)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
