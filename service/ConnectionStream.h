@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <httplib.h>
 
@@ -37,6 +38,8 @@ public:
     void beginRequest();
     // The last request was read whole, its body too: what follows is another request.
     bool betweenRequests() const { return framing_.betweenRequests(); }
+    // The fields of the request just read that were sent with no value (the server library drops them).
+    const std::vector<std::string>& emptyFields() const { return framing_.emptyFields(); }
     // Answers `status` with a short JSON body and ends the connection.
     void refuse(int status, const std::string& reason);
     // Ends the connection after an answer written already, what is left of the request unread.

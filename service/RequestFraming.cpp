@@ -191,6 +191,7 @@ RequestFraming::Refusal RequestFraming::requestLine() {
     if (version != "HTTP/1.1" && version != "HTTP/1.0") return {505, "HTTP version not supported"};
     if (!isKnownMethod(method)) return {501, "method not implemented"};
     http11_ = version == "HTTP/1.1";
+    emptyFields_.clear();
     state_ = State::Field;
     return {};
 }
@@ -202,6 +203,7 @@ RequestFraming::Refusal RequestFraming::fieldLine() {
     if (++fields_ > kMaxFields) return {431, "too many header fields"};
     const std::string name = fnd::text::toLowerASCII(std::string_view(line_).substr(0, colon));
     const std::string_view value = trimBlanks(std::string_view(line_).substr(colon + 1));
+    if (value.empty()) emptyFields_.push_back(line_.substr(0, colon));
     if (name == "host")
         ++hosts_;
     else if (name == "content-length")

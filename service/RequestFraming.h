@@ -31,6 +31,9 @@ public:
     Refusal feed(const char* bytes, size_t count);
     // The last request was read whole and the next has not begun.
     bool betweenRequests() const { return state_ == State::RequestLine && line_.empty(); }
+    // The names of the last head's fields sent with an empty value, as sent: the server library
+    // drops such a field, though "Origin:" alone still says a page asked.
+    const std::vector<std::string>& emptyFields() const { return emptyFields_; }
 
 private:
     enum class State {
@@ -61,6 +64,7 @@ private:
     size_t headBytes_ = 0, fields_ = 0, hosts_ = 0;
     bool http11_ = false;
     std::vector<std::string> lengths_, codings_;  // the values of Content-Length and Transfer-Encoding fields
+    std::vector<std::string> emptyFields_;        // kept past the head's end, until the next request line
     uint64_t left_ = 0;       // bytes of the body or of the chunk still to come
     uint64_t bodyBytes_ = 0;  // chunk data so far
     bool sawDigit_ = false;   // of the chunk size

@@ -79,6 +79,13 @@ ServiceRequest toServiceRequest(const httplib::Request& req) {
     return r;
 }
 
+// The server library drops a field sent with an empty value; the request goes
+// on with it, as in process: an empty "Origin:" or "Referer:" still marks a
+// page's request to the admin hooks.
+void keepEmptyFields(httplib::Request& req, const std::vector<std::string>& names) {
+    for (const auto& name : names) req.headers.emplace(name, "");
+}
+
 // A request with neither Content-Length nor Transfer-Encoding has no body
 // (RFC 9112 6.3), as RequestFraming reads it; the server library would read a
 // POST's body to the connection's end instead.
@@ -137,6 +144,7 @@ private:
                 busy = table_.startRequest(*entry);
                 if (!busy) stream.refuse(503, "too many connections");
                 if (stream.ended()) req.method.clear();  // routed nowhere: no handler runs, nothing more is read
+                keepEmptyFields(req, stream.emptyFields());
                 bodyOfNoLengthIsEmpty(req);
                 answerPlainNearby(req, nearby);
             });

@@ -104,7 +104,9 @@ TEST_F(AccountPushCollectEndpointsTest, FloodsOfBigRequestsLeaveABoundedAmountHe
         }
         const json reply = json::parse(service_.handle(r).body, nullptr, false);
         if (i % 4 == 0) uploaded.push_back(reply.value("filename", ""));
-        if (i % 4 == 1) EXPECT_EQ(reply["retcode"], 1) << "an 8 MiB contact";
+        if (i % 4 == 1) {
+            EXPECT_EQ(reply["retcode"], 1) << "an 8 MiB contact";
+        }
     }
     // Well under one picture: 100 log entries of a cut head or field each, 50 feedback entries.
     EXPECT_LT(state.heldBytes(), 4u << 20);
@@ -125,11 +127,14 @@ TEST_F(AccountPushCollectEndpointsTest, FloodsOfBigRequestsLeaveABoundedAmountHe
         r.headers = session;
         return json::parse(service_.handle(r).body, nullptr, false).value("retcode", -1);
     };
+    svc::ServiceRequest latest;
+    latest.method = "GET";
+    latest.path = "/proxy/upfile/hp/" + uploaded.back();
     EXPECT_EQ(save(uploaded.front()), 1);
     EXPECT_EQ(save(uploaded.back()), 0);
-    EXPECT_EQ(service_.handle({.method = "GET", .path = "/proxy/upfile/hp/" + uploaded.back()}).body.size(), 10u << 20);
+    EXPECT_EQ(service_.handle(latest).body.size(), 10u << 20);
     EXPECT_EQ(save(uploaded[uploaded.size() - 2]), 0);
-    EXPECT_EQ(service_.handle({.method = "GET", .path = "/proxy/upfile/hp/" + uploaded.back()}).status, 404);
+    EXPECT_EQ(service_.handle(latest).status, 404);
 }
 
 TEST_F(AccountPushCollectEndpointsTest, TheActivityRunsUntilTheHookEndsIt) {

@@ -122,7 +122,7 @@ TEST_F(AdminHooksTest, OnlyATestsRequestsOverHTTPSReachTheHooks) {
         EXPECT_EQ(c.target->state().captchaText(), c.status == 200 ? "XY12" : "0000");
     }
 
-    // A field without a value counts too (the client drops one, so in process).
+    // In process a field without a value counts too.
     for (const char* field : {"Referer", "Origin"}) {
         svc::ServiceRequest empty;
         empty.method = "POST";
@@ -161,6 +161,45 @@ TEST_F(AdminHooksTest, OnlyATestsRequestsOverHTTPSReachTheHooks) {
         ASSERT_NE(set, reply.headers.end());
         EXPECT_EQ(set->second, c.cookie);
     }
+}
+
+// The server library drops a field sent without a value; a page's empty
+// "Origin:" or "Referer:" (or "Sec-Fetch-Site:") still marks it as a page's.
+TEST_F(AdminHooksTest, AnEmptyOriginOrRefererOverHTTPSIsRefusedByEveryHookThatChangesState) {
+    const char* const hooks[] = {
+        "/__admin/reset",    "/__admin/smsCode",  "/__admin/captcha",  "/__admin/force",
+        "/__admin/status",   "/__admin/delay",    "/__admin/expire",   "/__admin/log/clear",
+        "/__admin/activity", "/__admin/roboSwitch", "/__admin/notices", "/__admin/notices/reset",
+        "/__admin/advert",   "/__admin/advert/reset", "/__admin/home",  "/__admin/home/reset",
+    };
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    const Fields pages[] = {
+        {{"Origin", ""}},
+        {{"Referer", ""}},
+        {{"Origin", ""}, {"Referer", ""}},
+        {{"Sec-Fetch-Site", ""}},
+    };
+    service_->state().setCaptchaText("0000");
+    auto post = [&](const std::string& path, const Fields& fields) {
+        net::HTTPRequest r;
+        r.method = "POST";
+        r.url = service_->baseURL() + path;
+        r.body = net::formURLEncode({{"text", "XY12"}});
+        r.headers.set(svc::Service::kHookHeader, "1");
+        for (const auto& [name, value] : fields) r.headers.set(name, value);
+        return send(std::move(r));
+    };
+    for (const auto& fields : pages)
+        for (const char* hook : hooks) {
+            SCOPED_TRACE(std::string(hook) + " with " + fields.front().first + (fields.size() > 1 ? " and more" : ""));
+            const Result refused = post(hook, fields);
+            EXPECT_EQ(refused.status, 403);
+            EXPECT_EQ(refused.body.value("error", ""), "admin takes no requests from pages");
+        }
+    EXPECT_EQ(service_->state().captchaText(), "0000");
+    // The next request on the same connection carries none of them.
+    EXPECT_EQ(post("/__admin/captcha", {{"Sec-Fetch-Site", "same-origin"}}).status, 200);
+    EXPECT_EQ(service_->state().captchaText(), "XY12");
 }
 
 TEST_F(AdminHooksTest, ForcedCodesStatusesAndDelaysApplyForTheirCount) {

@@ -375,7 +375,9 @@ TEST_F(ServiceConnectionsTest, AmbiguousFramingIsRefusedAndClosesTheConnection) 
         }
         if (c.status >= 400) {
             EXPECT_TRUE(service_->state().requestLog().empty()) << "no endpoint saw either";
-            if (c.status != 416) EXPECT_NE(replies.find("Connection: close"), std::string::npos);
+            if (c.status != 416) {
+                EXPECT_NE(replies.find("Connection: close"), std::string::npos);
+            }
         }
     }
 }

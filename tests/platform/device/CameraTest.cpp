@@ -29,8 +29,6 @@ struct MetadataRecorder : CaptureMetadataOutputObjectsDelegate {
     }
 };
 
-} // namespace
-
 class CameraTest : public harness::HarvestTest {
 protected:
     // A running QR session on the default camera, as a scanner sets it up.
@@ -354,3 +352,5 @@ TEST_F(CameraTest, InjectedObjectsFollowTheOutputsTypes) {
     runUntilIdle();
     EXPECT_TRUE(loneRec->calls.empty());
 }
+
+} // namespace

@@ -45,8 +45,6 @@ public:
     bool handlesFetchCompletion() const override { return fetchForm; }
 };
 
-} // namespace
-
 class PushServiceTest : public harness::HarvestTest {
 protected:
     void SetUp() override {
@@ -113,3 +111,5 @@ TEST_F(PushServiceTest, BadgeNumber) {
     EXPECT_EQ(push->applicationIconBadgeNumber(), 0);
     EXPECT_EQ(push->calls().back(), (sdk::RecordedCall{"setApplicationIconBadgeNumber", {"0"}}));
 }
+
+} // namespace

@@ -12,8 +12,6 @@ class AttributedStringTest : public harness::HarvestTest {};
 
 const Color kLinkBlue = Color::fromHex(0x1D9BE7), kTextDark = Color::fromHex(0x37434F);
 
-} // namespace
-
 TEST_F(AttributedStringTest, RangesSplitAndMergeRuns) {
     // "我已阅读并同意《快捷支付业务服务协议》" with the agreement name coloured.
     AttributedString text("我已阅读并同意《快捷支付业务服务协议》", {.color = kTextDark});
@@ -94,3 +92,5 @@ TEST_F(AttributedStringTest, GeometryHelpers) {
     EXPECT_NEAR(box.height(), 4, 1e-12);
     EXPECT_TRUE(AffineTransform::identity().isIdentity());
 }
+
+} // namespace

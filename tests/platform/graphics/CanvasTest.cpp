@@ -34,8 +34,6 @@ std::string readAll(const std::string& path) {
     return s.str();
 }
 
-} // namespace
-
 TEST_F(CanvasTest, ShapesLandOnTheirPixels) {
     Canvas c({40, 40}, 2);
     EXPECT_EQ(c.makeImage()->pixelWidth(), 80);
@@ -165,3 +163,5 @@ TEST_F(CanvasTest, PNGOutputIsTheSameEveryTime) {
     EXPECT_EQ(back->pixels(), one.makeImage()->pixels());
     EXPECT_FALSE(one.writePNG(sandbox() + "/no/such/folder/c.png"));
 }
+
+} // namespace

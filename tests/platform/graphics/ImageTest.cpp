@@ -46,8 +46,6 @@ void expectPixels(const ImagePtr& image, const std::vector<std::vector<Color>>& 
                 << rows[y][x].toString();
 }
 
-} // namespace
-
 TEST_F(ImageTest, PNGRoundTripKeepsPixelsAndAlpha) {
     auto image = bitmap({{kPureRed, kPureGreen, Color::clearColor()}, {kPureBlue.withAlpha(0.5), Color::whiteColor(), Color::fromHex(0x37434F)}});
     std::string png = image->pngData();
@@ -133,7 +131,7 @@ TEST_F(ImageTest, APictureCutShortAnywhereDoesNotDecode) {
     std::vector<uint32_t> px(size_t(96) * 64);
     for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
     auto noise = Image::fromPixels(96, 64, px);
-    for (const std::string whole : {noise->jpegData(0.9), noise->pngData()}) {
+    for (const std::string& whole : {noise->jpegData(0.9), noise->pngData()}) {
         ASSERT_TRUE(Image::decode(whole));
         EXPECT_TRUE(decodesWhole(whole));
         for (double part : {0.34, 0.66, 0.9}) {
@@ -370,3 +368,5 @@ TEST_F(ImageTest, ImageOfAColour) {
     EXPECT_EQ(at2->pixelWidth(), 6);
     EXPECT_EQ(at2->size(), (Size{3, 2}));
 }
+
+} // namespace

@@ -21,8 +21,6 @@ TextOptions options(const Font& font, double width = 0, int maxLines = 0,
     return o;
 }
 
-} // namespace
-
 TEST_F(TextLayoutTest, NamedFontsMapToTheFixedFamilies) {
     struct Case {
         std::string name;
@@ -208,3 +206,5 @@ TEST_F(TextLayoutTest, UnboundedBoxesAndBadTextAreSafe) {
     Canvas odd({std::nan(""), 1e12}, 2);
     EXPECT_EQ(odd.makeImage()->pixelWidth(), 1);
 }
+
+} // namespace

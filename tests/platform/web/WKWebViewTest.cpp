@@ -96,8 +96,6 @@ struct Panels : WKUIDelegate {
     std::function<void(const std::string&)> answer;
 };
 
-} // namespace
-
 // The WebKit-like view on the real engine, with pages of the stand-in.
 class WKWebViewTest : public StandInTest {
 protected:
@@ -367,3 +365,5 @@ TEST_F(WKWebViewTest, ObservedStateAndScriptsOff) {
     EXPECT_TRUE(waitFor([&] { return view->title() == "协议"; }));
     EXPECT_EQ(*evaluate("typeof ran").result, "undefined");
 }
+
+} // namespace

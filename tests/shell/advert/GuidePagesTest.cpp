@@ -16,8 +16,6 @@ struct Listener : HTGuideManagerDelegate {
     void guideMangerDidDissappear() override { ++told; }
 };
 
-} // namespace
-
 class GuidePagesTest : public harness::HarvestTest {
 protected:
     void SetUp() override {
@@ -232,3 +230,5 @@ TEST_F(GuidePagesTest, AGoneDelegateIsNotTold) {
     runFor(1);
     EXPECT_EQ(window->windowLevel(), ui::kWindowLevelNormal);
 }
+
+} // namespace

@@ -139,9 +139,13 @@ TEST_F(WebHostTest, Command208AsksThePageBeforeEachBackStep) {
         } else {
             runFor(1);
             EXPECT_EQ(stack().back() == host, !c.leaves) << page;
-            if (!c.leaves) EXPECT_EQ(eval(host, "window.calls || []"), c.asked ? json({"default"}) : json::array()) << page;
+            if (!c.leaves) {
+                EXPECT_EQ(eval(host, "window.calls || []"), c.asked ? json({"default"}) : json::array()) << page;
+            }
         }
-        if (c.history) EXPECT_EQ(leftImages(host).size(), 2u) << "the close item is shown either way";
+        if (c.history) {
+            EXPECT_EQ(leftImages(host).size(), 2u) << "the close item is shown either way";
+        }
         nav->popToRootViewControllerAnimated(false);
         runFor(1);
     }
