@@ -23,7 +23,10 @@
 //       bare_drag_fps / bare_stall_ms: the same drags on the same page bytes
 //       in the bare engine's window (bench/BarePage.c, on a display of its
 //       own), in turns with the client's; page_ratio: the page's frame
-//       interval over the bare engine's (medians of the drags).
+//       interval over the bare engine's (medians of the drags);
+//       page_own_stall_ms: the client's longest gap in the turns whose bare
+//       drag had none over 50 ms (a gap only the client shows);
+//       shared_stall_turns: turns where both sides had one.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -391,8 +394,11 @@ void pageDrags(benchmark::State& state) {
     bw.pump(0.5);
     // The page starts under the bar (64 points); the bare window is the page alone.
     constexpr int kBar = 64 * 2, kLow = 1150, kHigh = 450;
+    // The longest a frame may take during a drag.
+    constexpr double kGapMs = 50;
     std::vector<double> pageFps, bareFps;
-    double pageStall = 0, bareStall = 0;
+    double pageStall = 0, bareStall = 0, ownStall = 0;
+    int sharedTurns = 0;
     for (int turn = 0; turn < 4; ++turn) {
         const bool up = turn % 2 == 0;
         const Drag page = dragUp(w, 375, up ? kLow : kHigh, up ? kHigh : kLow);
@@ -401,9 +407,15 @@ void pageDrags(benchmark::State& state) {
         bareFps.push_back(other.dragFps);
         pageStall = std::max(pageStall, page.stallMs);
         bareStall = std::max(bareStall, other.stallMs);
+        // A gap the bare engine's drag of the same turn shows too is the
+        // engine's or the machine's; one it does not show is the client's.
+        if (other.stallMs > kGapMs) sharedTurns += page.stallMs > kGapMs;
+        else ownStall = std::max(ownStall, page.stallMs);
     }
     state.counters["page_drag_fps"] = median(pageFps);
     state.counters["page_stall_ms"] = pageStall;
+    state.counters["page_own_stall_ms"] = ownStall;
+    state.counters["shared_stall_turns"] = sharedTurns;
     state.counters["bare_drag_fps"] = median(bareFps);
     state.counters["bare_stall_ms"] = bareStall;
     state.counters["page_ratio"] = median(pageFps) > 0 ? median(bareFps) / median(pageFps) : 0;
