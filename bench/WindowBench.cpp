@@ -239,6 +239,11 @@ private:
 
 struct Drag {
     double dragFps = 0, flingFps = 0, stallMs = 0, moveRate = 0;
+    // Frames of the display's 60 a second that did not come while the
+    // finger moved (from the drag's first frame), and every gap over one and
+    // a half frames from the first move to the rest: "at+gap" ms.
+    int missed = 0;
+    std::string gaps;
 };
 
 // A finger drag up the list at 125 moves a second on a steady clock, released
@@ -276,9 +281,16 @@ Drag dragUp(Watcher& w, int x, int fromY, int toY) {
     // A drag shows at most a frame a move: the moves the bench made a second.
     d.moveRate = kMoves / (released - start);
     d.flingFps = last > released ? double(flinging.size()) / (last - released) : 0;
+    constexpr double kFrame = 1.0 / 60;
     double previous = start;
     for (auto& f : w.framesBetween(start, last)) {
-        d.stallMs = std::max(d.stallMs, (f.at - previous) * 1000);
+        const double gap = f.at - previous;
+        d.stallMs = std::max(d.stallMs, gap * 1000);
+        if (gap > 1.5 * kFrame)
+            d.gaps += (d.gaps.empty() ? "" : " ") + std::to_string(std::lround((previous - start) * 1000)) + "+" +
+                      std::to_string(std::lround(gap * 1000));
+        if (!dragging.empty() && previous >= dragging.front().at && f.at <= released)
+            d.missed += std::max(0, int(std::lround(gap / kFrame)) - 1);
         previous = f.at;
     }
     return d;
@@ -466,6 +478,8 @@ void BM_WindowDrawing(benchmark::State& state) {
         state.counters["home_fling_fps"] = homeDrag.flingFps;
         state.counters["home_stall_ms"] = homeDrag.stallMs;
         state.counters["home_moves"] = homeDrag.moveRate;
+        state.counters["home_missed"] = homeDrag.missed;
+        std::fprintf(stderr, "home drag gaps (ms from the first move + ms): %s\n", homeDrag.gaps.c_str());
 
         if (!step(client.run("tab 1"), "tab 1")) break;
         w.pump(1.0);
@@ -474,6 +488,8 @@ void BM_WindowDrawing(benchmark::State& state) {
         state.counters["wealth_fling_fps"] = wealth.flingFps;
         state.counters["wealth_stall_ms"] = wealth.stallMs;
         state.counters["wealth_moves"] = wealth.moveRate;
+        state.counters["wealth_missed"] = wealth.missed;
+        std::fprintf(stderr, "wealth drag gaps (ms from the first move + ms): %s\n", wealth.gaps.c_str());
 
         // The SMS code page of a new number, its countdown running.
         for (const char* l : {"tab 3", "tap-at 187 300", "tap \"登录/注册\"", "tap \"快速注册\"",
