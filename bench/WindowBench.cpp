@@ -44,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -167,7 +168,7 @@ private:
 class Watcher {
 public:
     struct Frame {
-        double at = 0;   // seconds since the watcher started
+        double at = 0;   // seconds since the watcher started (as framesBetween gives them)
         long pixels = 0;
     };
 
@@ -196,7 +197,11 @@ public:
                 XNextEvent(x_, &e);
                 if (e.type != event_ + XDamageNotify) continue;
                 const auto& d = reinterpret_cast<XDamageNotifyEvent&>(e);
-                const double at = since(t0_);
+                // When the display drew it (its own clock, in ms), not when this
+                // busy process got round to reading it: frames read together
+                // are no gap. The clocks' offset is the quickest read's.
+                const double at = double(d.timestamp) / 1000;
+                offset_ = std::min(offset_, since(t0_) - at);
                 // Rectangles of one request, or of requests within a few
                 // milliseconds, are one frame.
                 if (open_ && at - frames_.back().at < 0.004) frames_.back().pixels += long(d.area.width) * d.area.height;
@@ -213,8 +218,10 @@ public:
     double now() const { return since(t0_); }
     std::vector<Frame> framesBetween(double from, double to) const {
         std::vector<Frame> out;
-        for (auto& f : frames_)
+        for (auto f : frames_) {
+            f.at += offset_;
             if (f.at >= from && f.at <= to) out.push_back(f);
+        }
         return out;
     }
     // The mouse, in the window's pixels.
@@ -233,7 +240,8 @@ private:
     int event_ = 0;
     int originX_ = 0, originY_ = 0;
     Steady::time_point t0_;
-    std::vector<Frame> frames_;
+    std::vector<Frame> frames_;  // at: the display's time
+    double offset_ = std::numeric_limits<double>::infinity();
     bool open_ = false;
 };
 
