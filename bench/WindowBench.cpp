@@ -23,7 +23,10 @@
 //       bare_drag_fps / bare_stall_ms: the same drags on the same page bytes
 //       in the bare engine's window (bench/BarePage.c, on a display of its
 //       own), in turns with the client's; page_ratio: the page's frame
-//       interval over the bare engine's (medians of the drags).
+//       interval over the bare engine's (medians of the drags);
+//       page_own_stall_ms: the client's longest gap in the turns whose bare
+//       drag had none over 50 ms (a gap only the client shows);
+//       shared_stall_turns: turns where both sides had one.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -41,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -164,7 +168,7 @@ private:
 class Watcher {
 public:
     struct Frame {
-        double at = 0;   // seconds since the watcher started
+        double at = 0;   // seconds since the watcher started (as framesBetween gives them)
         long pixels = 0;
     };
 
@@ -193,7 +197,11 @@ public:
                 XNextEvent(x_, &e);
                 if (e.type != event_ + XDamageNotify) continue;
                 const auto& d = reinterpret_cast<XDamageNotifyEvent&>(e);
-                const double at = since(t0_);
+                // When the display drew it (its own clock, in ms), not when this
+                // busy process got round to reading it: frames read together
+                // are no gap. The clocks' offset is the quickest read's.
+                const double at = double(d.timestamp) / 1000;
+                offset_ = std::min(offset_, since(t0_) - at);
                 // Rectangles of one request, or of requests within a few
                 // milliseconds, are one frame.
                 if (open_ && at - frames_.back().at < 0.004) frames_.back().pixels += long(d.area.width) * d.area.height;
@@ -210,8 +218,10 @@ public:
     double now() const { return since(t0_); }
     std::vector<Frame> framesBetween(double from, double to) const {
         std::vector<Frame> out;
-        for (auto& f : frames_)
+        for (auto f : frames_) {
+            f.at += offset_;
             if (f.at >= from && f.at <= to) out.push_back(f);
+        }
         return out;
     }
     // The mouse, in the window's pixels.
@@ -230,12 +240,18 @@ private:
     int event_ = 0;
     int originX_ = 0, originY_ = 0;
     Steady::time_point t0_;
-    std::vector<Frame> frames_;
+    std::vector<Frame> frames_;  // at: the display's time
+    double offset_ = std::numeric_limits<double>::infinity();
     bool open_ = false;
 };
 
 struct Drag {
     double dragFps = 0, flingFps = 0, stallMs = 0, moveRate = 0;
+    // Frames of the display's 60 a second that did not come while the
+    // finger moved (from the drag's first frame), and every gap over one and
+    // a half frames from the first move to the rest: "at+gap" ms.
+    int missed = 0;
+    std::string gaps;
 };
 
 // A finger drag up the list at 125 moves a second on a steady clock, released
@@ -273,9 +289,16 @@ Drag dragUp(Watcher& w, int x, int fromY, int toY) {
     // A drag shows at most a frame a move: the moves the bench made a second.
     d.moveRate = kMoves / (released - start);
     d.flingFps = last > released ? double(flinging.size()) / (last - released) : 0;
+    constexpr double kFrame = 1.0 / 60;
     double previous = start;
     for (auto& f : w.framesBetween(start, last)) {
-        d.stallMs = std::max(d.stallMs, (f.at - previous) * 1000);
+        const double gap = f.at - previous;
+        d.stallMs = std::max(d.stallMs, gap * 1000);
+        if (gap > 1.5 * kFrame)
+            d.gaps += (d.gaps.empty() ? "" : " ") + std::to_string(std::lround((previous - start) * 1000)) + "+" +
+                      std::to_string(std::lround(gap * 1000));
+        if (!dragging.empty() && previous >= dragging.front().at && f.at <= released)
+            d.missed += std::max(0, int(std::lround(gap / kFrame)) - 1);
         previous = f.at;
     }
     return d;
@@ -391,8 +414,11 @@ void pageDrags(benchmark::State& state) {
     bw.pump(0.5);
     // The page starts under the bar (64 points); the bare window is the page alone.
     constexpr int kBar = 64 * 2, kLow = 1150, kHigh = 450;
+    // The longest a frame may take during a drag.
+    constexpr double kGapMs = 50;
     std::vector<double> pageFps, bareFps;
-    double pageStall = 0, bareStall = 0;
+    double pageStall = 0, bareStall = 0, ownStall = 0;
+    int sharedTurns = 0;
     for (int turn = 0; turn < 4; ++turn) {
         const bool up = turn % 2 == 0;
         const Drag page = dragUp(w, 375, up ? kLow : kHigh, up ? kHigh : kLow);
@@ -401,9 +427,15 @@ void pageDrags(benchmark::State& state) {
         bareFps.push_back(other.dragFps);
         pageStall = std::max(pageStall, page.stallMs);
         bareStall = std::max(bareStall, other.stallMs);
+        // A gap the bare engine's drag of the same turn shows too is the
+        // engine's or the machine's; one it does not show is the client's.
+        if (other.stallMs > kGapMs) sharedTurns += page.stallMs > kGapMs;
+        else ownStall = std::max(ownStall, page.stallMs);
     }
     state.counters["page_drag_fps"] = median(pageFps);
     state.counters["page_stall_ms"] = pageStall;
+    state.counters["page_own_stall_ms"] = ownStall;
+    state.counters["shared_stall_turns"] = sharedTurns;
     state.counters["bare_drag_fps"] = median(bareFps);
     state.counters["bare_stall_ms"] = bareStall;
     state.counters["page_ratio"] = median(pageFps) > 0 ? median(bareFps) / median(pageFps) : 0;
@@ -454,6 +486,8 @@ void BM_WindowDrawing(benchmark::State& state) {
         state.counters["home_fling_fps"] = homeDrag.flingFps;
         state.counters["home_stall_ms"] = homeDrag.stallMs;
         state.counters["home_moves"] = homeDrag.moveRate;
+        state.counters["home_missed"] = homeDrag.missed;
+        std::fprintf(stderr, "home drag gaps (ms from the first move + ms): %s\n", homeDrag.gaps.c_str());
 
         if (!step(client.run("tab 1"), "tab 1")) break;
         w.pump(1.0);
@@ -462,6 +496,8 @@ void BM_WindowDrawing(benchmark::State& state) {
         state.counters["wealth_fling_fps"] = wealth.flingFps;
         state.counters["wealth_stall_ms"] = wealth.stallMs;
         state.counters["wealth_moves"] = wealth.moveRate;
+        state.counters["wealth_missed"] = wealth.missed;
+        std::fprintf(stderr, "wealth drag gaps (ms from the first move + ms): %s\n", wealth.gaps.c_str());
 
         // The SMS code page of a new number, its countdown running.
         for (const char* l : {"tab 3", "tap-at 187 300", "tap \"登录/注册\"", "tap \"快速注册\"",

@@ -204,6 +204,7 @@ struct EngineView::Signals {
             self->committed_ = self->pending_;
             self->committed_.url = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
             if (self->client_.didCommit) self->client_.didCommit();
+            self->watchFirstFrame();
             break;
         case WEBKIT_LOAD_FINISHED:
             if (self->awaitingStart_ || std::exchange(self->skipFinish_, false) || self->loadReported_) break;

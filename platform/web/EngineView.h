@@ -46,6 +46,9 @@ public:
         // Title, address, loading or progress changed, or whether the page
         // answers (answering()).
         std::function<void()> stateChanged;
+        // The main frame's document (see drawnDocument()) reached the view's
+        // pixels.
+        std::function<void()> didDraw;
         // The page called a method of an exposed object: {"object",
         // "method", "args"}, a function among the args as {"$callback": id}.
         std::function<void(const std::string& json)> scriptCall;
@@ -119,6 +122,10 @@ public:
     // The main frame's document: a new number at each commit, counted as
     // the engine reports it (before any answer that document gives).
     uint64_t document() const { return documents_; }
+    // The last document whose pixels the view has (a frame of it was drawn
+    // and handed over, or the page could not draw one); until a new
+    // document draws, the view shows the one before.
+    uint64_t drawnDocument() const { return drawn_; }
     // Navigations whose check waits for a later turn.
     int keptDecisions() const { return kept_; }
     // Where its load stands, for a log or a failed test.
@@ -254,6 +261,8 @@ private:
     std::optional<Moment> silentSince() const;
     void checkSilence();
     void endProcess(const char* why);
+    // Asks the new document for a frame, to hear when its pixels are the view's.
+    void watchFirstFrame();
 
     Client client_;
     // The "Cookie" field cookies of this view's load, until it commits.
@@ -307,6 +316,7 @@ private:
     net::HTTPRequest pending_;
     net::HTTPRequest committed_;
     uint64_t documents_ = 0;
+    uint64_t drawn_ = 0;
     // Why its page's process last ended, and its last load's failure (for loadState).
     std::string ended_;
     std::string failed_;

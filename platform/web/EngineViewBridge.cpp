@@ -169,6 +169,22 @@ void EngineView::listenToBridge() {
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, EngineView::kAppWorld);
 }
 
+void EngineView::watchFirstFrame() {
+    // The second frame's callback runs once the first frame's pixels went to
+    // the view (they travel the same way, ahead of the answer). In the app's
+    // world: the page cannot change it.
+    static constexpr const char* kTwoFrames =
+        "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));";
+    callFunction(view_, cancellable_, kTwoFrames, nullptr, kAppWorld,
+                 [self = this, alive = alive_, document = documents_](JSCValue*, const GError*) {
+                     // A page that cannot draw (or is gone) shows what it last
+                     // had: nothing is left to wait for either way.
+                     if (!*alive || self->documents_ != document) return;
+                     self->drawn_ = document;
+                     if (self->client_.didDraw) self->client_.didDraw();
+                 });
+}
+
 void EngineView::expose(uint64_t document, const std::string& origin, const std::string& spec,
                         ExposeCompletion ready) {
     WebEngine::checkThread();

@@ -278,23 +278,14 @@ void setViewport(EngineView& view, ui::Size points) {
     // does not take it (a fixed layout) is drawn as it is.
     const auto end = std::chrono::steady_clock::now() +
                      std::chrono::duration<double>(std::min(EngineView::kAnswerSeconds, EngineView::answerSeconds()));
-    bool resent = false;
+    // A view that had the size before the page did (made at it, or laid
+    // at its place) reports it once the engine hands it on: waited for.
     while (view.answering() && std::chrono::steady_clock::now() < end) {
         const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
         const EngineView::Result said = view.evaluateNow(check, std::max(0.05, left), EngineView::kAppWorld);
         if (said.text == "true") {
             trackerOf(view.webView()).pageSize = {width, height};
             return;
-        }
-        // Another size, though the view had this one before this call (a
-        // wait that ran out, a resize lost on its way to the page): once, the
-        // view takes it anew (a pixel off, then back), which the engine hands
-        // on as a new size.
-        if (said.json && sizedBefore && !resent) {
-            resent = true;
-            view.setSize(width, height + 1);
-            WebEngine::runEvents([&] { return gtk_widget_get_allocated_height(widget) == height + 1; }, 0.2);
-            view.setSize(width, height);
         }
         // One turn of the engine's events: the toolkit's resize.
         bool turned = false;

@@ -123,6 +123,14 @@ void WebView::attachEngine() {
     client.didFail = [queue](const fnd::Error& error) {
         queue([error](WebView& self) { self.deliver(Event::Fail, error); });
     };
+    client.didDraw = [weak] {
+        fnd::MainQueue::async([weak] {
+            auto self = weak.lock();
+            if (!self || !self->drawn()) return;
+            if (self->finishHeld_ && self->finishAwaitsDraw_) self->askFinishTitle();
+            if (self->drawnHandler_) self->drawnHandler_();
+        });
+    };
     client.scriptCall = [weak](const std::string& json) {
         if (auto self = weak.lock()) self->receiveScriptCall(json);
     };
@@ -166,11 +174,25 @@ void WebView::deliver(Event event, const fnd::Error& error, uint64_t document) {
     }
     // The engine's title property may come after the finish: the page's own
     // answer settles it, or the last title known when the page does not
-    // answer within the bound.
+    // answer within the bound. It is asked once the page shows, so what the
+    // host does with the finish (the title) goes with the page's pixels.
     finishHeld_ = true;
     const uint64_t question = ++finishQuestion_;
+    finishDocument_ = document;
+    finishAwaitsDraw_ = !drawn();
+    if (!finishAwaitsDraw_) askFinishTitle();
     std::weak_ptr<WebView> weak = weak_from_this();
-    engine_->evaluate("document.title", [weak, question, document](const EngineView::Result& result) {
+    titleBound_ = fnd::MainQueue::after(kTitleSeconds, [weak, question] {
+        auto self = weak.lock();
+        if (self && self->finishHeld_ && question == self->finishQuestion_) self->releaseFinish(std::nullopt);
+    });
+}
+
+void WebView::askFinishTitle() {
+    finishAwaitsDraw_ = false;
+    std::weak_ptr<WebView> weak = weak_from_this();
+    engine_->evaluate("document.title", [weak, question = finishQuestion_,
+                                         document = finishDocument_](const EngineView::Result& result) {
         auto self = weak.lock();
         if (!self || !self->finishHeld_ || question != self->finishQuestion_) return;
         // The next document answered (its commit is reported before its
@@ -178,14 +200,11 @@ void WebView::deliver(Event event, const fnd::Error& error, uint64_t document) {
         const bool ours = self->engine_->document() == document && !result.exception;
         self->releaseFinish(ours ? std::optional<std::string>(result.text) : std::nullopt);
     });
-    titleBound_ = fnd::MainQueue::after(kTitleSeconds, [weak, question] {
-        auto self = weak.lock();
-        if (self && self->finishHeld_ && question == self->finishQuestion_) self->releaseFinish(std::nullopt);
-    });
 }
 
 void WebView::releaseFinish(const std::optional<std::string>& title) {
     finishHeld_ = false;
+    finishAwaitsDraw_ = false;
     if (auto bound = std::exchange(titleBound_, nullptr)) bound->invalidate();
     if (title) engineTitle_ = *title;
     if (auto delegate = this->delegate()) delegate->webViewDidFinishLoad(*this);
@@ -365,6 +384,7 @@ const net::HTTPRequest& WebView::request() const {
 const std::string& WebView::currentURL() const { return engine_ ? engineURL_ : empty(); }
 const std::string& WebView::title() const { return engine_ ? engineTitle_ : empty(); }
 double WebView::estimatedProgress() const { return engine_ ? engine_->progress() : 0; }
+bool WebView::drawn() const { return !engine_ || engine_->drawnDocument() == engine_->document(); }
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
     // Before its first document the view's page process may not be there yet

@@ -104,6 +104,12 @@ public:
     // Estimated progress of the current load, 0…1, reported on every change.
     double estimatedProgress() const;
     void setProgressHandler(std::function<void(double)> handler) { progressHandler_ = std::move(handler); }
+    // Whether the view shows the current page's pixels yet: a new document
+    // shows once it drew (the one before stays until then). The handler
+    // hears each document's first pixels; a finish is reported only after
+    // them (or when the page cannot draw).
+    bool drawn() const;
+    void setDrawnHandler(std::function<void()> handler) { drawnHandler_ = std::move(handler); }
 
 private:
     WebView() = default;
@@ -119,6 +125,8 @@ private:
     // `document`: the engine's document (EngineView::document()) a finish is for.
     void deliver(Event event, const fnd::Error& error = {}, uint64_t document = 0);
     void releaseFinish(const std::optional<std::string>& title);
+    // The held finish's question for its document's title.
+    void askFinishTitle();
 
     std::weak_ptr<WebViewDelegate> delegate_;
     std::unique_ptr<EngineView> engine_;
@@ -133,6 +141,9 @@ private:
     // Engine events queued for the delegate and not handed on yet.
     int undelivered_ = 0;
     uint64_t finishQuestion_ = 0;
+    // The document of the held finish, and whether it waits for its pixels.
+    uint64_t finishDocument_ = 0;
+    bool finishAwaitsDraw_ = false;
     std::shared_ptr<fnd::Timer> titleBound_;
     std::shared_ptr<ScriptContext> engineContext_;
     // The engine's document that context is for.
@@ -144,6 +155,7 @@ private:
     std::string pageOrigin_;
     std::string pageKey_;
     std::function<void(double)> progressHandler_;
+    std::function<void()> drawnHandler_;
     double reportedProgress_ = 0;
 };
 

@@ -125,6 +125,12 @@ void QVMBaseWebViewController::viewDidLoad() {
     progressProxy_->attach(*web);
     progressProxy_->setWebViewProxyDelegate(std::weak_ptr<web::WebViewDelegate>(webSelf()));
     progressProxy_->setProgressDelegate(std::weak_ptr<web::WebViewProgressDelegate>(webSelf()));
+    std::weak_ptr<QVMBaseWebViewController> weak = webSelf();
+    web->setDrawnHandler([weak] {
+        auto host = weak.lock();
+        if (!host || !std::exchange(host->titleAwaitsDraw_, false)) return;
+        host->setTitle(host->webView()->stringByEvaluatingJavaScriptFromString("document.title"));
+    });
     auto nav = navigationController();
     const double barHeight = nav ? nav->navigationBar()->frame().height() : ui::NavigationBar::kHeight;
     const double barWidth = nav ? nav->navigationBar()->frame().width() : view()->bounds().width();
@@ -194,6 +200,7 @@ void showTitle(QVMBaseWebViewController& host, const std::string& title, const s
 } // namespace
 
 void QVMBaseWebViewController::webViewDidFinishLoad(web::WebView& web) {
+    titleAwaitsDraw_ = false;
     forgetPage();
     context_ = web.javaScriptContext();
     const std::string title = web.stringByEvaluatingJavaScriptFromString("document.title");
@@ -232,7 +239,9 @@ void QVMBaseWebViewController::didFailLoadWithError(web::WebView&, const fnd::Er
 
 void QVMBaseWebViewController::updateProgress(web::WebViewProgress&, float progress) {
     showProgress(progress);
-    setTitle(webView()->stringByEvaluatingJavaScriptFromString("document.title"));
+    // The title of a page not shown yet waits for its pixels: never over the last page.
+    titleAwaitsDraw_ = !webView()->drawn();
+    if (!titleAwaitsDraw_) setTitle(webView()->stringByEvaluatingJavaScriptFromString("document.title"));
 }
 
 void QVMBaseWebViewController::showProgress(float progress) {
@@ -424,4 +433,8 @@ void QVMBaseWebViewController::exitWebView() {
     }
 }
 
-void QVMBaseWebViewController::setNavigationTitle(const std::string& title) { navigationItem()->setTitle(title); }
+void QVMBaseWebViewController::setNavigationTitle(const std::string& title) {
+    // A page's title of an earlier progress update does not replace it.
+    titleAwaitsDraw_ = false;
+    navigationItem()->setTitle(title);
+}

@@ -155,6 +155,8 @@ private:
     std::shared_ptr<QVMWebPageView> webPageView_;
     std::shared_ptr<ui::ProgressView> progressView_;
     QVMProgressFade progressFade_;
+    // A progress update's title waits for its page's pixels.
+    bool titleAwaitsDraw_ = false;
     std::shared_ptr<web::WebViewProgress> progressProxy_;
     std::shared_ptr<web::ScriptContext> context_;
     ItemPtr sharedButtonItem_;

@@ -292,3 +292,65 @@ TEST_F(NativePagesTest, APageUnderAScreenOnItsWayOutAppearsOnlyWithItsOwnScreen)
     EXPECT_TRUE(gone);
     EXPECT_EQ(pages->live(), 1u);
 }
+
+// What the page's widget shows now (the pixels the window would paint there),
+// at its middle, as 0xRRGGBB.
+static uint32_t shownColour(GtkWidget* widget) {
+    const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(image);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    const auto* row = cairo_image_surface_get_data(image) + (h / 2) * cairo_image_surface_get_stride(image);
+    const uint32_t px = reinterpret_cast<const uint32_t*>(row)[w / 2] & 0xffffff;
+    cairo_surface_destroy(image);
+    return px;
+}
+
+TEST_F(NativePagesTest, TheBarShowsTheTitleOfThePageThatShows) {
+    constexpr uint32_t kRed = 0xff0000, kBlue = 0x0000ff;
+    auto page = [](const std::string& head, const char* colour) {
+        return [html = "<html><head>" + head + "</head><body style='margin:0;background:" + colour +
+                       "'>.</body></html>"](const svc::ServiceRequest&) {
+            return svc::ServiceReply::text(html, "text/html;charset=UTF-8");
+        };
+    };
+    // The second page's title comes before a script it waits for: known well
+    // before the page can draw.
+    service().route("GET", "/m/t/red.do", page("<title>甲</title>", "#ff0000"));
+    service().route("GET", "/m/t/blue.do", page("<title>乙</title><script src='/m/t/late.js'></script>", "#0000ff"));
+    service().route("GET", "/m/t/late.js",
+                    [](const svc::ServiceRequest&) { return svc::ServiceReply::text("0;", "text/javascript"); });
+    auto host = open(api("/m/t/red.do"));
+    GtkWidget* widget = widgetOf(host);
+    ASSERT_TRUE(waitFor([&] { return shownColour(widget) == kRed; }));
+    ASSERT_EQ(host->navigationItem()->title(), "甲");
+
+    service().state().holdPath("/m/t/late.js");
+    eval(host, "location.href = '/m/t/blue.do'; 0");
+    ASSERT_TRUE(waitFor([&] {
+        return service().state().heldCount("/m/t/late.js") == 1 && host->webView()->title() == "乙";
+    }));
+    // A progress update while the last page still shows keeps that page's title.
+    host->updateProgress(*host->progressProxy(), 0.7f);
+    EXPECT_EQ(shownColour(widget), kRed);
+    EXPECT_EQ(host->navigationItem()->title(), "甲") << "the title of a page not shown yet";
+
+    // Let go: the new title shows once (and whenever) the new page does.
+    service().state().releasePath("/m/t/late.js");
+    uint32_t withTitle = 0;
+    ASSERT_TRUE(waitFor([&] {
+        if (host->navigationItem()->title() != "乙") return false;
+        withTitle = shownColour(widget);
+        return true;
+    }));
+    EXPECT_EQ(withTitle, kBlue);
+    ASSERT_TRUE(waitLoaded(host, "/m/t/blue.do"));
+    EXPECT_EQ(host->navigationItem()->title(), "乙");
+
+    // The page shows: a progress update replaces a title set by command 210 at once.
+    host->setNavigationTitle("命令");
+    host->updateProgress(*host->progressProxy(), 1);
+    EXPECT_EQ(host->navigationItem()->title(), "乙");
+}

@@ -97,6 +97,24 @@ TEST_F(DesktopWindowPages, TakeTheFingerAndLieUnderWhatCoversThem) {
     ASSERT_TRUE(button) << h.tail();
     ASSERT_TRUE(h.xdo({"key", "ctrl+b"}));
     ASSERT_EQ(h.ask("window await-app background"), "window: app background") << h.tail();
+    // The cover's line is read on a band of its own: in the band's rows the
+    // dimmed page (its text, its button) never shows, only the band's colour
+    // and the line's white with the greys of its edges.
+    ASSERT_EQ(h.sync().rfind("window: frame ", 0), 0u) << h.tail();
+    const auto away = h.grab("away");
+    ASSERT_TRUE(away) << h.tail();
+    const int middle = away->pixelHeight() / 2, unit = h.scale();
+    int strays = 0;
+    for (int y = middle - 21 * unit; y < middle + 21 * unit; ++y) {
+        const bool lineRows = y >= middle - 11 * unit && y < middle + 11 * unit;
+        for (int x = 0; x < away->pixelWidth(); ++x) {
+            const gfx::Color c = away->pixelAt(x, y);
+            const bool grey = std::abs(c.red() - c.green()) < 0.02 && std::abs(c.green() - c.blue()) < 0.02;
+            const bool band = grey && std::abs(c.red() - 0.1) < 0.01;
+            if (!(band || (lineRows && grey && c.red() > 0.1))) ++strays;
+        }
+    }
+    EXPECT_EQ(strays, 0) << "pixels of the cover's band that are neither the band nor its line";
     ASSERT_TRUE(h.xdo({"mousemove", "--sync", std::to_string(button->x + button->width / 2),
                        std::to_string(button->y + button->height / 2), "click", "1", "type", "x"}));
     // Taken in order: the click and the keys went before the way back.
