@@ -62,6 +62,10 @@ public:
 
 private:
     std::string diskPath(const std::string& url) const;
+    // Where the disk cache notes the length and checksum of a file it found
+    // whole, so later reads of the same bytes skip the decoder.
+    std::string wholeMarkPath(const std::string& url) const;
+    void markWhole(const std::string& url, const std::string& data) const;
     void remember(const std::string& url, const std::string& data);
     void trimMemory();  // mutex_ held
 
