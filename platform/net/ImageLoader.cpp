@@ -51,6 +51,19 @@ void ImageLoader::markWhole(const std::string& url, const std::string& data) con
     std::ofstream(path, std::ios::binary | std::ios::trunc) << wholeMark(data);
 }
 
+bool ImageLoader::markedWhole(const std::string& url, const std::string& data) const {
+    std::ostringstream mark;
+    if (std::ifstream file{wholeMarkPath(url), std::ios::binary}) mark << file.rdbuf();
+    return mark.str() == wholeMark(data);
+}
+
+bool ImageLoader::checkWhole(const std::string& url, const std::string& data) const {
+    if (markedWhole(url, data)) return true;
+    if (!gfx::decodesWhole(data)) return false;
+    markWhole(url, data);
+    return true;
+}
+
 void ImageLoader::remember(const std::string& url, const std::string& data) {
     std::lock_guard lock(mutex_);
     if (auto it = index_.find(url); it != index_.end()) {
@@ -89,14 +102,9 @@ std::optional<std::string> ImageLoader::cachedImage(const std::string& url) {
     // dropped, and the load goes to the network again. Bytes that decoded
     // whole before, as their length and checksum show, are not decoded again
     // (the picture's user decodes them anyway).
-    std::ostringstream mark;
-    if (std::ifstream markFile{wholeMarkPath(url), std::ios::binary}) mark << markFile.rdbuf();
-    if (mark.str() != wholeMark(data.str())) {
-        if (!gfx::decodesWhole(data.str())) {
-            removeImage(url);
-            return std::nullopt;
-        }
-        markWhole(url, data.str());
+    if (!checkWhole(url, data.str())) {
+        removeImage(url);
+        return std::nullopt;
     }
     remember(url, data.str());
     return data.str();
@@ -105,7 +113,7 @@ std::optional<std::string> ImageLoader::cachedImage(const std::string& url) {
 void ImageLoader::storeImage(const std::string& url, const std::string& data) {
     remember(url, data);
     std::error_code ec;
-    fs::remove(wholeMarkPath(url), ec);  // new bytes, not yet found whole
+    if (!markedWhole(url, data)) fs::remove(wholeMarkPath(url), ec);  // bytes not found whole yet
     fs::create_directories(diskCacheDirectory(), ec);
     std::string path = diskPath(url);
     std::string temp = path + ".tmp";
@@ -156,10 +164,8 @@ std::shared_ptr<HTTPTask> ImageLoader::load(const std::string& url, const Option
             if (completion) completion({}, urlError(fnd::url_error::kBadServerResponse, url), false);
             return;
         }
-        if (auto self = weakSelf.lock(); self && gfx::decodesWhole(r.body)) {
-            self->storeImage(url, r.body);
-            self->markWhole(url, r.body);
-        }
+        // Loads of one address that overlap (a carousel repeats its ends) check the bytes once.
+        if (auto self = weakSelf.lock(); self && self->checkWhole(url, r.body)) self->storeImage(url, r.body);
         if (completion) completion(r.body, std::nullopt, false);
     });
 }
