@@ -20,17 +20,21 @@ pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(WEBEXT REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
 
 find_library(MINIZIP_LIBRARY minizip REQUIRED)
+# The window's first picture is its background on the X display.
+find_package(X11 REQUIRED)
 
 # Linked PRIVATE to platform: app code sees our types only.
 set(HARVEST_THIRD_PARTY
-  OpenSSL::SSL OpenSSL::Crypto SQLite::SQLite3 ZLIB::ZLIB
+  OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB
   PNG::PNG JPEG::JPEG ${MINIZIP_LIBRARY}
   PkgConfig::PCRE2)
 
 # The script engine (with ICU), the text and drawing stack, libcurl and the QR
 # libraries (zbar brings X11, D-Bus and video4linux) are the heaviest to load,
 # and none is needed before the first script, text, picture, request or scan:
-# they load on first use (stubs in platform).
+# they load on first use (stubs in platform). So do SQLite (bound at load, a
+# symbol lookup for each of its imports) and X11 with its five libraries, which
+# only the notice store and the desktop window call.
 include(cmake/LazyLibraries.cmake)
 set(HARVEST_LAZY_STUBS)
 if(HARVEST_LAZY_LIBS)
@@ -38,9 +42,11 @@ if(HARVEST_LAZY_LIBS)
   if(NOT _curl_file)
     get_target_property(_curl_file CURL::libcurl IMPORTED_LOCATION_RELEASE)
   endif()
+  get_target_property(_sqlite_file SQLite::SQLite3 IMPORTED_LOCATION)
   set(_lazy_files ${JSC_LINK_LIBRARIES} ${PANGO_LINK_LIBRARIES} ${_curl_file} ${QRZBAR_LINK_LIBRARIES}
-                  ${WEBKIT_LINK_LIBRARIES})
-  set(_lazy_targets PkgConfig::JSC PkgConfig::PANGO CURL::libcurl PkgConfig::QRZBAR PkgConfig::WEBKIT)
+                  ${WEBKIT_LINK_LIBRARIES} ${_sqlite_file} ${X11_X11_LIB})
+  set(_lazy_targets PkgConfig::JSC PkgConfig::PANGO CURL::libcurl PkgConfig::QRZBAR PkgConfig::WEBKIT
+                    SQLite::SQLite3 X11::X11)
   if(HARVEST_SANITIZE OR HARVEST_FUZZ)
     # LeakSanitizer (GCC 12) crashes scanning the dynamic TLS of a library
     # loaded after start, which the script engine has: link it as usual.
@@ -58,5 +64,6 @@ if(HARVEST_LAZY_LIBS)
   endforeach()
   list(APPEND HARVEST_THIRD_PARTY harvest_lazy_headers ${CMAKE_DL_LIBS})
 else()
-  list(APPEND HARVEST_THIRD_PARTY CURL::libcurl PkgConfig::JSC PkgConfig::PANGO PkgConfig::QRZBAR PkgConfig::WEBKIT)
+  list(APPEND HARVEST_THIRD_PARTY CURL::libcurl PkgConfig::JSC PkgConfig::PANGO PkgConfig::QRZBAR PkgConfig::WEBKIT
+              SQLite::SQLite3 X11::X11)
 endif()

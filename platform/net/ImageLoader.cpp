@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <zlib.h>
+
 #include "platform/device/Crypto.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/RunLoop.h"
@@ -27,6 +29,40 @@ std::string ImageLoader::diskCacheDirectory() const {
 }
 
 std::string ImageLoader::diskPath(const std::string& url) const { return diskCacheDirectory() + "/" + dev::crypto::md5Hex(url); }
+
+// In a folder of the cache's own: the cache's files and bytes are the pictures alone.
+std::string ImageLoader::wholeMarkPath(const std::string& url) const {
+    return diskCacheDirectory() + "/.whole/" + dev::crypto::md5Hex(url);
+}
+
+namespace {
+
+std::string wholeMark(const std::string& data) {
+    const auto crc = crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size());
+    return std::to_string(data.size()) + " " + std::to_string(crc);
+}
+
+} // namespace
+
+void ImageLoader::markWhole(const std::string& url, const std::string& data) const {
+    std::error_code ec;
+    const std::string path = wholeMarkPath(url);
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << wholeMark(data);
+}
+
+bool ImageLoader::markedWhole(const std::string& url, const std::string& data) const {
+    std::ostringstream mark;
+    if (std::ifstream file{wholeMarkPath(url), std::ios::binary}) mark << file.rdbuf();
+    return mark.str() == wholeMark(data);
+}
+
+bool ImageLoader::checkWhole(const std::string& url, const std::string& data) const {
+    if (markedWhole(url, data)) return true;
+    if (!gfx::decodesWhole(data)) return false;
+    markWhole(url, data);
+    return true;
+}
 
 void ImageLoader::remember(const std::string& url, const std::string& data) {
     std::lock_guard lock(mutex_);
@@ -63,8 +99,10 @@ std::optional<std::string> ImageLoader::cachedImage(const std::string& url) {
     std::ostringstream data;
     data << in.rdbuf();
     // A file cut short or overwritten would be served on every start: it is
-    // dropped, and the load goes to the network again.
-    if (!gfx::decodesWhole(data.str())) {
+    // dropped, and the load goes to the network again. Bytes that decoded
+    // whole before, as their length and checksum show, are not decoded again
+    // (the picture's user decodes them anyway).
+    if (!checkWhole(url, data.str())) {
         removeImage(url);
         return std::nullopt;
     }
@@ -75,6 +113,7 @@ std::optional<std::string> ImageLoader::cachedImage(const std::string& url) {
 void ImageLoader::storeImage(const std::string& url, const std::string& data) {
     remember(url, data);
     std::error_code ec;
+    if (!markedWhole(url, data)) fs::remove(wholeMarkPath(url), ec);  // bytes not found whole yet
     fs::create_directories(diskCacheDirectory(), ec);
     std::string path = diskPath(url);
     std::string temp = path + ".tmp";
@@ -97,6 +136,7 @@ void ImageLoader::removeImage(const std::string& url) {
     }
     std::error_code ec;
     fs::remove(diskPath(url), ec);
+    fs::remove(wholeMarkPath(url), ec);
 }
 
 std::shared_ptr<HTTPTask> ImageLoader::load(const std::string& url, const Options& options, Completion completion) {
@@ -124,7 +164,8 @@ std::shared_ptr<HTTPTask> ImageLoader::load(const std::string& url, const Option
             if (completion) completion({}, urlError(fnd::url_error::kBadServerResponse, url), false);
             return;
         }
-        if (auto self = weakSelf.lock(); self && gfx::decodesWhole(r.body)) self->storeImage(url, r.body);
+        // Loads of one address that overlap (a carousel repeats its ends) check the bytes once.
+        if (auto self = weakSelf.lock(); self && self->checkWhole(url, r.body)) self->storeImage(url, r.body);
         if (completion) completion(r.body, std::nullopt, false);
     });
 }

@@ -62,6 +62,13 @@ public:
 
 private:
     std::string diskPath(const std::string& url) const;
+    // Where the disk cache notes the length and checksum of a file it found
+    // whole, so later reads of the same bytes skip the decoder.
+    std::string wholeMarkPath(const std::string& url) const;
+    void markWhole(const std::string& url, const std::string& data) const;
+    bool markedWhole(const std::string& url, const std::string& data) const;
+    // Whether the bytes decode whole, noting it; the noted bytes are not decoded again.
+    bool checkWhole(const std::string& url, const std::string& data) const;
     void remember(const std::string& url, const std::string& data);
     void trimMemory();  // mutex_ held
 

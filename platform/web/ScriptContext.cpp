@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include <JavaScriptCore/JavaScript.h>
+#include <jsc/jsc.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Json.h"
@@ -42,7 +43,7 @@ std::unordered_map<JSGlobalContextRef, ScriptContext*>& contexts() {
 // turns. So this thread is named the main one first, as the web engine does
 // when it starts.
 JSContextGroupRef sharedGroup() {
-    static JSContextGroupRef group = (WTF::initializeMainThread(), JSContextGroupCreate());
+    static JSContextGroupRef group = (ScriptContext::prepareEngine(), WTF::initializeMainThread(), JSContextGroupCreate());
     return group;
 }
 
@@ -61,6 +62,21 @@ ScriptContext* contextFor(JSContextRef ctx) {
 }
 
 } // namespace
+
+// The engine reads its options until its first virtual machine is made, then
+// freezes them. What runs here (a patch script of a few lines, page results,
+// bridge calls) never runs long enough for a compiler to pay for itself:
+// without the JIT and WebAssembly the engine maps 2 MB less, makes no code
+// thunks and starts no compiler threads. The web engine's page processes keep
+// their own options.
+void ScriptContext::prepareEngine() {
+    static const bool prepared = [] {
+        jsc_options_set_boolean(JSC_OPTIONS_USE_JIT, FALSE);
+        jsc_options_set_boolean("useWasm", FALSE);
+        return true;
+    }();
+    (void)prepared;
+}
 
 // ---- ScriptValue
 

@@ -165,6 +165,10 @@ public:
 
     const OpaqueJSContext* ref() const;
 
+    // Sets the script engine's process-wide options; called before the
+    // engine's first virtual machine in this process, ours or the web engine's.
+    static void prepareEngine();
+
 private:
     struct PendingTimer;
     ScriptContext();

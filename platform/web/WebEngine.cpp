@@ -17,6 +17,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/EngineView.h"
+#include "platform/web/ScriptContext.h"
 #include "platform/web/VirtualDisplay.h"
 
 namespace web {
@@ -140,6 +141,7 @@ bool WebEngine::start() {
     setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    ScriptContext::prepareEngine();
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
         error_ = std::string("the display ") + (display ? display : "") +

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -105,6 +106,17 @@ TEST_F(ImageLoaderTest, CachedBytesThatDoNotDecodeAreDroppedAndFetchedAgain) {
         loader->clearMemory();
         EXPECT_EQ(loader->cachedImage(address), png); // the good picture replaced it on disk
     }
+    // A file found whole once and changed on the disk afterwards (not through
+    // the loader) is checked again, and dropped when it no longer decodes.
+    loader->clearMemory();
+    ASSERT_TRUE(loader->cachedImage(address));
+    for (const auto& entry : std::filesystem::directory_iterator(loader->diskCacheDirectory()))
+        if (entry.is_regular_file()) std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << png.substr(0, 100);
+    loader->clearMemory();
+    const int beforeChange = *served;
+    EXPECT_FALSE(load("/test/banner.png").fromCache);
+    EXPECT_EQ(*served, beforeChange + 1);
+
     // A JPEG cut short decodes with grey where its data ends: it is no whole
     // picture either, on the disk or from the network.
     std::vector<uint32_t> pixels(size_t(320) * 200);
