@@ -121,7 +121,7 @@ void ServiceHost::applySettings() {
         if (settingsApplied_ || keys_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
             settings->setString(sdk::ScriptPatchLoader::kPublicKeySetting, scripts_->publicKeyPEM());
         net::Config config;
-        config.trustedCAPEM = service_->caCertificatePEM();
+        config.trustedCASource = service_->caCertificateSource();
         net::Config::set(config);
         settingsApplied_ = true;
     } else {

@@ -115,13 +115,31 @@ public:
     ListeningServer(ConnectionTable& table, std::function<ConnectionLimits()> limits, Args&&... args)
         : Base(std::forward<Args>(args)...), table_(table), limitsNow_(std::move(limits)) {}
     int listeningSocket() const { return this->svr_sock_; }
+    // Where a TLS listener's certificate comes from, asked at its first connection.
+    void setIdentity(std::shared_ptr<LazyTLSIdentity> identity) { identity_ = std::move(identity); }
 
 private:
     bool running() const { return this->svr_sock_ != INVALID_SOCKET; }
 
+    // The certificate and key go into the context once, before any connection
+    // makes its session from it; false when there is no identity to serve.
+    bool identityLoaded(SSL_CTX* tls) {
+        const auto identity = identity_ ? identity_->get() : nullptr;
+        if (!identity) return false;
+        std::lock_guard lock(loadMutex_);
+        if (!loaded_)
+            loaded_ = SSL_CTX_use_certificate(tls, static_cast<X509*>(identity->certificate())) == 1 &&
+                      SSL_CTX_use_PrivateKey(tls, static_cast<EVP_PKEY*>(identity->privateKey())) == 1;
+        return loaded_;
+    }
+
     bool process_and_close_socket(socket_t sock) override {
         SSL_CTX* tls = nullptr;
         if constexpr (std::is_base_of_v<httplib::SSLServer, Base>) tls = this->ssl_context();
+        if (tls && !identityLoaded(tls)) {
+            ::close(sock);
+            return false;
+        }
         // The limits as they are when the connection comes, for its whole life.
         const ConnectionLimits limits = limitsNow_();
         ConnectionStream stream(sock, tls, limits, Service::kMaxBodyBytes + kRequestHeadroomBytes, Service::kMaxBodyBytes);
@@ -165,6 +183,9 @@ private:
 
     ConnectionTable& table_;
     std::function<ConnectionLimits()> limitsNow_;
+    std::shared_ptr<LazyTLSIdentity> identity_;
+    std::mutex loadMutex_;
+    bool loaded_ = false;
 };
 
 // Address reuse for quick restarts, but never SO_REUSEPORT: a second process
@@ -240,6 +261,7 @@ Service::Service() : Service(Options{}) {}
 Service::Service(Options options)
     : options_(std::move(options)),
       state_(options_.resourceDir.empty() ? defaultResourceDir() : options_.resourceDir),
+      identity_(options_.https ? std::make_shared<LazyTLSIdentity>() : nullptr),
       connections_(std::make_unique<ConnectionTable>(options_.limits)) {
     registerAllEndpoints(*this);
     ownRoutesDone_ = true;
@@ -273,13 +295,14 @@ bool Service::start() {
         auto l = std::make_unique<Listener>();
         std::function<int()> listeningSocket;
         if (tls) {
-            if (!identity_) identity_ = std::make_unique<TLSIdentity>();
-            if (!identity_->valid()) {
-                startError_ = "cannot make the TLS certificate";
-                return nullptr;
-            }
+            // The library's settings for a server with a certificate; the
+            // certificate itself comes with the first connection.
             auto server = std::make_unique<ListeningServer<httplib::SSLServer>>(
-                *connections_, limitsNow, static_cast<X509*>(identity_->certificate()), static_cast<EVP_PKEY*>(identity_->privateKey()));
+                *connections_, limitsNow, [](SSL_CTX& ctx) {
+                    SSL_CTX_set_options(&ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
+                    return SSL_CTX_set_min_proto_version(&ctx, TLS1_1_VERSION) == 1;
+                });
+            server->setIdentity(identity_);
             listeningSocket = [s = server.get()] { return s->listeningSocket(); };
             l->server = std::move(server);
         } else {
@@ -361,6 +384,10 @@ std::string Service::plainBaseURL() const {
 size_t Service::openConnections() const { return connections_->size(); }
 
 std::string Service::caCertificatePEM() const { return identity_ ? identity_->certificatePEM() : std::string(); }
+
+std::function<std::string()> Service::caCertificateSource() const {
+    return [identity = identity_] { return identity ? identity->certificatePEM() : std::string(); };
+}
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 namespace svc {
 
-class TLSIdentity;
+class LazyTLSIdentity;
 
 // The stand-in for the service's hosts. One origin serves all four roles (API,
 // static content under "/zoq", push registration, captcha); each role's base is
@@ -77,8 +77,12 @@ public:
     std::string staticBase() const { return baseURL() + "/zoq"; }
     std::string pushBase() const { return baseURL(); }
     std::string captchaBase() const { return plainBaseURL(); }
-    // Empty when serving plain HTTP only.
+    // Empty when serving plain HTTP only. Asking makes the TLS identity if no
+    // connection has yet.
     std::string caCertificatePEM() const;
+    // The same text, made when the returned function is first called; it
+    // stays callable after the service has gone ("" when plain HTTP only).
+    std::function<std::string()> caCertificateSource() const;
 
     ServiceState& state() { return state_; }
     // The time to read a request (and a TLS handshake) for connections
@@ -119,7 +123,8 @@ private:
 
     Options options_;
     ServiceState state_;
-    std::unique_ptr<TLSIdentity> identity_;
+    // Null when serving plain HTTP only.
+    std::shared_ptr<LazyTLSIdentity> identity_;
     std::unique_ptr<ConnectionTable> connections_;
     std::unique_ptr<Listener> main_, plain_;
     int port_ = 0, plainPort_ = 0;

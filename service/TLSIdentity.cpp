@@ -6,6 +6,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include "platform/foundation/Unlocked.h"
+
 namespace svc {
 
 namespace {
@@ -70,6 +72,18 @@ TLSIdentity::TLSIdentity() {
 TLSIdentity::~TLSIdentity() {
     X509_free(static_cast<X509*>(cert_));
     EVP_PKEY_free(static_cast<EVP_PKEY*>(key_));
+}
+
+std::shared_ptr<const TLSIdentity> LazyTLSIdentity::get() {
+    return fnd::makeOnce(mutex_, made_, []() -> std::shared_ptr<const TLSIdentity> {
+        auto identity = std::make_shared<const TLSIdentity>();
+        return identity->valid() ? identity : nullptr;
+    });
+}
+
+std::string LazyTLSIdentity::certificatePEM() {
+    const auto identity = get();
+    return identity ? identity->certificatePEM() : std::string();
 }
 
 } // namespace svc

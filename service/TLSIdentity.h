@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace svc {
 
-// A self-signed certificate made at start for 127.0.0.1, ::1 and localhost,
-// with its key. The client trusts it through its CA setting.
+// A self-signed certificate for 127.0.0.1, ::1 and localhost, with its key.
+// The client trusts it through its CA setting.
 class TLSIdentity {
 public:
     TLSIdentity();
@@ -23,6 +25,21 @@ private:
     void* cert_ = nullptr;
     void* key_ = nullptr;
     std::string pem_;
+};
+
+// The identity made when first asked for (a key and a signature cost more
+// than the rest of an idle stand-in's start), then shared by whoever asks:
+// the listener at its first TLS connection, the client's trust setting.
+class LazyTLSIdentity {
+public:
+    // None when it cannot be made (asked again, it tries again).
+    std::shared_ptr<const TLSIdentity> get();
+    // The certificate's PEM text, "" when there is none.
+    std::string certificatePEM();
+
+private:
+    std::mutex mutex_;
+    std::shared_ptr<const TLSIdentity> made_;
 };
 
 } // namespace svc

@@ -451,7 +451,10 @@ long QVMNetworkClient::cacheTaskBlock(long count, const std::string& taskURL) {
     return cacheCount(accessTokenTaskDict_, accessTokenKey(taskURL), count);
 }
 
-void QVMNetworkClient::clearCacheTask(const std::string& taskURL) { accessTokenTaskDict_.erase(accessTokenKey(taskURL)); }
+// Every answered request clears its record; most never had one to hash for.
+void QVMNetworkClient::clearCacheTask(const std::string& taskURL) {
+    if (!accessTokenTaskDict_.empty()) accessTokenTaskDict_.erase(accessTokenKey(taskURL));
+}
 
 long QVMNetworkClient::remainCookieCountForTask(const std::string& taskURL) {
     return remainCount(cookieTaskDict_, cookieKey(taskURL), cookieRetyCount_);
@@ -461,7 +464,9 @@ long QVMNetworkClient::cacheCookieTaskBlock(long count, const std::string& taskU
     return cacheCount(cookieTaskDict_, cookieKey(taskURL), count);
 }
 
-void QVMNetworkClient::clearCookieCacheTask(const std::string& taskURL) { cookieTaskDict_.erase(cookieKey(taskURL)); }
+void QVMNetworkClient::clearCookieCacheTask(const std::string& taskURL) {
+    if (!cookieTaskDict_.empty()) cookieTaskDict_.erase(cookieKey(taskURL));
+}
 
 bool QVMNetworkClient::isHtmlResponse(const net::HTTPResponse& response) {
     return response.mimeType.find("text/html") != std::string::npos;

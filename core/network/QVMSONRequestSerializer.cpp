@@ -108,10 +108,10 @@ net::HTTPRequest QVMSONRequestSerializer::requestBySerializingRequest(net::HTTPR
         request.body = net::formURLEncode(pairs);
     }
 
-    // A field the request already carries keeps its value.
-    const net::HTTPHeaders merged = addRequestHeader(request.headers);
-    for (const auto& [name, value] : merged.fields())
-        if (!request.headers.has(name)) request.headers.set(name, value);
+    // A field the request already carries keeps its value (as laying the device
+    // fields over a copy and taking back only the new ones would, in one pass).
+    for (const auto& [name, value] : ext::dictionaryForUserAgent())
+        if (!request.headers.has(name)) request.headers.add(name, value);
 
     if (upload) {
         request.headers.set("Content-Type", kUploadContentType);

@@ -1,6 +1,7 @@
 #include "core/network/UIDevice+UserAgent.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "Tool/Category/NSString/NSString+OAURLEncodingAdditions.h"
@@ -21,6 +22,15 @@ void put(HeaderFields& fields, const std::string& key, const std::optional<std::
 }
 
 bool hasText(const std::optional<std::string>& v) { return v && !v->empty(); }
+
+// The check code of the device id and version. Both stay put for a run, and the
+// reversal walks grapheme clusters (most of a request's own cost when remade
+// each time): remade only when the text changes, a cache per thread.
+std::string deviceCheckCode(const std::string& text) {
+    thread_local std::optional<std::pair<std::string, std::string>> last;
+    if (!last || last->first != text) last.emplace(text, toMD5(reverseString(text)));
+    return last->second;
+}
 
 HeaderFields build(bool api) {
     auto device = dev::Device::current();
@@ -51,7 +61,7 @@ HeaderFields build(bool api) {
     if (session.userName) put(f, "userName", session.userId);
     put(f, "mobile", session.phone);
     put(f, "mobleno", session.phone);
-    put(f, "verifycode", toMD5(reverseString(deviceId + appVersion.value_or(""))));
+    put(f, "verifycode", deviceCheckCode(deviceId + appVersion.value_or("")));
     put(f, "ip", device->ipAddress());
     put(f, "SP", carrierName());
     put(f, "mac", "\u2014");

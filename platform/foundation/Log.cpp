@@ -1,5 +1,7 @@
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -189,7 +191,15 @@ bool mayNameSecretKey(const std::string& line) {
             for (auto& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             keys.push_back(k);
         }
-        return keys;
+        // A line holding "loginpwd" holds "pwd": only keys that hold no other
+        // key need a search, half of them.
+        std::vector<std::string> shortest;
+        for (const auto& k : keys)
+            if (std::none_of(keys.begin(), keys.end(),
+                             [&k](const std::string& o) { return o != k && k.find(o) != std::string::npos; }) &&
+                std::find(shortest.begin(), shortest.end(), k) == shortest.end())
+                shortest.push_back(k);
+        return shortest;
     }();
     std::string low = line;
     for (auto& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

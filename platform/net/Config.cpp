@@ -10,6 +10,7 @@ namespace {
 std::mutex gMutex;
 Config gConfig;
 std::string gCAText;
+std::function<std::string()> gCASource;  // until it has given the text
 uint64_t gGeneration = 0;
 } // namespace
 
@@ -29,6 +30,7 @@ void Config::set(const Config& config) {
     std::lock_guard lock(gMutex);
     gConfig = config;
     if (gConfig.defaultTimeout <= 0) gConfig.defaultTimeout = 20.0;
+    gCASource = ca.empty() ? config.trustedCASource : nullptr;
     gCAText = std::move(ca);
     ++gGeneration;
 }
@@ -39,8 +41,22 @@ uint64_t Config::generation() {
 }
 
 std::string Config::trustedCA() {
+    std::function<std::string()> source;
+    uint64_t generation = 0;
+    {
+        std::lock_guard lock(gMutex);
+        if (!gCASource) return gCAText;
+        source = gCASource;
+        generation = gGeneration;
+    }
+    std::string ca = source();
     std::lock_guard lock(gMutex);
-    return gCAText;
+    // Kept unless the configuration changed meanwhile; an empty text is asked for again.
+    if (gGeneration == generation && !ca.empty()) {
+        gCAText = ca;
+        gCASource = nullptr;
+    }
+    return ca;
 }
 
 } // namespace net

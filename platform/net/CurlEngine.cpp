@@ -61,6 +61,17 @@ void* newMulti() {
     return multi;
 }
 
+// TLS sessions kept for the transfers of one trust configuration: a new
+// connection to a host met before resumes its session where the peer allows,
+// without sending and checking its certificates again. Each transfer has an
+// easy handle of its own, whose own cache would end with it. All its users
+// are on the HTTP thread, so it needs no locks.
+void* newSessionShare() {
+    CURLSH* share = curl_share_init();
+    if (share) curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    return share;
+}
+
 // Redirects a transfer may take, whoever follows them.
 constexpr long kMaxRedirects = 16;
 
@@ -231,6 +242,7 @@ std::shared_ptr<CurlEngine> CurlEngine::acquire() {
 CurlEngine::CurlEngine() {
     globalInit();
     multi_ = newMulti();
+    sessions_ = newSessionShare();
     thread_ = std::thread([this] { run(); });
 }
 
@@ -248,6 +260,7 @@ CurlEngine::~CurlEngine() {
     for (auto& [id, t] : active_) curl_multi_remove_handle(multi_, t->easy);
     active_.clear();
     curl_multi_cleanup(multi_);
+    if (sessions_) curl_share_cleanup(static_cast<CURLSH*>(sessions_));
 }
 
 uint64_t CurlEngine::submit(TransferSpec spec) {
@@ -286,6 +299,8 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
         curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Transfer::onSSLContext);
         curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, t.get());
     }
+    // Sessions only within the configuration they were checked under.
+    if (sessions_ && t->spec.configGeneration == multiGeneration_) curl_easy_setopt(e, CURLOPT_SHARE, sessions_);
     if (t->spec.configGeneration != multiGeneration_) {
         // Connections made under another trust configuration must not be reused.
         // The multi handle's cached CA store belongs to its configuration too.
@@ -487,9 +502,11 @@ void CurlEngine::run() {
             incoming.swap(incoming_);
             cancels.swap(cancels_);
             if (active_.empty() && !incoming.empty() && incoming.front().second.configGeneration != multiGeneration_) {
-                // Idle: start over with a fresh connection pool for the new configuration.
+                // Idle: start over with a fresh connection pool and session cache for the new configuration.
                 curl_multi_cleanup(multi_);
                 multi_ = newMulti();
+                if (sessions_) curl_share_cleanup(static_cast<CURLSH*>(sessions_));
+                sessions_ = newSessionShare();
                 multiGeneration_ = incoming.front().second.configGeneration;
             }
         }

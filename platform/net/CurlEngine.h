@@ -83,6 +83,7 @@ private:
     uint64_t multiGeneration_ = 0;
 
     void* multi_ = nullptr;  // CURLM*, touched on the HTTP thread only
+    void* sessions_ = nullptr;  // CURLSH* of TLS sessions, the same
     std::map<uint64_t, std::unique_ptr<Transfer>> active_;
     // When a transfer to each origin ("scheme://host:port") last ended: after a
     // longer idle time than a request allows, every kept connection is too old.

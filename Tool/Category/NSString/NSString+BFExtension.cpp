@@ -1,5 +1,6 @@
 #include "Tool/Category/NSString/NSString+BFExtension.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,18 @@ std::string toMD5(const std::string& text) {
 }
 
 std::string reverseString(const std::string& text) {
+    // ASCII (the device id and version of every request's check code): a
+    // character a byte but for CR LF, without the segmentation tables, whose
+    // first use costs more than a launch's requests.
+    if (std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; })) {
+        std::string out(text.rbegin(), text.rend());
+        for (size_t i = 0; i + 1 < out.size(); ++i)
+            if (out[i] == '\n' && out[i + 1] == '\r') {
+                std::swap(out[i], out[i + 1]);
+                ++i;
+            }
+        return out;
+    }
     const auto chars = fnd::text::graphemes(text);
     std::string out;
     out.reserve(text.size());

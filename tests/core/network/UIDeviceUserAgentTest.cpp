@@ -11,6 +11,7 @@
 #include "core/session/QVMUser.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/testing/HarvestTest.h"
 
 using namespace ext;
@@ -81,6 +82,21 @@ TEST_F(UIDeviceUserAgentTest, DeviceFieldsOfALoggedOutClient) {
         {"pixel", "750%2A1334"},
     };
     for (const auto& [key, value] : expected) EXPECT_EQ(f.at(key), value) << key;
+}
+
+// The check code is kept between requests; another device id (a restored
+// preference) must still give its own code, on this thread as on another.
+TEST_F(UIDeviceUserAgentTest, CheckCodeFollowsTheDeviceId) {
+    const std::string first = dictionaryForUserAgent().at("verifycode");
+    EXPECT_EQ(first, toMD5(reverseString(NewUUID::identifier() + "3.2.0")));
+    for (const char* id : {"uuid-restored-A", "uuid-restored-B"}) {
+        fnd::UserDefaults::standardUserDefaults()->setString(id, NewUUID::kPreferenceKey);
+        const std::string expected = toMD5(reverseString(std::string(id) + "3.2.0"));
+        EXPECT_EQ(dictionaryForUserAgent().at("verifycode"), expected) << id;
+        std::string onWorker;
+        std::thread([&] { onWorker = dictionaryForH5UserAgent().at("verifycode"); }).join();
+        EXPECT_EQ(onWorker, expected) << id;
+    }
 }
 
 TEST_F(UIDeviceUserAgentTest, SessionFieldsFollowTheLoginState) {

@@ -410,6 +410,28 @@ TEST_F(HTTPClientTest, TLSIsVerifiedAndTheStandInIsTrustedOnlyThroughTheSetting)
     EXPECT_EQ(send(plain).response.statusCode, 200);
 }
 
+// The app hands the stand-in's CA over as a source: asked when a request
+// first needs it, once, and never again once the setting changed.
+TEST_F(HTTPClientTest, ACASourceIsAskedOnceWhenARequestFirstNeedsIt) {
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    net::Config config;
+    config.trustedCASource = [asked, source = service().caCertificateSource()] {
+        ++*asked;
+        return source();
+    };
+    net::Config::set(config);
+    EXPECT_EQ(*asked, 0);
+    for (int i = 0; i < 2; ++i) {
+        auto trusted = get("/zoq/static/test/hello.json");
+        ASSERT_FALSE(trusted.error) << trusted.error->userInfo["NSUnderlyingError"];
+        EXPECT_EQ(trusted.response.statusCode, 200);
+    }
+    EXPECT_EQ(*asked, 1);
+    trustService(false);
+    EXPECT_TRUE(get("/zoq/static/test/hello.json").error);
+    EXPECT_EQ(*asked, 1);
+}
+
 TEST_F(HTTPClientTest, DownloadsGoToTheFileNamedFromTheSuggestedName) {
     auto result = std::make_shared<std::tuple<std::string, std::optional<fnd::Error>, int>>();
     auto download = [&](const std::string& path) {

@@ -1,10 +1,12 @@
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "Tool/Category/NSString/NSString+BFExtension.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Text.h"
 #include "platform/testing/HarvestTest.h"
 
 using namespace ext;
@@ -38,6 +40,11 @@ TEST_F(NSStringBFExtensionTest, ReverseKeepsComposedCharactersWhole) {
          "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3"}, // two flags
     };
     for (const auto& c : cases) EXPECT_EQ(reverseString(c.in), c.out) << c.in;
+    // ASCII takes a shorter way; CR LF stays one character there too.
+    for (const std::string in : {"a\r\nb", "\r\r\n", "\n\r", "\r\n\r\n", "\n\r\n\r", "uuid-1F2E3.2.0"}) {
+        const auto chars = fnd::text::graphemes(in);
+        EXPECT_EQ(reverseString(in), std::accumulate(chars.rbegin(), chars.rend(), std::string())) << in;
+    }
 }
 
 TEST_F(NSStringBFExtensionTest, MainlandMobileNumbers) {
