@@ -90,7 +90,8 @@ void keepEmptyFields(httplib::Request& req, const std::vector<std::string>& name
 // (RFC 9112 6.3), as RequestFraming reads it; the server library would read a
 // POST's body to the connection's end instead.
 void bodyOfNoLengthIsEmpty(httplib::Request& req) {
-    const bool libraryReadsBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "PRI";
+    const bool libraryReadsBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+                                  req.method == "DELETE" || req.method == "PRI";
     if (libraryReadsBody && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
         req.set_header("Content-Length", "0");
 }

@@ -54,7 +54,7 @@ struct NativePages::Placed {
     // The scroll with the page now, what the finger moved since, and whether
     // the next scroll looks for the box it moves (a drag's first).
     bool inFlight = false, findBox = false;
-    ui::Point pending;
+    ui::Point pending, scrollAt;  // the moves not yet sent; where the finger last moved them
     std::shared_ptr<bool> placedAlive = std::make_shared<bool>(true);
 
     ~Placed() {
@@ -83,6 +83,7 @@ struct NativePages::Placed {
     // slower than the mouse moves is never handed a backlog.
     void scroll(ui::Point p, ui::Point by) {
         pending = {pending.x + by.x, pending.y + by.y};
+        scrollAt = p;
         if (!inFlight) sendScroll(p);
     }
     void sendScroll(ui::Point p) {
@@ -108,11 +109,12 @@ struct NativePages::Placed {
         std::weak_ptr<bool> alive = placedAlive;
         engine->evaluate(
             script,
-            [this, alive, p](const web::EngineView::Result&) {
+            [this, alive](const web::EngineView::Result&) {
                 if (alive.expired()) return;
                 inFlight = false;
                 moved = true;
-                sendScroll(p);
+                // Where the finger is now: a new drag may have begun meanwhile.
+                sendScroll(scrollAt);
             },
             web::EngineView::kAppWorld);
     }

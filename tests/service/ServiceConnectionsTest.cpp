@@ -382,6 +382,27 @@ TEST_F(ServiceConnectionsTest, AmbiguousFramingIsRefusedAndClosesTheConnection) 
     }
 }
 
+// With neither a length nor chunks a request has no body, whichever method
+// the library would read one for: the next request on the connection is a
+// request of its own, answered at once.
+TEST_F(ServiceConnectionsTest, ARequestWithNoLengthHasNoBodyWhateverItsMethod) {
+    start();
+    const std::string next = "GET /m/smuggled.do HTTP/1.1\r\nHost: stand-in\r\nConnection: close\r\n\r\n";
+    for (const char* method : {"POST", "PUT", "PATCH", "DELETE"}) {
+        SCOPED_TRACE(method);
+        service_->state().clearRequestLog();
+        auto s = open();
+        ASSERT_TRUE(s->send(std::string(method) + " /mapi/common/refreshToken HTTP/1.1\r\nHost: stand-in\r\n\r\n" + next));
+        const std::string replies = s->readToEnd(kSafetyMs);
+        EXPECT_NE(LoopbackSocket::status(replies), 408) << replies.substr(0, 300);
+        size_t answered = 0;
+        for (size_t at = replies.find("HTTP/1.1 "); at != std::string::npos; at = replies.find("HTTP/1.1 ", at + 1))
+            ++answered;
+        EXPECT_EQ(answered, 2u) << replies.substr(0, 600);
+        EXPECT_EQ(service_->state().requestLog("/m/smuggled.do").size(), 1u);
+    }
+}
+
 // On loopback moving bytes costs nothing and compressing them does: a page
 // goes out plain whatever encodings the client takes.
 TEST_F(ServiceConnectionsTest, ClientsOnLoopbackAreAnsweredUncompressed) {
