@@ -1,5 +1,7 @@
 #include "service/TLSIdentity.h"
 
+#include <cstdio>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
@@ -77,7 +79,10 @@ TLSIdentity::~TLSIdentity() {
 std::shared_ptr<const TLSIdentity> LazyTLSIdentity::get() {
     return fnd::makeOnce(mutex_, made_, []() -> std::shared_ptr<const TLSIdentity> {
         auto identity = std::make_shared<const TLSIdentity>();
-        return identity->valid() ? identity : nullptr;
+        if (identity->valid()) return identity;
+        // Made once: every TLS connection is closed from here on, so say why once.
+        std::fprintf(stderr, "harvest-service: cannot make the TLS key and certificate; TLS connections are refused\n");
+        return nullptr;
     });
 }
 
