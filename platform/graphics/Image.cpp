@@ -154,33 +154,19 @@ ImageOrientation Image::orientationFromExif(int exif) {
     return order[std::clamp(exif, 1, 8)];
 }
 
-namespace {
-
-// A resource file: a large PNG waits to be decoded until it is drawn.
-ImagePtr namedFromFile(const std::string& path) {
-    std::string bytes;
-    if (!readFile(path, bytes)) return nullptr;
-    int w = 0, h = 0;
-    if (ImageCodec::pngSize(bytes, w, h) && size_t(w) * size_t(h) >= kLargeNamedPixels) {
-        const size_t count = size_t(w) * size_t(h);
-        return std::make_shared<Image>(w, h, std::make_shared<const PixelStore>(std::move(bytes), count),
-                                       scaleFromName(path));
-    }
-    return Image::decode(bytes, scaleFromName(path));
+ImagePtr imageDecodedLazily(std::string bytes, double scale) {
+    int w = 0, h = 0, exif = 1;
+    if (!ImageCodec::pngSize(bytes, w, h) && !ImageCodec::jpegHeader(bytes, w, h, exif)) return nullptr;
+    const size_t count = size_t(w) * size_t(h);
+    auto image = std::make_shared<Image>(w, h, std::make_shared<const PixelStore>(std::move(bytes), count), scale);
+    // A JPEG's EXIF orientation comes from its header, without decoding it.
+    return exif == 1 ? image : image->withOrientation(Image::orientationFromExif(exif));
 }
-
-} // namespace
 
 ImagePtr imageFromFileLazily(const std::string& path) {
     std::string bytes;
     if (!readFile(path, bytes)) return nullptr;
-    int w = 0, h = 0, exif = 1;
-    if (!ImageCodec::pngSize(bytes, w, h) && !ImageCodec::jpegHeader(bytes, w, h, exif)) return nullptr;
-    const size_t count = size_t(w) * size_t(h);
-    auto image = std::make_shared<Image>(w, h, std::make_shared<const PixelStore>(std::move(bytes), count),
-                                         scaleFromName(path));
-    // A JPEG's EXIF orientation comes from its header, without decoding it.
-    return exif == 1 ? image : image->withOrientation(Image::orientationFromExif(exif));
+    return imageDecodedLazily(std::move(bytes), scaleFromName(path));
 }
 
 ImagePtr centreSquareScaledFromFile(const std::string& path, int side) {
@@ -309,7 +295,7 @@ ImagePtr Image::named(const std::string& name) {
     std::string base;
     ImagePtr found;
     for (const auto& path : namedCandidates(name, base))
-        if ((found = namedFromFile(path))) break;
+        if ((found = imageFromFileLazily(path))) break;
     if (found) found->name_ = base;
     std::lock_guard lock(cache->mutex);
     // Full-screen pictures stay only while something shows them; misses are

@@ -47,8 +47,9 @@ public:
     // screen scale's variant first (name@2x.png), then the others, then the
     // plain name; png before jpg. Null when there is none. Cached by name
     // (misses too) until the registry is reset or the root changes.
-    // Large pictures (full-screen backgrounds) are cached only while something
-    // holds them, so one that nothing shows any more is dropped.
+    // Decoded when first drawn or read (a body broken past a sound header
+    // shows transparent). Large pictures (full-screen backgrounds) are cached
+    // only while something holds them, so one that nothing shows any more is dropped.
     static ImagePtr named(const std::string& name);
     // Whether named() would find a readable image, without decoding it.
     static bool isNamedAvailable(const std::string& name);

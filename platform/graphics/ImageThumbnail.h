@@ -15,6 +15,9 @@ constexpr size_t kMaxDecodedPixels = 64u * 1000 * 1000;
 // header and whose bitmap is decoded at first use, so showing a picker's list
 // or picking costs its bytes, not its bitmap. Null when it is neither PNG nor JPEG.
 ImagePtr imageFromFileLazily(const std::string& path);
+// The same for bytes in hand, at the given scale; a body broken past a sound
+// header shows transparent, so give it bytes known to decode whole.
+ImagePtr imageDecodedLazily(std::string bytes, double scale = 1.0);
 
 // Whether Image::decode would take the bytes, checked to their end at the
 // least cost, without making the bitmap: a JPEG at 1/8 of its size (every

@@ -57,6 +57,10 @@ public:
     void clearDisk(std::function<void()> done = nullptr);
     void clearMemory();
 
+    // Whether these bytes of the address were found to decode whole (a
+    // picture made of them can wait to be decoded until it is drawn).
+    bool markedWhole(const std::string& url, const std::string& data) const;
+
     void setMemoryLimit(size_t bytes);
     size_t memoryCost() const;
 
@@ -66,7 +70,6 @@ private:
     // whole, so later reads of the same bytes skip the decoder.
     std::string wholeMarkPath(const std::string& url) const;
     void markWhole(const std::string& url, const std::string& data) const;
-    bool markedWhole(const std::string& url, const std::string& data) const;
     // Whether the bytes decode whole, noting it; the noted bytes are not decoded again.
     bool checkWhole(const std::string& url, const std::string& data) const;
     void remember(const std::string& url, const std::string& data);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/foundation/Registry.h"
+#include "platform/graphics/ImageThumbnail.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/ImageView.h"
@@ -24,7 +25,10 @@ gfx::ImagePtr decodedPicture(const std::string& url, const std::string& data) {
     auto shown = fnd::shared<ShownPictures>();
     if (auto it = shown->byAddress.find(url); it != shown->byAddress.end() && it->second.bytes == data)
         if (auto image = it->second.image.lock()) return image;
-    auto image = gfx::Image::decode(data);
+    // Bytes the loader found whole are decoded when first drawn: a picture
+    // that is never shown costs its bytes, not its bitmap.
+    auto image = net::ImageLoader::shared()->markedWhole(url, data) ? gfx::imageDecodedLazily(data)
+                                                                    : gfx::Image::decode(data);
     if (!image) return nullptr;
     std::erase_if(shown->byAddress, [](const auto& entry) { return entry.second.image.expired(); });
     shown->byAddress[url] = {image, data};

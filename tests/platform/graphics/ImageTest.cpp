@@ -246,38 +246,41 @@ TEST_F(ImageTest, LargeNamedImagesLiveOnlyWhileHeld) {
     EXPECT_FALSE(Image::isNamedAvailable("broken"));
 }
 
-// A full-screen resource picture is decoded when first drawn or read: its
-// size is known at once, its pixels are the file's, and a body that breaks
-// after a sound header leaves a transparent picture of that size.
-TEST_F(ImageTest, LargeNamedPicturesDecodeOnFirstUse) {
+// A resource picture, small or full-screen, is decoded when first drawn or
+// read: its size is known at once, its pixels are the file's, and a body that
+// breaks after a sound header leaves a transparent picture of that size.
+TEST_F(ImageTest, NamedPicturesDecodeOnFirstUse) {
     std::string folder = sandbox() + "/pictures";
     std::filesystem::create_directories(folder);
-    const int w = 640, h = 480;  // above the full-screen threshold
-    Canvas canvas({double(w), double(h)}, 1);
-    canvas.fillRect(Rect(0, 0, w, h), kPureBlue);
-    canvas.fillRect(Rect(0, 0, w / 2, h), kPureRed);
-    const std::string png = canvas.makeImage()->pngData();
-    std::ofstream(folder + "/whole@2x.png", std::ios::binary) << png;
-    std::string broken = png;
-    for (size_t i = broken.size() / 2; i < broken.size() - 12; ++i) broken[i] = char(0x5A);
-    std::ofstream(folder + "/broken@2x.png", std::ios::binary) << broken;
     Image::setResourceRoot(folder);
+    for (const int w : {64, 640}) {  // an icon; above the full-screen threshold
+        const int h = w * 3 / 4;
+        Canvas canvas({double(w), double(h)}, 1);
+        canvas.fillRect(Rect(0, 0, w, h), kPureBlue);
+        canvas.fillRect(Rect(0, 0, w / 2, h), kPureRed);
+        const std::string png = canvas.makeImage()->pngData();
+        const std::string tag = std::to_string(w);
+        std::ofstream(folder + "/whole" + tag + "@2x.png", std::ios::binary) << png;
+        std::string broken = png;
+        for (size_t i = broken.size() / 2; i < broken.size() - 12; ++i) broken[i] = char(0x5A);
+        std::ofstream(folder + "/broken" + tag + "@2x.png", std::ios::binary) << broken;
 
-    auto whole = Image::named("whole");
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(whole->size(), (Size{w / 2.0, h / 2.0}));
-    EXPECT_TRUE(whole->pixelAt(10, 10).near(kPureRed, 1.0 / 255));
-    EXPECT_TRUE(whole->pixelAt(w - 10, h - 10).near(kPureBlue, 1.0 / 255));
-    Canvas drawn({w / 2.0, h / 2.0}, 2);
-    drawn.drawImage(*Image::named("whole"), Rect(0, 0, w / 2.0, h / 2.0));
-    EXPECT_TRUE(drawn.colorAt({w / 2.0 - 5, 5}).near(kPureBlue, 1.0 / 255));
+        auto whole = Image::named("whole" + tag);
+        ASSERT_TRUE(whole) << w;
+        EXPECT_EQ(whole->size(), (Size{w / 2.0, h / 2.0})) << w;
+        EXPECT_TRUE(whole->pixelAt(2, 2).near(kPureRed, 1.0 / 255)) << w;
+        EXPECT_TRUE(whole->pixelAt(w - 2, h - 2).near(kPureBlue, 1.0 / 255)) << w;
+        Canvas drawn({w / 2.0, h / 2.0}, 2);
+        drawn.drawImage(*Image::named("whole" + tag), Rect(0, 0, w / 2.0, h / 2.0));
+        EXPECT_TRUE(drawn.colorAt({w / 2.0 - 2, 2}).near(kPureBlue, 1.0 / 255)) << w;
 
-    auto bad = Image::named("broken");
-    ASSERT_TRUE(bad);
-    EXPECT_EQ(bad->pixelWidth(), w);
-    EXPECT_EQ(bad->pixels().size(), size_t(w) * h);
-    EXPECT_EQ(bad->pixelAt(w - 1, h - 1).alpha(), 0);
-    EXPECT_EQ(bad->cropped(Rect(0, 0, 4, 4))->pixelWidth(), 4);
+        auto bad = Image::named("broken" + tag);
+        ASSERT_TRUE(bad) << w;
+        EXPECT_EQ(bad->pixelWidth(), w);
+        EXPECT_EQ(bad->pixels().size(), size_t(w) * h);
+        EXPECT_EQ(bad->pixelAt(w - 1, h - 1).alpha(), 0) << w;
+        EXPECT_EQ(bad->cropped(Rect(0, 0, 4, 4))->pixelWidth(), 4);
+    }
 }
 
 TEST_F(ImageTest, NamedImagesFallBackAcrossScales) {

@@ -9,6 +9,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/testing/HarvestTest.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/ui/Label.h"
@@ -209,17 +210,26 @@ TEST_F(CarouselTest, RemotePicturesArriveFromTheServer) {
         asked.push_back(r.path);
         return svc::ServiceReply::text(dev::QRCode::makePNG("ad", 4), "image/png");
     });
+    service.route("GET", "/ad/cut.png", [](const svc::ServiceRequest&) {
+        const std::string png = dev::QRCode::makePNG("ad", 4);
+        return svc::ServiceReply::text(png.substr(0, png.size() / 2), "image/png");
+    });
     ASSERT_TRUE(service.start());
-    make({service.baseURL() + "/ad/ban ner.png", service.baseURL() + "/ad/missing.png"}, true);
+    make({service.baseURL() + "/ad/ban ner.png", service.baseURL() + "/ad/missing.png",
+          service.baseURL() + "/ad/cut.png"},
+         true);
     auto page = carousel->pages()[1];
     EXPECT_EQ(page->image()->name(), HTADScrollView::kPlaceholderImage);
     ASSERT_TRUE(waitFor([&] { return page->image()->name().empty(); }));
     EXPECT_GT(page->image()->size().width, 0);
     // The strip's copy of the same picture shows the same decoded bitmap.
-    ASSERT_TRUE(waitFor([&] { return carousel->pages()[3]->image()->name().empty(); }));
-    EXPECT_EQ(carousel->pages()[3]->image(), page->image());
-    // The missing picture keeps its placeholder.
+    ASSERT_TRUE(waitFor([&] { return carousel->pages()[4]->image()->name().empty(); }));
+    EXPECT_EQ(carousel->pages()[4]->image(), page->image());
+    EXPECT_FALSE(page->image()->isBroken());
+    // The missing picture and the one cut short keep their placeholders.
     EXPECT_EQ(carousel->pages()[2]->image()->name(), HTADScrollView::kPlaceholderImage);
+    ASSERT_TRUE(waitFor([] { return net::ImageLoader::shared()->undeliveredCount() == 0; }));
+    EXPECT_EQ(carousel->pages()[3]->image()->name(), HTADScrollView::kPlaceholderImage);
     std::lock_guard lock(mutex);
     EXPECT_FALSE(asked.empty());
     carousel.reset();
