@@ -221,7 +221,6 @@ public:
         }
     }
     double now() const { return since(t0_); }
-    double offset() const { return offset_; }
     std::vector<Frame> framesBetween(double from, double to) const {
         std::vector<Frame> out;
         for (auto f : frames_) {
@@ -546,7 +545,7 @@ void BM_WindowDrawing(benchmark::State& state) {
         state.counters["countdown_px"] = countdown.pixelsPerFrame;
         fs::remove_all(sandbox);
     }
-    if (!state.error_occurred() && !std::getenv("NO_PAGE_DRAGS")) pageDrags(state);
+    if (!state.error_occurred()) pageDrags(state);
 }
 BENCHMARK(BM_WindowDrawing)->Iterations(1)->Unit(benchmark::kMillisecond);
 
