@@ -6,10 +6,14 @@
 // the next frame have none, whatever the client does), and the client's CPU
 // is read from /proc. Reports, in one run:
 //   drag_fps / fling_fps / stall_ms   frames shown a second while the finger
-//       drags the list (from its first frame) and while it decelerates after
-//       the release, and the longest time without a frame from the first
-//       move to the list's stop (prefixed "wealth_" for the wealth tab's
+//       drags the list and while it decelerates after the release (each
+//       over the time its frames span), and the longest time without a
+//       frame from the move that takes the finger past the touch slop to
+//       the fling's last pixel step (prefixed "wealth_" for the wealth tab's
 //       list, "home_" for home's);
+//       first_frame_ms: from the first move to the first frame (the way
+//       past the slop, then a frame); tail_ms: the fling's last pixel step,
+//       where the easing moves the list less than a pixel a frame;
 //       moves: the mouse's moves a second during the drag (a drag shows at
 //       most a frame a move);
 //   guide_cpu / home_cpu   the client's CPU (% of one core) on a resting
@@ -58,6 +62,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/window/Finger.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Config.h"
@@ -247,6 +252,12 @@ private:
 
 struct Drag {
     double dragFps = 0, flingFps = 0, stallMs = 0, moveRate = 0;
+    // From the first move to the first frame: the finger's way past the
+    // touch slop (nothing follows it before) and the frame that shows it.
+    double firstFrameMs = 0;
+    // The fling's last pixel step, where the easing moves the list less than
+    // a pixel a frame (frames come only as it crosses one).
+    double tailMs = 0;
     // Frames of the display's 60 a second that did not come while the
     // finger moved (from the drag's first frame), and every gap over one and
     // a half frames from the first move to the rest: "at+gap" ms.
@@ -254,9 +265,19 @@ struct Drag {
     std::string gaps;
 };
 
+// Frames a second over the time they span (first to last): a display that
+// shows every frame of its 60 reads 60, wherever the span starts or ends.
+double rate(const std::vector<Watcher::Frame>& frames) {
+    if (frames.size() < 2 || frames.back().at <= frames.front().at) return 0;
+    return double(frames.size() - 1) / (frames.back().at - frames.front().at);
+}
+
 // A finger drag up the list at 125 moves a second on a steady clock, released
-// at speed, and the frames until the list rests.
-Drag dragUp(Watcher& w, int x, int fromY, int toY) {
+// at speed, and the frames until the list rests. `slop` (window pixels): the
+// way a native list lets the finger go before it follows; its longest gap
+// counts from the move past it, and to the fling's last pixel step (in
+// `tailMs` on its own). With none, from the first move to the rest.
+Drag dragUp(Watcher& w, int x, int fromY, int toY, double slop = 0) {
     constexpr double kMove = 1.0 / 125;
     constexpr int kMoves = 75;
     w.move(x, fromY);
@@ -282,18 +303,26 @@ Drag dragUp(Watcher& w, int x, int fromY, int toY) {
     Drag d;
     const auto dragging = w.framesBetween(start, released);
     const auto flinging = w.framesBetween(released, last);
-    // From the drag's first frame: before it the finger is within the slop
-    // and nothing moves (that wait is in stall_ms).
-    if (!dragging.empty() && released > dragging.front().at)
-        d.dragFps = double(dragging.size() - 1) / (released - dragging.front().at);
+    const auto all = w.framesBetween(start, last);
+    d.dragFps = rate(dragging);
+    d.flingFps = rate(flinging);
     // A drag shows at most a frame a move: the moves the bench made a second.
     d.moveRate = kMoves / (released - start);
-    d.flingFps = last > released ? double(flinging.size()) / (last - released) : 0;
+    if (!all.empty()) d.firstFrameMs = (all.front().at - start) * 1000;
+    // Move i goes out at start + (i - 1) moves.
+    int past = 1;
+    while (slop > 0 && past < kMoves && std::abs(toY - fromY) * past / kMoves <= slop) ++past;
+    const double follows = start + (past - 1) * kMove;
+    double end = last;
+    if (slop > 0 && flinging.size() >= 2) {
+        end = flinging[flinging.size() - 2].at;
+        d.tailMs = (flinging.back().at - end) * 1000;
+    }
     constexpr double kFrame = 1.0 / 60;
     double previous = start;
-    for (auto& f : w.framesBetween(start, last)) {
+    for (auto& f : all) {
         const double gap = f.at - previous;
-        d.stallMs = std::max(d.stallMs, gap * 1000);
+        if (f.at > follows && f.at <= end) d.stallMs = std::max(d.stallMs, (f.at - std::max(previous, follows)) * 1000);
         if (gap > 1.5 * kFrame)
             d.gaps += (d.gaps.empty() ? "" : " ") + std::to_string(std::lround((previous - start) * 1000)) + "+" +
                       std::to_string(std::lround(gap * 1000));
@@ -442,6 +471,9 @@ void pageDrags(benchmark::State& state) {
     fs::remove_all(sandbox);
 }
 
+// The touch slop of the window's finger, in the pixels of scale 2.
+constexpr double kListSlop = app::Finger::kSlop * 2;
+
 void BM_WindowDrawing(benchmark::State& state) {
     for (auto _ : state) {
         web::VirtualDisplay display(window_test::kTallDisplay.first, window_test::kTallDisplay.second);
@@ -481,20 +513,24 @@ void BM_WindowDrawing(benchmark::State& state) {
         state.counters["home_cpu"] = home.cpu;
         state.counters["home_fps"] = home.fps;
 
-        const Drag homeDrag = dragUp(w, 375, 1100, 500);
+        const Drag homeDrag = dragUp(w, 375, 1100, 500, kListSlop);
         state.counters["home_drag_fps"] = homeDrag.dragFps;
         state.counters["home_fling_fps"] = homeDrag.flingFps;
         state.counters["home_stall_ms"] = homeDrag.stallMs;
+        state.counters["home_first_frame_ms"] = homeDrag.firstFrameMs;
+        state.counters["home_tail_ms"] = homeDrag.tailMs;
         state.counters["home_moves"] = homeDrag.moveRate;
         state.counters["home_missed"] = homeDrag.missed;
         std::fprintf(stderr, "home drag gaps (ms from the first move + ms): %s\n", homeDrag.gaps.c_str());
 
         if (!step(client.run("tab 1"), "tab 1")) break;
         w.pump(1.0);
-        const Drag wealth = dragUp(w, 375, 1150, 450);
+        const Drag wealth = dragUp(w, 375, 1150, 450, kListSlop);
         state.counters["wealth_drag_fps"] = wealth.dragFps;
         state.counters["wealth_fling_fps"] = wealth.flingFps;
         state.counters["wealth_stall_ms"] = wealth.stallMs;
+        state.counters["wealth_first_frame_ms"] = wealth.firstFrameMs;
+        state.counters["wealth_tail_ms"] = wealth.tailMs;
         state.counters["wealth_moves"] = wealth.moveRate;
         state.counters["wealth_missed"] = wealth.missed;
         std::fprintf(stderr, "wealth drag gaps (ms from the first move + ms): %s\n", wealth.gaps.c_str());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 #include <curl/curl.h>
 #include <openssl/err.h>
@@ -63,9 +65,9 @@ void* newMulti() {
 
 // TLS sessions kept for the transfers of one trust configuration: a new
 // connection to a host met before resumes its session where the peer allows,
-// without sending and checking its certificates again. Each transfer has an
-// easy handle of its own, whose own cache would end with it. All its users
-// are on the HTTP thread, so it needs no locks.
+// without sending and checking its certificates again. An easy handle's own
+// cache would serve only the transfers that handle runs. All its users are on
+// the HTTP thread, so it needs no locks.
 void* newSessionShare() {
     CURLSH* share = curl_share_init();
     if (share) curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
@@ -74,6 +76,9 @@ void* newSessionShare() {
 
 // Redirects a transfer may take, whoever follows them.
 constexpr long kMaxRedirects = 16;
+
+// Handles kept for later transfers: enough for a burst at one host.
+constexpr size_t kSpareHandles = CurlEngine::kConnectionsPerHost;
 
 std::string originOf(const std::string& url) {
     const URLParts p = URLParts::parse(url);
@@ -99,7 +104,11 @@ struct CurlEngine::Transfer {
     std::string origin;    // of this hop
     long redirects = 0;
     CURL* easy = nullptr;
-    curl_slist* headerList = nullptr;
+    // The request's header lines, NUL-ended one after another, and the list
+    // libcurl reads them through (it only reads it): two blocks, where
+    // curl_slist_append makes two a line.
+    std::string headerText;
+    std::vector<curl_slist> headerList;
     HTTPResponse response;
     std::vector<std::pair<std::string, std::string>> setCookies;  // value, URL of the response that set it
     FILE* file = nullptr;
@@ -112,11 +121,22 @@ struct CurlEngine::Transfer {
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
-        if (headerList) curl_slist_free_all(headerList);
         if (file) std::fclose(file);
     }
 
     void touch() { lastActivity = SteadyClock::now(); }
+
+    void addHeader(std::string_view name, std::string_view separator, std::string_view value) {
+        headerText.append(name).append(separator).append(value).push_back('\0');
+    }
+    // Links the lines once all are in (the text no longer moves).
+    curl_slist* linkHeaders() {
+        headerList.clear();
+        for (size_t at = 0; at < headerText.size(); at = headerText.find('\0', at) + 1)
+            headerList.push_back({headerText.data() + at, nullptr});
+        for (size_t i = 1; i < headerList.size(); ++i) headerList[i - 1].next = &headerList[i];
+        return headerList.empty() ? nullptr : headerList.data();
+    }
 
     static size_t onBody(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
@@ -259,6 +279,7 @@ CurlEngine::~CurlEngine() {
     thread_.join();
     for (auto& [id, t] : active_) curl_multi_remove_handle(multi_, t->easy);
     active_.clear();
+    dropSpareHandles();  // they hold the session share
     curl_multi_cleanup(multi_);
     if (sessions_) curl_share_cleanup(static_cast<CURLSH*>(sessions_));
 }
@@ -279,7 +300,7 @@ void CurlEngine::cancel(uint64_t id) {
 
 void CurlEngine::start(std::unique_ptr<Transfer> t) {
     const HTTPRequest& r = t->spec.request;
-    CURL* e = curl_easy_init();
+    CURL* e = static_cast<CURL*>(takeHandle(t->spec.configGeneration));
     t->easy = e;
     t->origin = originOf(r.url);
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
@@ -332,26 +353,27 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
     }
 
     bool haveCookie = false, haveExpect = false, haveContentType = false;
+    const std::string& stored = t->spec.cookieHeader;
     for (const auto& [name, value] : r.headers.fields()) {
-        std::string v = value;
         if (HTTPHeaders::sameName(name, "Cookie")) {
-            if (!t->spec.cookieHeader.empty()) v = t->spec.cookieHeader + "; " + v;
             haveCookie = true;
+            if (!stored.empty()) {
+                t->addHeader(name, ": ", stored + "; " + value);
+                continue;
+            }
         }
         haveExpect |= HTTPHeaders::sameName(name, "Expect");
         haveContentType |= HTTPHeaders::sameName(name, "Content-Type");
         // "Name;" is curl's way to send a field with an empty value.
-        std::string line = v.empty() ? name + ";" : name + ": " + v;
-        t->headerList = curl_slist_append(t->headerList, line.c_str());
+        t->addHeader(name, value.empty() ? ";" : ": ", value);
     }
-    if (!haveCookie && !t->spec.cookieHeader.empty())
-        t->headerList = curl_slist_append(t->headerList, ("Cookie: " + t->spec.cookieHeader).c_str());
-    if (!haveExpect) t->headerList = curl_slist_append(t->headerList, "Expect:");
+    if (!haveCookie && !stored.empty()) t->addHeader("Cookie", ": ", stored);
+    if (!haveExpect) t->addHeader("Expect", ":", "");
     if (!haveContentType && r.method != "GET" && r.method != "HEAD" && !r.body.empty())
-        t->headerList = curl_slist_append(t->headerList, "Content-Type: application/x-www-form-urlencoded");
+        t->addHeader("Content-Type", ": ", "application/x-www-form-urlencoded");
     if (r.method == "POST" && r.body.empty() && !haveContentType)
-        t->headerList = curl_slist_append(t->headerList, "Content-Type:");  // nothing to describe
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+        t->addHeader("Content-Type", ":", "");  // nothing to describe
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->linkHeaders());
 
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
@@ -382,11 +404,36 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
     active_[id] = std::move(t);
 }
 
-void CurlEngine::remove(uint64_t id) {
+void CurlEngine::remove(uint64_t id, bool reuse) {
     auto it = active_.find(id);
     if (it == active_.end()) return;
-    curl_multi_remove_handle(multi_, it->second->easy);
+    Transfer& t = *it->second;
+    curl_multi_remove_handle(multi_, t.easy);
+    // A handle that ran under the current configuration goes back reset: every
+    // option to its default (the next transfer sets its own), its connection
+    // back in the pool; what it keeps is the session share, which that
+    // configuration's transfers use anyway. Cancelled, timed-out or retried
+    // transfers' handles are not kept.
+    if (reuse && t.easy && t.spec.configGeneration == multiGeneration_ && spareHandles_.size() < kSpareHandles) {
+        curl_easy_reset(t.easy);
+        spareHandles_.push_back(std::exchange(t.easy, nullptr));
+    }
     active_.erase(it);
+}
+
+void* CurlEngine::takeHandle(uint64_t generation) {
+    if (generation == multiGeneration_ && !spareHandles_.empty()) {
+        void* e = spareHandles_.back();
+        spareHandles_.pop_back();
+        return e;
+    }
+    ++handlesMade_;
+    return curl_easy_init();
+}
+
+void CurlEngine::dropSpareHandles() {
+    for (void* e : spareHandles_) curl_easy_cleanup(static_cast<CURL*>(e));
+    spareHandles_.clear();
 }
 
 void CurlEngine::prepareHop(TransferSpec& spec) {
@@ -410,7 +457,7 @@ bool CurlEngine::followRedirect(Transfer* t, int code) {
     const std::string scheme = URLParts::parse(next).scheme;
     if (t->redirects >= kMaxRedirects || (scheme != "http" && scheme != "https")) {
         finish(t, t->redirects >= kMaxRedirects ? CURLE_TOO_MANY_REDIRECTS : CURLE_UNSUPPORTED_PROTOCOL);
-        remove(id);
+        remove(id, true);
         return true;
     }
     // This hop's cookies are stored before the next hop picks the ones it sends.
@@ -433,7 +480,7 @@ bool CurlEngine::followRedirect(Transfer* t, int code) {
         r.headers.remove("Content-Length");
     }
     prepareHop(hop->spec);
-    remove(id);  // closes this hop's body file before the next one opens it afresh
+    remove(id, true);  // closes this hop's body file before the next one opens it afresh
     start(std::move(hop));
     return true;
 }
@@ -503,6 +550,7 @@ void CurlEngine::run() {
             cancels.swap(cancels_);
             if (active_.empty() && !incoming.empty() && incoming.front().second.configGeneration != multiGeneration_) {
                 // Idle: start over with a fresh connection pool and session cache for the new configuration.
+                dropSpareHandles();
                 curl_multi_cleanup(multi_);
                 multi_ = newMulti();
                 if (sessions_) curl_share_cleanup(static_cast<CURLSH*>(sessions_));
@@ -534,7 +582,7 @@ void CurlEngine::run() {
             if (retryOnFreshConnection(t, msg->data.result)) continue;
             if (followRedirect(t, msg->data.result)) continue;
             finish(t, msg->data.result);
-            remove(id);
+            remove(id, true);
         }
 
         // Time-outs count from the last sign of progress, as the platform's do;

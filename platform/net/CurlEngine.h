@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -60,6 +61,10 @@ public:
     // Once per process, on first use (libcurl's set-up is thread-safe).
     static void globalInit();
 
+    // Easy handles made so far: a transfer that ends well leaves its handle,
+    // reset, to a later one of the same trust configuration.
+    uint64_t handlesMade() const { return handlesMade_.load(); }
+
 private:
     CurlEngine();
     struct Transfer;
@@ -73,7 +78,11 @@ private:
     // Starts the transfer once more on a new connection when it failed on a
     // reused one before any reply came. False when it is not sent again.
     bool retryOnFreshConnection(Transfer* t, int curlCode);
-    void remove(uint64_t id);
+    // `reuse`: the transfer ended through libcurl and its handle may serve another.
+    void remove(uint64_t id, bool reuse = false);
+    // A handle for a transfer of `generation`: a spare one when it has one.
+    void* takeHandle(uint64_t generation);
+    void dropSpareHandles();
 
     std::mutex mutex_;
     std::vector<std::pair<uint64_t, TransferSpec>> incoming_;
@@ -85,6 +94,9 @@ private:
     void* multi_ = nullptr;  // CURLM*, touched on the HTTP thread only
     void* sessions_ = nullptr;  // CURLSH* of TLS sessions, the same
     std::map<uint64_t, std::unique_ptr<Transfer>> active_;
+    // Reset handles of ended transfers of the current configuration, the same.
+    std::vector<void*> spareHandles_;
+    std::atomic<uint64_t> handlesMade_{0};
     // When a transfer to each origin ("scheme://host:port") last ended: after a
     // longer idle time than a request allows, every kept connection is too old.
     std::map<std::string, std::chrono::steady_clock::time_point> lastDone_;

@@ -43,7 +43,7 @@ std::optional<std::string> headerParameter(const std::string& value, const std::
 
 } // namespace
 
-bool HTTPHeaders::sameName(const std::string& a, const std::string& b) {
+bool HTTPHeaders::sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,7 @@ public:
     bool empty() const { return fields_.empty(); }
     size_t size() const { return fields_.size(); }
 
-    static bool sameName(const std::string& a, const std::string& b);
+    static bool sameName(std::string_view a, std::string_view b);
 
 private:
     std::vector<Field> fields_;

@@ -342,6 +342,73 @@ TEST_F(HTTPClientTest, TransportFailuresKeepThePlatformCodes) {
     EXPECT_EQ(unsupported.error->code, fnd::url_error::kUnsupportedURL);
 }
 
+// Transfers one after another run on one reset handle: nothing of one
+// (method, body, fields, cookies, no-body, file) reaches the next, and a new
+// trust setting gets a handle of its own.
+TEST_F(HTTPClientTest, AReusedHandleCarriesNothingOfTheTransferBefore) {
+    service().route("*", "/echo", [](const svc::ServiceRequest&) { return svc::ServiceReply::json({{"ok", 1}}); });
+    net::CookieStore::shared()->setCookiesFromHeaders({"kept=1; Path=/"}, url("/"));
+    struct Step {
+        const char* method;
+        const char* body;
+        bool withFields;  // "X-Only-Here" and a Cookie field of its own
+        bool handleCookies;
+        bool toFile;
+    };
+    const Step steps[] = {
+        {"PUT", "a=1", true, true, false},   {"GET", "", false, false, false}, {"HEAD", "", true, true, false},
+        {"GET", "", false, false, true},     {"POST", "", false, false, false}, {"DELETE", "", false, true, false},
+        {"GET", "", false, false, false},
+    };
+    auto engine = net::CurlEngine::acquire();
+    ASSERT_FALSE(get("/echo").error);  // the configuration's first handle
+    const uint64_t made = engine->handlesMade();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.method) + (step.withFields ? " with fields" : "") + (step.toFile ? " to a file" : ""));
+        net::HTTPRequest r;
+        r.method = step.method;
+        r.url = url("/echo");
+        r.body = step.body;
+        r.handleCookies = step.handleCookies;
+        if (step.withFields) {
+            r.headers.set("X-Only-Here", "1");
+            r.headers.set("Cookie", "own=2");
+        }
+        Outcome out;
+        if (step.toFile) {
+            auto done = std::make_shared<std::optional<std::string>>();
+            HTTPClient::shared()->download(r, [&](const net::HTTPResponse&) { return sandbox() + "/echo.json"; },
+                                           [done](const net::HTTPResponse&, const std::string& path, const auto& e) {
+                                               *done = e ? "" : path;
+                                           });
+            ASSERT_TRUE(waitFor([done] { return done->has_value(); }));
+            EXPECT_FALSE((*done)->empty());
+        } else {
+            out = send(r);
+            ASSERT_FALSE(out.error) << out.error->description;
+            EXPECT_EQ(out.response.statusCode, 200);
+            // After a HEAD the reply's body comes again, in memory after a file.
+            EXPECT_EQ(out.response.body.empty(), std::string(step.method) == "HEAD");
+        }
+        const auto seen = service().state().requestLog("/echo");
+        ASSERT_FALSE(seen.empty());
+        const auto& got = seen.back();
+        EXPECT_EQ(got.method, step.method);
+        EXPECT_EQ(got.body, step.body);
+        EXPECT_EQ(got.hasHeader("X-Only-Here"), step.withFields);
+        const std::string cookie = std::string(step.handleCookies ? "kept=1" : "") +
+                                   (step.handleCookies && step.withFields ? "; " : "") + (step.withFields ? "own=2" : "");
+        EXPECT_EQ(got.header("Cookie"), cookie);
+        EXPECT_EQ(got.hasHeader("Content-Type"), *step.body != 0);
+    }
+    EXPECT_EQ(service().state().requestLog("/echo").size(), std::size(steps) + 1);
+    EXPECT_EQ(engine->handlesMade(), made);
+
+    trustService(true);  // a new configuration: its own handles
+    ASSERT_FALSE(get("/echo").error);
+    EXPECT_EQ(engine->handlesMade(), made + 1);
+}
+
 // A burst far over any server's per-client cap goes out through a few
 // connections to the host and the rest wait in line: every request answered.
 TEST_F(HTTPClientTest, ABurstOfThreeHundredRequestsIsAnsweredThroughAFewConnections) {
