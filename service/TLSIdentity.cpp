@@ -77,11 +77,14 @@ TLSIdentity::~TLSIdentity() {
 }
 
 std::shared_ptr<const TLSIdentity> LazyTLSIdentity::get() {
-    return fnd::makeOnce(mutex_, made_, []() -> std::shared_ptr<const TLSIdentity> {
+    // A failure is kept too: every TLS connection is refused from then on, and
+    // is told so once rather than making a key again each time.
+    if (failed_.load()) return nullptr;
+    return fnd::makeOnce(mutex_, made_, [this]() -> std::shared_ptr<const TLSIdentity> {
         auto identity = std::make_shared<const TLSIdentity>();
         if (identity->valid()) return identity;
-        // Made once: every TLS connection is closed from here on, so say why once.
-        std::fprintf(stderr, "harvest-service: cannot make the TLS key and certificate; TLS connections are refused\n");
+        if (!failed_.exchange(true))
+            std::fprintf(stderr, "harvest-service: cannot make the TLS key and certificate; TLS connections are refused\n");
         return nullptr;
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +41,7 @@ public:
 private:
     std::mutex mutex_;
     std::shared_ptr<const TLSIdentity> made_;
+    std::atomic<bool> failed_{false};
 };
 
 } // namespace svc

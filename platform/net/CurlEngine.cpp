@@ -127,7 +127,11 @@ struct CurlEngine::Transfer {
     void touch() { lastActivity = SteadyClock::now(); }
 
     void addHeader(std::string_view name, std::string_view separator, std::string_view value) {
-        headerText.append(name).append(separator).append(value).push_back('\0');
+        const size_t from = headerText.size();
+        headerText.append(name).append(separator).append(value);
+        // A NUL ends the line as it ends a C string: never a line of its own.
+        if (const size_t nul = headerText.find('\0', from); nul != std::string::npos) headerText.resize(nul);
+        headerText.push_back('\0');
     }
     // Links the lines once all are in (the text no longer moves).
     curl_slist* linkHeaders() {

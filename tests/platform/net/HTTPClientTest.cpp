@@ -409,6 +409,22 @@ TEST_F(HTTPClientTest, AReusedHandleCarriesNothingOfTheTransferBefore) {
     EXPECT_EQ(engine->handlesMade(), made + 1);
 }
 
+// A NUL inside a field ends its line there: the rest never goes out as a field of its own.
+TEST_F(HTTPClientTest, ANulInAFieldEndsItsLine) {
+    service().route("*", "/echo", [](const svc::ServiceRequest&) { return svc::ServiceReply::json({{"ok", 1}}); });
+    net::HTTPRequest r;
+    r.method = "GET";
+    r.url = url("/echo");
+    r.handleCookies = false;
+    r.headers.set("X-Note", std::string("a") + '\0' + "\r\nX-Smuggled: 1");
+    const auto out = send(r);
+    ASSERT_FALSE(out.error) << out.error->description;
+    const auto seen = service().state().requestLog("/echo");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen.back().header("X-Note"), "a");
+    EXPECT_FALSE(seen.back().hasHeader("X-Smuggled"));
+}
+
 // A burst far over any server's per-client cap goes out through a few
 // connections to the host and the rest wait in line: every request answered.
 TEST_F(HTTPClientTest, ABurstOfThreeHundredRequestsIsAnsweredThroughAFewConnections) {
