@@ -66,6 +66,9 @@ uint64_t documentGeneration(EngineView& view);
 // screen's pixels a point, set as the view is made), so snapshots show it
 // sharp. Returns once the page has that viewport (or after a few seconds).
 void setViewport(EngineView& view, ui::Size points);
+// Gives the view that size without waiting for the page: a page loading
+// now is laid out and drawn once, at the size it shows at.
+void resize(EngineView& view, ui::Size points);
 
 Activity activity(EngineView& view);
 Content content(EngineView& view);

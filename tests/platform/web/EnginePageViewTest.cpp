@@ -255,3 +255,13 @@ TEST_F(EnginePageViewTest, APageIsLaidOutAtItsPlacesWidthWhateverTheOrderOfItsSi
     EXPECT_EQ(inPage("window.innerWidth + 'x' + window.innerHeight"), "375x603");
     EXPECT_TRUE(shows("确认购买"));
 }
+
+TEST_F(EnginePageViewTest, APageTakesItsPlacesSizeWithoutTheDriver) {
+    // Its place was shown before it loaded: the page comes at that size, and
+    // follows the place's next one at its layout, with no settle asking.
+    ASSERT_TRUE(open("/m/t/shop.html"));
+    auto size = [&] { return inPage("window.innerWidth + 'x' + window.innerHeight"); };
+    EXPECT_TRUE(waitFor([&] { return size() == "375x603"; })) << size();
+    view->setFrame(ui::Rect(0, 64, 375, 500));
+    EXPECT_TRUE(waitFor([&] { return size() == "375x500"; })) << size();
+}
