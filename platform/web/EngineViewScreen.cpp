@@ -316,6 +316,10 @@ void setViewport(EngineView& view, ui::Size points) {
 
 uint64_t documentGeneration(EngineView& view) { return trackerOf(view.webView()).generation; }
 
+bool loadingOrFetching(EngineView& view) {
+    return view.isLoading() || trackerOf(view.webView()).requests->pending > 0;
+}
+
 Activity activity(EngineView& view) {
     Activity out;
     out.loading = view.isLoading();

@@ -71,6 +71,8 @@ void setViewport(EngineView& view, ui::Size points);
 void resize(EngineView& view, ui::Size points);
 
 Activity activity(EngineView& view);
+// What activity() says of loading and requests, without asking the page.
+bool loadingOrFetching(EngineView& view);
 Content content(EngineView& view);
 // The visible page's pixels, at the viewport's scale; null when the engine has none.
 gfx::ImagePtr pixels(EngineView& view);
