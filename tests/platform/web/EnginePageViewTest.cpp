@@ -211,6 +211,12 @@ TEST_F(EnginePageViewTest, DrawsThePagePixelsAndNothingOfAPageItLeft) {
     UIDriver::settlePages();
     EXPECT_GT(pagePixels(blue), 375u * 500);
     EXPECT_TRUE(shows("蓝"));
+
+    // A change after the page's first frame: the next settle shows it, not
+    // the first frame's pixels the view kept.
+    inPage("document.body.style.background = '#ff0000'");
+    UIDriver::settlePages();
+    EXPECT_EQ(pagePixels(blue), 0u);
 }
 
 TEST_F(EnginePageViewTest, AgreementTextShowsInTheScreenTreeInReadingOrder) {
