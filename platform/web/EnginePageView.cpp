@@ -69,7 +69,7 @@ void EnginePageView::syncSize() {
         screen::setViewport(*e, bounds().size);
 }
 
-void EnginePageView::refresh(bool withPixels, int64_t changes) {
+void EnginePageView::refresh(bool withPixels) {
     EngineView* e = engine();
     if (!e) {
         forget();
@@ -83,7 +83,7 @@ void EnginePageView::refresh(bool withPixels, int64_t changes) {
     const bool read = content.valid;
     // A page that does not answer keeps what it showed last.
     if (read || generation != generation_) content_ = std::move(content);
-    gfx::ImagePtr pixels = withPixels ? screen::pixels(*e, changes) : nullptr;
+    gfx::ImagePtr pixels = withPixels ? screen::pixels(*e) : nullptr;
     if (pixels) setPixels(std::move(pixels));
     generation_ = generation;
     fetched_ = content_.valid;
@@ -227,7 +227,7 @@ void EnginePageView::update() {
 
 bool EnginePageView::refreshIfChanged(int64_t changes) {
     if (!stale_ && current() && changes >= 0 && changes == changes_) return false;
-    refresh(true, changes);
+    refresh(true);
     changes_ = changes;
     return true;
 }

@@ -45,8 +45,7 @@ public:
 
     // Fetches texts (and pixels when asked) from the engine now, waiting for
     // the page: the driver's (harness::settleShownPages), never the app's.
-    // `changes`: the page's count as the driver last read it (-1: none).
-    void refresh(bool withPixels = true, int64_t changes = -1);
+    void refresh(bool withPixels = true);
     // Fetches again unless what was fetched is of this document, no action
     // came since and the page's count of changes is still `changes`; true
     // when it fetched.

@@ -178,10 +178,6 @@ struct Requests {
 // Per engine page: which document it shows and its requests. Lives as long as the page.
 struct Tracker {
     uint64_t generation = 0;
-    // The document whose first frame's pixels the view has, and its changes
-    // (as activity() counts them) when they were drawn; -1: not known.
-    uint64_t drawnGeneration = 0;
-    int64_t drawnChanges = -1;
     std::shared_ptr<Requests> requests = std::make_shared<Requests>();
     // The size (the view's pixels) the page last said it has, as setViewport asked.
     std::pair<int, int> pageSize{0, 0};
@@ -203,7 +199,6 @@ struct Resource {
 };
 
 void resourceStarted(WebKitWebView* webView, WebKitWebResource* resource, WebKitURIRequest*, gpointer);
-void watchFirstFrame(WebKitWebView* webView);
 
 Tracker& trackerOf(WebKitWebView* webView) {
     constexpr const char* kKey = "harvest-screen-tracker";
@@ -213,9 +208,7 @@ Tracker& trackerOf(WebKitWebView* webView) {
     g_object_set_data_full(G_OBJECT(webView), kKey, tracker, [](gpointer p) { delete static_cast<Tracker*>(p); });
     g_signal_connect(webView, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
                          // What was fetched of the last document is no longer shown.
-                         if (event != WEBKIT_LOAD_COMMITTED) return;
-                         trackerOf(v).next();
-                         watchFirstFrame(v);
+                         if (event == WEBKIT_LOAD_COMMITTED) trackerOf(v).next();
                      }),
                      nullptr);
     // Nor is anything of a document whose process ended: the page shows none.
@@ -226,33 +219,6 @@ Tracker& trackerOf(WebKitWebView* webView) {
                      nullptr);
     g_signal_connect(webView, "resource-load-started", G_CALLBACK(resourceStarted), nullptr);
     return *tracker;
-}
-
-// The changes counted when a frame starts, if none came until the next one
-// starts: then what that frame drew (which reached the view before the
-// answer, the same way) is the document as it stood at that count; -1 if not.
-constexpr const char* kFirstFrameScript = R"JS(
-var count = function () { var s = window.__harvestScreen; return s ? s.changes : -1; };
-var drawn = await new Promise(function (r) { requestAnimationFrame(function () { r(count()); }); });
-await new Promise(function (r) { requestAnimationFrame(r); });
-return drawn === count() ? drawn : -1;)JS";
-
-void watchFirstFrame(WebKitWebView* webView) {
-    webkit_web_view_call_async_javascript_function(
-        webView, kFirstFrameScript, -1, nullptr, EngineView::kAppWorld, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            const std::unique_ptr<uint64_t> generation(static_cast<uint64_t*>(data));
-            auto* view = WEBKIT_WEB_VIEW(source);
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(view, result, nullptr);
-            if (!value) return;
-            const double changes = jsc_value_is_number(value) ? jsc_value_to_double(value) : -1;
-            g_object_unref(value);
-            Tracker& tracker = trackerOf(view);
-            if (changes < 0 || tracker.generation != *generation) return;
-            tracker.drawnGeneration = *generation;
-            tracker.drawnChanges = static_cast<int64_t>(changes) + tracker.requests->ended;
-        },
-        new uint64_t(trackerOf(webView).generation));
 }
 
 void resourceStarted(WebKitWebView* webView, WebKitWebResource* resource, WebKitURIRequest*, gpointer) {
@@ -400,18 +366,6 @@ std::optional<nlohmann::json> parsed(const EngineView::Result& result) {
 // another kind); takes the surface.
 gfx::ImagePtr imageFrom(cairo_surface_t* surface, double scale);
 
-// What the view holds of the page's pixels, drawn here.
-gfx::ImagePtr drawnPixels(EngineView& view) {
-    GtkWidget* widget = GTK_WIDGET(view.webView());
-    const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
-    if (width <= 1 || height <= 1) return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    gtk_widget_draw(widget, cr);
-    cairo_destroy(cr);
-    return imageFrom(surface, std::max(1.0, webkit_web_view_get_zoom_level(view.webView())));
-}
-
 } // namespace
 
 Content content(EngineView& view) { return contentFrom(evaluateJSON(view, std::string(kInputNames) + kContentScript)); }
@@ -432,14 +386,8 @@ void pixelsLater(EngineView& view, std::function<void(gfx::ImagePtr)> completion
     });
 }
 
-gfx::ImagePtr pixels(EngineView& view, int64_t changes) {
+gfx::ImagePtr pixels(EngineView& view) {
     if (!view.answering()) return nullptr;
-    // Nothing changed since the document's first frame reached the view:
-    // the view's own copy of it is the page's pixels, no need to ask the page
-    // to draw them again.
-    const Tracker& tracker = trackerOf(view.webView());
-    if (changes >= 0 && tracker.drawnGeneration == tracker.generation && tracker.drawnChanges == changes)
-        if (auto drawn = drawnPixels(view)) return drawn;
     // Shared with the engine's answer, which may come after the wait gave up.
     struct Call {
         bool done = false;

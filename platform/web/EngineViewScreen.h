@@ -75,9 +75,7 @@ Activity activity(EngineView& view);
 bool loadingOrFetching(EngineView& view);
 Content content(EngineView& view);
 // The visible page's pixels, at the viewport's scale; null when the engine has none.
-// With the page's `changes` (activity()) as last read, the view's own copy
-// of them is taken where nothing changed since the document's first frame.
-gfx::ImagePtr pixels(EngineView& view, int64_t changes = -1);
+gfx::ImagePtr pixels(EngineView& view);
 
 // The same two without waiting: each completion comes when the page answers
 // (never, when it does not; not after the view is gone).
