@@ -235,7 +235,10 @@ bool CommandInterpreter::tokenize(const std::string& line, std::vector<std::stri
     return true;
 }
 
-void CommandInterpreter::settle() {
+namespace {
+
+// settle(), the shown pages waited for and fetched only `withPages`.
+void settleWork(bool withPages) {
     auto busy = [] {
         // Tasks on the global queue may be about to start requests. Never
         // drained here: a long task would hold the loop past the bound.
@@ -254,7 +257,7 @@ void CommandInterpreter::settle() {
             loop.runUntilIdle();
             if (!busy()) {
                 // What a page did may have given the app work.
-                if (left() <= 0 || leavingPages || !harness::settleShownPages(left())) return;
+                if (!withPages || left() <= 0 || leavingPages || !harness::settleShownPages(left())) return;
                 continue;
             }
         }
@@ -262,6 +265,10 @@ void CommandInterpreter::settle() {
         loop.runUntil([&] { return !busy(); }, left());
     }
 }
+
+} // namespace
+
+void CommandInterpreter::settle() { settleWork(true); }
 
 void CommandInterpreter::settleTransitions() {
     auto& loop = fnd::RunLoop::main();
@@ -276,14 +283,19 @@ void CommandInterpreter::settleTransitions() {
         }
         return;
     }
-    // Timer by timer, as a wait does, until nothing moves.
+    // Timer by timer, as a wait does, until nothing moves. Shown pages run
+    // on real time, not on the app's clock: they are waited for once the
+    // screens stopped moving, not at each step.
     const double end = clock.now() + kTransitionWait;
+    bool pagesLeft = false;
     for (int step = 0; step < 10000 && UIDriver::transitionRunning(); ++step) {
         const double next = loop.nextFireDate();
         if (next < 0 || next > end) break;
         loop.runFor(std::max(0.0, next - clock.now()));
-        settle();
+        pagesLeft = UIDriver::transitionRunning();
+        settleWork(!pagesLeft);
     }
+    if (pagesLeft) settle();
 }
 
 void CommandInterpreter::settleCommand() {

@@ -59,11 +59,22 @@ bool settleOrFetch(double cap, bool waitForWork) {
             // Work the page hands to the app (bridge calls) runs meanwhile;
             // timers wait for the app's clock.
             fnd::RunLoop::main().runUntilIdle();
-            // One turn of the engine's events, 20 ms at the most.
-            bool turned = false;
-            web::WebEngine::runEvents([&] { return std::exchange(turned, true); }, 0.02);
             e = page->engine();
-            if (!waitable(e)) e = nullptr;
+            if (!waitable(e)) {
+                e = nullptr;
+                break;
+            }
+            // The app's turn also runs the engine's events: a page whose work
+            // ended there (its load finished) is looked at again at once.
+            const bool working =
+                web::screen::loadingOrFetching(*e) || page->fingersPending() || e->callsInFlight() > 0;
+            if (working || !e->answering()) {
+                // One turn of the engine's events, 20 ms at the most.
+                bool turned = false;
+                web::WebEngine::runEvents([&] { return std::exchange(turned, true); }, 0.02);
+                e = page->engine();
+                if (!waitable(e)) e = nullptr;
+            }
         }
         if (!e || !e->answering()) continue;
         if (page->refreshIfChanged(activity.changes)) acted = true;

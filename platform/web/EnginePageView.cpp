@@ -94,6 +94,16 @@ void EnginePageView::refresh(bool withPixels) {
     stale_ = !withPixels || !read || !e->answering() || screen::documentGeneration(*e) != generation;
 }
 
+void EnginePageView::layoutSubviews() {
+    View::layoutSubviews();
+    if (EngineView* e = engine()) screen::resize(*e, bounds().size);
+}
+
+void EnginePageView::didMoveToWindow() {
+    View::didMoveToWindow();
+    if (EngineView* e = engine(); e && window()) screen::resize(*e, bounds().size);
+}
+
 bool EnginePageView::tapPage(ui::Point p) {
     EngineView* e = engine();
     if (!e) return false;

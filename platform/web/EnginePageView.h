@@ -63,6 +63,9 @@ public:
     bool scrollPage(double dy);
 
     void drawRect(gfx::Canvas& canvas, const ui::Rect& rect) override;
+    // The engine view takes this view's size as soon as it has one here.
+    void layoutSubviews() override;
+    void didMoveToWindow() override;
     void touchesBegan(const ui::TouchList& touches, const ui::Event& event) override;
     void touchesMoved(const ui::TouchList& touches, const ui::Event& event) override;
     void touchesEnded(const ui::TouchList& touches, const ui::Event& event) override;

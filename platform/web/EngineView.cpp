@@ -305,6 +305,7 @@ std::unique_ptr<EngineView> EngineView::create(Client client, int width, int hei
     WebEngine& engine = WebEngine::shared();
     if (!engine.start()) return nullptr;
     std::unique_ptr<EngineView> view(new EngineView(std::move(client)));
+    engine.startProcesses();
     _WebKitWebView* relative = engine.anyView();
     view->view_ = newWebView(relative, engine.context());
     WebKitSettings* settings = webkit_web_view_get_settings(view->view_);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -255,11 +256,31 @@ void watch(EngineView& view) {
     webkit_user_content_manager_add_script(manager, script);
 }
 
-void setViewport(EngineView& view, ui::Size points) {
+namespace {
+
+// The view's pixels for `points`; none for an empty size.
+std::optional<std::pair<int, int>> pixelSize(EngineView& view, ui::Size points) {
     const double scale = webkit_web_view_get_zoom_level(view.webView());
     const int width = static_cast<int>(std::lround(points.width * scale));
     const int height = static_cast<int>(std::lround(points.height * scale));
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) return std::nullopt;
+    return std::pair{width, height};
+}
+
+} // namespace
+
+void resize(EngineView& view, ui::Size points) {
+    const auto size = pixelSize(view, points);
+    if (!size) return;
+    int width = 0, height = 0;
+    gtk_widget_get_size_request(GTK_WIDGET(view.webView()), &width, &height);
+    if (std::pair{width, height} != *size) view.setSize(size->first, size->second);
+}
+
+void setViewport(EngineView& view, ui::Size points) {
+    const auto size = pixelSize(view, points);
+    if (!size) return;
+    const auto [width, height] = *size;
     GtkWidget* widget = GTK_WIDGET(view.webView());
     auto allocated = [&] {
         return gtk_widget_get_allocated_width(widget) == width && gtk_widget_get_allocated_height(widget) == height;
@@ -294,6 +315,10 @@ void setViewport(EngineView& view, ui::Size points) {
 }
 
 uint64_t documentGeneration(EngineView& view) { return trackerOf(view.webView()).generation; }
+
+bool loadingOrFetching(EngineView& view) {
+    return view.isLoading() || trackerOf(view.webView()).requests->pending > 0;
+}
 
 Activity activity(EngineView& view) {
     Activity out;

@@ -66,8 +66,13 @@ uint64_t documentGeneration(EngineView& view);
 // screen's pixels a point, set as the view is made), so snapshots show it
 // sharp. Returns once the page has that viewport (or after a few seconds).
 void setViewport(EngineView& view, ui::Size points);
+// Gives the view that size without waiting for the page: a page loading
+// now is laid out and drawn once, at the size it shows at.
+void resize(EngineView& view, ui::Size points);
 
 Activity activity(EngineView& view);
+// What activity() says of loading and requests, without asking the page.
+bool loadingOrFetching(EngineView& view);
 Content content(EngineView& view);
 // The visible page's pixels, at the viewport's scale; null when the engine has none.
 gfx::ImagePtr pixels(EngineView& view);

@@ -201,6 +201,24 @@ void WebEngine::viewCreated(EngineView* view) {
         askTimer_ = fnd::Timer::scheduled(EngineView::kAskSeconds, true, [](fnd::Timer&) { EngineView::askShownPages(); });
 }
 
+void WebEngine::startProcesses() {
+    if (!context_ || !views_.empty() || spare_) return;
+    // The network process, asked directly: the view's load waits for the
+    // client's cookies to reach it.
+    webkit_cookie_manager_get_accept_policy(
+        webkit_website_data_manager_get_cookie_manager(webkit_web_context_get_website_data_manager(context_)), nullptr,
+        [](GObject* manager, GAsyncResult* result, gpointer) {
+            webkit_cookie_manager_get_accept_policy_finish(WEBKIT_COOKIE_MANAGER(manager), result, nullptr);
+        },
+        nullptr);
+    // A page process, in a spare that loads nothing of its own: the view
+    // made next shares it (anyView), and drops the spare.
+    spare_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context_));
+    g_object_ref_sink(spare_);
+    ++spareGeneration_;
+    webkit_web_view_load_uri(spare_, "about:blank");
+}
+
 _WebKitWebView* WebEngine::anyView() const { return views_.empty() ? spare_ : views_.back()->webView(); }
 
 void WebEngine::viewDestroying(EngineView* view, bool answers) {

@@ -70,6 +70,10 @@ public:
     void viewDestroying(EngineView* view, bool answers = true);
     const std::vector<EngineView*>& views() const { return views_; }
     size_t viewCount() const { return views_.size(); }
+    // With no view nor spare: starts the engine's network process and a page
+    // process for the view about to be made, so that they start side by
+    // side and beside its making rather than one after the other at its load.
+    void startProcesses();
     // A live view (or the spare) whose page process a new view can share.
     _WebKitWebView* anyView() const;
     bool hasSpare() const { return spare_ != nullptr; }

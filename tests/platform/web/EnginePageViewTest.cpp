@@ -211,6 +211,12 @@ TEST_F(EnginePageViewTest, DrawsThePagePixelsAndNothingOfAPageItLeft) {
     UIDriver::settlePages();
     EXPECT_GT(pagePixels(blue), 375u * 500);
     EXPECT_TRUE(shows("蓝"));
+
+    // A change after the page's first frame: the next settle shows it, not
+    // the first frame's pixels the view kept.
+    inPage("document.body.style.background = '#ff0000'");
+    UIDriver::settlePages();
+    EXPECT_EQ(pagePixels(blue), 0u);
 }
 
 TEST_F(EnginePageViewTest, AgreementTextShowsInTheScreenTreeInReadingOrder) {
@@ -254,4 +260,14 @@ TEST_F(EnginePageViewTest, APageIsLaidOutAtItsPlacesWidthWhateverTheOrderOfItsSi
     UIDriver::settlePages();
     EXPECT_EQ(inPage("window.innerWidth + 'x' + window.innerHeight"), "375x603");
     EXPECT_TRUE(shows("确认购买"));
+}
+
+TEST_F(EnginePageViewTest, APageTakesItsPlacesSizeWithoutTheDriver) {
+    // Its place was shown before it loaded: the page comes at that size, and
+    // follows the place's next one at its layout, with no settle asking.
+    ASSERT_TRUE(open("/m/t/shop.html"));
+    auto size = [&] { return inPage("window.innerWidth + 'x' + window.innerHeight"); };
+    EXPECT_TRUE(waitFor([&] { return size() == "375x603"; })) << size();
+    view->setFrame(ui::Rect(0, 64, 375, 500));
+    EXPECT_TRUE(waitFor([&] { return size() == "375x500"; })) << size();
 }
