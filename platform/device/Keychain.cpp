@@ -1,5 +1,6 @@
 #include "platform/device/Keychain.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -82,10 +83,16 @@ KeychainStatus Keychain::setPassword(const std::string& password, const std::str
     if (service.empty() || account.empty()) return KeychainStatus::Param;
     std::lock_guard lock(gMutex);
     Items items = load(); // an unreadable file is replaced: its items are lost already
+    const std::string data = crypto::base64Encode(password);
+    // The same secret stored again (once, as it is kept) changes nothing on disk.
+    const auto same = [&](const nlohmann::json& item) { return matches(item, service, account); };
+    if (items.readable && std::count_if(items.list.begin(), items.list.end(), same) == 1 &&
+        fnd::jsonString(*std::find_if(items.list.begin(), items.list.end(), same), "data") == data)
+        return KeychainStatus::Success;
     nlohmann::json list = nlohmann::json::array();
     for (auto& item : items.list)
         if (!matches(item, service, account)) list.push_back(std::move(item));
-    list.push_back({{"service", service}, {"account", account}, {"data", crypto::base64Encode(password)}});
+    list.push_back({{"service", service}, {"account", account}, {"data", data}});
     return save(list) ? KeychainStatus::Success : KeychainStatus::IOError;
 }
 

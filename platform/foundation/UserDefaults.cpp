@@ -103,7 +103,15 @@ nlohmann::json UserDefaults::dictionaryForKey(const std::string& key) const {
 
 bool UserDefaults::setObject(const nlohmann::json& value, const std::string& key) {
     std::unique_lock lock(mutex_);
-    if (value.is_null() || value.is_discarded())
+    const bool remove = value.is_null() || value.is_discarded();
+    // A launch sets many keys to what they hold already: when the file holds
+    // every change and this one changes nothing, there is nothing to write.
+    if (onDisk_ == changes_ && lastWriteOk_ && !writing_) {
+        const auto it = values_->find(key);
+        if (remove ? it == values_->end() : it != values_->end() && it->type() == value.type() && *it == value)
+            return true;
+    }
+    if (remove)
         values_->erase(key);
     else
         (*values_)[key] = value;

@@ -57,6 +57,25 @@ TEST_F(KeychainTest, OwnerOnlyFileApartFromPreferences) {
     EXPECT_EQ(chain->find("LT-secret-token"), std::string::npos); // values are kept encoded (binary-safe)
 }
 
+TEST_F(KeychainTest, TheSameSecretStoredAgainWritesNothing) {
+    int writes = 0;
+    FileManager::setWriteInterruptHook([&](const std::string& target) {
+        if (target == Keychain::path()) ++writes;
+        return true;
+    });
+    EXPECT_EQ(Keychain::setPassword("LT-1", "session", "loginToken"), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::setPassword("AT-1", "session", "accessToken"), KeychainStatus::Success);
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(Keychain::setPassword("LT-1", "session", "loginToken"), KeychainStatus::Success);
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(Keychain::setPassword("LT-2", "session", "loginToken"), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::setPassword("LT-2", "other", "loginToken"), KeychainStatus::Success);
+    EXPECT_EQ(writes, 4);
+    FileManager::setWriteInterruptHook(nullptr);
+    EXPECT_EQ(Keychain::passwordForService("session", "loginToken"), "LT-2");
+    EXPECT_EQ(Keychain::passwordForService("session", "accessToken"), "AT-1");
+}
+
 TEST_F(KeychainTest, ReportsFailures) {
     ASSERT_EQ(Keychain::setPassword("v1", "svc", "acct"), KeychainStatus::Success);
 

@@ -252,3 +252,39 @@ TEST_F(UserDefaultsTest, SynchronizeWaitsForTheWriteUnderWayAndAddsNone) {
     EXPECT_NE(onDisk->find("held"), std::string::npos);
     EXPECT_EQ(writes, 1);
 }
+
+// A setter that changes nothing writes nothing, unless the file may not hold
+// the value yet (the last write failed).
+TEST_F(UserDefaultsTest, ASetterThatChangesNothingWritesNothing) {
+    auto d = UserDefaults::standardUserDefaults();
+    std::atomic<int> writes{0};
+    std::atomic<bool> failing{false};
+    FileManager::setWriteInterruptHook([&, path = d->path()](const std::string& target) {
+        if (target == path) ++writes;
+        return !failing;
+    });
+    EXPECT_TRUE(d->setString("v", "s"));
+    EXPECT_TRUE(d->setInteger(7, "n"));
+    EXPECT_TRUE(d->setObject(nlohmann::json{{"a", 1}}, "o"));
+    EXPECT_EQ(writes, 3);
+    EXPECT_TRUE(d->setString("v", "s"));
+    EXPECT_TRUE(d->setInteger(7, "n"));
+    EXPECT_TRUE(d->setObject(nlohmann::json{{"a", 1}}, "o"));
+    EXPECT_TRUE(d->removeObjectForKey("absent"));
+    EXPECT_EQ(writes, 3);
+    EXPECT_TRUE(d->setString("7", "n"));  // same text, another type
+    EXPECT_TRUE(d->setDouble(7.0, "s"));
+    EXPECT_TRUE(d->removeObjectForKey("o"));
+    EXPECT_EQ(writes, 6);
+
+    failing = true;
+    EXPECT_FALSE(d->setString("w", "s"));
+    failing = false;
+    EXPECT_TRUE(d->setString("w", "s"));
+    EXPECT_EQ(writes, 8);
+    FileManager::setWriteInterruptHook(nullptr);
+    auto again = reopen();
+    EXPECT_EQ(again->stringForKey("s"), "w");
+    EXPECT_EQ(again->objectForKey("n"), nlohmann::json("7"));
+    EXPECT_TRUE(again->objectForKey("o").is_null());
+}
