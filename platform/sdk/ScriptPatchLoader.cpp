@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <dlfcn.h>
 #include <mutex>
 #include <vector>
 
@@ -90,6 +91,19 @@ struct TempDir {
     }
 };
 
+// Loading and relocating the script engine's library is the dearest part of
+// starting it. A package that installed is about to run: the library loads
+// here, on the installing worker, so the main thread finds it in place. (Not
+// while the package downloads: the load holds the loader's lock, which the
+// main thread's own first calls into other libraries then wait for.) Where
+// the build links it at start this only finds it loaded; the handle is kept.
+constexpr const char* kScriptEngineLibrary = "libjavascriptcoregtk-4.1.so.0";
+
+void loadEngineLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { (void)dlopen(kScriptEngineLibrary, RTLD_LAZY | RTLD_GLOBAL); });
+}
+
 void defaultFetch(const std::string& url, ScriptPatchLoader::FetchCompletion done) {
     net::HTTPClient::shared()->load(url, [done = std::move(done)](const net::HTTPResponse& response,
                                                                   const std::optional<fnd::Error>& error) {
@@ -151,7 +165,9 @@ void ScriptPatchLoader::updateToVersion(int version, Completion completion) {
             return finish(std::move(error));
         }
         fnd::GlobalQueue::async([self, version, finish, body = std::move(body)] {
-            finish(self->installPackage(body, version));
+            auto error = self->installPackage(body, version);
+            if (!error) loadEngineLibrary();
+            finish(std::move(error));
         });
     });
 }
