@@ -61,6 +61,7 @@ void QVMAccountInfo::set(T QVMAccountInfo::*field, const T& v) {
 }
 
 void QVMAccountInfo::configAccountModel(const QVMMyInfoModel& m) {
+    dev::KeychainBatch secrets;  // the secrets it stores are written once
     setActivity(m.activity);
     setActivityDesc(m.activityDesc);
     setActivityUrl(m.activityUrl);

@@ -268,6 +268,8 @@ void QVMUser::setClearAccountInfoStep(std::function<void()> step) {
 }
 
 void QVMUser::quitLogin() {
+    // The secrets it deletes and resets (the account's too) are written once.
+    dev::KeychainBatch secrets;
     beginSession();
     std::function<void()> pushLogout, clearAccountInfo;
     {
