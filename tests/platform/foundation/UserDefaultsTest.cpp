@@ -23,6 +23,20 @@ protected:
         harness::resetProcessState();
         return UserDefaults::standardUserDefaults();
     }
+
+    // Counts the writes of the preferences file; while `failing`, each is abandoned.
+    struct Writes {
+        std::atomic<int> count{0};
+        std::atomic<bool> failing{false};
+    };
+    static std::shared_ptr<Writes> countWrites(const std::shared_ptr<UserDefaults>& d) {
+        auto writes = std::make_shared<Writes>();
+        FileManager::setWriteInterruptHook([writes, path = d->path()](const std::string& target) {
+            if (target == path) ++writes->count;
+            return !writes->failing;
+        });
+        return writes;
+    }
 };
 
 TEST_F(UserDefaultsTest, WritesThroughToAnOwnerOnlyFileThatSurvivesARestart) {
@@ -204,23 +218,18 @@ TEST_F(UserDefaultsTest, AStalledWriteBlocksNoReaderAndTheLaterWriteLandsLast) {
 // last write holds every change; a write that failed is tried again.
 TEST_F(UserDefaultsTest, SynchronizeWritesOnlyWhatNoWriteHoldsYet) {
     auto d = UserDefaults::standardUserDefaults();
-    std::atomic<int> writes{0};
-    std::atomic<bool> failing{false};
-    FileManager::setWriteInterruptHook([&, path = d->path()](const std::string& target) {
-        if (target == path) ++writes;
-        return !failing;
-    });
+    auto writes = countWrites(d);
     EXPECT_TRUE(d->setString("v1", "k"));
     EXPECT_TRUE(d->synchronize());
     EXPECT_TRUE(d->synchronize());
-    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(writes->count, 1);
 
-    failing = true;
+    writes->failing = true;
     EXPECT_FALSE(d->setString("v2", "k"));
-    failing = false;
+    writes->failing = false;
     EXPECT_TRUE(d->synchronize());
     EXPECT_TRUE(d->synchronize());
-    EXPECT_EQ(writes, 3);
+    EXPECT_EQ(writes->count, 3);
     FileManager::setWriteInterruptHook(nullptr);
     EXPECT_EQ(reopen()->stringForKey("k"), "v2");
 }
@@ -257,31 +266,26 @@ TEST_F(UserDefaultsTest, SynchronizeWaitsForTheWriteUnderWayAndAddsNone) {
 // the value yet (the last write failed).
 TEST_F(UserDefaultsTest, ASetterThatChangesNothingWritesNothing) {
     auto d = UserDefaults::standardUserDefaults();
-    std::atomic<int> writes{0};
-    std::atomic<bool> failing{false};
-    FileManager::setWriteInterruptHook([&, path = d->path()](const std::string& target) {
-        if (target == path) ++writes;
-        return !failing;
-    });
+    auto writes = countWrites(d);
     EXPECT_TRUE(d->setString("v", "s"));
     EXPECT_TRUE(d->setInteger(7, "n"));
     EXPECT_TRUE(d->setObject(nlohmann::json{{"a", 1}}, "o"));
-    EXPECT_EQ(writes, 3);
+    EXPECT_EQ(writes->count, 3);
     EXPECT_TRUE(d->setString("v", "s"));
     EXPECT_TRUE(d->setInteger(7, "n"));
     EXPECT_TRUE(d->setObject(nlohmann::json{{"a", 1}}, "o"));
     EXPECT_TRUE(d->removeObjectForKey("absent"));
-    EXPECT_EQ(writes, 3);
+    EXPECT_EQ(writes->count, 3);
     EXPECT_TRUE(d->setString("7", "n"));  // same text, another type
     EXPECT_TRUE(d->setDouble(7.0, "s"));
     EXPECT_TRUE(d->removeObjectForKey("o"));
-    EXPECT_EQ(writes, 6);
+    EXPECT_EQ(writes->count, 6);
 
-    failing = true;
+    writes->failing = true;
     EXPECT_FALSE(d->setString("w", "s"));
-    failing = false;
+    writes->failing = false;
     EXPECT_TRUE(d->setString("w", "s"));
-    EXPECT_EQ(writes, 8);
+    EXPECT_EQ(writes->count, 8);
     FileManager::setWriteInterruptHook(nullptr);
     auto again = reopen();
     EXPECT_EQ(again->stringForKey("s"), "w");
