@@ -292,3 +292,36 @@ TEST_F(UserDefaultsTest, ASetterThatChangesNothingWritesNothing) {
     EXPECT_EQ(again->objectForKey("n"), nlohmann::json("7"));
     EXPECT_TRUE(again->objectForKey("o").is_null());
 }
+
+// A batch's setters change the values at once and write the file once, at the
+// outermost end; another thread's setter meanwhile writes through.
+TEST_F(UserDefaultsTest, ABatchWritesItsThreadsChangesOnceAtItsEnd) {
+    auto d = UserDefaults::standardUserDefaults();
+    EXPECT_TRUE(d->setString("old", "gone"));
+    auto writes = countWrites(d);
+    {
+        UserDefaults::Batch outer(d);
+        EXPECT_TRUE(d->removeObjectForKey("gone"));
+        {
+            UserDefaults::Batch inner(d);
+            EXPECT_TRUE(d->setString("a", "k1"));
+            EXPECT_TRUE(d->setInteger(2, "k2"));
+            EXPECT_TRUE(d->synchronize());
+        }
+        EXPECT_EQ(writes->count, 0);
+        EXPECT_EQ(d->stringForKey("k1"), "a");
+        EXPECT_TRUE(d->objectForKey("gone").is_null());
+        std::thread([d] { EXPECT_TRUE(d->setString("other", "k3")); }).join();
+        EXPECT_EQ(writes->count, 1);
+        EXPECT_TRUE(d->setString("b", "k1"));
+    }
+    EXPECT_EQ(writes->count, 2);
+    { UserDefaults::Batch nothing(d); }
+    EXPECT_EQ(writes->count, 2);
+    FileManager::setWriteInterruptHook(nullptr);
+    auto again = reopen();
+    EXPECT_EQ(again->stringForKey("k1"), "b");
+    EXPECT_EQ(again->integerForKey("k2"), 2);
+    EXPECT_EQ(again->stringForKey("k3"), "other");
+    EXPECT_TRUE(again->objectForKey("gone").is_null());
+}
