@@ -61,6 +61,9 @@ void QVMAccountInfo::set(T QVMAccountInfo::*field, const T& v) {
 }
 
 void QVMAccountInfo::configAccountModel(const QVMMyInfoModel& m) {
+    // The secrets and preferences it stores are written once each.
+    dev::KeychainBatch secrets;
+    fnd::UserDefaults::Batch preferences(defaults());
     setActivity(m.activity);
     setActivityDesc(m.activityDesc);
     setActivityUrl(m.activityUrl);

@@ -268,6 +268,10 @@ void QVMUser::setClearAccountInfoStep(std::function<void()> step) {
 }
 
 void QVMUser::quitLogin() {
+    // The secrets and preferences it deletes and resets (the account's too)
+    // are written once each.
+    dev::KeychainBatch secrets;
+    fnd::UserDefaults::Batch preferences(defaults());
     beginSession();
     std::function<void()> pushLogout, clearAccountInfo;
     {

@@ -1,12 +1,16 @@
 #include "platform/device/Keychain.h"
 
+#include <algorithm>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/device/Crypto.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 
 namespace dev {
 
@@ -19,7 +23,34 @@ struct Items {
     bool readable = true;
 };
 
-Items load() {
+bool matches(const nlohmann::json& item, const std::string& service, const std::string& account) {
+    return item.is_object() && fnd::jsonString(item, "service") == service &&
+           fnd::jsonString(item, "account") == account;
+}
+
+// A change held by this thread's batch: a set (with its encoded data) or a delete.
+struct HeldKeychainChange {
+    std::string service, account;
+    std::optional<std::string> data;
+};
+
+struct HeldKeychainChanges {
+    int depth = 0;
+    std::vector<HeldKeychainChange> changes;
+};
+
+thread_local HeldKeychainChanges tHeld;
+
+// Applies a change to a list as setPassword and deletePasswordForService do.
+void applyKeychainChange(nlohmann::json& list, const HeldKeychainChange& change) {
+    nlohmann::json kept = nlohmann::json::array();
+    for (auto& item : list)
+        if (!matches(item, change.service, change.account)) kept.push_back(std::move(item));
+    if (change.data) kept.push_back({{"service", change.service}, {"account", change.account}, {"data", *change.data}});
+    list = std::move(kept);
+}
+
+Items loadKeychainFile() {
     Items items;
     auto text = fnd::FileManager::readFile(Keychain::path());
     if (!text) return items;
@@ -32,14 +63,29 @@ Items load() {
     return items;
 }
 
+// The items as this thread sees them: the file with its batch's held changes.
+Items load() {
+    Items items = loadKeychainFile();
+    if (!tHeld.changes.empty()) {
+        if (!items.readable) items = Items{};  // a set replaces an unreadable file
+        for (const auto& change : tHeld.changes) applyKeychainChange(items.list, change);
+    }
+    return items;
+}
+
 bool save(const nlohmann::json& list) {
     nlohmann::json doc = {{"items", list}};
     return fnd::FileManager::writeFile(Keychain::path(), fnd::toJSONString(doc, 1), 0600);
 }
 
-bool matches(const nlohmann::json& item, const std::string& service, const std::string& account) {
-    return item.is_object() && fnd::jsonString(item, "service") == service &&
-           fnd::jsonString(item, "account") == account;
+// Writes a change now, or holds it in this thread's batch.
+KeychainStatus writeOrHold(nlohmann::json list, HeldKeychainChange change) {
+    if (tHeld.depth > 0) {
+        tHeld.changes.push_back(std::move(change));
+        return KeychainStatus::Success;
+    }
+    applyKeychainChange(list, change);
+    return save(list) ? KeychainStatus::Success : KeychainStatus::IOError;
 }
 
 } // namespace
@@ -82,11 +128,14 @@ KeychainStatus Keychain::setPassword(const std::string& password, const std::str
     if (service.empty() || account.empty()) return KeychainStatus::Param;
     std::lock_guard lock(gMutex);
     Items items = load(); // an unreadable file is replaced: its items are lost already
-    nlohmann::json list = nlohmann::json::array();
-    for (auto& item : items.list)
-        if (!matches(item, service, account)) list.push_back(std::move(item));
-    list.push_back({{"service", service}, {"account", account}, {"data", crypto::base64Encode(password)}});
-    return save(list) ? KeychainStatus::Success : KeychainStatus::IOError;
+    const std::string data = crypto::base64Encode(password);
+    // The same secret stored again (once, as it is kept) changes nothing on disk.
+    const auto same = [&](const nlohmann::json& item) { return matches(item, service, account); };
+    if (items.readable && std::count_if(items.list.begin(), items.list.end(), same) == 1 &&
+        fnd::jsonString(*std::find_if(items.list.begin(), items.list.end(), same), "data") == data)
+        return KeychainStatus::Success;
+    if (!items.readable) items.list = nlohmann::json::array();
+    return writeOrHold(std::move(items.list), {service, account, data});
 }
 
 KeychainStatus Keychain::deletePasswordForService(const std::string& service, const std::string& account) {
@@ -94,20 +143,34 @@ KeychainStatus Keychain::deletePasswordForService(const std::string& service, co
     std::lock_guard lock(gMutex);
     Items items = load();
     if (!items.readable) return KeychainStatus::Decode;
-    nlohmann::json list = nlohmann::json::array();
-    bool found = false;
-    for (auto& item : items.list) {
-        if (matches(item, service, account))
-            found = true;
-        else
-            list.push_back(std::move(item));
-    }
-    if (!found) return KeychainStatus::ItemNotFound;
-    return save(list) ? KeychainStatus::Success : KeychainStatus::IOError;
+    if (std::none_of(items.list.begin(), items.list.end(),
+                     [&](const nlohmann::json& item) { return matches(item, service, account); }))
+        return KeychainStatus::ItemNotFound;
+    return writeOrHold(std::move(items.list), {service, account, std::nullopt});
 }
 
 bool Keychain::contains(const std::string& service, const std::string& account) {
     return passwordForService(service, account).has_value();
+}
+
+} // namespace dev
+
+namespace dev {
+
+KeychainBatch::KeychainBatch() { ++tHeld.depth; }
+
+KeychainBatch::~KeychainBatch() {
+    if (--tHeld.depth > 0 || tHeld.changes.empty()) return;
+    const auto changes = std::exchange(tHeld.changes, {});
+    std::lock_guard lock(gMutex);
+    Items items = loadKeychainFile();
+    // Only deletes over an unreadable file change nothing, as they would alone.
+    const bool sets = std::any_of(changes.begin(), changes.end(), [](const HeldKeychainChange& c) { return c.data.has_value(); });
+    if (!items.readable && !sets) return;
+    const nlohmann::json before = items.readable ? items.list : nlohmann::json();
+    if (!items.readable) items.list = nlohmann::json::array();
+    for (const auto& change : changes) applyKeychainChange(items.list, change);
+    if (items.list != before && !save(items.list)) fnd::Log::write("Keychain: cannot write " + Keychain::path());
 }
 
 } // namespace dev

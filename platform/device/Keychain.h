@@ -16,7 +16,8 @@ enum class KeychainStatus : int {
 
 // Generic-password items, one per (service, account), kept in their own
 // owner-only file in the sandbox (Library/Keychain/keychain.json), apart from
-// the preferences. Every change is written atomically before the call returns.
+// the preferences. Every change is written atomically before the call returns
+// (or, inside a KeychainBatch, when the batch ends).
 class Keychain {
 public:
     static std::string path();
@@ -29,6 +30,20 @@ public:
                                       const std::string& account);
     static KeychainStatus deletePasswordForService(const std::string& service, const std::string& account);
     static bool contains(const std::string& service, const std::string& account);
+};
+
+// While one lives, the changes its thread makes to the keychain are held and
+// written in one go when the outermost batch ends: a logout that deletes and
+// resets a dozen secrets writes (and syncs) the file once. The thread's own
+// reads see the held changes; they are applied over the file as it is at the
+// end, so another thread's change meanwhile is kept. A held change reports
+// success; a write that fails at the end is logged.
+class KeychainBatch {
+public:
+    KeychainBatch();
+    ~KeychainBatch();
+    KeychainBatch(const KeychainBatch&) = delete;
+    KeychainBatch& operator=(const KeychainBatch&) = delete;
 };
 
 } // namespace dev

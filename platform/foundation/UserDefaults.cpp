@@ -1,6 +1,8 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +38,9 @@ void moveAsideIfNotAFile(const std::string& path) {
         return;
     }
 }
+
+// The instances whose changes this thread holds in a batch, once per batch.
+thread_local std::vector<const UserDefaults*> tHeldDefaults;
 
 // Temporary files left by an interrupted write are never read; drop them.
 void removeLeftovers(const std::string& path) {
@@ -103,11 +108,21 @@ nlohmann::json UserDefaults::dictionaryForKey(const std::string& key) const {
 
 bool UserDefaults::setObject(const nlohmann::json& value, const std::string& key) {
     std::unique_lock lock(mutex_);
-    if (value.is_null() || value.is_discarded())
+    const bool remove = value.is_null() || value.is_discarded();
+    // A launch sets many keys to what they hold already: when the file holds
+    // every change and this one changes nothing, there is nothing to write.
+    if (onDisk_ == changes_ && lastWriteOk_ && !writing_) {
+        const auto it = values_->find(key);
+        if (remove ? it == values_->end() : it != values_->end() && it->type() == value.type() && *it == value)
+            return true;
+    }
+    if (remove)
         values_->erase(key);
     else
         (*values_)[key] = value;
-    return writeThrough(lock, ++changes_);
+    ++changes_;
+    if (heldHere()) return true;
+    return writeThrough(lock, changes_);
 }
 
 bool UserDefaults::setString(const std::string& value, const std::string& key) {
@@ -123,6 +138,7 @@ bool UserDefaults::setDouble(double value, const std::string& key) { return setO
 bool UserDefaults::removeObjectForKey(const std::string& key) { return setObject(nullptr, key); }
 
 bool UserDefaults::synchronize() {
+    if (heldHere()) return true;
     std::unique_lock lock(mutex_);
     // The setters wrote through already: only changes no write holds yet are
     // waited for. A last write that failed, with none in progress, is tried again.
@@ -150,6 +166,20 @@ bool UserDefaults::writeThrough(std::unique_lock<std::mutex>& lock, uint64_t min
     writing_ = false;
     written_.notify_all();
     return ok;
+}
+
+bool UserDefaults::heldHere() const {
+    return std::find(tHeldDefaults.begin(), tHeldDefaults.end(), this) != tHeldDefaults.end();
+}
+
+UserDefaults::Batch::Batch(std::shared_ptr<UserDefaults> defaults) : defaults_(std::move(defaults)) {
+    tHeldDefaults.push_back(defaults_.get());
+}
+
+UserDefaults::Batch::~Batch() {
+    tHeldDefaults.erase(std::find(tHeldDefaults.begin(), tHeldDefaults.end(), defaults_.get()));
+    if (!defaults_->heldHere() && !defaults_->synchronize())
+        Log::write("UserDefaults: cannot write " + defaults_->path());
 }
 
 nlohmann::json UserDefaults::dictionaryRepresentation() const {

@@ -64,7 +64,27 @@ public:
     // Re-reads the file (another instance wrote it).
     void reload();
 
+    // While one lives, this thread's setters (and synchronize) of its
+    // instance change the values at once but write the file once, when the
+    // outermost batch ends: a logout that removes and resets a dozen keys
+    // replaces the file once. Held changes report success; a write that
+    // fails at the end is logged. Other threads' setters write through as
+    // ever (and with them what the batch changed so far).
+    class Batch {
+    public:
+        explicit Batch(std::shared_ptr<UserDefaults> defaults);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        std::shared_ptr<UserDefaults> defaults_;
+    };
+
 private:
+    // Whether this thread holds the changes of this instance in a batch.
+    bool heldHere() const;
+
     // Called with the lock held: waits until a write has ended that holds
     // change number `mine`, or becomes the writer of the file.
     bool writeThrough(std::unique_lock<std::mutex>& lock, uint64_t mine);

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "platform/device/Crypto.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Registry.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -116,6 +117,9 @@ void ImageLoader::storeImage(const std::string& url, const std::string& data) {
     if (!markedWhole(url, data)) fs::remove(wholeMarkPath(url), ec);  // bytes not found whole yet
     fs::create_directories(diskCacheDirectory(), ec);
     std::string path = diskPath(url);
+    // Overlapping loads of one address bring the same bytes: the file that
+    // holds them already is not replaced.
+    if (fs::file_size(path, ec) == data.size() && !ec && fnd::FileManager::readFile(path) == data) return;
     std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <dlfcn.h>
 #include <mutex>
 #include <vector>
 
@@ -90,6 +91,19 @@ struct TempDir {
     }
 };
 
+// Loading and relocating the script engine's library is the dearest part of
+// starting it. A package that installed is about to run: the library loads
+// here, on the installing worker, so the main thread finds it in place. (Not
+// while the package downloads: the load holds the loader's lock, which the
+// main thread's own first calls into other libraries then wait for.) Where
+// the build links it at start this only finds it loaded; the handle is kept.
+constexpr const char* kScriptEngineLibrary = "libjavascriptcoregtk-4.1.so.0";
+
+void loadEngineLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { (void)dlopen(kScriptEngineLibrary, RTLD_LAZY | RTLD_GLOBAL); });
+}
+
 void defaultFetch(const std::string& url, ScriptPatchLoader::FetchCompletion done) {
     net::HTTPClient::shared()->load(url, [done = std::move(done)](const net::HTTPResponse& response,
                                                                   const std::optional<fnd::Error>& error) {
@@ -151,22 +165,17 @@ void ScriptPatchLoader::updateToVersion(int version, Completion completion) {
             return finish(std::move(error));
         }
         fnd::GlobalQueue::async([self, version, finish, body = std::move(body)] {
-            finish(self->installPackage(body, version));
+            auto error = self->installPackage(body, version);
+            if (!error) loadEngineLibrary();
+            finish(std::move(error));
         });
     });
 }
 
 std::optional<fnd::Error> ScriptPatchLoader::installPackage(std::string_view zipBytes, int version) {
-    TempDir work{makeUniqueDir(fnd::FileManager::temporaryDirectory(), "ScriptPatch")};
-    if (work.path.empty()) return patchError(script_patch_error::kInstallFailed, "no temporary folder");
-
-    // The package.
-    const fs::path packagePath = fs::path(work.path) / "package.zip";
-    // The package and its inner archive are scratch files, gone after the install: no fsync.
-    if (!fnd::FileManager::writeFile(packagePath.string(), zipBytes, 0644, false))
-        return patchError(script_patch_error::kInstallFailed, "cannot write package");
+    // The package and its inner archive are read in memory: no scratch files.
     std::string why;
-    auto outer = ZipReader::readAll(packagePath.string(), &why);
+    auto outer = ZipReader::readBytes(zipBytes, &why);
     if (!outer) return patchError(script_patch_error::kUnzipFailed, "package: " + why);
     const ZipReader::Entry* key = nullptr;
     const ZipReader::Entry* inner = nullptr;
@@ -185,10 +194,7 @@ std::optional<fnd::Error> ScriptPatchLoader::installPackage(std::string_view zip
     if (!PackageSignature::verify(publicKey, key->data, inner->data, &why))
         return patchError(script_patch_error::kVerifyFailed, "package signature: " + why);
 
-    const fs::path innerPath = fs::path(work.path) / "inner.zip";
-    if (!fnd::FileManager::writeFile(innerPath.string(), inner->data, 0644, false))
-        return patchError(script_patch_error::kInstallFailed, "cannot write inner archive");
-    auto files = ZipReader::readAll(innerPath.string(), &why);
+    auto files = ZipReader::readBytes(inner->data, &why);
     if (!files) return patchError(script_patch_error::kUnzipFailed, "inner archive: " + why);
     // Scripts install by file name alone: two of one name would overwrite
     // each other, and a package without any would install nothing.
@@ -223,6 +229,18 @@ std::optional<fnd::Error> ScriptPatchLoader::placeScripts(const std::map<std::st
                                                           int version) {
     std::lock_guard lock(gInstallMutex);
     const fs::path root(config_.installRoot);
+    // Every start downloads the package again: when each of its scripts is
+    // in place byte for byte, nothing is written (nor synced, nor freed).
+    if (std::all_of(scripts.begin(), scripts.end(), [this](const auto& script) {
+            const fs::path path = fs::path(scriptDirectory()) / script.first;
+            std::error_code ec;
+            if (!isPlainFileName(script.first) || !fs::is_regular_file(fs::symlink_status(path, ec))) return false;
+            const auto installed = fnd::FileManager::readFile(path.string());
+            return installed && *installed == script.second;
+        })) {
+        gInstalledVersions[versionKey()] = version;
+        return std::nullopt;
+    }
     TempDir staging{makeUniqueDir(root, "." + config_.clientVersion + ".staging")};
     if (staging.path.empty()) return patchError(script_patch_error::kInstallFailed, "cannot make staging folder");
     const fs::path incoming = fs::path(staging.path) / "new", replaced = fs::path(staging.path) / "old";

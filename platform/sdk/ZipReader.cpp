@@ -1,6 +1,9 @@
 #include "platform/sdk/ZipReader.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include <minizip/unzip.h>
@@ -36,9 +39,66 @@ bool ZipReader::isSafeEntryName(std::string_view name) {
     return true;
 }
 
+namespace {
+
+// minizip's file functions over bytes in memory, read only.
+struct MemoryFile {
+    std::string_view bytes;
+    uint64_t at = 0;
+};
+
+voidpf ZCALLBACK memoryOpen(voidpf opaque, const void*, int mode) {
+    if (mode & ZLIB_FILEFUNC_MODE_WRITE) return nullptr;
+    return new MemoryFile{*static_cast<const std::string_view*>(opaque)};
+}
+
+uLong ZCALLBACK memoryRead(voidpf, voidpf stream, void* buf, uLong size) {
+    auto* file = static_cast<MemoryFile*>(stream);
+    const uLong n = static_cast<uLong>(std::min<uint64_t>(size, file->bytes.size() - file->at));
+    std::memcpy(buf, file->bytes.data() + file->at, n);
+    file->at += n;
+    return n;
+}
+
+uLong ZCALLBACK memoryWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK memoryTell(voidpf, voidpf stream) { return static_cast<MemoryFile*>(stream)->at; }
+
+long ZCALLBACK memorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* file = static_cast<MemoryFile*>(stream);
+    uint64_t base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = file->at;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END) base = file->bytes.size();
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET) return -1;
+    if (offset > file->bytes.size() - base) return -1;
+    file->at = base + offset;
+    return 0;
+}
+
+int ZCALLBACK memoryClose(voidpf, voidpf stream) {
+    delete static_cast<MemoryFile*>(stream);
+    return 0;
+}
+
+int ZCALLBACK memoryError(voidpf, voidpf) { return 0; }
+
+} // namespace
+
 std::optional<std::vector<ZipReader::Entry>> ZipReader::readAll(const std::string& path, std::string* why,
                                                                 size_t maxTotalBytes) {
-    std::unique_ptr<void, UnzCloser> zf(unzOpen64(path.c_str()));
+    return readOpened(unzOpen64(path.c_str()), why, maxTotalBytes);
+}
+
+std::optional<std::vector<ZipReader::Entry>> ZipReader::readBytes(std::string_view bytes, std::string* why,
+                                                                  size_t maxTotalBytes) {
+    zlib_filefunc64_def functions{memoryOpen,  memoryRead,  memoryWrite, memoryTell,
+                                  memorySeek, memoryClose, memoryError, &bytes};
+    return readOpened(unzOpen2_64("", &functions), why, maxTotalBytes);
+}
+
+std::optional<std::vector<ZipReader::Entry>> ZipReader::readOpened(void* opened, std::string* why,
+                                                                   size_t maxTotalBytes) {
+    std::unique_ptr<void, UnzCloser> zf(opened);
     if (!zf) {
         fail(why, "not a zip archive");
         return std::nullopt;

@@ -22,10 +22,17 @@ public:
     // nullopt with the reason in `why` when the archive cannot be read safely.
     static std::optional<std::vector<Entry>> readAll(const std::string& path, std::string* why = nullptr,
                                                      size_t maxTotalBytes = 64u << 20);
+    // The same for an archive's bytes in memory.
+    static std::optional<std::vector<Entry>> readBytes(std::string_view bytes, std::string* why = nullptr,
+                                                       size_t maxTotalBytes = 64u << 20);
 
     // True for a relative name that stays inside its folder: not empty, no NUL,
     // no backslash, not absolute, no drive letter, no ".." component.
     static bool isSafeEntryName(std::string_view name);
+
+private:
+    // Reads an archive minizip opened (null: not an archive), then closes it.
+    static std::optional<std::vector<Entry>> readOpened(void* opened, std::string* why, size_t maxTotalBytes);
 };
 
 } // namespace sdk

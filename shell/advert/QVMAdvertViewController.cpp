@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <string_view>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "Tool/Category/NSDate/NSDate+Extension.h"
 #include "account/gesture/QVMGestureNormalLoginViewController.h"
 #include "core/session/QVMUser.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Registry.h"
@@ -63,6 +65,10 @@ struct CheckedPicture {
     size_t hash = 0;
     bool whole = false;
     gfx::ImagePtr picture;
+    // A decode for the screen started ahead, of the bytes of this size and hash.
+    std::shared_future<gfx::ImagePtr> ahead;
+    size_t aheadSize = 0;
+    size_t aheadHash = 0;
 
     bool matches(const std::string& bytes) const {
         return known && bytes.size() == size && std::hash<std::string_view>()(bytes) == hash;
@@ -71,11 +77,25 @@ struct CheckedPicture {
 
 std::shared_ptr<CheckedPicture> checkedPicture() { return fnd::shared<CheckedPicture>(); }
 
-gfx::ImagePtr decodedForTheScreen(const std::string& bytes) {
+// The screen's size in pixels.
+std::pair<int, int> screenPixels() {
     const auto screen = gfx::Screen::main();
     const double scale = screen->scale();
     const auto size = screen->bounds().size;
-    return gfx::decodedToCover(bytes, int(std::ceil(size.width * scale)), int(std::ceil(size.height * scale)));
+    return {int(std::ceil(size.width * scale)), int(std::ceil(size.height * scale))};
+}
+
+gfx::ImagePtr decodedForTheScreen(const std::string& bytes) {
+    const auto [width, height] = screenPixels();
+    return gfx::decodedToCover(bytes, width, height);
+}
+
+// The decode started ahead when it was of these bytes, else one made now.
+gfx::ImagePtr decodedForTheScreen(CheckedPicture& checked, const std::string& bytes) {
+    auto ahead = std::exchange(checked.ahead, {});
+    if (ahead.valid() && checked.aheadSize == bytes.size() && checked.aheadHash == std::hash<std::string_view>()(bytes))
+        return ahead.get();
+    return decodedForTheScreen(bytes);
 }
 
 // Whether the cached file decodes whole; `keep`: decoded for the screen and
@@ -86,9 +106,12 @@ bool checkCachedPicture(bool keep) {
     if (!bytes) return false;
     auto checked = checkedPicture();
     if (!checked->matches(*bytes) || (keep && checked->whole && !checked->picture)) {
-        gfx::ImagePtr picture = keep ? decodedForTheScreen(*bytes) : nullptr;
-        *checked = {true, bytes->size(), std::hash<std::string_view>()(*bytes),
-                    keep ? picture != nullptr : gfx::decodesWhole(*bytes), picture};
+        gfx::ImagePtr picture = keep ? decodedForTheScreen(*checked, *bytes) : nullptr;
+        checked->known = true;
+        checked->size = bytes->size();
+        checked->hash = std::hash<std::string_view>()(*bytes);
+        checked->whole = keep ? picture != nullptr : gfx::decodesWhole(*bytes);
+        checked->picture = picture;
     }
     if (checked->whole) return true;
     fnd::logf("cached advert picture broken: deleted");
@@ -113,6 +136,20 @@ QVMAdvertViewController::~QVMAdvertViewController() {
 std::string QVMAdvertViewController::adImagePath() { return fnd::FileManager::homeDirectory() + "/Documents/adPic.jpg"; }
 
 bool QVMAdvertViewController::hasCachedPicture() { return checkCachedPicture(true); }
+
+void QVMAdvertViewController::decodeCachedPictureAhead() {
+    auto bytes = fnd::FileManager::readFile(adImagePath());
+    if (!bytes) return;
+    auto checked = checkedPicture();
+    if (checked->matches(*bytes) && (checked->picture || !checked->whole)) return;  // known already
+    auto done = std::make_shared<std::promise<gfx::ImagePtr>>();
+    checked->ahead = done->get_future().share();
+    checked->aheadSize = bytes->size();
+    checked->aheadHash = std::hash<std::string_view>()(*bytes);
+    fnd::GlobalQueue::async([done, bytes = std::move(*bytes), size = screenPixels()] {
+        done->set_value(gfx::decodedToCover(bytes, size.first, size.second));
+    });
+}
 
 gfx::ImagePtr QVMAdvertViewController::takeCachedPicture() {
     const auto bytes = fnd::FileManager::readFile(adImagePath());

@@ -48,6 +48,9 @@ public:
     // launch goes on without it and the next query fetches it again. The
     // picture is decoded here, at the screen's size, for the screen to take.
     static bool hasCachedPicture();
+    // Starts decoding the cached picture for the screen on a worker; the
+    // next hasCachedPicture of the same bytes takes that picture.
+    static void decodeCachedPictureAhead();
     // The cached picture for the screen: the one hasCachedPicture decoded
     // when the file is still the same, else decoded now (null if broken).
     static gfx::ImagePtr takeCachedPicture();

@@ -75,6 +75,10 @@ long long AppDelegate::lockIdleSeconds() {
 // --- launch
 
 bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const nlohmann::json& options) {
+    // A launch past the guide shows the cached advert: its picture decodes
+    // on a worker while the steps below run.
+    if (defaults()->stringForKey(kGuidPageVersionsKey) == kGuidPageVersion)
+        QVMAdvertViewController::decodeCachedPictureAhead();
     // Logging out unregisters from the push server and clears the account info.
     QVMServiceHandler::installLogoutSteps();
     HTObservePointRecoder::recorderStatusWithKey("zoq_click_qidong");

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/device/Keychain.h"
 #include "platform/foundation/FileManager.h"
@@ -55,6 +56,66 @@ TEST_F(KeychainTest, OwnerOnlyFileApartFromPreferences) {
     const auto chain = FileManager::readFile(Keychain::path());
     ASSERT_TRUE(chain);
     EXPECT_EQ(chain->find("LT-secret-token"), std::string::npos); // values are kept encoded (binary-safe)
+}
+
+TEST_F(KeychainTest, TheSameSecretStoredAgainWritesNothing) {
+    int writes = 0;
+    FileManager::setWriteInterruptHook([&](const std::string& target) {
+        if (target == Keychain::path()) ++writes;
+        return true;
+    });
+    EXPECT_EQ(Keychain::setPassword("LT-1", "session", "loginToken"), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::setPassword("AT-1", "session", "accessToken"), KeychainStatus::Success);
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(Keychain::setPassword("LT-1", "session", "loginToken"), KeychainStatus::Success);
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(Keychain::setPassword("LT-2", "session", "loginToken"), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::setPassword("LT-2", "other", "loginToken"), KeychainStatus::Success);
+    EXPECT_EQ(writes, 4);
+    FileManager::setWriteInterruptHook(nullptr);
+    EXPECT_EQ(Keychain::passwordForService("session", "loginToken"), "LT-2");
+    EXPECT_EQ(Keychain::passwordForService("session", "accessToken"), "AT-1");
+}
+
+// A batch writes its thread's changes once, at its outermost end, over the
+// file as it is then; the thread reads its held changes meanwhile.
+TEST_F(KeychainTest, ABatchWritesOnceAndKeepsAnotherThreadsChange) {
+    ASSERT_EQ(Keychain::setPassword("LT-1", "session", "loginToken"), KeychainStatus::Success);
+    ASSERT_EQ(Keychain::setPassword("AT-1", "session", "accessToken"), KeychainStatus::Success);
+    int writes = 0;
+    FileManager::setWriteInterruptHook([&](const std::string& target) {
+        if (target == Keychain::path()) ++writes;
+        return true;
+    });
+    {
+        KeychainBatch outer;
+        EXPECT_EQ(Keychain::deletePasswordForService("session", "loginToken"), KeychainStatus::Success);
+        EXPECT_EQ(Keychain::deletePasswordForService("session", "loginToken"), KeychainStatus::ItemNotFound);
+        {
+            KeychainBatch inner;
+            EXPECT_EQ(Keychain::setPassword("", "session", "loginToken"), KeychainStatus::Success);
+            EXPECT_EQ(Keychain::setPassword("AT-2", "session", "accessToken"), KeychainStatus::Success);
+        }
+        EXPECT_EQ(writes, 0);
+        EXPECT_EQ(Keychain::passwordForService("session", "loginToken"), "");
+        EXPECT_EQ(Keychain::passwordForService("session", "accessToken"), "AT-2");
+        std::thread([] {
+            EXPECT_EQ(Keychain::passwordForService("session", "accessToken"), "AT-1");  // not written yet
+            EXPECT_EQ(Keychain::setPassword("uuid-1", "device", "uuid"), KeychainStatus::Success);
+        }).join();
+        EXPECT_EQ(writes, 1);
+    }
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(Keychain::passwordForService("session", "loginToken"), "");
+    EXPECT_EQ(Keychain::passwordForService("session", "accessToken"), "AT-2");
+    EXPECT_EQ(Keychain::passwordForService("device", "uuid"), "uuid-1");
+    {
+        KeychainBatch nothing;  // changes that end where they began
+        EXPECT_EQ(Keychain::setPassword("AT-3", "session", "accessToken"), KeychainStatus::Success);
+        EXPECT_EQ(Keychain::setPassword("AT-2", "session", "accessToken"), KeychainStatus::Success);
+    }
+    EXPECT_EQ(writes, 2);
+    FileManager::setWriteInterruptHook(nullptr);
 }
 
 TEST_F(KeychainTest, ReportsFailures) {

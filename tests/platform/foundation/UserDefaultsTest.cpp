@@ -23,6 +23,20 @@ protected:
         harness::resetProcessState();
         return UserDefaults::standardUserDefaults();
     }
+
+    // Counts the writes of the preferences file; while `failing`, each is abandoned.
+    struct Writes {
+        std::atomic<int> count{0};
+        std::atomic<bool> failing{false};
+    };
+    static std::shared_ptr<Writes> countWrites(const std::shared_ptr<UserDefaults>& d) {
+        auto writes = std::make_shared<Writes>();
+        FileManager::setWriteInterruptHook([writes, path = d->path()](const std::string& target) {
+            if (target == path) ++writes->count;
+            return !writes->failing;
+        });
+        return writes;
+    }
 };
 
 TEST_F(UserDefaultsTest, WritesThroughToAnOwnerOnlyFileThatSurvivesARestart) {
@@ -204,23 +218,18 @@ TEST_F(UserDefaultsTest, AStalledWriteBlocksNoReaderAndTheLaterWriteLandsLast) {
 // last write holds every change; a write that failed is tried again.
 TEST_F(UserDefaultsTest, SynchronizeWritesOnlyWhatNoWriteHoldsYet) {
     auto d = UserDefaults::standardUserDefaults();
-    std::atomic<int> writes{0};
-    std::atomic<bool> failing{false};
-    FileManager::setWriteInterruptHook([&, path = d->path()](const std::string& target) {
-        if (target == path) ++writes;
-        return !failing;
-    });
+    auto writes = countWrites(d);
     EXPECT_TRUE(d->setString("v1", "k"));
     EXPECT_TRUE(d->synchronize());
     EXPECT_TRUE(d->synchronize());
-    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(writes->count, 1);
 
-    failing = true;
+    writes->failing = true;
     EXPECT_FALSE(d->setString("v2", "k"));
-    failing = false;
+    writes->failing = false;
     EXPECT_TRUE(d->synchronize());
     EXPECT_TRUE(d->synchronize());
-    EXPECT_EQ(writes, 3);
+    EXPECT_EQ(writes->count, 3);
     FileManager::setWriteInterruptHook(nullptr);
     EXPECT_EQ(reopen()->stringForKey("k"), "v2");
 }
@@ -251,4 +260,68 @@ TEST_F(UserDefaultsTest, SynchronizeWaitsForTheWriteUnderWayAndAddsNone) {
     ASSERT_TRUE(onDisk);
     EXPECT_NE(onDisk->find("held"), std::string::npos);
     EXPECT_EQ(writes, 1);
+}
+
+// A setter that changes nothing writes nothing, unless the file may not hold
+// the value yet (the last write failed).
+TEST_F(UserDefaultsTest, ASetterThatChangesNothingWritesNothing) {
+    auto d = UserDefaults::standardUserDefaults();
+    auto writes = countWrites(d);
+    EXPECT_TRUE(d->setString("v", "s"));
+    EXPECT_TRUE(d->setInteger(7, "n"));
+    EXPECT_TRUE(d->setObject(nlohmann::json{{"a", 1}}, "o"));
+    EXPECT_EQ(writes->count, 3);
+    EXPECT_TRUE(d->setString("v", "s"));
+    EXPECT_TRUE(d->setInteger(7, "n"));
+    EXPECT_TRUE(d->setObject(nlohmann::json{{"a", 1}}, "o"));
+    EXPECT_TRUE(d->removeObjectForKey("absent"));
+    EXPECT_EQ(writes->count, 3);
+    EXPECT_TRUE(d->setString("7", "n"));  // same text, another type
+    EXPECT_TRUE(d->setDouble(7.0, "s"));
+    EXPECT_TRUE(d->removeObjectForKey("o"));
+    EXPECT_EQ(writes->count, 6);
+
+    writes->failing = true;
+    EXPECT_FALSE(d->setString("w", "s"));
+    writes->failing = false;
+    EXPECT_TRUE(d->setString("w", "s"));
+    EXPECT_EQ(writes->count, 8);
+    FileManager::setWriteInterruptHook(nullptr);
+    auto again = reopen();
+    EXPECT_EQ(again->stringForKey("s"), "w");
+    EXPECT_EQ(again->objectForKey("n"), nlohmann::json("7"));
+    EXPECT_TRUE(again->objectForKey("o").is_null());
+}
+
+// A batch's setters change the values at once and write the file once, at the
+// outermost end; another thread's setter meanwhile writes through.
+TEST_F(UserDefaultsTest, ABatchWritesItsThreadsChangesOnceAtItsEnd) {
+    auto d = UserDefaults::standardUserDefaults();
+    EXPECT_TRUE(d->setString("old", "gone"));
+    auto writes = countWrites(d);
+    {
+        UserDefaults::Batch outer(d);
+        EXPECT_TRUE(d->removeObjectForKey("gone"));
+        {
+            UserDefaults::Batch inner(d);
+            EXPECT_TRUE(d->setString("a", "k1"));
+            EXPECT_TRUE(d->setInteger(2, "k2"));
+            EXPECT_TRUE(d->synchronize());
+        }
+        EXPECT_EQ(writes->count, 0);
+        EXPECT_EQ(d->stringForKey("k1"), "a");
+        EXPECT_TRUE(d->objectForKey("gone").is_null());
+        std::thread([d] { EXPECT_TRUE(d->setString("other", "k3")); }).join();
+        EXPECT_EQ(writes->count, 1);
+        EXPECT_TRUE(d->setString("b", "k1"));
+    }
+    EXPECT_EQ(writes->count, 2);
+    { UserDefaults::Batch nothing(d); }
+    EXPECT_EQ(writes->count, 2);
+    FileManager::setWriteInterruptHook(nullptr);
+    auto again = reopen();
+    EXPECT_EQ(again->stringForKey("k1"), "b");
+    EXPECT_EQ(again->integerForKey("k2"), 2);
+    EXPECT_EQ(again->stringForKey("k3"), "other");
+    EXPECT_TRUE(again->objectForKey("gone").is_null());
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +147,39 @@ TEST_F(ImageLoaderTest, CachedBytesThatDoNotDecodeAreDroppedAndFetchedAgain) {
     Loaded notAPicture = load("/__admin/download?size=5000");
     EXPECT_EQ(notAPicture.data.size(), 5000u);
     EXPECT_FALSE(loader->cachedImage(url("/__admin/download?size=5000")));
+}
+
+// A load that brings the bytes the disk holds already leaves the file as it
+// is; other bytes replace it.
+TEST_F(ImageLoaderTest, TheSameBytesAgainDoNotReplaceTheFile) {
+    auto loader = net::ImageLoader::shared();
+    std::string png;
+    servePicture("/test/again.png", &png);
+    const std::string address = url("/test/again.png");
+    // The cache holds this one picture.
+    auto file = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(loader->diskCacheDirectory()))
+            if (entry.is_regular_file()) return entry.path().string();
+        return std::string();
+    };
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file().c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    net::ImageLoader::Options refresh;
+    refresh.refreshCached = true;
+    ASSERT_FALSE(load("/test/again.png", refresh).error);
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    ASSERT_FALSE(load("/test/again.png", refresh).error);
+    EXPECT_EQ(inode(), first);
+
+    const std::string other = png.substr(0, png.size() - 1) + "x";
+    loader->storeImage(address, other);
+    EXPECT_NE(inode(), first);
+    loader->clearMemory();
+    std::ifstream in(file(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), other);
 }
 
 TEST_F(ImageLoaderTest, CookieHandlingIsOnlyForLoadsThatAskForIt) {

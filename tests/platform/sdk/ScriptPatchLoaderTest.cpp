@@ -4,11 +4,13 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ScriptPackageMaker.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/Config.h"
@@ -94,7 +96,7 @@ TEST_F(ScriptPatchLoaderTest, GoodPackageInstallsAndRunsMainWhichIncludesAnother
     ASSERT_TRUE(loader->run());
     EXPECT_EQ(patchedValue(), 43);
     // No temporary files are left behind.
-    EXPECT_TRUE(fs::is_empty(sandbox() + "/tmp"));
+    EXPECT_TRUE(!fs::exists(sandbox() + "/tmp") || fs::is_empty(sandbox() + "/tmp"));
 }
 
 TEST_F(ScriptPatchLoaderTest, ANewerPackageCopiesItsScriptsOverAndKeepsTheOthers) {
@@ -125,6 +127,37 @@ TEST_F(ScriptPatchLoaderTest, AVersionFolderOrInstallFolderReplacedByAFileIsRepa
         ASSERT_TRUE(loader->run());
         EXPECT_GE(patchedValue(), 42);
     }
+}
+
+// The same package at every start writes nothing; a script in place that
+// differs from the package's (changed, or a link) is put back.
+TEST_F(ScriptPatchLoaderTest, ThePackageInPlaceAgainWritesNoScript) {
+    int scriptWrites = 0;
+    fnd::FileManager::setWriteInterruptHook([&](const std::string& target) {
+        if (target.find("/ScriptPatch/") != std::string::npos) ++scriptWrites;
+        return true;
+    });
+    served = maker().package(kScripts);
+    ASSERT_FALSE(update());
+    EXPECT_EQ(scriptWrites, 2);
+    const fs::path dir = loader->scriptDirectory();
+    const auto before = fs::last_write_time(dir / "main.js");
+    ASSERT_FALSE(update());
+    EXPECT_EQ(scriptWrites, 2);
+    EXPECT_EQ(fs::last_write_time(dir / "main.js"), before);
+    EXPECT_EQ(loader->installedVersion(), 1);
+
+    std::ofstream(dir / "helper.js") << "var helperValue = 0;";
+    ASSERT_FALSE(update());
+    EXPECT_EQ(readFile((dir / "helper.js").string()), kScripts[1].second);
+    fs::rename(dir / "main.js", dir / "kept.js");
+    fs::create_symlink(dir / "kept.js", dir / "main.js");
+    ASSERT_FALSE(update());
+    EXPECT_FALSE(fs::is_symlink(dir / "main.js"));
+    EXPECT_EQ(scriptWrites, 6);
+    fnd::FileManager::setWriteInterruptHook(nullptr);
+    ASSERT_TRUE(loader->run());
+    EXPECT_EQ(patchedValue(), 42);
 }
 
 TEST_F(ScriptPatchLoaderTest, IncludeRefusesNamesOutsideTheScriptFolder) {
@@ -296,4 +329,36 @@ TEST(ZipReaderNames, SafeEntryNames) {
              {"", false},
          })
         EXPECT_EQ(ZipReader::isSafeEntryName(c.name), c.safe) << c.name;
+}
+
+// An archive read from memory reads as the same archive from a file: entries,
+// or the refusal and its reason (cut short, damaged, not an archive, too large).
+TEST(ZipReaderBytes, MemoryReadsAsTheFile) {
+    const std::string good = ScriptPackageMaker::zip(kScripts);
+    std::string damaged = ScriptPackageMaker::zip(kScripts, true);
+    damaged[damaged.find("helperValue")] = 'X';  // stored bytes no longer match their CRC
+    const std::string path = (fs::temp_directory_path() / "harvest-zip-bytes-test.zip").string();
+    for (const auto& [what, bytes, limit] : std::vector<std::tuple<std::string, std::string, size_t>>{
+             {"whole", good, 64u << 20},
+             {"cut short", good.substr(0, good.size() - 30), 64u << 20},
+             {"damaged", damaged, 64u << 20},
+             {"not an archive", "plain text", 64u << 20},
+             {"empty", "", 64u << 20},
+             {"too large", good, 10}}) {
+        SCOPED_TRACE(what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        std::string fromFile, fromMemory;
+        const auto file = ZipReader::readAll(path, &fromFile, limit);
+        const auto memory = ZipReader::readBytes(bytes, &fromMemory, limit);
+        ASSERT_EQ(file.has_value(), memory.has_value());
+        EXPECT_EQ(fromFile, fromMemory);
+        if (!file) continue;
+        ASSERT_EQ(file->size(), memory->size());
+        for (size_t i = 0; i < file->size(); ++i) {
+            EXPECT_EQ((*file)[i].name, (*memory)[i].name);
+            EXPECT_EQ((*file)[i].data, (*memory)[i].data);
+        }
+    }
+    EXPECT_TRUE(ZipReader::readBytes(good).has_value());
+    fs::remove(path);
 }

@@ -143,6 +143,31 @@ TEST_F(LaunchAdvertScreenTest, ThePictureIsDecodedAtTheScreensPixelsAndNeverStal
     EXPECT_GT(now->pixelAt(10, 10).red(), 0.9);
 }
 
+// A launch starts the decode ahead; the check takes it only for the bytes
+// that are in the file when it looks.
+TEST_F(LaunchAdvertScreenTest, APictureDecodedAheadIsTakenOnlyForTheFileAsItIs) {
+    const double scale = gfx::Screen::main()->scale();
+    const double width = 375 * scale, height = 667 * scale;
+    auto red = gfx::Image::withColor(gfx::Color::redColor(), {width, height}, 1)->jpegData(0.8);
+    auto blue = gfx::Image::withColor(gfx::Color::blueColor(), {width, height}, 1)->jpegData(0.8);
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "file changed after the decode began" : "same file");
+        ASSERT_TRUE(fnd::FileManager::writeFile(Advert::adImagePath(), red));
+        Advert::decodeCachedPictureAhead();
+        if (changed) {
+            ASSERT_TRUE(fnd::FileManager::writeFile(Advert::adImagePath(), blue));
+        }
+        ASSERT_TRUE(Advert::hasCachedPicture());
+        auto shown = Advert::takeCachedPicture();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->pixelWidth(), int(width));
+        EXPECT_GT(changed ? shown->pixelAt(10, 10).blue() : shown->pixelAt(10, 10).red(), 0.9);
+    }
+    ASSERT_TRUE(fnd::FileManager::writeFile(Advert::adImagePath(), "<html>not a picture</html>"));
+    Advert::decodeCachedPictureAhead();
+    EXPECT_FALSE(Advert::hasCachedPicture());
+}
+
 TEST_F(LaunchAdvertScreenTest, AnUnreadableFileShowsAnEmptyScreenThatStillCloses) {
     fnd::FileManager::writeFile(Advert::adImagePath(), "<html>not a picture</html>");
     show();
