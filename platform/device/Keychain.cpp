@@ -1,6 +1,8 @@
 #include "platform/device/Keychain.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -32,7 +34,12 @@ bool matches(const nlohmann::json& item, const std::string& service, const std::
 struct HeldKeychainChange {
     std::string service, account;
     std::optional<std::string> data;
+    uint64_t writesSeen = 0;  // the item's direct writes when it was held
 };
+
+// Direct writes of each item, under gMutex: a batch's held change of an item
+// that another thread wrote since is older than it and is dropped.
+std::map<std::pair<std::string, std::string>, uint64_t> gDirectWrites;
 
 struct HeldKeychainChanges {
     int depth = 0;
@@ -80,10 +87,13 @@ bool save(const nlohmann::json& list) {
 
 // Writes a change now, or holds it in this thread's batch.
 KeychainStatus writeOrHold(nlohmann::json list, HeldKeychainChange change) {
+    auto& writes = gDirectWrites[{change.service, change.account}];
     if (tHeld.depth > 0) {
+        change.writesSeen = writes;
         tHeld.changes.push_back(std::move(change));
         return KeychainStatus::Success;
     }
+    ++writes;
     applyKeychainChange(list, change);
     return save(list) ? KeychainStatus::Success : KeychainStatus::IOError;
 }
@@ -161,8 +171,11 @@ KeychainBatch::KeychainBatch() { ++tHeld.depth; }
 
 KeychainBatch::~KeychainBatch() {
     if (--tHeld.depth > 0 || tHeld.changes.empty()) return;
-    const auto changes = std::exchange(tHeld.changes, {});
-    std::lock_guard lock(gMutex);
+    auto changes = std::exchange(tHeld.changes, {});
+    std::unique_lock lock(gMutex);
+    std::erase_if(changes, [](const HeldKeychainChange& c) {
+        return gDirectWrites[{c.service, c.account}] != c.writesSeen;
+    });
     Items items = loadKeychainFile();
     // Only deletes over an unreadable file change nothing, as they would alone.
     const bool sets = std::any_of(changes.begin(), changes.end(), [](const HeldKeychainChange& c) { return c.data.has_value(); });
@@ -170,7 +183,9 @@ KeychainBatch::~KeychainBatch() {
     const nlohmann::json before = items.readable ? items.list : nlohmann::json();
     if (!items.readable) items.list = nlohmann::json::array();
     for (const auto& change : changes) applyKeychainChange(items.list, change);
-    if (items.list != before && !save(items.list)) fnd::Log::write("Keychain: cannot write " + Keychain::path());
+    if (items.list == before || save(items.list)) return;
+    lock.unlock();
+    fnd::Log::write("Keychain: cannot write " + Keychain::path());
 }
 
 } // namespace dev

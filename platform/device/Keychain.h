@@ -36,7 +36,8 @@ public:
 // written in one go when the outermost batch ends: a logout that deletes and
 // resets a dozen secrets writes (and syncs) the file once. The thread's own
 // reads see the held changes; they are applied over the file as it is at the
-// end, so another thread's change meanwhile is kept. A held change reports
+// end, so another thread's change meanwhile is kept, and of an item both
+// changed, the other thread's later write. A held change reports
 // success; a write that fails at the end is logged.
 class KeychainBatch {
 public:

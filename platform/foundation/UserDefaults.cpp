@@ -113,7 +113,8 @@ bool UserDefaults::setObject(const nlohmann::json& value, const std::string& key
     // every change and this one changes nothing, there is nothing to write.
     if (onDisk_ == changes_ && lastWriteOk_ && !writing_) {
         const auto it = values_->find(key);
-        if (remove ? it == values_->end() : it != values_->end() && it->type() == value.type() && *it == value)
+        if (remove ? it == values_->end() : it != values_->end() && it->type() == value.type() && *it == value &&
+                               it->dump() == value.dump())  // 1 and 1.0 inside a value are equal, not the same
             return true;
     }
     if (remove)

@@ -274,13 +274,17 @@ void resize(EngineView& view, ui::Size points) {
     if (!size) return;
     int width = 0, height = 0;
     gtk_widget_get_size_request(GTK_WIDGET(view.webView()), &width, &height);
-    if (std::pair{width, height} != *size) view.setSize(size->first, size->second);
+    if (std::pair{width, height} == *size) return;
+    view.setSize(size->first, size->second);
+    // The page takes the new size in its own time: a settle waits for it again.
+    trackerOf(view.webView()).pageSize = {0, 0};
 }
 
 void setViewport(EngineView& view, ui::Size points) {
     const auto size = pixelSize(view, points);
     if (!size) return;
-    const auto [width, height] = *size;
+    // Named copies: a lambda below reads them (not structured bindings, for clang).
+    const int width = size->first, height = size->second;
     GtkWidget* widget = GTK_WIDGET(view.webView());
     auto allocated = [&] {
         return gtk_widget_get_allocated_width(widget) == width && gtk_widget_get_allocated_height(widget) == height;

@@ -118,6 +118,20 @@ TEST_F(KeychainTest, ABatchWritesOnceAndKeepsAnotherThreadsChange) {
     FileManager::setWriteInterruptHook(nullptr);
 }
 
+// Of an item a batch holds a change of, another thread's later write is the newer and stays.
+TEST_F(KeychainTest, AnotherThreadsLaterWriteOfAHeldItemWins) {
+    ASSERT_EQ(Keychain::setPassword("AT-1", "session", "accessToken"), KeychainStatus::Success);
+    {
+        KeychainBatch batch;
+        EXPECT_EQ(Keychain::setPassword("AT-2", "session", "accessToken"), KeychainStatus::Success);
+        EXPECT_EQ(Keychain::setPassword("LT-2", "session", "loginToken"), KeychainStatus::Success);
+        std::thread([] { EXPECT_EQ(Keychain::setPassword("AT-3", "session", "accessToken"), KeychainStatus::Success); })
+            .join();
+    }
+    EXPECT_EQ(Keychain::passwordForService("session", "accessToken"), "AT-3");
+    EXPECT_EQ(Keychain::passwordForService("session", "loginToken"), "LT-2");
+}
+
 TEST_F(KeychainTest, ReportsFailures) {
     ASSERT_EQ(Keychain::setPassword("v1", "svc", "acct"), KeychainStatus::Success);
 

@@ -276,16 +276,18 @@ TEST_F(UserDefaultsTest, ASetterThatChangesNothingWritesNothing) {
     EXPECT_TRUE(d->setObject(nlohmann::json{{"a", 1}}, "o"));
     EXPECT_TRUE(d->removeObjectForKey("absent"));
     EXPECT_EQ(writes->count, 3);
+    EXPECT_TRUE(d->setObject(nlohmann::json{{"a", 1.0}}, "o"));  // equal, but another type inside
+    EXPECT_EQ(writes->count, 4);
     EXPECT_TRUE(d->setString("7", "n"));  // same text, another type
     EXPECT_TRUE(d->setDouble(7.0, "s"));
     EXPECT_TRUE(d->removeObjectForKey("o"));
-    EXPECT_EQ(writes->count, 6);
+    EXPECT_EQ(writes->count, 7);
 
     writes->failing = true;
     EXPECT_FALSE(d->setString("w", "s"));
     writes->failing = false;
     EXPECT_TRUE(d->setString("w", "s"));
-    EXPECT_EQ(writes->count, 8);
+    EXPECT_EQ(writes->count, 9);
     FileManager::setWriteInterruptHook(nullptr);
     auto again = reopen();
     EXPECT_EQ(again->stringForKey("s"), "w");

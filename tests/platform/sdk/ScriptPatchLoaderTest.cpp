@@ -7,6 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ScriptPackageMaker.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Error.h"
@@ -337,7 +339,9 @@ TEST(ZipReaderBytes, MemoryReadsAsTheFile) {
     const std::string good = ScriptPackageMaker::zip(kScripts);
     std::string damaged = ScriptPackageMaker::zip(kScripts, true);
     damaged[damaged.find("helperValue")] = 'X';  // stored bytes no longer match their CRC
-    const std::string path = (fs::temp_directory_path() / "harvest-zip-bytes-test.zip").string();
+    // One file a process: suites of other build folders may run beside this one.
+    const std::string path =
+        (fs::temp_directory_path() / ("harvest-zip-bytes-" + std::to_string(::getpid()) + ".zip")).string();
     for (const auto& [what, bytes, limit] : std::vector<std::tuple<std::string, std::string, size_t>>{
              {"whole", good, 64u << 20},
              {"cut short", good.substr(0, good.size() - 30), 64u << 20},
