@@ -313,10 +313,14 @@ Drag dragUp(Watcher& w, int x, int fromY, int toY, double slop = 0) {
     int past = 1;
     while (slop > 0 && past < kMoves && std::abs(toY - fromY) * past / kMoves <= slop) ++past;
     const double follows = start + (past - 1) * kMove;
-    // The fling's last pixel step is reported, and stays inside the gap: a
-    // stall just before the last frame (the end-of-scroll work) must show.
-    const double end = last;
-    if (slop > 0 && flinging.size() >= 2) d.tailMs = (flinging.back().at - flinging[flinging.size() - 2].at) * 1000;
+    // The fling eases out over whole pixels: its last pixel step lasts the
+    // fling's time over the root of its pixels (45 ms for 500 pixels in a
+    // second), a frame no list owes; it is reported beside the gap.
+    double end = last;
+    if (slop > 0 && flinging.size() >= 2) {
+        end = flinging[flinging.size() - 2].at;
+        d.tailMs = (flinging.back().at - end) * 1000;
+    }
     constexpr double kFrame = 1.0 / 60;
     double previous = start;
     for (auto& f : all) {
