@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <dlfcn.h>
 #include <mutex>
 #include <vector>
 
@@ -91,19 +90,6 @@ struct TempDir {
     }
 };
 
-// Loading and relocating the script engine's library is the dearest part of
-// starting it. A package that installed is about to run: the library loads
-// here, on the installing worker, so the main thread finds it in place. (Not
-// while the package downloads: the load holds the loader's lock, which the
-// main thread's own first calls into other libraries then wait for.) Where
-// the build links it at start this only finds it loaded; the handle is kept.
-constexpr const char* kScriptEngineLibrary = "libjavascriptcoregtk-4.1.so.0";
-
-void loadEngineLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] { (void)dlopen(kScriptEngineLibrary, RTLD_LAZY | RTLD_GLOBAL); });
-}
-
 void defaultFetch(const std::string& url, ScriptPatchLoader::FetchCompletion done) {
     net::HTTPClient::shared()->load(url, [done = std::move(done)](const net::HTTPResponse& response,
                                                                   const std::optional<fnd::Error>& error) {
@@ -166,7 +152,12 @@ void ScriptPatchLoader::updateToVersion(int version, Completion completion) {
         }
         fnd::GlobalQueue::async([self, version, finish, body = std::move(body)] {
             auto error = self->installPackage(body, version);
-            if (!error) loadEngineLibrary();
+            // Loading and relocating the engine's library is the dearest part of
+            // starting it: a package that installed is about to run, so it loads
+            // here, on this worker, and the main thread finds it in place. (Not
+            // while the package downloads: the load holds the loader's lock, which
+            // the main thread's own first calls into other libraries then wait for.)
+            if (!error) web::ScriptContext::prepareEngine();
             finish(std::move(error));
         });
     });

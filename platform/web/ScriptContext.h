@@ -167,6 +167,8 @@ public:
 
     // Sets the script engine's process-wide options; called before the
     // engine's first virtual machine in this process, ours or the web engine's.
+    // From any thread: the first call loads the engine's library (where the
+    // build loads it on first use).
     static void prepareEngine();
 
 private:
