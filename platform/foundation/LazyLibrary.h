@@ -5,8 +5,8 @@
 // Shared libraries loaded on first use. For each such library the build
 // generates (cmake/LazyLibraries.cmake) one assembly stub per exported
 // function under the function's own name: the stub jumps through a slot of
-// the library's table, and every slot first points at a thunk that loads the
-// library and fills the slot. So the program starts without the library and
+// the library's table, and while a slot is still empty (zero) to a thunk that
+// loads the library and fills the slot. So the program starts without the library and
 // pays for it the first time one of its functions is called. The layout below
 // is what the generated assembly lays down.
 extern "C" {
