@@ -6,6 +6,9 @@
 # C++ functions that get a stub too: WTF::initializeMainThread
 # (platform/web/ScriptContext.cpp).
 set(HARVEST_LAZY_CXX_FUNCTIONS _ZN3WTF20initializeMainThreadEv)
+# C++ namespaces whose functions (defined, not weak: a weak one may be an
+# inline copy of ours too) all get a stub: the stand-in's server library.
+set(HARVEST_LAZY_CXX_NAMESPACES httplib)
 
 function(_harvest_lazy_one out_var library_file)
   execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library_file} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
@@ -29,6 +32,12 @@ function(_harvest_lazy_one out_var library_file)
       list(APPEND names ${CMAKE_MATCH_1})
     elseif(line MATCHES "^(_Z[A-Za-z0-9_]+)(@@?[A-Za-z0-9_.]+)? [TW] " AND CMAKE_MATCH_1 IN_LIST HARVEST_LAZY_CXX_FUNCTIONS)
       list(APPEND names ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^(_ZN[K]?([0-9]+)([A-Za-z_][A-Za-z0-9_]*))(@@?[A-Za-z0-9_.]+)? T ")
+      set(mangled "${CMAKE_MATCH_1}")
+      string(SUBSTRING "${CMAKE_MATCH_3}" 0 ${CMAKE_MATCH_2} namespace)
+      if(namespace IN_LIST HARVEST_LAZY_CXX_NAMESPACES)
+        list(APPEND names ${mangled})
+      endif()
     endif()
   endforeach()
   list(REMOVE_DUPLICATES names)

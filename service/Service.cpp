@@ -1,6 +1,7 @@
 #include "service/Service.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -8,14 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,17 +43,17 @@ namespace {
 constexpr size_t kSpareThreads = 64;
 // Room for the request line, the headers and chunk framing beside a body of the limit.
 constexpr size_t kRequestHeadroomBytes = 1024 * 1024;
+// Requests on one connection before it closes.
+constexpr size_t kKeepAliveRequests = 100000;
 
-// The listener's connections, one thread each while a connection lives;
-// threads start as connections come instead of all at start-up.
-class ConnectionQueue : public httplib::TaskQueue {
-public:
-    explicit ConnectionQueue(size_t threads) : pool_(threads) {}
-    void enqueue(std::function<void()> fn) override { pool_.async(std::move(fn)); }
-    void shutdown() override { pool_.shutdown(); }
-
-private:
-    fnd::WorkerPool pool_;
+// The server library's reading and routing of one request, reached without
+// a class derived from its server: such a class's type information would name
+// the library's, which is data, and the library loads on first use.
+struct RequestReader : httplib::Server {
+    static bool read(httplib::Server& server, httplib::Stream& stream, bool closeConnection, bool& closed,
+                     const std::function<void(httplib::Request&)>& setup) {
+        return (server.*&RequestReader::process_request)(stream, closeConnection, closed, setup);
+    }
 };
 
 ServiceRequest toServiceRequest(const httplib::Request& req) {
@@ -104,96 +106,47 @@ void answerPlainNearby(httplib::Request& req, bool nearby) {
     if (nearby) req.headers.erase("Accept-Encoding");
 }
 
-// The library keeps its listening socket to itself (and listens with a
-// backlog of 5); this reaches the socket to widen the backlog after the bind.
-// Each connection is served here rather than by the library's own loop, which
-// bounds only each single read: a client sending a header line every few
-// seconds, or an endless chunked body, would hold its thread for ever.
-template <class Base>
-class ListeningServer : public Base {
-public:
-    template <class... Args>
-    ListeningServer(ConnectionTable& table, std::function<ConnectionLimits()> limits, Args&&... args)
-        : Base(std::forward<Args>(args)...), table_(table), limitsNow_(std::move(limits)) {}
-    int listeningSocket() const { return this->svr_sock_; }
-    // Where a TLS listener's certificate comes from, asked at its first connection.
-    void setIdentity(std::shared_ptr<LazyTLSIdentity> identity) { identity_ = std::move(identity); }
-
-private:
-    bool running() const { return this->svr_sock_ != INVALID_SOCKET; }
-
-    // The certificate and key go into the context once, before any connection
-    // makes its session from it; false when there is no identity to serve.
-    bool identityLoaded(SSL_CTX* tls) {
-        const auto identity = identity_ ? identity_->get() : nullptr;
-        if (!identity) return false;
-        std::lock_guard lock(loadMutex_);
-        if (!loaded_)
-            loaded_ = SSL_CTX_use_certificate(tls, static_cast<X509*>(identity->certificate())) == 1 &&
-                      SSL_CTX_use_PrivateKey(tls, static_cast<EVP_PKEY*>(identity->privateKey())) == 1;
-        return loaded_;
-    }
-
-    bool process_and_close_socket(socket_t sock) override {
-        SSL_CTX* tls = nullptr;
-        if constexpr (std::is_base_of_v<httplib::SSLServer, Base>) tls = this->ssl_context();
-        if (tls && !identityLoaded(tls)) {
-            ::close(sock);
-            return false;
-        }
-        // The limits as they are when the connection comes, for its whole life.
-        const ConnectionLimits limits = limitsNow_();
-        ConnectionStream stream(sock, tls, limits, Service::kMaxBodyBytes + kRequestHeadroomBytes, Service::kMaxBodyBytes);
-        const std::string peer = ConnectionStream::peerAddress(sock);
-        const auto entry = table_.admit(sock, peer);
-        if (!entry) {
-            // Over TLS too the client reads why, rather than meeting a failed handshake.
-            if (stream.handshake()) stream.refuse(503, "too many connections");
-            return false;
-        }
-        const bool nearby = peer.rfind("127.", 0) == 0 || peer.rfind("::ffff:127.", 0) == 0 || peer == "::1";
-        bool ok = running() && stream.handshake();
-        for (size_t left = this->keep_alive_max_count_; ok && running() && left > 0; --left) {
-            if (!stream.waitForRequest(limits.keepAliveSeconds)) break;
-            stream.beginRequest();
-            bool closed = false, busy = false;
-            ok = this->process_request(stream, left == 1, closed, [&](httplib::Request& req) {
-                // The head is whole (RequestFraming passed it): from here to the answer the request
-                // holds one of its client's places.
-                busy = table_.startRequest(*entry);
-                if (!busy) stream.refuse(503, "too many connections");
-                if (stream.ended()) req.method.clear();  // routed nowhere: no handler runs, nothing more is read
-                keepEmptyFields(req, stream.emptyFields());
-                bodyOfNoLengthIsEmpty(req);
-                answerPlainNearby(req, nearby);
-            });
-            if (busy) table_.endRequest(*entry);
-            if (closed || stream.ended()) break;
-            // The library answers some errors before the request is read whole (a bad Range, a
-            // multipart body it stops reading) and reads no GET's body; what is left of it is no
-            // next request.
-            if (!stream.betweenRequests()) {
-                stream.endUnread();
-                break;
-            }
-        }
-        table_.remove(*entry);
-        stream.close();
-        return ok;
-    }
-
-    ConnectionTable& table_;
-    std::function<ConnectionLimits()> limitsNow_;
-    std::shared_ptr<LazyTLSIdentity> identity_;
-    std::mutex loadMutex_;
-    bool loaded_ = false;
-};
-
 // Address reuse for quick restarts, but never SO_REUSEPORT: a second process
 // on the same port must fail to bind instead of taking half the connections.
 void exclusiveSocketOptions(int sock) {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+// A listening socket on host:port (0: any free port, `bound` then says which),
+// -1 when none can be made. Accepted connections inherit TCP_NODELAY: headers
+// and body go out in separate writes.
+int listeningSocket(const std::string& host, int port, int& bound) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
+    int sock = -1;
+    for (addrinfo* a = found; a && sock < 0; a = a->ai_next) {
+        sock = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (sock < 0) continue;
+        exclusiveSocketOptions(sock);
+        int yes = 1, no = 0;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        if (a->ai_family == AF_INET6) ::setsockopt(sock, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+        if (::bind(sock, a->ai_addr, a->ai_addrlen) != 0 || ::listen(sock, Service::kListenBacklog) != 0) {
+            ::close(sock);
+            sock = -1;
+        }
+    }
+    ::freeaddrinfo(found);
+    if (sock < 0) return -1;
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(sock);
+        return -1;
+    }
+    bound = ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                                                : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    return sock;
 }
 
 // Why host:port cannot be bound, found by trying the same bind once more.
@@ -244,17 +197,142 @@ bool isLoopback(const std::string& address) {
 
 } // namespace
 
+// One listening socket, the thread that accepts its connections and a thread
+// for each connection while it lives (threads start as connections come).
+// Each connection is served here rather than by the library's own loop, which
+// bounds only each single read: a client sending a header line every few
+// seconds, or an endless chunked body, would hold its thread for ever. The
+// server library and the TLS context with the certificate are made at the
+// first connection: a stand-in that is never asked loads neither.
 struct Service::Listener {
-    std::unique_ptr<httplib::Server> server;
-    std::thread thread;
-    ConnectionTable* connections = nullptr;
+    Listener(Service& service, bool tls, int fd) : service(service), tls(tls), fd(fd) {}
 
     ~Listener() {
-        if (server) server->stop();
-        // The wait for a next request does not watch for stop().
-        if (connections) connections->shutdownAll();
+        stopping = true;
+        // Ends the accept; the wait for a next request watches the table.
+        ::shutdown(fd, SHUT_RDWR);
+        service.connections_->shutdownAll();
         if (thread.joinable()) thread.join();
+        ::close(fd);
+        if (context) SSL_CTX_free(context);
     }
+
+    void acceptConnections() {
+        fnd::WorkerPool connections(service.options_.limits.maxConnections + kSpareThreads);
+        while (!stopping) {
+            const int sock = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (sock >= 0) {
+                connections.async([this, sock] { serve(sock); });
+            } else if (errno == EMFILE || errno == ENFILE) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } else if (errno != EINTR && errno != ECONNABORTED) {
+                break;
+            }
+        }
+        connections.shutdown();
+    }
+
+    httplib::Server& server() {
+        std::call_once(serverMade, [this] {
+            made = std::make_unique<httplib::Server>();
+            made->set_payload_max_length(kMaxBodyBytes);
+            auto handler = [service = &service, via = tls ? Via::HTTPS : Via::PlainHTTP](const httplib::Request& req,
+                                                                                          httplib::Response& res) {
+                ServiceReply reply = service->handle(toServiceRequest(req), via);
+                res.status = reply.status;
+                for (const auto& [k, v] : reply.headers) res.headers.emplace(k, v);
+                res.set_content(reply.body, reply.contentType.c_str());
+            };
+            made->Get(".*", handler);
+            made->Post(".*", handler);
+            made->Put(".*", handler);
+            made->Patch(".*", handler);
+            made->Delete(".*", handler);
+            made->Options(".*", handler);
+        });
+        return *made;
+    }
+
+    // The context with the certificate and key, made once before any
+    // connection makes its session from it; null when there is no identity to
+    // serve (the next connection tries again).
+    SSL_CTX* tlsContext() {
+        const auto identity = service.identity_ ? service.identity_->get() : nullptr;
+        if (!identity) return nullptr;
+        std::lock_guard lock(contextMutex);
+        if (context) return context;
+        SSL_CTX* made = SSL_CTX_new(TLS_method());
+        if (!made) return nullptr;
+        SSL_CTX_set_options(made, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
+        if (SSL_CTX_set_min_proto_version(made, TLS1_1_VERSION) != 1 ||
+            SSL_CTX_use_certificate(made, static_cast<X509*>(identity->certificate())) != 1 ||
+            SSL_CTX_use_PrivateKey(made, static_cast<EVP_PKEY*>(identity->privateKey())) != 1) {
+            SSL_CTX_free(made);
+            return nullptr;
+        }
+        return context = made;
+    }
+
+    void serve(int sock) {
+        SSL_CTX* context = tls ? tlsContext() : nullptr;
+        if (tls && !context) {
+            ::close(sock);
+            return;
+        }
+        // The limits as they are when the connection comes, for its whole life.
+        ConnectionLimits limits;
+        {
+            std::lock_guard lock(service.limitsMutex_);
+            limits = service.options_.limits;
+        }
+        ConnectionStream stream(sock, context, limits, kMaxBodyBytes + kRequestHeadroomBytes, kMaxBodyBytes);
+        const std::string peer = ConnectionStream::peerAddress(sock);
+        ConnectionTable& table = *service.connections_;
+        const auto entry = table.admit(sock, peer);
+        if (!entry) {
+            // Over TLS too the client reads why, rather than meeting a failed handshake.
+            if (stream.handshake()) stream.refuse(503, "too many connections");
+            return;
+        }
+        const bool nearby = peer.rfind("127.", 0) == 0 || peer.rfind("::ffff:127.", 0) == 0 || peer == "::1";
+        bool ok = !stopping && stream.handshake();
+        for (size_t left = kKeepAliveRequests; ok && !stopping && left > 0; --left) {
+            if (!stream.waitForRequest(limits.keepAliveSeconds)) break;
+            stream.beginRequest();
+            bool closed = false, busy = false;
+            ok = RequestReader::read(server(), stream, left == 1, closed, [&](httplib::Request& req) {
+                // The head is whole (RequestFraming passed it): from here to the answer the request
+                // holds one of its client's places.
+                busy = table.startRequest(*entry);
+                if (!busy) stream.refuse(503, "too many connections");
+                if (stream.ended()) req.method.clear();  // routed nowhere: no handler runs, nothing more is read
+                keepEmptyFields(req, stream.emptyFields());
+                bodyOfNoLengthIsEmpty(req);
+                answerPlainNearby(req, nearby);
+            });
+            if (busy) table.endRequest(*entry);
+            if (closed || stream.ended()) break;
+            // The library answers some errors before the request is read whole (a bad Range, a
+            // multipart body it stops reading) and reads no GET's body; what is left of it is no
+            // next request.
+            if (!stream.betweenRequests()) {
+                stream.endUnread();
+                break;
+            }
+        }
+        table.remove(*entry);
+        stream.close();
+    }
+
+    Service& service;
+    const bool tls;
+    const int fd;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::once_flag serverMade;
+    std::unique_ptr<httplib::Server> made;
+    std::mutex contextMutex;
+    SSL_CTX* context = nullptr;
 };
 
 Service::Service() : Service(Options{}) {}
@@ -288,72 +366,14 @@ bool Service::start() {
         return false;
     }
     state_.allowDelays();
-    auto limitsNow = [this] {
-        std::lock_guard lock(limitsMutex_);
-        return options_.limits;
-    };
-    auto open = [this, limitsNow](bool tls, int wanted, int& bound) -> std::unique_ptr<Listener> {
-        auto l = std::make_unique<Listener>();
-        std::function<int()> listeningSocket;
-        if (tls) {
-            // The library's settings for a server with a certificate; the
-            // certificate itself comes with the first connection.
-            auto server = std::make_unique<ListeningServer<httplib::SSLServer>>(
-                *connections_, limitsNow, [](SSL_CTX& ctx) {
-                    SSL_CTX_set_options(&ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
-                    return SSL_CTX_set_min_proto_version(&ctx, TLS1_1_VERSION) == 1;
-                });
-            server->setIdentity(identity_);
-            listeningSocket = [s = server.get()] { return s->listeningSocket(); };
-            l->server = std::move(server);
-        } else {
-            auto server = std::make_unique<ListeningServer<httplib::Server>>(*connections_, limitsNow);
-            listeningSocket = [s = server.get()] { return s->listeningSocket(); };
-            l->server = std::move(server);
-        }
-        if (!l->server->is_valid()) {
-            startError_ = "cannot set up the " + std::string(tls ? "HTTPS" : "HTTP") + " server";
+    auto open = [this](bool tls, int wanted, int& bound) -> std::unique_ptr<Listener> {
+        const int fd = listeningSocket(options_.host, wanted, bound);
+        if (fd < 0) {
+            startError_ = bindFailure(options_.host, wanted);
             return nullptr;
         }
-        l->server->new_task_queue = [this] { return new ConnectionQueue(options_.limits.maxConnections + kSpareThreads); };
-        l->server->set_tcp_nodelay(true);
-        l->server->set_keep_alive_max_count(100000);  // headers and body go out in separate writes
-        l->server->set_socket_options(exclusiveSocketOptions);
-        l->server->set_payload_max_length(kMaxBodyBytes);
-        auto handler = [this, tls](const httplib::Request& req, httplib::Response& res) {
-            ServiceReply reply = handle(toServiceRequest(req), tls ? Via::HTTPS : Via::PlainHTTP);
-            res.status = reply.status;
-            for (const auto& [k, v] : reply.headers) res.headers.emplace(k, v);
-            res.set_content(reply.body, reply.contentType.c_str());
-        };
-        l->server->Get(".*", handler);
-        l->server->Post(".*", handler);
-        l->server->Put(".*", handler);
-        l->server->Patch(".*", handler);
-        l->server->Delete(".*", handler);
-        l->server->Options(".*", handler);
-        if (wanted > 0) {
-            if (!l->server->bind_to_port(options_.host.c_str(), wanted)) {
-                startError_ = bindFailure(options_.host, wanted);
-                return nullptr;
-            }
-            bound = wanted;
-        } else {
-            bound = l->server->bind_to_any_port(options_.host.c_str());
-            if (bound <= 0) {
-                startError_ = bindFailure(options_.host, 0);
-                return nullptr;
-            }
-        }
-        // Listening again on a listening socket only changes its backlog.
-        ::listen(listeningSocket(), kListenBacklog);
-        l->connections = connections_.get();
-        httplib::Server* server = l->server.get();
-        l->thread = std::thread([server] { server->listen_after_bind(); });
-        // stop() does nothing to a server that is not running yet: the
-        // listener could then never be stopped.
-        for (int i = 0; i < 20000 && !server->is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        auto l = std::make_unique<Listener>(*this, tls, fd);
+        l->thread = std::thread([l = l.get()] { l->acceptConnections(); });
         return l;
     };
     port_ = plainPort_ = 0;

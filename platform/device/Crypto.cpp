@@ -1,11 +1,18 @@
 #include "platform/device/Crypto.h"
 
 #include <openssl/evp.h>
+#include <openssl/err.h>
 #include <openssl/hmac.h>
-#include <openssl/rand.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
+
+#include <sys/random.h>
 
 namespace dev::crypto {
 
@@ -36,9 +43,89 @@ int base64Value(char c) {
     return -1;
 }
 
+// MD5 (RFC 1321) of our own: the stand-in digests its fixture users'
+// passwords as it starts, and OpenSSL's version would load and relocate the
+// whole library for them.
+class MD5 {
+public:
+    std::string digestOf(std::string_view data) {
+        const uint64_t bits = static_cast<uint64_t>(data.size()) * 8;
+        size_t whole = data.size() / 64 * 64;
+        for (size_t i = 0; i < whole; i += 64) block(reinterpret_cast<const unsigned char*>(data.data()) + i);
+        // The rest, 0x80, zeros to 56 bytes of the last block, the length in bits.
+        unsigned char tail[128] = {};
+        const size_t rest = data.size() - whole;
+        std::copy(data.begin() + static_cast<std::ptrdiff_t>(whole), data.end(), tail);
+        tail[rest] = 0x80;
+        const size_t end = rest < 56 ? 64 : 128;
+        for (int i = 0; i < 8; ++i) tail[end - 8 + i] = static_cast<unsigned char>(bits >> (8 * i));
+        for (size_t i = 0; i < end; i += 64) block(tail + i);
+        std::string out(16, '\0');
+        for (int i = 0; i < 16; ++i) out[i] = static_cast<char>(state_[i / 4] >> (8 * (i % 4)));
+        return out;
+    }
+
+private:
+    static uint32_t rotate(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+    void block(const unsigned char* p) {
+        static constexpr int kShifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+        static const auto kSines = [] {
+            std::array<uint32_t, 64> k{};
+            for (int i = 0; i < 64; ++i) k[i] = static_cast<uint32_t>(std::fabs(std::sin(i + 1.0)) * 4294967296.0);
+            return k;
+        }();
+        uint32_t m[16];
+        for (int i = 0; i < 16; ++i)
+            m[i] = uint32_t(p[4 * i]) | uint32_t(p[4 * i + 1]) << 8 | uint32_t(p[4 * i + 2]) << 16 |
+                   uint32_t(p[4 * i + 3]) << 24;
+        uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+        for (int i = 0; i < 64; ++i) {
+            uint32_t f;
+            int g;
+            switch (i / 16) {
+            case 0: f = (b & c) | (~b & d); g = i; break;
+            case 1: f = (d & b) | (~d & c); g = (5 * i + 1) % 16; break;
+            case 2: f = b ^ c ^ d; g = (3 * i + 5) % 16; break;
+            default: f = c ^ (b | ~d); g = (7 * i) % 16; break;
+            }
+            const uint32_t next = b + rotate(a + f + kSines[i] + m[g], kShifts[i / 16][i % 4]);
+            a = d;
+            d = c;
+            c = b;
+            b = next;
+        }
+        state_[0] += a;
+        state_[1] += b;
+        state_[2] += c;
+        state_[3] += d;
+    }
+
+    uint32_t state_[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HARVEST_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HARVEST_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef HARVEST_LEAK_CHECKED
+// LeakSanitizer does not scan the blocks glibc keeps the values of pthread
+// keys numbered 32 and up in, so a worker's OpenSSL error queue behind such a
+// key reads as leaked at exit. Made before the other libraries make theirs,
+// the queue's key is low (no start makes it early any more).
+[[maybe_unused]] const bool gOpenSSLErrorKeyFirst = [] {
+    ERR_clear_error();
+    return true;
+}();
+#undef HARVEST_LEAK_CHECKED
+#endif
+
 } // namespace
 
-std::string md5(std::string_view data) { return digest(EVP_md5(), data); }
+std::string md5(std::string_view data) { return MD5().digestOf(data); }
 std::string md5Hex(std::string_view data) { return hexEncode(md5(data)); }
 std::string sha1Hex(std::string_view data) { return hexEncode(digest(EVP_sha1(), data)); }
 std::string sha256(std::string_view data) { return digest(EVP_sha256(), data); }
@@ -64,10 +151,16 @@ std::string pbkdf2Sha256(std::string_view password, std::string_view salt, int i
     return out;
 }
 
+// The kernel's generator, which OpenSSL's is seeded from: a few bytes do not
+// load and set up the library (a start's stand-in and sessions need only these).
 std::string randomBytes(size_t count) {
     std::string out(count, '\0');
-    if (count && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1)
-        throw std::runtime_error("no random bytes"); // never happens on a working system
+    for (size_t done = 0; done < count;) {
+        const ssize_t n = ::getrandom(out.data() + done, count - done, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::runtime_error("no random bytes"); // never happens on a working system
+        done += static_cast<size_t>(n);
+    }
     return out;
 }
 

@@ -14,6 +14,21 @@ TEST_F(CryptoTest, DigestsMatchKnownVectors) {
     EXPECT_EQ(md5Hex("123456"), "e10adc3949ba59abbe56e057f20f883e");
     EXPECT_EQ(md5Hex("理财"), md5Hex(std::string("\xE7\x90\x86\xE8\xB4\xA2")));
     EXPECT_EQ(md5("abc").size(), 16u);
+    // RFC 1321's suite, then lengths about the padding's edges (one block or two).
+    const std::pair<std::string, const char*> md5Vectors[] = {
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+        {std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
+        {std::string(56, 'a'), "3b0c8ac703f828b04c6c197006d17218"},
+        {std::string(64, 'a'), "014842d480b571495a4a0363793f7367"},
+        {std::string(119, 'a'), "8a7bd0732ed6a28ce75f6dabc90e1613"},
+        {std::string(120, 'a'), "5f61c0ccad4cac44c75ff505e1f1e537"}};
+    for (const auto& [text, hex] : md5Vectors) EXPECT_EQ(md5Hex(text), hex) << text.size() << " bytes";
     EXPECT_EQ(sha1Hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(hexEncode(hmacSha256("Jefe", "what do ya want for nothing?")),
