@@ -20,7 +20,19 @@ struct Catalogue::Fixtures {
     nlohmann::json trading, notices, sevenDay, assets, accounts, holdings;
 };
 
-std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
+struct Catalogue::Contents {
+    std::map<std::string, TermProduct> products;
+    std::shared_ptr<const Fixtures> fixtures;
+};
+
+std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) { return std::make_shared<Catalogue>(dir); }
+
+const Catalogue::Contents& Catalogue::contents() const {
+    std::call_once(read_, [this] { contents_ = read(dir_); });
+    return *contents_;
+}
+
+std::shared_ptr<const Catalogue::Contents> Catalogue::read(const std::string& dir) {
     // Made once per folder while its files stay as they are: the endpoint
     // families of every stand-in in the process share it (it never changes).
     using Files = std::array<std::shared_ptr<const nlohmann::json>, 6>;
@@ -28,16 +40,16 @@ std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
                          fixtureFile(dir + "/home.json"),    fixtureFile(dir + "/funds.json"),
                          fixtureFile(dir + "/notices.json"), fixtureFile(dir + "/accounts.json")};
     static std::mutex mutex;
-    static std::map<std::string, std::pair<Files, std::shared_ptr<const Catalogue>>> made;
+    static std::map<std::string, std::pair<Files, std::shared_ptr<const Contents>>> made;
     {
         std::lock_guard lock(mutex);
         if (auto it = made.find(dir); it != made.end() && it->second.first == files) return it->second.second;
     }
-    auto c = std::make_shared<Catalogue>();
+    auto c = std::make_shared<Contents>();
     auto f = std::make_shared<Fixtures>();
-    c->fixtures_ = f;
+    c->fixtures = f;
     f->trading = *files[0];
-    const long long newcomerQuota = c->setting("newcomerQuota", 0);
+    const long long newcomerQuota = centsOfText(fnd::jsonString(f->trading, "newcomerQuota")).value_or(0);
     const nlohmann::json& products = *files[1];
     if (const auto* list = fnd::jsonArray(products, "tpk")) {
         for (const auto& p : *list) {
@@ -53,7 +65,7 @@ std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
             t.repayment = static_cast<int>(fnd::jsonDouble(p, "repaymentmethod", 1));
             t.newcomersOnly = fnd::jsonDouble(p, "isBuy") == 1 && fnd::jsonDouble(p, "contracttype") == 1;
             t.fixtureQuotaCents = centsOfText(fnd::jsonString(p, "surplusMoney")).value_or(0);
-            c->products_[t.id] = t;
+            c->products[t.id] = t;
         }
     }
     const nlohmann::json& home = *files[2];
@@ -68,7 +80,7 @@ std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
         t.period = static_cast<long>(fnd::jsonDouble(n, "period"));
         t.newcomersOnly = true;
         t.fixtureQuotaCents = newcomerQuota;
-        if (!t.id.empty()) c->products_[t.id] = t;
+        if (!t.id.empty()) c->products[t.id] = t;
     }
     if (home.contains("smvdate") && home["smvdate"].is_object()) f->sevenDay = home["smvdate"];
     const nlohmann::json& funds = *files[3];
@@ -86,35 +98,39 @@ std::shared_ptr<const Catalogue> Catalogue::load(const std::string& dir) {
 }
 
 const TermProduct* Catalogue::product(const std::string& id) const {
-    auto it = products_.find(id);
-    return it == products_.end() ? nullptr : &it->second;
+    const auto& products = contents().products;
+    auto it = products.find(id);
+    return it == products.end() ? nullptr : &it->second;
 }
 
 const nlohmann::json* Catalogue::fund(const std::string& code) const {
-    auto it = fixtures_->funds.find(code);
-    return it == fixtures_->funds.end() ? nullptr : &it->second;
+    const auto& funds = contents().fixtures->funds;
+    auto it = funds.find(code);
+    return it == funds.end() ? nullptr : &it->second;
 }
 
-const nlohmann::json& Catalogue::trading() const { return fixtures_->trading; }
-const nlohmann::json& Catalogue::notices() const { return fixtures_->notices; }
-const nlohmann::json& Catalogue::sevenDay() const { return fixtures_->sevenDay; }
+const nlohmann::json& Catalogue::trading() const { return contents().fixtures->trading; }
+const nlohmann::json& Catalogue::notices() const { return contents().fixtures->notices; }
+const nlohmann::json& Catalogue::sevenDay() const { return contents().fixtures->sevenDay; }
 
 long long Catalogue::setting(const char* key, long long fallbackCents) const {
-    return centsOfText(fnd::jsonString(fixtures_->trading, key)).value_or(fallbackCents);
+    return centsOfText(fnd::jsonString(contents().fixtures->trading, key)).value_or(fallbackCents);
 }
 
 long long Catalogue::figure(const Ledger& ledger, const std::string& userId, const std::string& key) const {
     long long cents = 0;
-    auto entry = fixtures_->assets.find(userId);
-    if (entry != fixtures_->assets.end() && entry->is_object() && entry->contains(key) && (*entry)[key].is_number())
+    const auto& assets = contents().fixtures->assets;
+    auto entry = assets.find(userId);
+    if (entry != assets.end() && entry->is_object() && entry->contains(key) && (*entry)[key].is_number())
         cents = centsOf((*entry)[key].get<double>());
     return cents + ledger.figureChange(userId, key);
 }
 
 std::vector<Holding> Catalogue::holdings(const Ledger& ledger, const std::string& userId, const std::string& kind) const {
     std::vector<Holding> out;
-    auto user = fixtures_->holdings.find(userId);
-    if (user != fixtures_->holdings.end() && user->is_object())
+    const auto& holdings = contents().fixtures->holdings;
+    auto user = holdings.find(userId);
+    if (user != holdings.end() && user->is_object())
         if (const auto* list = fnd::jsonArray(*user, kind.c_str()))
             for (const auto& h : *list)
                 if (h.is_object())
@@ -130,8 +146,9 @@ std::vector<Holding> Catalogue::holdings(const Ledger& ledger, const std::string
 }
 
 std::string Catalogue::fixtureRiskLevel(const std::string& userId) const {
-    auto entry = fixtures_->accounts.find(userId);
-    return entry == fixtures_->accounts.end() ? std::string() : fnd::jsonString(*entry, "risklevelDesc");
+    const auto& accounts = contents().fixtures->accounts;
+    auto entry = accounts.find(userId);
+    return entry == accounts.end() ? std::string() : fnd::jsonString(*entry, "risklevelDesc");
 }
 
 long long Catalogue::remaining(const Ledger& ledger, const TermProduct& product) {

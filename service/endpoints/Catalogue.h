@@ -2,7 +2,9 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -32,7 +34,10 @@ struct TermProduct {
 // pages' own settings (trading.json).
 class Catalogue {
 public:
+    // Read when first asked, not here: a stand-in that shows and sells
+    // nothing (an empty script's) never reads the files.
     static std::shared_ptr<const Catalogue> load(const std::string& resourceDir);
+    explicit Catalogue(std::string resourceDir) : dir_(std::move(resourceDir)) {}
 
     const TermProduct* product(const std::string& id) const;
     const nlohmann::json* fund(const std::string& code) const;
@@ -63,8 +68,13 @@ public:
 
 private:
     struct Fixtures;
-    std::map<std::string, TermProduct> products_;
-    std::shared_ptr<const Fixtures> fixtures_;
+    struct Contents;
+    static std::shared_ptr<const Contents> read(const std::string& dir);
+    const Contents& contents() const;
+
+    std::string dir_;
+    mutable std::once_flag read_;
+    mutable std::shared_ptr<const Contents> contents_;
 };
 
 } // namespace svc

@@ -43,6 +43,12 @@ std::shared_ptr<const nlohmann::json> fixtureFile(const std::string& path) {
 
 nlohmann::json readFixtureFile(const std::string& path) { return *fixtureFile(path); }
 
+const nlohmann::json& fixtureList(const nlohmann::json& fixture, const char* key) {
+    static const nlohmann::json kNone = nlohmann::json::array();
+    auto it = fixture.is_object() ? fixture.find(key) : fixture.end();
+    return it != fixture.end() && it->is_array() ? *it : kNone;
+}
+
 void makeAbsolute(nlohmann::json& list, std::initializer_list<const char*> keys, const std::string& origin) {
     if (!list.is_array()) return;
     for (auto& item : list) {
@@ -57,10 +63,12 @@ void makeAbsolute(nlohmann::json& list, std::initializer_list<const char*> keys,
 }
 
 nlohmann::json FixtureOverrides::value(const std::string& name) const {
+    // Made (files read) before the lock is taken.
+    const nlohmann::json& fixtures = fixtures_.get();
     std::lock_guard lock(mutex_);
     if (auto it = overrides_.find(name); it != overrides_.end()) return it->second;
-    auto it = fixtures_.is_object() ? fixtures_.find(name) : fixtures_.end();
-    return it == fixtures_.end() ? nlohmann::json() : *it;
+    auto it = fixtures.is_object() ? fixtures.find(name) : fixtures.end();
+    return it == fixtures.end() ? nlohmann::json() : *it;
 }
 
 void FixtureOverrides::set(const std::string& name, const nlohmann::json& value) {

@@ -58,12 +58,10 @@ nlohmann::json codeItem(const nlohmann::json& fund) {
 } // namespace
 
 void registerFundEndpoints(Service& service) {
-    nlohmann::json funds = nlohmann::json::array();
-    nlohmann::json hot = nlohmann::json::array();
-    const auto fixture = readFixtureFile(service.state().resourceDir() + "/funds.json");
-    if (const auto* list = fnd::jsonArray(fixture, "funds")) funds = *list;
-    if (const auto* list = fnd::jsonArray(fixture, "hotSearch")) hot = *list;
-    service.route("POST", kFundListPath, [funds](const ServiceRequest& r) {
+    // The parsed fixture the process shares, not a copy in each route.
+    const auto fixture = lazyFixtureFile(service.state().resourceDir() + "/funds.json");
+    service.route("POST", kFundListPath, [fixture](const ServiceRequest& r) {
+        const nlohmann::json& funds = fixtureList(*fixture->get(), "funds");
         const auto paging = pagingParams(r, "page", "pagesize", kDefaultPageSize, kMaxPageSize);
         if (!paging) return badNumberReply(r);
         const bool yieldList = r.param("fundtype") == kMoneyType || r.param("producttype") == "2";
@@ -84,7 +82,9 @@ void registerFundEndpoints(Service& service) {
         return okReply(r.path,
                        {{"totalpage", paging->pageCount(total)}, {"list", list}, {"defaultrate", defaultRate}});
     });
-    service.route("POST", kHotSearchPath, [funds, hot](const ServiceRequest& r) {
+    service.route("POST", kHotSearchPath, [fixture](const ServiceRequest& r) {
+        const nlohmann::json& funds = fixtureList(*fixture->get(), "funds");
+        const nlohmann::json& hot = fixtureList(*fixture->get(), "hotSearch");
         nlohmann::json list = nlohmann::json::array();
         for (const auto& code : hot)
             for (const auto& fund : funds)
@@ -92,8 +92,9 @@ void registerFundEndpoints(Service& service) {
                     list.push_back(replyItem(fund));
         return okReply(r.path, {{"list", list}});
     });
-    service.route("POST", kCodePath, [funds](const ServiceRequest& r) {
+    service.route("POST", kCodePath, [fixture](const ServiceRequest& r) {
         if (!r.hasParam("key")) return failReply(r.path, -1, "缺少参数");
+        const nlohmann::json& funds = fixtureList(*fixture->get(), "funds");
         const std::string key = r.param("key");
         std::vector<const nlohmann::json*> found;
         for (const auto& fund : funds) {

@@ -166,9 +166,10 @@ void registerH5PageEndpoints(Service& service) {
     // Every other "/m/" address (product details, pay pages...) loads a page
     // with its Chinese title (a detail page: the product's name); the path
     // is in its text.
-    auto names = loadProductNames(service.state().resourceDir());
+    auto names = std::make_shared<const Lazy<std::shared_ptr<const ProductNames>>>(
+        [dir = service.state().resourceDir()] { return loadProductNames(dir); });
     service.routePrefix("*", "/m/", [names](const ServiceRequest& r) {
-        const std::string title = titleFor(r, *names);
+        const std::string title = titleFor(r, *names->get());
         return h5Document(title,
                           "<div class=\"card\"><h1>" + escapeHTML(title) + "</h1><p class=\"muted\">" +
                               escapeHTML(r.path) + "</p></div>",

@@ -76,10 +76,12 @@ nlohmann::json hotProductData(const std::string& resources) {
 
 void registerHomeProductEndpoints(Service& service) {
     const std::string resources = service.state().resourceDir();
-    auto state = std::make_shared<FixtureOverrides>(nlohmann::json{
-        {"hotProduct", hotProductData(resources)},
-        {"fnConfig", readFixtureFile(resources + "/static/app/config/fn/fn_detail_config.json")},
-    });
+    auto state = std::make_shared<FixtureOverrides>(std::function<nlohmann::json()>([resources] {
+        return nlohmann::json{
+            {"hotProduct", hotProductData(resources)},
+            {"fnConfig", readFixtureFile(resources + "/static/app/config/fn/fn_detail_config.json")},
+        };
+    }));
     Service* origin = &service;
 
     service.route("POST", kHotProductPath, [state, origin](const ServiceRequest& r) {

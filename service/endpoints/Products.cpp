@@ -63,11 +63,10 @@ nlohmann::json replyItem(nlohmann::json product, double now) {
 } // namespace
 
 void registerProductEndpoints(Service& service) {
-    nlohmann::json products = nlohmann::json::array();
-    const auto fixture = readFixtureFile(service.state().resourceDir() + "/products.json");
-    if (const auto* list = fnd::jsonArray(fixture, "tpk")) products = *list;
+    const auto fixture = lazyFixtureFile(service.state().resourceDir() + "/products.json");
     ServiceState& state = service.state();
-    service.route("POST", kQueryListPath, [products, &state](const ServiceRequest& r) {
+    service.route("POST", kQueryListPath, [fixture, &state](const ServiceRequest& r) {
+        const nlohmann::json& products = fixtureList(*fixture->get(), "tpk");
         auto lock = state.lock();
         const auto paging = pagingParams(r, "pageNum", "defaultSize", kDefaultPageSize, kMaxPageSize);
         if (!paging) return badNumberReply(r);
