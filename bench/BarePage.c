@@ -5,7 +5,8 @@
 //   harvest-bare-page --fetch REQUEST [RUNS | -]
 // With --fetch each opening fetches the page from its server as the client
 // does, not from memory. REQUEST is a file of lines: "url URL", "header
-// NAME: VALUE" (sent with the page's request), "cookie SET-COOKIE" (in the
+// NAME: VALUE" (sent with the page's request), "agent USER_AGENT" (the
+// views'), "cookie SET-COOKIE" (in the
 // engine's store before the first opening), "ca PEM_FILE" (a certificate
 // the engine trusts for the URL's host).
 // One warm-up opening starts the engine; then RUNS openings, each in a new
@@ -39,6 +40,7 @@ typedef struct {
     const char* base;
     char* url;
     GPtrArray* headers; // "NAME: VALUE"
+    char* agent;
 } Source;
 
 typedef struct {
@@ -111,6 +113,7 @@ static double openPage(WebKitWebContext* context, WebKitWebView* related, const 
                                   : WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    if (page->agent) webkit_settings_set_user_agent(settings, page->agent);
     GtkWidget* window = gtk_offscreen_window_new();
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_window_resize(GTK_WINDOW(window), 375 * kScale, 603 * kScale);
@@ -235,6 +238,7 @@ static int readRequest(const char* file, WebKitWebContext* context, Source* page
     for (gchar** l = lines; *l; ++l) {
         if (g_str_has_prefix(*l, "url ")) page->url = g_strdup(*l + 4);
         else if (g_str_has_prefix(*l, "header ")) g_ptr_array_add(page->headers, g_strdup(*l + 7));
+        else if (g_str_has_prefix(*l, "agent ")) page->agent = g_strdup(*l + 6);
         else if (g_str_has_prefix(*l, "cookie ")) g_ptr_array_add(cookies, g_strdup(*l + 7));
         else if (g_str_has_prefix(*l, "ca ")) ca = *l + 3;
     }
@@ -277,7 +281,7 @@ int main(int argc, char** argv) {
     const int onRequest = mode && strcmp(mode, "-") == 0;
     const int inWindow = mode && strcmp(mode, "--window") == 0;
     const int runs = mode ? atoi(mode) : 10;
-    Source page = {NULL, argv[2], NULL, NULL};
+    Source page = {NULL, argv[2], NULL, NULL, NULL};
     if (!fetch) {
         gchar* bytes = NULL;
         gsize size = 0;

@@ -29,6 +29,7 @@
 #include "platform/testing/ProcessState.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/web/EnginePageView.h"
+#include "platform/web/UserAgent.h"
 #include "platform/web/VirtualDisplay.h"
 #include "platform/web/WebEngine.h"
 #include "shell/web/QVMBaseWebViewController.h"
@@ -204,8 +205,8 @@ std::vector<std::string> cookiesFor(const std::string& url) {
 
 // The pay page's request as the host makes it for this session, for the
 // bare engine to fetch the same way (bench/BarePage.c --fetch): its address
-// and header fields, the cookies it carries and the stand-in's
-// certificate, in `file` (the certificate beside it).
+// and header fields, the engine's user agent, the cookies it carries and
+// the stand-in's certificate, in `file` (the certificate beside it).
 bool saveRequest(const std::string& file) {
     auto page = std::dynamic_pointer_cast<QVMBaseWebViewController>(harness::UIDriver::topViewController());
     if (!page) return false;
@@ -222,6 +223,7 @@ bool saveRequest(const std::string& file) {
     const std::string ca = file + ".pem";
     std::string text = "url " + request.url + "\n";
     for (const auto& [name, value] : request.headers.fields()) text += "header " + name + ": " + value + "\n";
+    text += "agent " + web::userAgent() + "\n";
     for (const auto& cookie : cookiesFor(request.url)) text += "cookie " + cookie + "\n";
     if (const std::string pem = net::Config::trustedCA(); !pem.empty()) {
         if (!fnd::FileManager::writeFile(ca, pem, 0644, false)) return false;
