@@ -23,10 +23,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/Screen.h"
+#include "platform/net/Config.h"
+#include "platform/net/CookieStore.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/testing/ProcessState.h"
 #include "platform/testing/UIDriver.h"
 #include "platform/web/EnginePageView.h"
+#include "platform/web/UserAgent.h"
 #include "platform/web/VirtualDisplay.h"
 #include "platform/web/WebEngine.h"
 #include "shell/web/QVMBaseWebViewController.h"
@@ -46,7 +49,7 @@ std::string barePageProgram() {
 class BareOpenings {
 public:
     // Starts it and waits for its warm-up opening; false when it cannot run.
-    bool start(const std::string& file, const std::string& base) {
+    bool start(const std::string& request) {
         int ask[2], answer[2];
         if (pipe(ask) != 0) return false;
         if (pipe(answer) != 0) {
@@ -62,7 +65,7 @@ public:
             const int null = ::open("/dev/null", O_WRONLY);
             if (null >= 0) dup2(null, STDERR_FILENO);
             for (int fd : {ask[0], ask[1], answer[0], answer[1]}) close(fd);
-            execl(program.c_str(), program.c_str(), file.c_str(), base.c_str(), "-", static_cast<char*>(nullptr));
+            execl(program.c_str(), program.c_str(), "--fetch", request.c_str(), "-", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ask[0]);
@@ -97,7 +100,7 @@ private:
 // opening's pixels (its libraries, toolkit, context and processes), in
 // seconds; 0 when it cannot run. With `ownDisplay`, it starts from no
 // display as the client does: a private one is started first, in the time.
-double bareFirstPage(const std::string& file, const std::string& base, bool ownDisplay) {
+double bareFirstPage(const std::string& request, bool ownDisplay) {
     std::unique_ptr<web::VirtualDisplay> display;
     std::string command;
     FILE* out = nullptr;
@@ -108,7 +111,7 @@ double bareFirstPage(const std::string& file, const std::string& base, bool ownD
             if (!display->start()) return;
             command = "DISPLAY='" + display->name() + "' ";
         }
-        command += "'" + barePageProgram() + "' '" + file + "' '" + base + "' 0 2>/dev/null";
+        command += "'" + barePageProgram() + "' --fetch '" + request + "' 0 2>/dev/null";
         out = popen(command.c_str(), "r");
         char line[16] = {};
         shown = out && std::fgets(line, sizeof line, out) && std::string(line) == "first\n";
@@ -186,39 +189,68 @@ void reportStages(benchmark::State& state, const double stages[2], double runs) 
 // Back on the wealth list with the page gone (outside the timing).
 bool leavePage(Client& client) { return client.run("back") && client.run("wait 1") && client.run("expect-not \"产品购买\""); }
 
-// The page's bytes as the stand-in serves them to this session, in a file.
-bool savePage(const std::string& file, std::string& url) {
+// The cookies a request to `url` carries (the client's and the engine's
+// store are one), in Set-Cookie form.
+std::vector<std::string> cookiesFor(const std::string& url) {
+    std::vector<std::string> lines;
+    for (const auto& c : net::CookieStore::shared()->cookiesForURL(url)) {
+        std::string line = c.name + "=" + c.value + "; Path=" + c.path;
+        if (c.domain.starts_with(".")) line += "; Domain=" + c.domain;
+        if (c.secure) line += "; Secure";
+        if (c.httpOnly) line += "; HttpOnly";
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// The pay page's request as the host makes it for this session, for the
+// bare engine to fetch the same way (bench/BarePage.c --fetch): its address
+// and header fields, the engine's user agent, the cookies it carries and
+// the stand-in's certificate, in `file` (the certificate beside it).
+bool saveRequest(const std::string& file) {
     auto page = std::dynamic_pointer_cast<QVMBaseWebViewController>(harness::UIDriver::topViewController());
     if (!page) return false;
     net::HTTPRequest request = page->doWithHeader();
-    url = request.url;
+    // The stand-in serves it to this session (checked here: the bare engine
+    // says nothing of a failed load).
     std::optional<std::string> body;
     auto task = net::HTTPClient::shared()->send(
         request, [&](const net::HTTPResponse& response, const std::optional<fnd::Error>& error) {
             body = error ? std::string() : response.body;
         });
     fnd::RunLoop::main().runUntil([&] { return body.has_value(); }, 10);
-    return body && !body->empty() && fnd::FileManager::writeFile(file, *body, 0644, false);
+    if (!body || body->empty()) return false;
+    const std::string ca = file + ".pem";
+    std::string text = "url " + request.url + "\n";
+    for (const auto& [name, value] : request.headers.fields()) text += "header " + name + ": " + value + "\n";
+    text += "agent " + web::userAgent() + "\n";
+    for (const auto& cookie : cookiesFor(request.url)) text += "cookie " + cookie + "\n";
+    if (const std::string pem = net::Config::trustedCA(); !pem.empty()) {
+        if (!fnd::FileManager::writeFile(ca, pem, 0644, false)) return false;
+        text += "ca " + ca + "\n";
+    }
+    return fnd::FileManager::writeFile(file, text, 0644, false);
 }
 
 // A product's pay page opened from the wealth list with the engine running
 // (warm), from the tap to its pixels and its texts on the screen, through the
 // client's path: the host's session fields and cookies, the scripts it puts
-// into the page, the screen read. The reference: the same page's bytes in a
-// bare view of the same engine (bench/BarePage.c), an opening of each in
-// turns; the ratio is the median pair's.
+// into the page, the screen read. The reference: the same page in a bare
+// view of the same engine (bench/BarePage.c), fetched the same way (from the
+// stand-in over HTTPS, with the same header fields and cookies), so the
+// ratio is what the client adds; an opening of each in turns, the ratio the
+// median pair's.
 void BM_PayPageWarmThroughTheApp(benchmark::State& state) {
     Client client;
     if (!client.start()) return state.SkipWithError("the client does not start");
     for (const char* line : kToThePayPage)
         if (!client.run(line)) return state.SkipWithError((std::string("failed: ") + line).c_str());
-    const std::string pageFile = client.sandbox + "/pay-page.html";
-    std::string url;
-    if (!savePage(pageFile, url)) return state.SkipWithError("the pay page cannot be fetched");
+    const std::string requestFile = client.sandbox + "/pay-page.request";
+    if (!saveRequest(requestFile)) return state.SkipWithError("the pay page cannot be fetched");
     if (!leavePage(client)) return state.SkipWithError("the pay page did not go");
 
     BareOpenings bare;
-    if (!bare.start(pageFile, url)) return state.SkipWithError("the bare engine (harvest-bare-page) did not run");
+    if (!bare.start(requestFile)) return state.SkipWithError("the bare engine (harvest-bare-page) did not run");
     // In turns, an opening of each: a load that drifts weighs on both alike.
     double subject = 0, reference = 0, done = 0, stages[2] = {};
     std::vector<double> ratios;
@@ -245,7 +277,7 @@ BENCHMARK(BM_PayPageWarmThroughTheApp)->Iterations(10)->Unit(benchmark::kMillise
 
 // The first page of a launch, the engine's first start: a product's pay page
 // from the tap to its pixels and texts through the client's path, against the
-// bare engine's first page on the same bytes from its program's start. One
+// bare engine's first page fetched the same way, from its program's start. One
 // opening of each a process (the engine starts once a process; scripts/bench
 // takes the median of several processes). Where no display is set, each
 // starts from none: the client brings up its private one as it does at its
@@ -257,16 +289,15 @@ void BM_FirstPageThroughTheApp(benchmark::State& state) {
     if (!client.start()) return state.SkipWithError("the client does not start");
     for (const char* line : kLoggedInNoPage)
         if (!client.run(line)) return state.SkipWithError((std::string("failed: ") + line).c_str());
-    const std::string pageFile = client.sandbox + "/pay-page.html";
+    const std::string requestFile = client.sandbox + "/pay-page.request";
     double subject = 0, stages[2] = {};
     for (auto _ : state) {
         bool ok = true;
         subject = bench::secondsOf([&] { ok = openPayPage(client, stages); });
         if (!ok) return state.SkipWithError("the pay page did not show");
     }
-    std::string url;
-    if (!savePage(pageFile, url)) return state.SkipWithError("the pay page cannot be fetched");
-    const double reference = bareFirstPage(pageFile, url, ownDisplay);
+    if (!saveRequest(requestFile)) return state.SkipWithError("the pay page cannot be fetched");
+    const double reference = bareFirstPage(requestFile, ownDisplay);
     if (reference <= 0) return state.SkipWithError("the bare engine (harvest-bare-page) did not run");
     bench::reportRatio(state, subject, reference, 1);
     reportStages(state, stages, 1);

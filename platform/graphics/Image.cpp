@@ -163,6 +163,12 @@ ImagePtr imageDecodedLazily(std::string bytes, double scale) {
     return exif == 1 ? image : image->withOrientation(Image::orientationFromExif(exif));
 }
 
+ImagePtr imageMadeLazily(int width, int height, std::function<std::vector<uint32_t>()> make, double scale) {
+    if (width <= 0 || height <= 0 || !make) return nullptr;
+    const size_t count = size_t(width) * size_t(height);
+    return std::make_shared<Image>(width, height, std::make_shared<const PixelStore>(std::move(make), count), scale);
+}
+
 ImagePtr imageFromFileLazily(const std::string& path) {
     std::string bytes;
     if (!readFile(path, bytes)) return nullptr;

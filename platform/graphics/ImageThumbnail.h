@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Image.h"
 
@@ -18,6 +20,11 @@ ImagePtr imageFromFileLazily(const std::string& path);
 // The same for bytes in hand, at the given scale; a body broken past a sound
 // header shows transparent, so give it bytes known to decode whole.
 ImagePtr imageDecodedLazily(std::string bytes, double scale = 1.0);
+
+// A bitmap of `width` x `height` pixels that `make` gives (premultiplied
+// ARGB, row after row) when first drawn or read, on whichever thread asks;
+// one of another size shows transparent.
+ImagePtr imageMadeLazily(int width, int height, std::function<std::vector<uint32_t>()> make, double scale = 1.0);
 
 // Whether Image::decode would take the bytes, checked to their end at the
 // least cost, without making the bitmap: a JPEG at 1/8 of its size (every

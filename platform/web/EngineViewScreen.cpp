@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
+#include "platform/graphics/ImageThumbnail.h"
 #include "platform/web/EngineView.h"
 #include "platform/web/WebEngine.h"
 
@@ -443,19 +444,27 @@ gfx::ImagePtr imageFrom(cairo_surface_t* surface, double scale) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    std::vector<uint32_t> data(static_cast<size_t>(width) * static_cast<size_t>(height));
-    cairo_surface_t* image =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data.data()), CAIRO_FORMAT_ARGB32, width,
-                                            height, width * 4);
-    cairo_t* cr = cairo_create(image);
-    cairo_set_source_surface(cr, surface, -x1, -y1);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(image);
-    cairo_surface_destroy(image);
-    cairo_surface_destroy(surface);
-    return gfx::Image::fromPixels(width, height, std::move(data), scale);
+    // Copied when first drawn or read: a fresh bitmap of the page's size
+    // costs its page faults (5-28 ms here), which a settle that only checks
+    // the page need not pay. The engine's surface is ours alone and never
+    // changes.
+    std::shared_ptr<cairo_surface_t> held(surface, cairo_surface_destroy);
+    return gfx::imageMadeLazily(
+        width, height,
+        [held, x1, y1, width, height] {
+            std::vector<uint32_t> data(static_cast<size_t>(width) * static_cast<size_t>(height));
+            cairo_surface_t* image = cairo_image_surface_create_for_data(
+                reinterpret_cast<unsigned char*>(data.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+            cairo_t* cr = cairo_create(image);
+            cairo_set_source_surface(cr, held.get(), -x1, -y1);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(image);
+            cairo_surface_destroy(image);
+            return data;
+        },
+        scale);
 }
 
 } // namespace

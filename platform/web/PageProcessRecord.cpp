@@ -1,8 +1,10 @@
 #include "platform/web/PageProcessRecord.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <dirent.h>
 #include <unistd.h>
@@ -37,8 +39,31 @@ PageProcessRecord::Process PageProcessRecord::describe(pid_t pid) {
     return p;
 }
 
-std::vector<PageProcessRecord::Process> PageProcessRecord::engineChildren() {
-    std::vector<Process> out;
+namespace {
+
+// This process's children as each of its threads lists them (the kernel's
+// own list: no walk over every process of the machine); nullopt when the
+// kernel keeps no such list.
+std::optional<std::vector<pid_t>> childrenOfThreads() {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return std::nullopt;
+    std::vector<pid_t> out;
+    bool listed = false;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+        std::ifstream list(std::string("/proc/self/task/") + entry->d_name + "/children");
+        if (!list) continue;
+        listed = true;
+        for (pid_t pid = 0; list >> pid;) out.push_back(pid);
+    }
+    closedir(tasks);
+    if (!listed) return std::nullopt;
+    return out;
+}
+
+// Every process of the machine whose parent is this one.
+std::vector<pid_t> childrenByWalk() {
+    std::vector<pid_t> out;
     const std::string self = std::to_string(getpid());
     DIR* proc = opendir("/proc");
     if (!proc) return out;
@@ -48,17 +73,32 @@ std::vector<PageProcessRecord::Process> PageProcessRecord::engineChildren() {
         std::ifstream stat(std::string("/proc/") + name + "/stat");
         std::string line;
         if (!std::getline(stat, line)) continue;
-        const auto open = line.find('(');
         const auto close = line.rfind(')');
-        // The engine's helpers: WebKitWebProcess, WebKitNetworkProcess.
-        if (open == std::string::npos || close == std::string::npos || line.compare(open + 1, 6, "WebKit") != 0)
-            continue;
+        if (close == std::string::npos) continue;
         std::istringstream fields(line.substr(close + 1));
         std::string state, ppid;
-        if (!(fields >> state >> ppid) || ppid != self) continue;
-        if (Process p = describe(static_cast<pid_t>(std::atoi(name))); p.pid) out.push_back(p);
+        if (fields >> state >> ppid && ppid == self) out.push_back(static_cast<pid_t>(std::atoi(name)));
     }
     closedir(proc);
+    return out;
+}
+
+} // namespace
+
+std::vector<PageProcessRecord::Process> PageProcessRecord::engineChildren() {
+    const auto listed = childrenOfThreads();
+    std::vector<pid_t> children = listed ? *listed : childrenByWalk();
+    std::sort(children.begin(), children.end());
+    std::vector<Process> out;
+    for (const pid_t pid : children) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // The engine's helpers: WebKitWebProcess, WebKitNetworkProcess.
+        const auto open = line.find('(');
+        if (open == std::string::npos || line.compare(open + 1, 6, "WebKit") != 0) continue;
+        if (Process p = describe(pid); p.pid) out.push_back(p);
+    }
     return out;
 }
 

@@ -283,6 +283,28 @@ TEST_F(ImageTest, NamedPicturesDecodeOnFirstUse) {
     }
 }
 
+TEST_F(ImageTest, ABitmapMadeLazilyIsMadeOnceAtFirstRead) {
+    int made = 0;
+    auto image = imageMadeLazily(2, 1, [&] {
+        ++made;
+        return std::vector<uint32_t>{0xFFFF0000u, 0xFF0000FFu};
+    }, 2);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (Size{1, 0.5}));
+    EXPECT_EQ(made, 0) << "its size is known without making it";
+    auto scaled = image->withScale(1);
+    EXPECT_TRUE(scaled->pixelAt(1, 0).near(kPureBlue, 1.0 / 255));
+    EXPECT_TRUE(image->pixelAt(0, 0).near(kPureRed, 1.0 / 255));
+    EXPECT_FALSE(image->pngData().empty());
+    EXPECT_EQ(made, 1) << "once, whichever image of the same bitmap reads it";
+
+    // A maker that gives another size shows transparent and encodes to nothing.
+    auto wrong = imageMadeLazily(2, 2, [] { return std::vector<uint32_t>{0xFFFFFFFFu}; });
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->pixelAt(0, 0).alpha(), 0);
+    EXPECT_TRUE(wrong->pngData().empty());
+}
+
 TEST_F(ImageTest, NamedImagesFallBackAcrossScales) {
     Screen::main()->setSize({414, 736}, 3);
     EXPECT_EQ(Image::named("back")->scale(), 3);  // back@3x exists
