@@ -18,6 +18,10 @@ ImagePtr imageFromFileLazily(const std::string& path);
 // The same for bytes in hand, at the given scale; a body broken past a sound
 // header shows transparent, so give it bytes known to decode whole.
 ImagePtr imageDecodedLazily(std::string bytes, double scale = 1.0);
+// A picture file checked whole: a PNG by its chunks (ImageCodec::pngChunksWhole)
+// and decoded at first use, anything else decoded now. Null when it is no
+// picture or is not whole.
+ImagePtr imageFromFileCheckedWhole(const std::string& path);
 
 // Whether Image::decode would take the bytes, checked to their end at the
 // least cost, without making the bitmap: a JPEG at 1/8 of its size (every
