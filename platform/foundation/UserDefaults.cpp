@@ -113,7 +113,12 @@ bool UserDefaults::setObject(const nlohmann::json& value, const std::string& key
     // every change and this one changes nothing, there is nothing to write.
     if (onDisk_ == changes_ && lastWriteOk_ && !writing_) {
         const auto it = values_->find(key);
-        if (remove ? it == values_->end() : it != values_->end() && it->type() == value.type() && *it == value &&
+        // A whole number read back from the file is unsigned where a setter's
+        // is signed: the same number, the same text.
+        const auto sameKind = [&] {
+            return it->type() == value.type() || (it->is_number_integer() && value.is_number_integer());
+        };
+        if (remove ? it == values_->end() : it != values_->end() && sameKind() && *it == value &&
                                it->dump() == value.dump())  // 1 and 1.0 inside a value are equal, not the same
             return true;
     }

@@ -175,6 +175,13 @@ ImagePtr imageFromFileLazily(const std::string& path) {
     return imageDecodedLazily(std::move(bytes), scaleFromName(path));
 }
 
+ImagePtr imageFromFileCheckedWhole(const std::string& path) {
+    std::string bytes;
+    if (!readFile(path, bytes)) return nullptr;
+    if (!ImageCodec::pngChunksWhole(bytes)) return Image::decode(bytes, scaleFromName(path));
+    return imageDecodedLazily(std::move(bytes), scaleFromName(path));
+}
+
 ImagePtr centreSquareScaledFromFile(const std::string& path, int side) {
     auto bytes = std::make_shared<std::string>();
     int w = 0, h = 0;

@@ -235,4 +235,9 @@ Size measureText(const std::string& text, const Font& font, double width, int ma
 
 Size measureText(const AttributedString& text, const TextOptions& options) { return TextRenderer::run(text, options).size; }
 
+void loadTextStack() {
+    // A digit and a Han character: both scripts' shapers and faces.
+    measureText("0首", Font::systemFont(15));
+}
+
 } // namespace gfx

@@ -40,4 +40,9 @@ Size measureText(const std::string& text, const Font& font, double width = 0, in
                  LineBreakMode lineBreak = LineBreakMode::WordWrap);
 Size measureText(const AttributedString& text, const TextOptions& options);
 
+// Loads the text stack (Pango, fontconfig's set, the system font's faces and
+// shapers) by laying out a line, so that the first layout on another thread
+// finds it ready. Any thread.
+void loadTextStack();
+
 } // namespace gfx

@@ -264,17 +264,28 @@ std::shared_ptr<CurlEngine> CurlEngine::acquire() {
 }
 
 CurlEngine::CurlEngine() {
-    globalInit();
-    multi_ = newMulti();
-    sessions_ = newSessionShare();
+    // libcurl loads and sets up on the HTTP thread: the caller goes on at
+    // once, and what it submits meanwhile waits in line until the multi is made.
     thread_ = std::thread([this] { run(); });
+}
+
+void CurlEngine::setUp() {
+    globalInit();
+    void* multi = newMulti();
+    void* sessions = newSessionShare();
+    // Called once here: later callers of wakeup on other threads find it
+    // bound, not waiting on a library load another thread may be in.
+    curl_multi_wakeup(multi);
+    std::lock_guard lock(mutex_);
+    multi_ = multi;
+    sessions_ = sessions;
 }
 
 CurlEngine::~CurlEngine() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
-        curl_multi_wakeup(multi_);
+        if (multi_) curl_multi_wakeup(multi_);
     }
     if (thread_.get_id() == std::this_thread::get_id()) {
         thread_.detach();  // cannot happen by design; never join ourselves
@@ -292,14 +303,14 @@ uint64_t CurlEngine::submit(TransferSpec spec) {
     std::lock_guard lock(mutex_);
     uint64_t id = nextId_++;
     incoming_.emplace_back(id, std::move(spec));
-    curl_multi_wakeup(multi_);
+    if (multi_) curl_multi_wakeup(multi_);
     return id;
 }
 
 void CurlEngine::cancel(uint64_t id) {
     std::lock_guard lock(mutex_);
     cancels_.push_back(id);
-    curl_multi_wakeup(multi_);
+    if (multi_) curl_multi_wakeup(multi_);
 }
 
 void CurlEngine::start(std::unique_ptr<Transfer> t) {
@@ -544,6 +555,7 @@ void CurlEngine::finish(Transfer* t, int code) {
 }
 
 void CurlEngine::run() {
+    setUp();
     for (;;) {
         std::vector<std::pair<uint64_t, TransferSpec>> incoming;
         std::vector<uint64_t> cancels;

@@ -83,6 +83,8 @@ private:
     // A handle for a transfer of `generation`: a spare one when it has one.
     void* takeHandle(uint64_t generation);
     void dropSpareHandles();
+    // libcurl's global set-up, the multi and the session share, on the HTTP thread.
+    void setUp();
 
     std::mutex mutex_;
     std::vector<std::pair<uint64_t, TransferSpec>> incoming_;
@@ -91,7 +93,9 @@ private:
     uint64_t nextId_ = 1;
     uint64_t multiGeneration_ = 0;
 
-    void* multi_ = nullptr;  // CURLM*, touched on the HTTP thread only
+    // CURLM*, used on the HTTP thread only but for its wakeup; null (under
+    // mutex_) until the thread has made it.
+    void* multi_ = nullptr;
     void* sessions_ = nullptr;  // CURLSH* of TLS sessions, the same
     std::map<uint64_t, std::unique_ptr<Transfer>> active_;
     // Reset handles of ended transfers of the current configuration, the same.

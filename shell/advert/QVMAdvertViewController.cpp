@@ -50,6 +50,7 @@ bool deleteCachedFile() {
         return false;
     }
     fnd::logf("delete file success");
+    fnd::UserDefaults::Batch preferences(defaults());  // one write for both
     defaults()->removeObjectForKey(QVMAdvertViewController::kPicLinkKey);
     defaults()->removeObjectForKey(QVMAdvertViewController::kPicFileURLKey);
     return true;
@@ -202,6 +203,7 @@ void QVMAdvertViewController::downLoadImage(const nlohmann::json& item) {
                 deleteAdsImage();
                 return;
             }
+            fnd::UserDefaults::Batch preferences(defaults());  // one write for both
             defaults()->setString(picurl, kPicFileURLKey);
             defaults()->synchronize();
             // A picture without a link must not inherit the link of an earlier one.

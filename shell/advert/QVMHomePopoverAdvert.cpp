@@ -5,6 +5,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageThumbnail.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
@@ -92,8 +93,9 @@ void QVMHomePopoverAdvert::showAdPopoverViewWithFilePath(const std::optional<std
     // One is on screen already, or the file is no picture (cut short, an
     // error page): this one is never shown, rather than a dimmed screen
     // without a picture.
-    // The one decode both checks the picture and is what the view shows.
-    auto picture = adView_ ? nullptr : gfx::Image::fromFile(path);
+    // A PNG is checked by its chunks and decoded when first drawn; another
+    // picture's one decode both checks it and is what the view shows.
+    auto picture = adView_ ? nullptr : gfx::imageFromFileCheckedWhole(path);
     if (!picture) {
         QVMAdvertPopoverHandler::deleteAdvertWithImagePath(*fileName);
         return;

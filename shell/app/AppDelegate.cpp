@@ -20,10 +20,12 @@
 #include "core/services/ZOQScriptPatchService.h"
 #include "core/session/QVMUser.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
@@ -79,6 +81,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const nlohmann
     // on a worker while the steps below run.
     if (defaults()->stringForKey(kGuidPageVersionsKey) == kGuidPageVersion)
         QVMAdvertViewController::decodeCachedPictureAhead();
+    // The first screens lay out text: its libraries and fonts load on a
+    // worker meanwhile. (After the decode's worker is made: a thread made
+    // while a library loads waits for the loader.)
+    fnd::GlobalQueue::async([] { gfx::loadTextStack(); });
     // Logging out unregisters from the push server and clears the account info.
     QVMServiceHandler::installLogoutSteps();
     HTObservePointRecoder::recorderStatusWithKey("zoq_click_qidong");

@@ -293,6 +293,20 @@ TEST_F(UserDefaultsTest, ASetterThatChangesNothingWritesNothing) {
     EXPECT_EQ(again->stringForKey("s"), "w");
     EXPECT_EQ(again->objectForKey("n"), nlohmann::json("7"));
     EXPECT_TRUE(again->objectForKey("o").is_null());
+
+    // Numbers read back from the file are the same values as the setters' own.
+    EXPECT_TRUE(again->setInteger(1, "i"));
+    EXPECT_TRUE(again->setInteger(-2, "j"));
+    EXPECT_TRUE(again->setObject(nlohmann::json{{"a", 1}}, "o"));
+    auto third = reopen();
+    auto rewrites = countWrites(third);
+    EXPECT_TRUE(third->setInteger(1, "i"));
+    EXPECT_TRUE(third->setInteger(-2, "j"));
+    EXPECT_TRUE(third->setObject(nlohmann::json{{"a", 1}}, "o"));
+    EXPECT_EQ(rewrites->count, 0);
+    EXPECT_TRUE(third->setInteger(2, "i"));
+    EXPECT_EQ(rewrites->count, 1);
+    FileManager::setWriteInterruptHook(nullptr);
 }
 
 // A batch's setters change the values at once and write the file once, at the

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <thread>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
@@ -182,6 +183,18 @@ TEST_F(TextLayoutTest, OneAndTwoTimesScaleMeasureAndDrawTheSame) {
     EXPECT_EQ(at1.size, at2.size);
     EXPECT_EQ(at1.lineCount, at2.lineCount);
     EXPECT_GT(at1.lineCount, 2);
+}
+
+// The text stack loads on a worker while the main thread lays text out.
+TEST_F(TextLayoutTest, LoadingTheStackOnAWorkerMeasuresTheSame) {
+    TextOptions o = options(Font::systemFont(15), 120);
+    const std::string text = "The quick brown fox 跳过了 the lazy dog 一二三四五六七八九十";
+    const TextMetrics alone = layoutText(text, o);
+    std::thread worker([] {
+        for (int i = 0; i < 20; ++i) loadTextStack();
+    });
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(layoutText(text, o).size, alone.size);
+    worker.join();
 }
 
 TEST_F(TextLayoutTest, UnboundedBoxesAndBadTextAreSafe) {

@@ -342,8 +342,10 @@ TEST_F(PopoverDecisionTest, APictureTapClosesAndOpensTheLinkUnlessItIsNone) {
 }
 
 TEST_F(PopoverDecisionTest, AFileThatIsNoPictureShowsNoPopover) {
-    for (const std::string& bytes : {std::string("<html>502</html>"), std::string(),
-                                     gfx::Image::withColor(gfx::Color::redColor())->pngData().substr(0, 40)}) {
+    const std::string png = gfx::Image::withColor(gfx::Color::redColor())->pngData();
+    std::string damaged = png;  // whole in length, one byte of its pixel data changed
+    damaged[damaged.find("IDAT") + 6] ^= 0x5a;
+    for (const std::string& bytes : {std::string("<html>502</html>"), std::string(), png.substr(0, 40), damaged}) {
         ASSERT_TRUE(fnd::FileManager::writeFile(Handler::pathForFileName("broken.png"), bytes));
         popover->showAdPopoverViewWithFilePath("broken.png", "#");
         runFor(0.3);
