@@ -185,6 +185,8 @@ namespace {
 // looked for, each where the line has its first letter, without case.
 struct SecretKeySearch {
     std::vector<std::string> byFirst[26];
+    // Whether a key starts with these two letters: most places in a line end there.
+    bool startsKey[26][256] = {};
 
     SecretKeySearch() {
         std::vector<std::string> keys;
@@ -201,14 +203,17 @@ struct SecretKeySearch {
                              [&k](const std::string& o) { return o != k && k.find(o) != std::string::npos; }) &&
                 std::find(shortest.begin(), shortest.end(), k) == shortest.end())
                 shortest.push_back(k);
-        for (const auto& k : shortest) byFirst[k[0] - 'a'].push_back(k);
+        for (const auto& k : shortest) {
+            byFirst[k[0] - 'a'].push_back(k);
+            startsKey[k[0] - 'a'][static_cast<unsigned char>(k[1])] = true;
+        }
     }
 
     bool inLine(const std::string& line) const {
         const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; };
-        for (size_t i = 0; i < line.size(); ++i) {
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
             const unsigned char c = lower(static_cast<unsigned char>(line[i]));
-            if (c < 'a' || c > 'z') continue;
+            if (c < 'a' || c > 'z' || !startsKey[c - 'a'][lower(static_cast<unsigned char>(line[i + 1]))]) continue;
             for (const auto& k : byFirst[c - 'a']) {
                 if (line.size() - i < k.size()) continue;
                 size_t j = 1;
