@@ -22,22 +22,30 @@ bool isWebScheme(const std::string& scheme) { return scheme == "http" || scheme 
 
 } // namespace
 
-bool QVMHostCheck::isServiceURL(const std::string& url) { return isServiceURL(url, QVMConfig::apiBase()); }
+namespace {
 
-bool QVMHostCheck::isServiceURL(const std::string& url, const std::string& apiBase) {
+bool isOnAPIHost(const std::string& url, const net::URLParts& api) {
     const size_t schemeEnd = url.find("://");
     if (schemeEnd == std::string::npos) return false;
     const size_t start = schemeEnd + 3;
     const size_t end = url.find_first_of("/?#", start);
     if (!isPlainAuthority(url.substr(start, end == std::string::npos ? std::string::npos : end - start))) return false;
     const net::URLParts page = net::URLParts::parse(url);
-    const net::URLParts api = net::URLParts::parse(apiBase);
     if (!page.valid || !api.valid || page.userInfo || !isWebScheme(page.scheme)) return false;
     return page.scheme == api.scheme && page.host == api.host && page.port == api.port;
 }
 
+} // namespace
+
+bool QVMHostCheck::isServiceURL(const std::string& url) { return isServiceURL(url, QVMConfig::apiBase()); }
+
+bool QVMHostCheck::isServiceURL(const std::string& url, const std::string& apiBase) {
+    return isOnAPIHost(url, net::URLParts::parse(apiBase));
+}
+
+// The base is parsed once: a check is asked for every hop of a request.
 QVMHostCheck::Check QVMHostCheck::serviceCheck() {
-    return [base = QVMConfig::apiBase()](const std::string& url) { return isServiceURL(url, base); };
+    return [api = net::URLParts::parse(QVMConfig::apiBase())](const std::string& url) { return isOnAPIHost(url, api); };
 }
 
 const std::vector<std::string>& QVMHostCheck::sessionFields() {

@@ -50,14 +50,35 @@ json forLog(const json& value, size_t depth = 0) {
     return out;
 }
 
-std::string paramsText(const json& params) {
-    return params.is_null() ? std::string("(null)") : fnd::toJSONString(forLog(params));
+// Whether forLog would change the value: most replies and parameters are
+// small and are written as they are, without a copy.
+bool cutForLog(const json& value, size_t depth = 0) {
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        // A UTF-16 unit takes at least one byte.
+        return text.size() > kLogTextUnits && fnd::text::utf16Length(text) > kLogTextUnits;
+    }
+    if (!value.is_array() && !value.is_object()) return false;
+    if (depth >= fnd::kJSONMaxDepth || (value.is_array() && value.size() > kLogArrayItems)) return true;
+    for (const auto& v : value)
+        if (cutForLog(v, depth + 1)) return true;
+    return false;
 }
 
-std::string currentThreadText() {
-    std::ostringstream s;
-    s << "<Thread: " << std::this_thread::get_id() << ">";
-    return s.str();
+std::string textForLog(const json& value, int indent = -1) {
+    if (cutForLog(value)) return fnd::toJSONString(forLog(value), indent);
+    return fnd::toJSONString(value, indent);
+}
+
+std::string paramsText(const json& params) { return params.is_null() ? std::string("(null)") : textForLog(params); }
+
+const std::string& currentThreadText() {
+    thread_local const std::string text = [] {
+        std::ostringstream s;
+        s << "<Thread: " << std::this_thread::get_id() << ">";
+        return s.str();
+    }();
+    return text;
 }
 
 // The first of "resultCode", "retcode", "ret" that is present decides; a value
@@ -473,10 +494,16 @@ bool QVMNetworkClient::isHtmlResponse(const net::HTTPResponse& response) {
 }
 
 void QVMNetworkClient::logWithSuccessResponse(const json& reply, const std::string& url, const Params& params) const {
-    if (reply.is_null()) return;
-    fnd::logf("%s [Line %d] \n currentThread: %s\n absoluteUrl: %s\n params:%s\n Response : \n%s\n\n",
-              __PRETTY_FUNCTION__, __LINE__, currentThreadText().c_str(), url.c_str(), paramsText(params).c_str(),
-              fnd::toJSONString(forLog(reply), 4).c_str());
+    if (reply.is_null() || !fnd::Log::heard()) return;
+    // Put together as "%s [Line %d] \n currentThread: %s\n absoluteUrl: %s\n params:%s\n Response : \n%s\n\n"
+    // would, without formatting the texts twice.
+    const std::string response = textForLog(reply, 4), paramText = paramsText(params);
+    std::string line;
+    line.reserve(400 + url.size() + paramText.size() + response.size());
+    line.append(__PRETTY_FUNCTION__).append(" [Line ").append(std::to_string(__LINE__)).append("] \n currentThread: ");
+    line.append(currentThreadText()).append("\n absoluteUrl: ").append(url).append("\n params:").append(paramText);
+    line.append("\n Response : \n").append(response).append("\n\n");
+    fnd::Log::write(line);
 }
 
 void QVMNetworkClient::logWithFailError(const fnd::Error& error, const std::string& url, const Params& params) const {

@@ -88,7 +88,8 @@ QVMSONRequestSerializer::Pairs QVMSONRequestSerializer::queryPairs(const Params&
 net::HTTPHeaders QVMSONRequestSerializer::addRequestHeader(const net::HTTPHeaders& fields) {
     net::HTTPHeaders merged = fields;
     // The device fields are all text already, which stringForKey passes unchanged.
-    for (const auto& [name, value] : ext::dictionaryForUserAgent()) merged.set(name, value);
+    const auto device = ext::sharedDictionaryForUserAgent();
+    for (const auto& [name, value] : *device) merged.set(name, value);
     return merged;
 }
 
@@ -110,7 +111,8 @@ net::HTTPRequest QVMSONRequestSerializer::requestBySerializingRequest(net::HTTPR
 
     // A field the request already carries keeps its value (as laying the device
     // fields over a copy and taking back only the new ones would, in one pass).
-    for (const auto& [name, value] : ext::dictionaryForUserAgent())
+    const auto device = ext::sharedDictionaryForUserAgent();
+    for (const auto& [name, value] : *device)
         if (!request.headers.has(name)) request.headers.add(name, value);
 
     if (upload) {

@@ -1,6 +1,8 @@
 #include "core/network/UIDevice+UserAgent.h"
 
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "Tool/Category/NSString/NSString+BFExtension.h"
@@ -32,25 +34,54 @@ std::string deviceCheckCode(const std::string& text) {
     return last->second;
 }
 
-HeaderFields build(bool api) {
+// What the fields are made of, read for every request: the address, network
+// type and carrier can change between requests, the session at a login or
+// logout, the device id when its preference is restored.
+struct HeaderInputs {
+    QVMUser::Session session;
+    std::string deviceId, version, model, localizedModel, systemName, systemVersion, idfa, ip;
+    std::optional<std::string> carrier, network;
+    double pixelWidth = 0, pixelHeight = 0;
+
+    bool operator==(const HeaderInputs&) const = default;
+};
+
+HeaderInputs readHeaderInputs() {
     auto device = dev::Device::current();
-    const QVMUser::Session session = QVMUser::sharedUser()->session();
-    const std::string deviceId = NewUUID::identifier();
-    const std::string version = fnd::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleShortVersionString");
-    const std::optional<std::string> appVersion = version.empty() ? std::nullopt : std::optional(version);
+    HeaderInputs in;
+    in.session = QVMUser::sharedUser()->session();
+    in.deviceId = NewUUID::identifier();
+    in.version = fnd::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleShortVersionString");
+    in.model = device->model();
+    in.localizedModel = device->localizedModel();
+    in.systemName = device->systemName();
+    in.systemVersion = device->systemVersion();
+    in.idfa = device->isAdvertisingTrackingEnabled() ? device->advertisingIdentifier() : "-";
+    in.ip = device->ipAddress();
+    in.carrier = carrierName();
+    in.network = networkStatus();
+    const dev::PixelSize pixels = device->screenPixelSize();
+    in.pixelWidth = pixels.width;
+    in.pixelHeight = pixels.height;
+    return in;
+}
+
+HeaderFields build(const HeaderInputs& in, bool api) {
+    const QVMUser::Session& session = in.session;
+    const std::optional<std::string> appVersion = in.version.empty() ? std::nullopt : std::optional(in.version);
 
     HeaderFields f;
-    put(f, "devid", deviceId);
-    put(f, "deviceId", deviceId);
+    put(f, "devid", in.deviceId);
+    put(f, "deviceId", in.deviceId);
     put(f, "paltid", "IOS");
     put(f, "appver", appVersion);
     put(f, "channelId", "appleStore");
     put(f, "productid", "7000002");
-    put(f, "model", device->model());
-    put(f, "localizedModel", device->localizedModel());
-    put(f, "systemName", device->systemName());
-    put(f, "systemVersion", device->systemVersion());
-    put(f, "idfa", device->isAdvertisingTrackingEnabled() ? device->advertisingIdentifier() : "-");
+    put(f, "model", in.model);
+    put(f, "localizedModel", in.localizedModel);
+    put(f, "systemName", in.systemName);
+    put(f, "systemVersion", in.systemVersion);
+    put(f, "idfa", in.idfa);
     put(f, "appid", "Zoq");
     if (api) put(f, "api", "app");
     if (session.isLogin) {
@@ -61,15 +92,14 @@ HeaderFields build(bool api) {
     if (session.userName) put(f, "userName", session.userId);
     put(f, "mobile", session.phone);
     put(f, "mobleno", session.phone);
-    put(f, "verifycode", deviceCheckCode(deviceId + appVersion.value_or("")));
-    put(f, "ip", device->ipAddress());
-    put(f, "SP", carrierName());
+    put(f, "verifycode", deviceCheckCode(in.deviceId + appVersion.value_or("")));
+    put(f, "ip", in.ip);
+    put(f, "SP", in.carrier);
     put(f, "mac", "\u2014");
-    put(f, "network", networkStatus());
+    put(f, "network", in.network);
     put(f, "brand", "apple");
-    const dev::PixelSize pixels = device->screenPixelSize();
     char pixel[64];
-    std::snprintf(pixel, sizeof pixel, "%.0f*%.0f", pixels.width, pixels.height);
+    std::snprintf(pixel, sizeof pixel, "%.0f*%.0f", in.pixelWidth, in.pixelHeight);
     put(f, "pixel", URLEncodedString(pixel));
     put(f, "v", appVersion);
     if (session.isLogin && hasText(session.purse) && hasText(session.purseId) && hasText(session.pursesign) &&
@@ -79,18 +109,46 @@ HeaderFields build(bool api) {
         put(f, "pursesign", session.pursesign);
         put(f, "pursetimestamp", session.pursetimestamp);
     }
-    // The token itself never reaches a log.
-    if (session.isLogin)
-        DLOG("session headers for passport %s, access token %s", session.userId->c_str(),
-             hasText(session.accessToken) ? "present" : "absent");
     return f;
+}
+
+// The last fields made of each kind and what they were made of: most requests
+// find every input as it was and share them.
+struct MadeHeaders {
+    std::mutex mutex;
+    std::optional<HeaderInputs> inputs;
+    std::shared_ptr<const HeaderFields> fields;
+};
+
+std::shared_ptr<const HeaderFields> headerFieldsFor(bool api) {
+    static MadeHeaders made[2];
+    MadeHeaders& m = made[api ? 1 : 0];
+    HeaderInputs in = readHeaderInputs();
+    std::shared_ptr<const HeaderFields> fields;
+    {
+        std::lock_guard lock(m.mutex);
+        if (m.inputs && *m.inputs == in) fields = m.fields;
+    }
+    if (!fields) {
+        fields = std::make_shared<const HeaderFields>(build(in, api));
+        std::lock_guard lock(m.mutex);
+        m.inputs = in;
+        m.fields = fields;
+    }
+    // The token itself never reaches a log.
+    if (in.session.isLogin)
+        DLOG("session headers for passport %s, access token %s", in.session.userId->c_str(),
+             hasText(in.session.accessToken) ? "present" : "absent");
+    return fields;
 }
 
 } // namespace
 
-HeaderFields dictionaryForUserAgent() { return build(true); }
+std::shared_ptr<const HeaderFields> sharedDictionaryForUserAgent() { return headerFieldsFor(true); }
 
-HeaderFields dictionaryForH5UserAgent() { return build(false); }
+HeaderFields dictionaryForUserAgent() { return *headerFieldsFor(true); }
+
+HeaderFields dictionaryForH5UserAgent() { return *headerFieldsFor(false); }
 
 std::optional<std::string> carrierName() { return dev::Device::current()->carrierName(); }
 

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/net/Reachability.h"
 
 // The device and session header fields of every API request and H5 page,
-// built fresh on each call; safe on any thread. (getIPAddress lives with the
+// read anew on each call (made again only when what they are made of
+// changed); safe on any thread. (getIPAddress lives with the
 // string extension: one rule for both.)
 namespace ext {
 
@@ -15,6 +17,8 @@ using HeaderFields = std::map<std::string, std::string>;
 
 // API request headers (with "api": "app").
 HeaderFields dictionaryForUserAgent();
+// The same, shared rather than copied.
+std::shared_ptr<const HeaderFields> sharedDictionaryForUserAgent();
 // H5 page headers: the same without "api".
 HeaderFields dictionaryForH5UserAgent();
 

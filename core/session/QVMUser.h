@@ -43,6 +43,8 @@ public:
         Text userId, userName, loginToken, accessToken, phone;
         Text purse, purseId, pursesign, pursetimestamp;
         bool isLogin = false;
+
+        bool operator==(const Session&) const = default;
     };
 
     static std::shared_ptr<QVMUser> sharedUser();

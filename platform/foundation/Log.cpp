@@ -181,8 +181,14 @@ State& state() {
 namespace {
 
 // Most lines name no secret key: a plain search spares them the regex passes.
-bool mayNameSecretKey(const std::string& line) {
-    static const std::vector<std::string> lowered = [] {
+// A line holding "loginpwd" holds "pwd": only keys that hold no other key are
+// looked for, each where the line has its first letter, without case.
+struct SecretKeySearch {
+    std::vector<std::string> byFirst[26];
+    // Whether a key starts with these two letters: most places in a line end there.
+    bool startsKey[26][256] = {};
+
+    SecretKeySearch() {
         std::vector<std::string> keys;
         std::vector<std::string> all = kSecretKeys;
         all.insert(all.end(), kPhoneKeys.begin(), kPhoneKeys.end());
@@ -191,21 +197,38 @@ bool mayNameSecretKey(const std::string& line) {
             for (auto& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             keys.push_back(k);
         }
-        // A line holding "loginpwd" holds "pwd": only keys that hold no other
-        // key need a search, half of them.
         std::vector<std::string> shortest;
         for (const auto& k : keys)
             if (std::none_of(keys.begin(), keys.end(),
                              [&k](const std::string& o) { return o != k && k.find(o) != std::string::npos; }) &&
                 std::find(shortest.begin(), shortest.end(), k) == shortest.end())
                 shortest.push_back(k);
-        return shortest;
-    }();
-    std::string low = line;
-    for (auto& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const auto& k : lowered)
-        if (low.find(k) != std::string::npos) return true;
-    return false;
+        for (const auto& k : shortest) {
+            byFirst[k[0] - 'a'].push_back(k);
+            startsKey[k[0] - 'a'][static_cast<unsigned char>(k[1])] = true;
+        }
+    }
+
+    bool inLine(const std::string& line) const {
+        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; };
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const unsigned char c = lower(static_cast<unsigned char>(line[i]));
+            if (c < 'a' || c > 'z' || !startsKey[c - 'a'][lower(static_cast<unsigned char>(line[i + 1]))]) continue;
+            for (const auto& k : byFirst[c - 'a']) {
+                if (line.size() - i < k.size()) continue;
+                size_t j = 1;
+                while (j < k.size() && lower(static_cast<unsigned char>(line[i + j])) == static_cast<unsigned char>(k[j]))
+                    ++j;
+                if (j == k.size()) return true;
+            }
+        }
+        return false;
+    }
+};
+
+bool mayNameSecretKey(const std::string& line) {
+    static const SecretKeySearch search;
+    return search.inLine(line);
 }
 
 } // namespace
@@ -249,6 +272,8 @@ static bool logLinesHeard() {
     std::lock_guard lock(d.mutex);
     return d.toStderr || d.file;
 }
+
+bool Log::heard() { return logLinesHeard(); }
 
 void Log::write(const std::string& line) {
     if (!logLinesHeard()) return;

@@ -10,6 +10,9 @@ namespace fnd {
 class Log {
 public:
     static void write(const std::string& line);
+    // Whether a line written now reaches a sink or a destination: a line
+    // costly to make need not be made when it would not.
+    static bool heard();
     // Masks the values of secret keys ("password=..", "\"loginToken\":\"..\"")
     // and every registered secret value.
     static std::string redact(const std::string& line);

@@ -369,6 +369,10 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
 
     bool haveCookie = false, haveExpect = false, haveContentType = false;
     const std::string& stored = t->spec.cookieHeader;
+    // The block of lines is made once, not grown field by field.
+    size_t text = stored.size() + 128;
+    for (const auto& [name, value] : r.headers.fields()) text += name.size() + value.size() + 3;
+    t->headerText.reserve(text + stored.size());
     for (const auto& [name, value] : r.headers.fields()) {
         if (HTTPHeaders::sameName(name, "Cookie")) {
             haveCookie = true;

@@ -16,7 +16,7 @@ namespace net {
 
 namespace fs = std::filesystem;
 
-HTTPTask::HTTPTask(HTTPRequest request, Deliver deliver) : request_(std::move(request)), deliver_(std::move(deliver)) {}
+HTTPTask::HTTPTask(std::string url, Deliver deliver) : url_(std::move(url)), deliver_(std::move(deliver)) {}
 
 bool HTTPTask::finish(HTTPResponse&& response, std::optional<fnd::Error>&& error, State state) {
     Deliver deliver;
@@ -42,8 +42,8 @@ void HTTPTask::cancel() {
     }
     if (engine && transfer) engine->cancel(transfer);
     HTTPResponse response;
-    response.url = request_.url;
-    finish(std::move(response), urlError(fnd::url_error::kCancelled, request_.url), State::Cancelled);
+    response.url = url_;
+    finish(std::move(response), urlError(fnd::url_error::kCancelled, url_), State::Cancelled);
 }
 
 std::shared_ptr<HTTPClient> HTTPClient::shared() { return fnd::shared<HTTPClient>([] { return create(); }); }
@@ -79,7 +79,7 @@ std::shared_ptr<HTTPTask> HTTPClient::enqueue(HTTPRequest request, std::string b
             deliver(std::move(r), std::move(e));
         });
     };
-    auto task = std::shared_ptr<HTTPTask>(new HTTPTask(request, std::move(onMain)));
+    auto task = std::shared_ptr<HTTPTask>(new HTTPTask(request.url, std::move(onMain)));
     task->id_ = id;
     {
         std::lock_guard lock(mutex_);
@@ -87,11 +87,12 @@ std::shared_ptr<HTTPTask> HTTPClient::enqueue(HTTPRequest request, std::string b
     }
 
     TransferSpec spec;
-    spec.timeout = request.timeout > 0 ? request.timeout : Config::current().defaultTimeout;
+    const Config config = Config::current();
+    spec.timeout = request.timeout > 0 ? request.timeout : config.defaultTimeout;
     if (request.handleCookies) spec.cookies = CookieStore::shared();
     spec.trustedCA = Config::trustedCA();
     spec.configGeneration = Config::generation();
-    spec.reuseIdleSeconds = Config::current().reuseIdleSeconds;
+    spec.reuseIdleSeconds = config.reuseIdleSeconds;
     spec.bodyFile = std::move(bodyFile);
     spec.request = std::move(request);
     CurlEngine::prepareHop(spec);

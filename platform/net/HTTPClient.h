@@ -27,7 +27,7 @@ public:
     enum class State { Running, Completed, Cancelled };
 
     uint64_t identifier() const { return id_; }
-    const HTTPRequest& originalRequest() const { return request_; }
+    const std::string& url() const { return url_; }
     State state() const { return state_.load(); }
     // Thread-safe; a task that already finished stays as it was.
     void cancel();
@@ -35,12 +35,12 @@ public:
 private:
     friend class HTTPClient;
     using Deliver = std::function<void(HTTPResponse&&, std::optional<fnd::Error>&&)>;
-    HTTPTask(HTTPRequest request, Deliver deliver);
+    HTTPTask(std::string url, Deliver deliver);
     bool finish(HTTPResponse&& response, std::optional<fnd::Error>&& error, State state);
 
     uint64_t id_ = 0;
     uint64_t transferId_ = 0;
-    HTTPRequest request_;
+    std::string url_;  // what a cancellation names
     Deliver deliver_;
     std::mutex mutex_;
     std::atomic<State> state_{State::Running};

@@ -44,8 +44,10 @@ std::optional<std::string> headerParameter(const std::string& value, const std::
 } // namespace
 
 bool HTTPHeaders::sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
+    // Field names are ASCII tokens; every request compares each of its fields a few times.
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](unsigned char x, unsigned char y) {
+               return lower(x) == lower(y);
            });
 }
 

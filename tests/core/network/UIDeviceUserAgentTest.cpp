@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "Tool/Category/NSString/NSString+BFExtension.h"
+#include "core/network/QVMConfig.h"
+#include "core/network/QVMSONRequestSerializer.h"
 #include "core/network/UIDevice+UserAgent.h"
 #include "core/session/NewUUID.h"
 #include "core/session/QVMUser.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/testing/HarvestTest.h"
 
@@ -179,6 +182,54 @@ TEST_F(UIDeviceUserAgentTest, DeviceFactsShapeTheFields) {
     EXPECT_EQ(dictionaryForUserAgent().count("network"), 0u);
     reachability->setStatus(net::ReachabilityStatus::NotReachable);
     EXPECT_EQ(dictionaryForUserAgent().at("network"), "");
+}
+
+// The fields are kept between requests: each change of what they are made of
+// must show in the very next request, and in the next H5 page's fields.
+TEST_F(UIDeviceUserAgentTest, AChangedInputShowsInTheNextRequest) {
+    auto device = dev::Device::current();
+    auto user = QVMUser::sharedUser();
+    auto reachability = net::Reachability::shared();
+    struct Case {
+        const char* field;
+        std::function<void()> change;
+        std::string expected; // "" for a field left out
+    };
+    const std::vector<Case> cases = {
+        {"ip", [&] { device->setInterfaceAddresses(std::vector<dev::InterfaceAddress>{{"en0", "10.0.0.7"}}); },
+         "10.0.0.7"},
+        {"SP", [&] { device->setCarrierName("中国联通"); }, "中国联通"},
+        {"network", [&] { reachability->setStatus(net::ReachabilityStatus::ViaWiFi); }, "WiFi"},
+        {"network",
+         [&] {
+             device->setCurrentRadioAccessTechnology(dev::radio::kLTE);
+             reachability->setStatus(net::ReachabilityStatus::ViaWWAN);
+         },
+         "4G"},
+        {"network", [&] { device->setCurrentRadioAccessTechnology(dev::radio::kWCDMA); }, "3G"},
+        {"accessToken", [&] { logIn(); }, "access-token-secret"},
+        {"accessToken", [&] { user->setAccessToken("access-token-renewed"); }, "access-token-renewed"},
+        {"pursesign", [&] { user->setPursesign("purse-sign-renewed"); }, "purse-sign-renewed"},
+        {"accessToken", [&] { user->quitLogin(); }, ""},
+        {"devid", [&] { fnd::UserDefaults::standardUserDefaults()->setString("uuid-restored-C", NewUUID::kPreferenceKey); },
+         "uuid-restored-C"},
+        {"idfa", [&] { device->setAdvertisingTrackingEnabled(false); }, "-"},
+        {"pixel", [&] { device->setScreenPixelSize({1242, 2688}); }, "1242%2A2688"},
+        {"systemVersion", [&] { device->setSystemVersion("17.1"); }, "17.1"},
+        {"SP", [&] { device->setCarrierName(std::nullopt); }, ""},
+    };
+    fnd::Settings::shared()->setString(QVMConfig::kAPIBaseKey, "https://api.harvest.test");
+    QVMSONRequestSerializer serializer;
+    const std::string url = QVMConfig::apiURL("/mapi/x");
+    auto sent = [&](const char* field) { return serializer.requestWithMethod("POST", url, nullptr).headers.value(field); };
+    for (const auto& c : cases) {
+        sent(c.field);
+        dictionaryForH5UserAgent();
+        c.change();
+        EXPECT_EQ(sent(c.field), c.expected) << c.field << " " << c.expected;
+        const HeaderFields h5 = dictionaryForH5UserAgent();
+        EXPECT_EQ(h5.count(c.field) ? h5.at(c.field) : "", c.expected) << c.field << " " << c.expected;
+    }
 }
 
 TEST_F(UIDeviceUserAgentTest, NetworkTypeTable) {
