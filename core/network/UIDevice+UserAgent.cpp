@@ -121,7 +121,8 @@ struct MadeHeaders {
 };
 
 std::shared_ptr<const HeaderFields> headerFieldsFor(bool api) {
-    static MadeHeaders made[2];
+    // Never destroyed: a worker may still make a request while the process ends.
+    static MadeHeaders* const made = new MadeHeaders[2];
     MadeHeaders& m = made[api ? 1 : 0];
     HeaderInputs in = readHeaderInputs();
     std::shared_ptr<const HeaderFields> fields;

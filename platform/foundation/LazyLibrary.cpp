@@ -20,7 +20,7 @@ extern "C" void* harvest_lazy_resolve(HarvestLazyLibrary* library, size_t index)
         // Every slot at once (a fraction of a millisecond): a later first call,
         // on any thread, then never waits here or in dlsym, which another
         // thread's load of a large library holds up for tens of milliseconds.
-        // One not found keeps its thunk, to fail as below when called.
+        // One not found stays empty, to fail as below when called.
         for (size_t i = 0; i < library->count; ++i)
             if (void* fn = dlsym(library->handle, library->names + library->nameOffsets[i]))
                 __atomic_store_n(&library->slots[i], fn, __ATOMIC_RELEASE);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -204,6 +205,8 @@ struct SecretKeySearch {
                 std::find(shortest.begin(), shortest.end(), k) == shortest.end())
                 shortest.push_back(k);
         for (const auto& k : shortest) {
+            // The scan starts at a letter followed by a key's second character.
+            if (k.size() < 2 || k[0] < 'a' || k[0] > 'z') std::abort();
             byFirst[k[0] - 'a'].push_back(k);
             startsKey[k[0] - 'a'][static_cast<unsigned char>(k[1])] = true;
         }

@@ -178,7 +178,10 @@ ImagePtr imageFromFileLazily(const std::string& path) {
 ImagePtr imageFromFileCheckedWhole(const std::string& path) {
     std::string bytes;
     if (!readFile(path, bytes)) return nullptr;
-    if (!ImageCodec::pngChunksWhole(bytes)) return Image::decode(bytes, scaleFromName(path));
+    if (!ImageCodec::isStreamablePNG(bytes)) return Image::decode(bytes, scaleFromName(path));
+    // Read to its end row by row, without a bitmap, so a broken body is
+    // refused now; its pixels are made when first drawn.
+    if (!decodesWhole(bytes)) return nullptr;
     return imageDecodedLazily(std::move(bytes), scaleFromName(path));
 }
 

@@ -253,24 +253,6 @@ bool ImageCodec::pngSize(const std::string& bytes, int& width, int& height) {
     return ok;
 }
 
-bool ImageCodec::pngChunksWhole(const std::string& bytes) {
-    if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) != 0) return false;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto be32 = [data](size_t at) {
-        return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) | data[at + 3];
-    };
-    size_t at = 8;
-    // Length, type, data, checksum (of the type and the data).
-    while (bytes.size() - at >= 12) {
-        const size_t length = be32(at);
-        if (length > 0x7fffffffu || length > bytes.size() - at - 12) return false;
-        if (crc32(0, data + at + 4, uInt(length + 4)) != be32(at + 8 + length)) return false;
-        if (bytes.compare(at + 4, 4, "IEND", 4) == 0) return true;
-        at += 12 + length;
-    }
-    return false;
-}
-
 bool ImageCodec::probe(const std::string& bytes) {
     int w = 0, h = 0;
     if (bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) return pngSize(bytes, w, h);

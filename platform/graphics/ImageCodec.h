@@ -37,10 +37,6 @@ public:
     static std::optional<Bitmap> decodePNGSquare(const std::string& bytes, int side);
     // Whether the bytes are a PNG that decodePNGSquare streams.
     static bool isStreamablePNG(const std::string& bytes);
-    // Whether the bytes are a PNG whose chunks are all there, each matching
-    // its checksum, through its end chunk: a file cut short or damaged fails.
-    // Reads no pixel (a bad compressed stream inside sound chunks is not seen).
-    static bool pngChunksWhole(const std::string& bytes);
     // Nothing too for a JPEG whose data is cut short or corrupt (libjpeg would
     // fill the rest with grey).
     static std::optional<Bitmap> decodeJPEG(const std::string& bytes);

@@ -20,9 +20,9 @@ ImagePtr imageFromFileLazily(const std::string& path);
 // The same for bytes in hand, at the given scale; a body broken past a sound
 // header shows transparent, so give it bytes known to decode whole.
 ImagePtr imageDecodedLazily(std::string bytes, double scale = 1.0);
-// A picture file checked whole: a PNG by its chunks (ImageCodec::pngChunksWhole)
-// and decoded at first use, anything else decoded now. Null when it is no
-// picture or is not whole.
+// A picture file checked whole: a non-interlaced PNG read to its end without
+// its bitmap (decodesWhole) and decoded at first use, anything else decoded
+// now. Null when it is no picture or is not whole.
 ImagePtr imageFromFileCheckedWhole(const std::string& path);
 
 // A bitmap of `width` x `height` pixels that `make` gives (premultiplied

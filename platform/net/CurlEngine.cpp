@@ -273,9 +273,6 @@ void CurlEngine::setUp() {
     globalInit();
     void* multi = newMulti();
     void* sessions = newSessionShare();
-    // Called once here: later callers of wakeup on other threads find it
-    // bound, not waiting on a library load another thread may be in.
-    curl_multi_wakeup(multi);
     std::lock_guard lock(mutex_);
     multi_ = multi;
     sessions_ = sessions;
@@ -372,7 +369,7 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
     // The block of lines is made once, not grown field by field.
     size_t text = stored.size() + 128;
     for (const auto& [name, value] : r.headers.fields()) text += name.size() + value.size() + 3;
-    t->headerText.reserve(text + stored.size());
+    t->headerText.reserve(text);
     for (const auto& [name, value] : r.headers.fields()) {
         if (HTTPHeaders::sameName(name, "Cookie")) {
             haveCookie = true;

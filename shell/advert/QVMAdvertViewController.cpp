@@ -205,13 +205,11 @@ void QVMAdvertViewController::downLoadImage(const nlohmann::json& item) {
             }
             fnd::UserDefaults::Batch preferences(defaults());  // one write for both
             defaults()->setString(picurl, kPicFileURLKey);
-            defaults()->synchronize();
             // A picture without a link must not inherit the link of an earlier one.
             if (ZOQADImageModel::isNone(piclink))
                 defaults()->removeObjectForKey(kPicLinkKey);
             else
                 defaults()->setString(piclink, kPicLinkKey);
-            defaults()->synchronize();
         });
 }
 

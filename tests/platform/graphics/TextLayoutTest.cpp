@@ -185,8 +185,8 @@ TEST_F(TextLayoutTest, OneAndTwoTimesScaleMeasureAndDrawTheSame) {
     EXPECT_GT(at1.lineCount, 2);
 }
 
-// The text stack loads on a worker while the main thread lays text out.
-TEST_F(TextLayoutTest, LoadingTheStackOnAWorkerMeasuresTheSame) {
+// The launch's worker asks for the text stack while the main thread lays text out.
+TEST_F(TextLayoutTest, AskingForTheStackOnAWorkerMeasuresTheSame) {
     TextOptions o = options(Font::systemFont(15), 120);
     const std::string text = "The quick brown fox 跳过了 the lazy dog 一二三四五六七八九十";
     const TextMetrics alone = layoutText(text, o);

@@ -344,8 +344,21 @@ TEST_F(PopoverDecisionTest, APictureTapClosesAndOpensTheLinkUnlessItIsNone) {
 TEST_F(PopoverDecisionTest, AFileThatIsNoPictureShowsNoPopover) {
     const std::string png = gfx::Image::withColor(gfx::Color::redColor())->pngData();
     std::string damaged = png;  // whole in length, one byte of its pixel data changed
-    damaged[damaged.find("IDAT") + 6] ^= 0x5a;
-    for (const std::string& bytes : {std::string("<html>502</html>"), std::string(), png.substr(0, 40), damaged}) {
+    const size_t idat = damaged.find("IDAT");
+    damaged[idat + 6] ^= 0x5a;
+    // The same change with the chunk's checksum made again: sound chunks, a broken stream.
+    std::string resealed = damaged;
+    const size_t length = (size_t(uint8_t(png[idat - 4])) << 24) | (size_t(uint8_t(png[idat - 3])) << 16) |
+                          (size_t(uint8_t(png[idat - 2])) << 8) | size_t(uint8_t(png[idat - 1]));
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = idat; i < idat + 4 + length; ++i) {
+        crc ^= uint8_t(resealed[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    for (int i = 0; i < 4; ++i) resealed[idat + 4 + length + i] = char(crc >> (24 - 8 * i));
+    for (const std::string& bytes :
+         {std::string("<html>502</html>"), std::string(), png.substr(0, 40), damaged, resealed}) {
         ASSERT_TRUE(fnd::FileManager::writeFile(Handler::pathForFileName("broken.png"), bytes));
         popover->showAdPopoverViewWithFilePath("broken.png", "#");
         runFor(0.3);
