@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "service/ConnectionTable.h"
 #include "service/Envelope.h"
 #include "service/TLSIdentity.h"
+#include "service/endpoints/Catalogue.h"
 #include "service/endpoints/Endpoints.h"
 
 namespace svc {
@@ -47,7 +49,7 @@ constexpr size_t kRequestHeadroomBytes = 1024 * 1024;
 constexpr size_t kKeepAliveRequests = 100000;
 
 // The server library's reading and routing of one request, reached without
-// a class derived from its server: such a class's type information would name
+// an object of a class derived from its server: such a class's type information would name
 // the library's, which is data, and the library loads on first use.
 struct RequestReader : httplib::Server {
     static bool read(httplib::Server& server, httplib::Stream& stream, bool closeConnection, bool& closed,
@@ -202,14 +204,14 @@ bool isLoopback(const std::string& address) {
 // Each connection is served here rather than by the library's own loop, which
 // bounds only each single read: a client sending a header line every few
 // seconds, or an endless chunked body, would hold its thread for ever. The
-// server library and the TLS context with the certificate are made at the
-// first connection: a stand-in that is never asked loads neither.
+// server library is made at the first request and the TLS context with the
+// certificate at the first TLS connection: a stand-in never asked loads neither.
 struct Service::Listener {
     Listener(Service& service, bool tls, int fd) : service(service), tls(tls), fd(fd) {}
 
     ~Listener() {
         stopping = true;
-        // Ends the accept; the wait for a next request watches the table.
+        // Ends the accept; shutting the connections down wakes their waits.
         ::shutdown(fd, SHUT_RDWR);
         service.connections_->shutdownAll();
         if (thread.joinable()) thread.join();
@@ -222,11 +224,15 @@ struct Service::Listener {
         while (!stopping) {
             const int sock = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (sock >= 0) {
-                connections.async([this, sock] { serve(sock); });
-            } else if (errno == EMFILE || errno == ENFILE) {
+                try {
+                    connections.async([this, sock] { serve(sock); });
+                } catch (const std::exception&) {  // no thread to be had: this one is dropped
+                    ::close(sock);
+                }
+            } else if (errno == EBADF || errno == EINVAL) {
+                break;  // the socket was shut down
+            } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            } else if (errno != EINTR && errno != ECONNABORTED) {
-                break;
             }
         }
         connections.shutdown();
@@ -236,6 +242,7 @@ struct Service::Listener {
         std::call_once(serverMade, [this] {
             made = std::make_unique<httplib::Server>();
             made->set_payload_max_length(kMaxBodyBytes);
+            made->set_keep_alive_max_count(kKeepAliveRequests);  // what the Keep-Alive field says
             auto handler = [service = &service, via = tls ? Via::HTTPS : Via::PlainHTTP](const httplib::Request& req,
                                                                                           httplib::Response& res) {
                 ServiceReply reply = service->handle(toServiceRequest(req), via);
@@ -276,6 +283,8 @@ struct Service::Listener {
     void serve(int sock) {
         SSL_CTX* context = tls ? tlsContext() : nullptr;
         if (tls && !context) {
+            if (service.identity_ && service.identity_->get() && !contextFailureSaid.exchange(true))
+                std::fprintf(stderr, "harvest-service: cannot set up the HTTPS server\n");
             ::close(sock);
             return;
         }
@@ -333,6 +342,7 @@ struct Service::Listener {
     std::unique_ptr<httplib::Server> made;
     std::mutex contextMutex;
     SSL_CTX* context = nullptr;
+    std::atomic<bool> contextFailureSaid{false};
 };
 
 Service::Service() : Service(Options{}) {}
@@ -342,6 +352,7 @@ Service::Service(Options options)
       state_(options_.resourceDir.empty() ? defaultResourceDir() : options_.resourceDir),
       identity_(options_.https ? std::make_shared<LazyTLSIdentity>() : nullptr),
       connections_(std::make_unique<ConnectionTable>(options_.limits)) {
+    catalogue_ = Catalogue::load(state_.resourceDir());
     registerAllEndpoints(*this);
     ownRoutesDone_ = true;
     state_.setMasksLog(options_.maskLoggedSecrets);
@@ -365,6 +376,9 @@ bool Service::start() {
         startError_ = storeError_;
         return false;
     }
+    // A write to a connection the peer closed (a TLS alert, a reply) must fail,
+    // not end the process; the server library did this when it was made here.
+    std::signal(SIGPIPE, SIG_IGN);
     state_.allowDelays();
     auto open = [this](bool tls, int wanted, int& bound) -> std::unique_ptr<Listener> {
         const int fd = listeningSocket(options_.host, wanted, bound);
@@ -467,6 +481,7 @@ std::string Service::allowedMethods(const std::string& path) const {
 ServiceReply Service::handle(const ServiceRequest& request) { return handle(request, Via::InProcess); }
 
 ServiceReply Service::handle(const ServiceRequest& request, Via via) {
+    catalogue_->ready();  // its files are read here, never under the state's lock
     ServiceReply reply = dispatch(request, via);
     std::string error;
     if (!state_.saveChanges(error)) {

@@ -16,6 +16,7 @@
 namespace svc {
 
 class LazyTLSIdentity;
+class Catalogue;
 
 // The stand-in for the service's hosts. One origin serves all four roles (API,
 // static content under "/zoq", push registration, captcha); each role's base is
@@ -85,6 +86,8 @@ public:
     std::function<std::string()> caCertificateSource() const;
 
     ServiceState& state() { return state_; }
+
+    const std::shared_ptr<const Catalogue>& catalogue() const { return catalogue_; }
     // The time to read a request (and a TLS handshake) for connections
     // accepted from now on; those already open keep theirs.
     void setRequestReadSeconds(double seconds);
@@ -125,6 +128,9 @@ private:
     ServiceState state_;
     // Null when serving plain HTTP only.
     std::shared_ptr<LazyTLSIdentity> identity_;
+    // What the pages show and sell, shared by the routes: read at the first
+    // request, before any route takes the state's lock.
+    std::shared_ptr<const Catalogue> catalogue_;
     std::unique_ptr<ConnectionTable> connections_;
     std::unique_ptr<Listener> main_, plain_;
     int port_ = 0, plainPort_ = 0;

@@ -21,7 +21,7 @@ constexpr const char* kTotalAssetPath = "/mapi/fjq/asset/totalAsset";
 
 void registerAssetEndpoints(Service& service) {
     ServiceState& state = service.state();
-    auto catalogue = Catalogue::load(state.resourceDir());
+    auto catalogue = service.catalogue();
     service.route("POST", kTotalAssetPath, [&state, catalogue](const ServiceRequest& r) {
         auto lock = state.lock();
         const Auth auth = state.authenticate(r);

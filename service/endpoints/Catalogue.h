@@ -38,6 +38,9 @@ public:
     // nothing (an empty script's) never reads the files.
     static std::shared_ptr<const Catalogue> load(const std::string& resourceDir);
     explicit Catalogue(std::string resourceDir) : dir_(std::move(resourceDir)) {}
+    // Reads the files now if they are not yet: the service does it ahead of
+    // its routes, which ask under the state's lock.
+    void ready() const { contents(); }
 
     const TermProduct* product(const std::string& id) const;
     const nlohmann::json* fund(const std::string& code) const;

@@ -175,7 +175,7 @@ ServiceReply sharePage(const Catalogue& catalogue, const ServiceRequest& r) {
 } // namespace
 
 void registerContentPageEndpoints(Service& service) {
-    auto catalogue = Catalogue::load(service.state().resourceDir());
+    auto catalogue = service.catalogue();
     Service* s = &service;
     service.route("GET", "/m/tpk/contract/detail.do",
                   [s, catalogue](const ServiceRequest& r) { return termDetail(*s, *catalogue, r); });

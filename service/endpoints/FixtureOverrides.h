@@ -32,12 +32,15 @@ class Lazy {
 public:
     explicit Lazy(std::function<T()> make) : make_(std::move(make)) {}
     const T& get() const {
-        std::call_once(made_, [this] { value_.emplace(make_()); });
+        std::call_once(made_, [this] {
+            value_.emplace(make_());
+            make_ = nullptr;  // what it held is not kept twice
+        });
         return *value_;
     }
 
 private:
-    std::function<T()> make_;
+    mutable std::function<T()> make_;
     mutable std::once_flag made_;
     mutable std::optional<T> value_;
 };

@@ -161,7 +161,7 @@ ServiceReply resultPage(Service& service, const ServiceRequest& r, const std::st
 } // namespace
 
 void registerPayPageEndpoints(Service& service) {
-    auto catalogue = Catalogue::load(service.state().resourceDir());
+    auto catalogue = service.catalogue();
     Service* s = &service;
     service.route("GET", "/m/tpk/pay/contract_pay.do",
                   [s, catalogue](const ServiceRequest& r) { return termPayPage(*s, *catalogue, r); });

@@ -124,7 +124,7 @@ ServiceReply riskResultPage(Service& service, const ServiceRequest& r) {
 } // namespace
 
 void registerRiskTestPageEndpoints(Service& service) {
-    auto catalogue = Catalogue::load(service.state().resourceDir());
+    auto catalogue = service.catalogue();
     Service* s = &service;
     service.route("GET", "/m/risktest/risktest_range.do",
                   [s, catalogue](const ServiceRequest& r) { return testPage(*s, *catalogue, r, "personal"); });

@@ -200,7 +200,7 @@ ServiceReply accountPage(Service& service, const Catalogue& catalogue, const Ser
 } // namespace
 
 void registerWalletPageEndpoints(Service& service) {
-    auto catalogue = Catalogue::load(service.state().resourceDir());
+    auto catalogue = service.catalogue();
     Service* s = &service;
     for (const WalletMove* move : {&kRecharge, &kWithdraw}) {
         const std::string page = move->sign > 0 ? "/m/fjq/recharge.do" : "/m/fjq/withdraw.do";
