@@ -231,8 +231,8 @@ struct Service::Listener {
                 }
             } else if (errno == EBADF || errno == EINVAL) {
                 break;  // the socket was shut down
-            } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } else if (errno != EINTR && errno != ECONNABORTED) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));  // out of descriptors or memory: again soon
             }
         }
         connections.shutdown();
@@ -481,7 +481,6 @@ std::string Service::allowedMethods(const std::string& path) const {
 ServiceReply Service::handle(const ServiceRequest& request) { return handle(request, Via::InProcess); }
 
 ServiceReply Service::handle(const ServiceRequest& request, Via via) {
-    catalogue_->ready();  // its files are read here, never under the state's lock
     ServiceReply reply = dispatch(request, via);
     std::string error;
     if (!state_.saveChanges(error)) {
@@ -540,6 +539,7 @@ ServiceReply Service::dispatch(const ServiceRequest& incoming, Via via) {
         return reply;
     }
     try {
+        catalogue_->ready();  // its files are read here, never under the state's lock a route takes
         ServiceReply reply = (*handler)(request);
         // A test's own routes stand for other sites' pages: they answer as they were told.
         if (own) addPageGuards(reply);

@@ -14,7 +14,14 @@ WorkerPool::~WorkerPool() { shutdown(); }
 void WorkerPool::async(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
-    if (tasks_.size() > waiting_ && workers_.size() < max_) workers_.emplace_back([this] { work(); });
+    if (tasks_.size() > waiting_ && workers_.size() < max_) {
+        try {
+            workers_.emplace_back([this] { work(); });
+        } catch (...) {
+            tasks_.pop_back();  // no thread to be had: the task goes back to its caller, not run later
+            throw;
+        }
+    }
     cv_.notify_one();
 }
 

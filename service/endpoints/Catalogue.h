@@ -34,8 +34,8 @@ struct TermProduct {
 // pages' own settings (trading.json).
 class Catalogue {
 public:
-    // Read when first asked, not here: a stand-in that shows and sells
-    // nothing (an empty script's) never reads the files.
+    // Read when first asked (ready()), not here: a stand-in that answers no
+    // route (an empty script's) never reads the files.
     static std::shared_ptr<const Catalogue> load(const std::string& resourceDir);
     explicit Catalogue(std::string resourceDir) : dir_(std::move(resourceDir)) {}
     // Reads the files now if they are not yet: the service does it ahead of

@@ -93,8 +93,8 @@ void QVMHomePopoverAdvert::showAdPopoverViewWithFilePath(const std::optional<std
     // One is on screen already, or the file is no picture (cut short, an
     // error page): this one is never shown, rather than a dimmed screen
     // without a picture.
-    // A PNG is checked by its chunks and decoded when first drawn; another
-    // picture's one decode both checks it and is what the view shows.
+    // A PNG is read to its end without its bitmap and decoded when first
+    // drawn; another picture's one decode both checks it and is what the view shows.
     auto picture = adView_ ? nullptr : gfx::imageFromFileCheckedWhole(path);
     if (!picture) {
         QVMAdvertPopoverHandler::deleteAdvertWithImagePath(*fileName);
