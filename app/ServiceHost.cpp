@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +33,22 @@ const char* kMainScript = "var harvestPatchLoaded = true;\n";
 const char* kStandInFolder = "StandIn";
 
 const char* kAdminUsage = "usage: service sms CODE | fail PATH CODE [TIMES] | delay PATH MS | robo-switch JSON|none";
+
+// The ports the stand-in of this sandbox listened on last: "PORT PLAINPORT".
+const char* kPortsFile = "ports";
+
+// A port is kept from run to run, as a service's address is: the pictures,
+// cookies and pages the client keeps are filed under addresses that carry it.
+std::pair<int, int> keptPorts(const std::string& file) {
+    std::pair<int, int> ports{0, 0};
+    if (auto text = fnd::FileManager::readFile(file)) {
+        std::istringstream in(*text);
+        if (!(in >> ports.first >> ports.second) || ports.first <= 0 || ports.first > 65535 || ports.second <= 0 ||
+            ports.second > 65535)
+            ports = {0, 0};
+    }
+    return ports;
+}
 
 bool parseNumber(const std::string& text, long& out) {
     char* end = nullptr;
@@ -89,12 +107,27 @@ bool ServiceHost::start(const std::string& serviceURL, std::string& error, const
     svc::Service::Options options;
     options.dataDir = dataDir;
     options.maskLoggedSecrets = true;
+    const std::string portsFile = fnd::FileManager::join(dataDir, kPortsFile);
+    const auto kept = keptPorts(portsFile);
+    std::tie(options.port, options.plainPort) = kept;
     service_ = std::make_unique<svc::Service>(options);
-    if (!service_->start()) {
+    if (!service_->start() && kept.first) {
+        // Another program took the address meanwhile: any free port will do.
+        options.port = options.plainPort = 0;
+        service_.reset();  // it holds the data folder
+        service_ = std::make_unique<svc::Service>(options);
+        service_->start();
+    }
+    if (!service_->port()) {
         error = "cannot start the embedded stand-in service: " + service_->startError();
         service_.reset();
         return false;
     }
+    if (std::pair(service_->port(), service_->plainPort()) != kept &&
+        !fnd::FileManager::writeFile(portsFile, std::to_string(service_->port()) + " " +
+                                                    std::to_string(service_->plainPort()) + "\n",
+                                     0644, false))
+        fnd::Log::write("ServiceHost: cannot write " + portsFile);
     scripts_ = std::make_unique<svc::ScriptPackageHost>(*service_, keys_);
     scripts_->publish(fnd::Bundle::mainBundle()->shortVersionString(), 1, {{"main.js", kMainScript}});
     applySettings();

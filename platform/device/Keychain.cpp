@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "platform/device/Crypto.h"
 #include "platform/foundation/FileManager.h"
@@ -57,16 +58,61 @@ void applyKeychainChange(nlohmann::json& list, const HeldKeychainChange& change)
     list = std::move(kept);
 }
 
-Items loadKeychainFile() {
-    Items items;
-    auto text = fnd::FileManager::readFile(Keychain::path());
-    if (!text) return items;
-    auto parsed = fnd::parseJSON(*text);
-    if (!parsed || !parsed->is_object() || !(*parsed)["items"].is_array()) {
-        items.readable = false;
-        return items;
+// Which file a read saw: a replaced file (every writer here renames a new
+// one into place) has another inode, and one written over in place another
+// size or change time.
+struct KeychainFileIdentity {
+    std::string path;
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+
+    bool operator==(const KeychainFileIdentity& o) const {
+        const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return path == o.path && exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               same(modified, o.modified) && same(changed, o.changed);
     }
-    items.list = std::move((*parsed)["items"]);
+};
+
+KeychainFileIdentity keychainFileIdentity(const std::string& path) {
+    KeychainFileIdentity id;
+    id.path = path;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return id;
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.modified = st.st_mtim;
+    id.changed = st.st_ctim;
+    return id;
+}
+
+// The file as last read, under gMutex: a launch reads a dozen secrets, each
+// once or more, from a file that does not change meanwhile.
+struct ReadKeychainFile {
+    std::optional<KeychainFileIdentity> identity;
+    Items items;
+};
+ReadKeychainFile gReadKeychain;
+
+Items loadKeychainFile() {
+    const std::string path = Keychain::path();
+    // Taken before the read: a change in between shows as another identity next time.
+    KeychainFileIdentity identity = keychainFileIdentity(path);
+    if (gReadKeychain.identity == identity) return gReadKeychain.items;
+    Items items;
+    auto text = identity.exists ? fnd::FileManager::readFile(path) : std::nullopt;
+    if (text) {
+        auto parsed = fnd::parseJSON(*text);
+        if (!parsed || !parsed->is_object() || !(*parsed)["items"].is_array())
+            items.readable = false;
+        else
+            items.list = std::move((*parsed)["items"]);
+    }
+    gReadKeychain = {std::move(identity), items};
     return items;
 }
 
@@ -82,6 +128,7 @@ Items load() {
 
 bool save(const nlohmann::json& list) {
     nlohmann::json doc = {{"items", list}};
+    gReadKeychain.identity.reset();
     return fnd::FileManager::writeFile(Keychain::path(), fnd::toJSONString(doc, 1), 0600);
 }
 

@@ -114,6 +114,40 @@ TEST_F(ServiceHostTest, TheEmbeddedStandInContinuesFromTheSandbox) {
     EXPECT_EQ(second.embedded()->state().loginFailures("harvest"), 1);
 }
 
+// The embedded stand-in answers at the address of the sandbox's last run, so
+// what the client keeps by address (pictures, cookies) is found again; when
+// another program holds that address it takes any free port.
+TEST_F(ServiceHostTest, TheEmbeddedStandInKeepsItsAddressFromRunToRun) {
+    std::string firstBase, error;
+    {
+        app::ServiceHost first;
+        ASSERT_TRUE(first.start("", error)) << error;
+        firstBase = first.apiBase();
+    }
+    {
+        app::ServiceHost again;
+        ASSERT_TRUE(again.start("", error)) << error;
+        EXPECT_EQ(again.apiBase(), firstBase);
+    }
+    // Someone else listens there now.
+    svc::Service::Options options;
+    options.port = std::stoi(firstBase.substr(firstBase.rfind(':') + 1));
+    options.plainHTTP = false;
+    svc::Service squatter(options);
+    ASSERT_TRUE(squatter.start()) << squatter.startError();
+    std::string movedBase;
+    {
+        app::ServiceHost moved;
+        ASSERT_TRUE(moved.start("", error)) << error;
+        movedBase = moved.apiBase();
+        EXPECT_NE(movedBase, firstBase);
+    }
+    squatter.stop();
+    app::ServiceHost last;
+    ASSERT_TRUE(last.start("", error)) << error;
+    EXPECT_EQ(last.apiBase(), movedBase);
+}
+
 // The script packages' signing key is made when the package is first served,
 // so a run that never launches the app never pays for it; the client's key
 // setting is filled before the package's bytes could reach it.

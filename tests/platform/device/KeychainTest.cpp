@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -154,4 +157,40 @@ TEST_F(KeychainTest, ReportsFailures) {
     ASSERT_TRUE(FileManager::removeItem(sandbox() + "/Library/Keychain"));
     ASSERT_TRUE(FileManager::writeFile(sandbox() + "/Library/Keychain", "x"));
     EXPECT_EQ(Keychain::setPassword("v4", "svc", "acct"), KeychainStatus::IOError);
+}
+
+// Reads are answered from the file as last read while it is unchanged; a
+// change by another writer (another process on the same sandbox) is seen at
+// the next read, however it was written.
+TEST_F(KeychainTest, AnotherWritersChangeIsSeenAtTheNextRead) {
+    const auto itemsFile = [](const std::string& encoded) {
+        return "{\"items\": [{\"service\": \"svc\", \"account\": \"acct\", \"data\": \"" + encoded + "\"}]}";
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::optional<std::string> seen;
+        KeychainStatus status;
+    };
+    const Case cases[] = {
+        {"replaced by a rename", [&] { ASSERT_TRUE(FileManager::writeFile(Keychain::path(), itemsFile("b25l"), 0600)); },
+         "one", KeychainStatus::Success},
+        {"written over in place, longer", [&] { std::ofstream(Keychain::path(), std::ios::trunc) << itemsFile("bG9uZ2Vy"); },
+         "longer", KeychainStatus::Success},
+        {"written over in place, same length", [&] { std::ofstream(Keychain::path(), std::ios::trunc) << itemsFile("dHdv"); },
+         "two", KeychainStatus::Success},
+        {"made unreadable", [&] { std::ofstream(Keychain::path(), std::ios::trunc) << "{\"items\": ["; },
+         std::nullopt, KeychainStatus::Decode},
+        {"removed", [&] { ASSERT_TRUE(FileManager::removeItem(Keychain::path())); }, std::nullopt,
+         KeychainStatus::ItemNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Keychain::setPassword("old", "svc", "acct"), KeychainStatus::Success);
+        ASSERT_EQ(Keychain::passwordForService("svc", "acct"), "old");
+        c.change();
+        KeychainStatus status = KeychainStatus::Success;
+        EXPECT_EQ(Keychain::passwordForService("svc", "acct", &status), c.seen);
+        EXPECT_EQ(status, c.status);
+    }
 }
