@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 
 #include "platform/device/Crypto.h"
 #include "platform/foundation/FileManager.h"
@@ -58,42 +57,11 @@ void applyKeychainChange(nlohmann::json& list, const HeldKeychainChange& change)
     list = std::move(kept);
 }
 
-// Which file a read saw: a replaced file (every writer here renames a new
-// one into place) has another inode, and one written over in place another
-// size or change time.
-struct KeychainFileIdentity {
-    std::string path;
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{}, changed{};
-
-    bool operator==(const KeychainFileIdentity& o) const {
-        const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-        return path == o.path && exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-               same(modified, o.modified) && same(changed, o.changed);
-    }
-};
-
-KeychainFileIdentity keychainFileIdentity(const std::string& path) {
-    KeychainFileIdentity id;
-    id.path = path;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return id;
-    id.exists = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.size = st.st_size;
-    id.modified = st.st_mtim;
-    id.changed = st.st_ctim;
-    return id;
-}
-
 // The file as last read, under gMutex: a launch reads a dozen secrets, each
 // once or more, from a file that does not change meanwhile.
 struct ReadKeychainFile {
-    std::optional<KeychainFileIdentity> identity;
+    std::string path;
+    std::optional<fnd::FileIdentity> identity;
     Items items;
 };
 ReadKeychainFile gReadKeychain;
@@ -101,8 +69,8 @@ ReadKeychainFile gReadKeychain;
 Items loadKeychainFile() {
     const std::string path = Keychain::path();
     // Taken before the read: a change in between shows as another identity next time.
-    KeychainFileIdentity identity = keychainFileIdentity(path);
-    if (gReadKeychain.identity == identity) return gReadKeychain.items;
+    const fnd::FileIdentity identity = fnd::FileManager::identity(path);
+    if (gReadKeychain.path == path && gReadKeychain.identity == identity) return gReadKeychain.items;
     Items items;
     auto text = identity.exists ? fnd::FileManager::readFile(path) : std::nullopt;
     if (text) {
@@ -112,7 +80,7 @@ Items loadKeychainFile() {
         else
             items.list = std::move((*parsed)["items"]);
     }
-    gReadKeychain = {std::move(identity), items};
+    gReadKeychain = {path, identity, items};
     return items;
 }
 

@@ -141,6 +141,20 @@ bool FileManager::copyItem(const std::string& from, const std::string& to) {
     return !ec;
 }
 
+FileIdentity FileManager::identity(const std::string& path) {
+    FileIdentity id;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return id;
+    const auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = uint64_t(st.st_size);
+    id.modified = ns(st.st_mtim);
+    id.changed = ns(st.st_ctim);
+    return id;
+}
+
 std::optional<std::string> FileManager::readFile(const std::string& path) {
     std::error_code ec;
     if (path.empty() || !fs::is_regular_file(path, ec)) return std::nullopt;

@@ -9,6 +9,18 @@
 
 namespace fnd {
 
+// Which file a path named when it was looked at: a file replaced by a rename
+// has another inode, one written over in place another size or change time
+// (the kernel gives a change after a look a newer time), one removed none.
+// What was read of a file can be kept while its identity stays the same.
+struct FileIdentity {
+    bool exists = false;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified = 0, changed = 0;  // nanoseconds
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // Files and the sandbox's standard folders. The folders are created on first
 // use. Paths are plain UTF-8 strings.
 class FileManager {
@@ -33,6 +45,7 @@ public:
     static bool copyItem(const std::string& from, const std::string& to);
 
     static std::optional<std::string> readFile(const std::string& path);
+    static FileIdentity identity(const std::string& path);
     // Atomic: writes a temporary file beside the target, fsyncs it, then
     // renames it over the target; on any failure the target is untouched.
     // `mode` is applied to the new file (0600 for private data). Without

@@ -68,9 +68,13 @@ UserDefaults::UserDefaults(const std::string& name)
 UserDefaults::~UserDefaults() = default;
 
 void UserDefaults::reload() {
+    const FileIdentity identity = FileManager::identity(path_);
     auto text = FileManager::readFile(path_);
     std::lock_guard lock(mutex_);
     *values_ = text ? parseJSONObject(*text) : nlohmann::json::object();
+    diskText_ = text.value_or(std::string());
+    diskIdentity_.reset();
+    if (text) diskIdentity_ = identity;
 }
 
 nlohmann::json UserDefaults::objectForKey(const std::string& key) const {
@@ -160,13 +164,25 @@ bool UserDefaults::writeThrough(std::unique_lock<std::mutex>& lock, uint64_t min
     // overlap, so the file only ever moves forward.
     writing_ = true;
     const uint64_t upTo = changes_;
-    const std::string text = toJSONString(*values_, 1);
+    std::string text = toJSONString(*values_, 1);
+    // Changes that end where they began (a logout over no session) leave the
+    // text as the file holds it already.
+    const std::optional<FileIdentity> unchangedIf = text == diskText_ ? diskIdentity_ : std::nullopt;
     lock.unlock();
-    // Every setter writes through, a dozen times in a launch: atomic, but not
-    // waiting for the disk each time.
-    const bool ok = FileManager::writeFile(path_, text, 0600, false);
-    if (!ok) Log::write("UserDefaults: cannot write " + path_);
+    bool ok = unchangedIf && FileManager::identity(path_) == *unchangedIf;
+    std::optional<FileIdentity> written;
+    if (!ok) {
+        // Every setter writes through, a dozen times in a launch: atomic, but not
+        // waiting for the disk each time.
+        ok = FileManager::writeFile(path_, text, 0600, false);
+        if (ok) written = FileManager::identity(path_);
+        else Log::write("UserDefaults: cannot write " + path_);
+    }
     lock.lock();
+    if (written) {
+        diskText_ = std::move(text);
+        diskIdentity_ = written;
+    }
     onDisk_ = upTo;
     lastWriteOk_ = ok;
     writing_ = false;

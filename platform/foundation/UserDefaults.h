@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include "platform/foundation/FileManager.h"
 
 namespace fnd {
 
@@ -96,6 +99,10 @@ private:
     bool lastWriteOk_ = true;
     bool writing_ = false;
     std::string path_;
+    // The file as this instance last read or wrote it: a write of the same
+    // text over the same file changes nothing and is skipped.
+    std::string diskText_;
+    std::optional<FileIdentity> diskIdentity_;
     std::unique_ptr<nlohmann::json> values_;
     std::unique_ptr<nlohmann::json> registered_;
 };

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <latch>
 #include <string>
@@ -340,4 +342,46 @@ TEST_F(UserDefaultsTest, ABatchWritesItsThreadsChangesOnceAtItsEnd) {
     EXPECT_EQ(again->integerForKey("k2"), 2);
     EXPECT_EQ(again->stringForKey("k3"), "other");
     EXPECT_TRUE(again->objectForKey("gone").is_null());
+}
+
+// Changes that end where they began leave the file as it is, unless someone
+// else changed the file meanwhile: then it is made to hold the values again.
+TEST_F(UserDefaultsTest, ChangesThatEndWhereTheyBeganWriteNothing) {
+    auto d = UserDefaults::standardUserDefaults();
+    EXPECT_TRUE(d->setString("v", "s"));
+    auto writes = countWrites(d);
+    const auto setAndRestore = [&] {
+        UserDefaults::Batch batch(d);
+        EXPECT_TRUE(d->setString("x", "s"));
+        EXPECT_TRUE(d->removeObjectForKey("s"));
+        EXPECT_TRUE(d->setString("v", "s"));
+    };
+    setAndRestore();
+    EXPECT_EQ(writes->count, 0);
+
+    writes->failing = true;  // the file keeps "v"
+    EXPECT_FALSE(d->setString("x", "s"));
+    writes->failing = false;
+    setAndRestore();
+    EXPECT_EQ(writes->count, 1);
+    EXPECT_TRUE(d->synchronize());
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case others[] = {
+        {"replaced", [&] { ASSERT_TRUE(FileManager::writeFile(d->path(), "{\"s\": \"w\"}")); }},
+        {"written over in place", [&] { std::ofstream(d->path(), std::ios::trunc) << "{\"s\": \"w\"}"; }},
+        {"removed", [&] { ASSERT_TRUE(FileManager::removeItem(d->path())); }},
+    };
+    for (const auto& c : others) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const int before = writes->count;
+        setAndRestore();
+        EXPECT_EQ(writes->count, before + 1);
+        EXPECT_EQ(FileManager::readFile(d->path()).value_or(""), "{\n \"s\": \"v\"\n}");
+    }
+    FileManager::setWriteInterruptHook(nullptr);
 }
