@@ -1,8 +1,13 @@
 #include "platform/net/ImageLoader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <utility>
 
 #include <zlib.h>
 
@@ -31,37 +36,64 @@ std::string ImageLoader::diskCacheDirectory() const {
 
 std::string ImageLoader::diskPath(const std::string& url) const { return diskCacheDirectory() + "/" + dev::crypto::md5Hex(url); }
 
-// In a folder of the cache's own: the cache's files and bytes are the pictures alone.
-std::string ImageLoader::wholeMarkPath(const std::string& url) const {
-    return diskCacheDirectory() + "/.whole/" + dev::crypto::md5Hex(url);
-}
-
 namespace {
+
+// The length and checksum of bytes found to decode whole, kept on the file
+// that holds them: reading a picture back is one open, and its mark comes
+// with it. A file written over afterwards no longer matches its mark.
+constexpr const char* kWholeAttribute = "user.harvest.whole";
 
 std::string wholeMark(const std::string& data) {
     const auto crc = crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size());
     return std::to_string(data.size()) + " " + std::to_string(crc);
 }
 
+// The file's bytes and its mark ("" when none), or nothing when it cannot be read.
+std::optional<std::pair<std::string, std::string>> readMarkedFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::pair<std::string, std::string>> out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        std::string data(size_t(st.st_size), '\0');
+        size_t got = 0;
+        for (ssize_t n = 1; got < data.size() && n > 0; got += size_t(std::max<ssize_t>(n, 0)))
+            n = ::read(fd, data.data() + got, data.size() - got);
+        if (got == data.size()) {
+            char mark[64];
+            const ssize_t length = ::fgetxattr(fd, kWholeAttribute, mark, sizeof mark);
+            out.emplace(std::move(data), length > 0 ? std::string(mark, size_t(length)) : std::string());
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
 } // namespace
 
-void ImageLoader::markWhole(const std::string& url, const std::string& data) const {
-    std::error_code ec;
-    const std::string path = wholeMarkPath(url);
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << wholeMark(data);
+void ImageLoader::noteWhole(const std::string& url, const std::string& mark) const {
+    std::lock_guard lock(mutex_);
+    wholeMarks_[url] = mark;
 }
 
 bool ImageLoader::markedWhole(const std::string& url, const std::string& data) const {
-    std::ostringstream mark;
-    if (std::ifstream file{wholeMarkPath(url), std::ios::binary}) mark << file.rdbuf();
-    return mark.str() == wholeMark(data);
+    std::string mark;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = wholeMarks_.find(url); it != wholeMarks_.end()) mark = it->second;
+    }
+    if (mark.empty()) {
+        char attribute[64];
+        const ssize_t length = ::getxattr(diskPath(url).c_str(), kWholeAttribute, attribute, sizeof attribute);
+        if (length > 0) mark.assign(attribute, size_t(length));
+    }
+    return !mark.empty() && mark == wholeMark(data);
 }
 
-bool ImageLoader::checkWhole(const std::string& url, const std::string& data) const {
-    if (markedWhole(url, data)) return true;
-    if (!gfx::decodesWhole(data)) return false;
-    markWhole(url, data);
+bool ImageLoader::checkWhole(const std::string& url, const std::string& data, const std::string& mark) const {
+    std::string found = wholeMark(data);
+    if (mark != found && !markedWhole(url, data) && !gfx::decodesWhole(data)) return false;
+    noteWhole(url, found);
     return true;
 }
 
@@ -95,38 +127,59 @@ std::optional<std::string> ImageLoader::cachedImage(const std::string& url) {
             return it->second->second;
         }
     }
-    std::ifstream in(diskPath(url), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream data;
-    data << in.rdbuf();
+    const std::string path = diskPath(url);
+    auto file = readMarkedFile(path);
+    if (!file) return std::nullopt;
+    auto& [data, mark] = *file;
     // A file cut short or overwritten would be served on every start: it is
     // dropped, and the load goes to the network again. Bytes that decoded
     // whole before, as their length and checksum show, are not decoded again
     // (the picture's user decodes them anyway).
-    if (!checkWhole(url, data.str())) {
+    if (!checkWhole(url, data, mark)) {
         removeImage(url);
         return std::nullopt;
     }
-    remember(url, data.str());
-    return data.str();
+    if (mark.empty()) {
+        const std::string found = wholeMark(data);
+        ::setxattr(path.c_str(), kWholeAttribute, found.data(), found.size(), 0);
+    }
+    remember(url, data);
+    return std::move(data);
 }
 
 void ImageLoader::storeImage(const std::string& url, const std::string& data) {
     remember(url, data);
     std::error_code ec;
-    if (!markedWhole(url, data)) fs::remove(wholeMarkPath(url), ec);  // bytes not found whole yet
-    fs::create_directories(diskCacheDirectory(), ec);
-    std::string path = diskPath(url);
+    if (!diskReady_.exchange(true)) {
+        fs::create_directories(diskCacheDirectory(), ec);
+        fs::remove_all(diskCacheDirectory() + "/.whole", ec);  // where marks were kept before
+    }
+    const std::string path = diskPath(url);
+    std::string mark;
+    if (markedWhole(url, data)) mark = wholeMark(data);
     // Overlapping loads of one address bring the same bytes: the file that
     // holds them already is not replaced.
-    if (fs::file_size(path, ec) == data.size() && !ec && fnd::FileManager::readFile(path) == data) return;
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << data;
-        if (!out) return;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && uint64_t(st.st_size) == data.size()) {
+        if (auto held = readMarkedFile(path); held && held->first == data) {
+            if (!mark.empty() && held->second != mark)
+                ::setxattr(path.c_str(), kWholeAttribute, mark.data(), mark.size(), 0);
+            return;
+        }
     }
-    fs::rename(temp, path, ec);
+    const std::string temp = path + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        fs::create_directories(diskCacheDirectory(), ec);  // emptied meanwhile
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    if (fd < 0) return;
+    size_t put = 0;
+    for (ssize_t n = 1; put < data.size() && n > 0; put += size_t(std::max<ssize_t>(n, 0)))
+        n = ::write(fd, data.data() + put, data.size() - put);
+    if (!mark.empty()) ::fsetxattr(fd, kWholeAttribute, mark.data(), mark.size(), 0);
+    const bool ok = ::close(fd) == 0 && put == data.size();
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) fs::remove(temp, ec);
 }
 
 void ImageLoader::removeImage(const std::string& url) {
@@ -137,10 +190,10 @@ void ImageLoader::removeImage(const std::string& url) {
             memory_.erase(it->second);
             index_.erase(it);
         }
+        wholeMarks_.erase(url);
     }
     std::error_code ec;
     fs::remove(diskPath(url), ec);
-    fs::remove(wholeMarkPath(url), ec);
 }
 
 std::shared_ptr<HTTPTask> ImageLoader::load(const std::string& url, const Options& options, Completion completion) {
@@ -169,7 +222,7 @@ std::shared_ptr<HTTPTask> ImageLoader::load(const std::string& url, const Option
             return;
         }
         // Loads of one address that overlap (a carousel repeats its ends) check the bytes once.
-        if (auto self = weakSelf.lock(); self && self->checkWhole(url, r.body)) self->storeImage(url, r.body);
+        if (auto self = weakSelf.lock(); self && self->checkWhole(url, r.body, {})) self->storeImage(url, r.body);
         if (completion) completion(r.body, std::nullopt, false);
     });
 }
@@ -203,6 +256,7 @@ void ImageLoader::clearDisk(std::function<void()> done) {
 
 void ImageLoader::clearMemory() {
     std::lock_guard lock(mutex_);
+    wholeMarks_.clear();
     memory_.clear();
     index_.clear();
     memoryCost_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -66,12 +67,10 @@ public:
 
 private:
     std::string diskPath(const std::string& url) const;
-    // Where the disk cache notes the length and checksum of a file it found
-    // whole, so later reads of the same bytes skip the decoder.
-    std::string wholeMarkPath(const std::string& url) const;
-    void markWhole(const std::string& url, const std::string& data) const;
-    // Whether the bytes decode whole, noting it; the noted bytes are not decoded again.
-    bool checkWhole(const std::string& url, const std::string& data) const;
+    void noteWhole(const std::string& url, const std::string& mark) const;
+    // Whether the bytes decode whole, noting it; bytes that match `mark` (the
+    // file's own) or a note are not decoded again.
+    bool checkWhole(const std::string& url, const std::string& data, const std::string& mark) const;
     void remember(const std::string& url, const std::string& data);
     void trimMemory();  // mutex_ held
 
@@ -81,6 +80,9 @@ private:
     std::map<std::string, std::list<std::pair<std::string, std::string>>::iterator> index_;
     size_t memoryCost_ = 0;
     size_t memoryLimit_ = 32u << 20;
+    // The marks of bytes found whole by this loader, by address (mutex_).
+    mutable std::map<std::string, std::string> wholeMarks_;
+    std::atomic<bool> diskReady_{false};
 };
 
 } // namespace net

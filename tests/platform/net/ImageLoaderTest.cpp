@@ -182,6 +182,32 @@ TEST_F(ImageLoaderTest, TheSameBytesAgainDoNotReplaceTheFile) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), other);
 }
 
+// The mark of bytes found whole is kept on the picture's own file: a later
+// start finds it there, bytes written over it no longer match it, and the
+// cache's folder holds the pictures alone (marks an older version kept in a
+// folder of their own are dropped).
+TEST_F(ImageLoaderTest, AWholeMarkTravelsWithItsFile) {
+    namespace fs = std::filesystem;
+    auto loader = net::ImageLoader::shared();
+    std::string png;
+    servePicture("/test/marked.png", &png);
+    const std::string address = url("/test/marked.png");
+    fs::create_directories(loader->diskCacheDirectory() + "/.whole");
+    std::ofstream(loader->diskCacheDirectory() + "/.whole/stale") << "1 2";
+    ASSERT_FALSE(load("/test/marked.png").error);
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(loader->diskCacheDirectory()))
+        entries.push_back(entry.path().filename().string());
+    ASSERT_EQ(entries.size(), 1u);
+    loader->clearMemory();  // as on a later start
+    EXPECT_TRUE(loader->markedWhole(address, png));
+    EXPECT_FALSE(loader->markedWhole(address, png + "x"));
+    const std::string other = png.substr(0, png.size() - 1) + "x";
+    std::ofstream(loader->diskCacheDirectory() + "/" + entries[0], std::ios::binary | std::ios::trunc) << other;
+    EXPECT_FALSE(loader->markedWhole(address, other));
+    EXPECT_EQ(loader->cachedImage(address), std::nullopt) << "its last byte is no PNG's";
+}
+
 TEST_F(ImageLoaderTest, CookieHandlingIsOnlyForLoadsThatAskForIt) {
     auto store = net::CookieStore::shared();
     load("/__admin/setCookie?name=a&value=1&attributes=Path%3D%2F");
