@@ -61,6 +61,22 @@ std::unique_ptr<fnd::Sqlite> QVMSqliteManager::open() {
     return db;
 }
 
+fnd::Sqlite* QVMSqliteManager::connection() {
+    // Each operation works on the file the path names now: the connection is
+    // kept while that is the file it opened (SQLite itself sees what other
+    // connections wrote to it), and made anew when the file was replaced or
+    // removed. Opening costs a score of system calls and a read of the schema.
+    const fnd::FileIdentity now = fnd::FileManager::identity(sqlitePath());
+    if (db_ && !(now.exists && now.device == dbFile_.device && now.inode == dbFile_.inode)) db_.reset();
+    if (!db_) keep(open());
+    return db_.get();
+}
+
+void QVMSqliteManager::keep(std::unique_ptr<fnd::Sqlite> db) {
+    db_ = std::move(db);
+    if (db_) dbFile_ = fnd::FileManager::identity(sqlitePath());
+}
+
 bool QVMSqliteManager::isUsable(fnd::Sqlite& db) {
     auto check = db.prepare("PRAGMA integrity_check");
     if (!check || !check->step() || check->text(0) != "ok") return false;
@@ -77,6 +93,7 @@ bool QVMSqliteManager::isUsable(fnd::Sqlite& db) {
 }
 
 std::unique_ptr<fnd::Sqlite> QVMSqliteManager::openChecked() {
+    db_.reset();
     auto db = open();
     if (db && isUsable(*db)) return db;
     db.reset();
@@ -95,7 +112,8 @@ std::unique_ptr<fnd::Sqlite> QVMSqliteManager::openChecked() {
 
 void QVMSqliteManager::createTables() {
     std::lock_guard lock(mutex_);
-    auto db = openChecked();
+    keep(openChecked());
+    fnd::Sqlite* db = db_.get();
     if (!db) return;
     fnd::Error error;
     if (!db->execute(createAdsTable(), {}, &error)) fnd::logf("create table error = %s", error.description.c_str());
@@ -114,7 +132,7 @@ bool QVMSqliteManager::insert(fnd::Sqlite& db, int64_t adID, const std::string& 
 void QVMSqliteManager::insertAdsWithArray(const Notices& notices, const std::function<void()>& completed) {
     {
         std::lock_guard lock(mutex_);
-        auto db = notices.empty() ? nullptr : open();
+        fnd::Sqlite* db = notices.empty() ? nullptr : connection();
         if (db) insertAll(*db, notices);
     }
     if (completed) completed();
@@ -153,7 +171,7 @@ bool QVMSqliteManager::insertTableWithQuery(int64_t adID, const std::string& tit
                                             const std::string& content, const fnd::SqlValue& read,
                                             const std::string& url) {
     std::lock_guard lock(mutex_);
-    auto db = open();
+    fnd::Sqlite* db = connection();
     return db && insert(*db, adID, title, time, content, read, url);
 }
 
@@ -168,14 +186,14 @@ bool QVMSqliteManager::searchNoReadMessage() { return searchCountWithQuery(kCoun
 
 bool QVMSqliteManager::updateDataWithQuery(const std::string& sql, const Values& values) {
     std::lock_guard lock(mutex_);
-    auto db = open();
+    fnd::Sqlite* db = connection();
     return db && db->execute(sql, values);
 }
 
 QVMSqliteManager::Notices QVMSqliteManager::searchDataWithQuery(const std::string& sql, const Values& values) {
     std::lock_guard lock(mutex_);
     Notices notices;
-    auto db = open();
+    fnd::Sqlite* db = connection();
     if (!db) return notices;
     auto stmt = db->prepare(sql, values);
     if (!stmt) return notices;
@@ -195,7 +213,7 @@ QVMSqliteManager::Notices QVMSqliteManager::searchDataWithQuery(const std::strin
 
 bool QVMSqliteManager::searchWithQuery(const std::string& sql, const Values& values) {
     std::lock_guard lock(mutex_);
-    auto db = open();
+    fnd::Sqlite* db = connection();
     if (!db) return false;
     auto stmt = db->prepare(sql, values);
     return stmt && stmt->step();
@@ -203,7 +221,7 @@ bool QVMSqliteManager::searchWithQuery(const std::string& sql, const Values& val
 
 long long QVMSqliteManager::searchCountWithQuery(const std::string& sql, const Values& values) {
     std::lock_guard lock(mutex_);
-    auto db = open();
+    fnd::Sqlite* db = connection();
     if (!db) return 0;
     auto stmt = db->prepare(sql, values);
     if (!stmt || !stmt->step()) return 0;

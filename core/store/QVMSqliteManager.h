@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Sqlite.h"
 
 class QVMNoticeModel;
 
 // The local notice store: every notice the client has seen, with its read
-// mark, in "Documents/QVMSqlite.db", table "AdsTable". Each operation opens
-// the database, runs and closes it again. Values are always bound, never
+// mark, in "Documents/QVMSqlite.db", table "AdsTable". Each operation runs
+// on the file the path names at the time. Values are always bound, never
 // pasted into statement text. Operations take turns under one lock, so a
 // call from another thread is safe, though callers use the main thread.
 class QVMSqliteManager {
@@ -51,8 +52,12 @@ public:
     const std::string& sqlitePath();
 
 private:
-    // Opens the database for one operation; null (logged) when it cannot.
+    // Opens the database; null (logged) when it cannot.
     std::unique_ptr<fnd::Sqlite> open();
+    // The connection to the file at the path now, opened when need be; null
+    // (logged) when it cannot be. mutex_ held.
+    fnd::Sqlite* connection();
+    void keep(std::unique_ptr<fnd::Sqlite> db);
     // Opens the store for the first time in this process; one that fails to
     // open or to pass the checks is moved aside and a new one made.
     std::unique_ptr<fnd::Sqlite> openChecked();
@@ -64,4 +69,6 @@ private:
 
     std::recursive_mutex mutex_;
     std::string sqlitePath_;
+    std::unique_ptr<fnd::Sqlite> db_;
+    fnd::FileIdentity dbFile_;
 };

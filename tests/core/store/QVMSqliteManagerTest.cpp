@@ -219,3 +219,42 @@ TEST_F(QVMSqliteManagerTest, RowsOfWrongTypesAreSkipped) {
     EXPECT_EQ(ids(), (std::vector<int64_t>{8, 1}));
     EXPECT_EQ(store()->getLocalAds().back()->adsTitle, "好");
 }
+
+// Each operation works on the file the path names at that moment: another
+// connection's rows are seen, and a file replaced or removed between two
+// operations is not written through a connection to the old one.
+TEST_F(QVMSqliteManagerTest, EachOperationWorksOnTheFileThePathNamesNow) {
+    namespace fs = std::filesystem;
+    const std::string path = sandbox() + "/Documents/QVMSqlite.db";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::vector<int64_t> listed;
+        bool unread;
+    };
+    const Case cases[] = {
+        {"another connection adds a row", [&] {
+             ASSERT_TRUE(fnd::Sqlite::open(path)->execute("INSERT INTO AdsTable (adID,read) VALUES (5, 0)"));
+         }, {5, 1}, true},
+        {"replaced by another store", [&] {
+             const std::string other = sandbox() + "/other.db";
+             auto db = fnd::Sqlite::open(other);
+             ASSERT_TRUE(db->execute(QVMSqliteManager::createAdsTable()));
+             ASSERT_TRUE(db->execute("INSERT INTO AdsTable (adID,read) VALUES (9, '1')"));
+             db.reset();
+             fs::rename(other, path);
+         }, {9}, false},
+        {"removed", [&] { fs::remove(path); }, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        harness::resetProcessState();  // a fresh start opens the file anew
+        EXPECT_EQ(insert({notice(1)}), 1);
+        store()->readAdsWithModel(*notice(1));
+        c.change();
+        EXPECT_EQ(ids(), c.listed);
+        EXPECT_EQ(store()->searchNoReadMessage(), c.unread);
+        EXPECT_TRUE(fs::exists(path));
+    }
+}
