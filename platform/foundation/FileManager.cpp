@@ -156,31 +156,39 @@ FileIdentity FileManager::identity(const std::string& path) {
 }
 
 std::optional<std::string> FileManager::readFile(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    // In one piece at its size: grown through a stream buffer, a large file
-    // is copied at every doubling, each time into fresh pages.
-    const auto size = fs::file_size(path, ec);
-    std::string data;
+    if (path.empty()) return std::nullopt;
+    // One open, one look at its size, the reads: no stream buffers between.
+    // Not blocking: a pipe or device in a file's place is refused, not waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> out;
+    struct stat st {};
     try {
-        data.resize(ec ? 0 : size);
-        in.read(data.data(), std::streamsize(data.size()));
-        data.resize(size_t(in.gcount()));
-        // What was added meanwhile, or a file that tells no size.
-        char chunk[16384];
-        while (in && !in.bad()) {
-            in.read(chunk, sizeof chunk);
-            data.append(chunk, size_t(in.gcount()));
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            // In one piece at its size: grown as it is read, a large file
+            // would be copied at every doubling, each time into fresh pages.
+            std::string data(size_t(st.st_size), '\0');
+            size_t got = 0;
+            ssize_t n = 1;
+            while (n > 0) {
+                // What was added meanwhile, or a file that tells no size.
+                if (got == data.size()) data.resize(data.size() + 16384);
+                n = ::read(fd, data.data() + got, data.size() - got);
+                if (n < 0 && errno == EINTR) n = 1;
+                else if (n > 0) got += size_t(n);
+            }
+            if (n == 0) {
+                data.resize(got);
+                out = std::move(data);
+            }
         }
     } catch (const std::bad_alloc&) {
-        return std::nullopt;  // more than memory holds: no file the caller can use
+        out.reset();  // more than memory holds: no file the caller can use
     } catch (const std::length_error&) {
-        return std::nullopt;
+        out.reset();
     }
-    if (in.bad()) return std::nullopt;
-    return data;
+    ::close(fd);
+    return out;
 }
 
 bool FileManager::writeFile(const std::string& path, std::string_view data, unsigned mode, bool sync) {

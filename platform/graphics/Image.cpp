@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Registry.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/ImageCodec.h"
@@ -42,11 +41,9 @@ struct NamedImageCache {
 constexpr size_t kLargeNamedPixels = 256 * 1024;
 
 bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
+    auto bytes = fnd::FileManager::readFile(path);
+    if (!bytes) return false;
+    out = std::move(*bytes);
     return true;
 }
 
@@ -266,7 +263,8 @@ std::string Image::resourceRoot() {
 namespace {
 
 // The files that may hold a resource image, in the order to try them: the
-// screen scale's variant first, then the others, then the plain name; png before jpg.
+// screen scale's variant first, then the others, then the plain name; png
+// before jpg. Not looked at here: the first that reads is taken.
 std::vector<std::string> namedCandidates(const std::string& name, std::string& base) {
     std::string ext;
     base = name;
@@ -289,11 +287,8 @@ std::vector<std::string> namedCandidates(const std::string& name, std::string& b
     std::vector<std::string> exts = ext.empty() ? std::vector<std::string>{".png", ".jpg"} : std::vector<std::string>{ext};
     const std::string root = Image::resourceRoot();
     std::vector<std::string> paths;
-    std::error_code ec;
     for (auto& suffix : suffixes)
-        for (auto& e : exts)
-            if (std::string path = root + "/" + base + suffix + e; std::filesystem::is_regular_file(path, ec))
-                paths.push_back(std::move(path));
+        for (auto& e : exts) paths.push_back(root + "/" + base + suffix + e);
     return paths;
 }
 

@@ -48,25 +48,18 @@ std::string wholeMark(const std::string& data) {
     return std::to_string(data.size()) + " " + std::to_string(crc);
 }
 
-// The file's bytes and its mark ("" when none), or nothing when it cannot be read.
+// The mark a file carries, or "".
+std::string fileMark(const std::string& path) {
+    char mark[64];
+    const ssize_t length = ::getxattr(path.c_str(), kWholeAttribute, mark, sizeof mark);
+    return length > 0 ? std::string(mark, size_t(length)) : std::string();
+}
+
+// The file's bytes and its mark, or nothing when it cannot be read.
 std::optional<std::pair<std::string, std::string>> readMarkedFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::pair<std::string, std::string>> out;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        std::string data(size_t(st.st_size), '\0');
-        size_t got = 0;
-        for (ssize_t n = 1; got < data.size() && n > 0; got += size_t(std::max<ssize_t>(n, 0)))
-            n = ::read(fd, data.data() + got, data.size() - got);
-        if (got == data.size()) {
-            char mark[64];
-            const ssize_t length = ::fgetxattr(fd, kWholeAttribute, mark, sizeof mark);
-            out.emplace(std::move(data), length > 0 ? std::string(mark, size_t(length)) : std::string());
-        }
-    }
-    ::close(fd);
-    return out;
+    auto data = fnd::FileManager::readFile(path);
+    if (!data) return std::nullopt;
+    return std::pair(std::move(*data), fileMark(path));
 }
 
 } // namespace
@@ -82,11 +75,7 @@ bool ImageLoader::markedWhole(const std::string& url, const std::string& data) c
         std::lock_guard lock(mutex_);
         if (auto it = wholeMarks_.find(url); it != wholeMarks_.end()) mark = it->second;
     }
-    if (mark.empty()) {
-        char attribute[64];
-        const ssize_t length = ::getxattr(diskPath(url).c_str(), kWholeAttribute, attribute, sizeof attribute);
-        if (length > 0) mark.assign(attribute, size_t(length));
-    }
+    if (mark.empty()) mark = fileMark(diskPath(url));
     return !mark.empty() && mark == wholeMark(data);
 }
 

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -52,6 +53,23 @@ TEST_F(FileManagerTest, FilesAndFolders) {
     EXPECT_EQ(FileManager::pathExtension("/a/b/pic.tar.gz"), "gz");
     EXPECT_EQ(FileManager::pathExtension("/a/.hidden"), "");
     EXPECT_EQ(FileManager::join("/a/", "/b"), "/a/b");
+}
+
+// Only a regular file reads; a pipe in a file's place is refused, not waited on.
+TEST_F(FileManagerTest, ReadsRegularFilesOnly) {
+    const std::string docs = FileManager::documentsDirectory();
+    ASSERT_TRUE(FileManager::writeFile(docs + "/empty", ""));
+    ASSERT_TRUE(FileManager::writeFile(docs + "/big", std::string(100000, 'b')));
+    ASSERT_TRUE(FileManager::createDirectory(docs + "/folder"));
+    ASSERT_EQ(::mkfifo((docs + "/pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::optional<std::string> read;
+    } cases[] = {
+        {"empty", ""}, {"big", std::string(100000, 'b')}, {"folder", std::nullopt}, {"pipe", std::nullopt},
+        {"missing", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileManager::readFile(docs + "/" + c.name), c.read) << c.name;
 }
 
 TEST_F(FileManagerTest, AtomicWriteAppliesModeAndLeavesNoTemporary) {
