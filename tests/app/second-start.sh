@@ -5,7 +5,9 @@
 # A start that does not end within its bound fails with the stacks of its
 # threads. Then two starts that wait past the launch advert to the mine tab:
 # the user is still logged in, and is logged out once the time the app left
-# (as the last run stored it) is made 601 s old.
+# (as the last run stored it) is made 601 s old. The returning user's pop-over
+# advert shows at the first of them only: the stand-in keeps its address, so
+# the same picture comes again, and each is shown once.
 # usage: second-start.sh HARVEST DIR [STARTS]
 harvest=$1 dir=$2 starts=${3:-20}
 . "$(dirname "$0")/bounded.sh"
@@ -35,17 +37,23 @@ while [ $i -le "$starts" ]; do
     grep -q 'QVMTabBarController' "$out" || { cat "$out"; fail "start $i printed no screen"; }
     i=$((i + 1))
 done
-# run NAME EXPECTED: a start that waits past the launch advert and its
-# pop-over and shows the mine tab, which must show EXPECTED.
+# run NAME EXPECTED [POPOVER]: a start that waits past the launch advert (and
+# closes the pop-over when POPOVER is given) and shows the mine tab, which
+# must show EXPECTED.
 run() {
-    printf '%s\n' 'wait 8' 'tap-image "ad_close"' 'tab 3' "expect \"$2\"" 'quit' >"$dir/$1.in"
+    if [ -n "$3" ]; then
+        printf '%s\n' 'wait 8' 'tap-image "ad_close"' >"$dir/$1.in"
+    else
+        printf '%s\n' 'wait 8' >"$dir/$1.in"
+    fi
+    printf '%s\n' 'tab 3' "expect \"$2\"" 'quit' >>"$dir/$1.in"
     bounded 120 "$dir/$1.out" "$dir/$1.in" "$harvest" --sandbox "$sandbox"
     status=$?
     [ $status -eq 0 ] || { cat "$dir/$1.out"; fail "$1: exited with $status"; }
     grep -q '^failed: ' "$dir/$1.out" && { cat "$dir/$1.out"; fail "$1: a command failed"; }
     return 0
 }
-run continued "56,789.12"
+run continued "56,789.12" popover
 # Left 601 s ago, as the preferences tell it: the clock is not waited for.
 prefs=$(grep -l '"enterBackGround"' "$sandbox"/Library/Preferences/*.json) || fail "no \"enterBackGround\" stored"
 left=$(($(date +%s) - 601))
