@@ -346,9 +346,12 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
 
     // libcurl counts idle time in whole seconds and reuses while it is not
     // above the limit; our own record of the origin's last transfer counts finer.
+    // With no transfer to the origin ended yet, every connection to it is busy
+    // and one freed later is as new as can be: the transfer takes it. Forcing a
+    // new one there would close that idle connection to make room in the line.
     const long wholeSeconds = static_cast<long>(t->spec.reuseIdleSeconds);
     curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, std::max(0L, wholeSeconds - 1));
-    if (auto last = lastDone_.find(t->origin); last == lastDone_.end() ||
+    if (auto last = lastDone_.find(t->origin); last != lastDone_.end() &&
         std::chrono::duration<double>(SteadyClock::now() - last->second).count() >= t->spec.reuseIdleSeconds)
         curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/net/Config.h"
+#include "platform/net/CurlEngine.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/testing/HarvestTest.h"
 
@@ -44,7 +46,11 @@ public:
     }
 
     ~KeepAliveServer() {
-        stop_ = true;
+        {
+            std::lock_guard lock(gate_);
+            stop_ = true;
+        }
+        opened_.notify_all();
         ::shutdown(listen_, SHUT_RDWR);
         if (acceptor_.joinable()) acceptor_.join();
         ::close(listen_);
@@ -54,7 +60,21 @@ public:
 
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
+    // Replies wait until release(); the requests they answer count as received.
+    void hold() {
+        std::lock_guard lock(gate_);
+        holding_ = true;
+    }
+    void release() {
+        {
+            std::lock_guard lock(gate_);
+            holding_ = false;
+        }
+        opened_.notify_all();
+    }
+
     std::atomic<int> connections{0};
+    std::atomic<int> received{0};
     std::atomic<int> answered{0};
     std::atomic<int> closedIdle{0};
     std::atomic<int> closedUnread{0};
@@ -116,6 +136,11 @@ private:
             }
             const std::string body = buffer.substr(end + 4, length);
             buffer.erase(0, end + 4 + length);
+            ++received;
+            {
+                std::unique_lock lock(gate_);
+                opened_.wait(lock, [this] { return !holding_ || stop_; });
+            }
             const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
                                       std::to_string(body.size()) + "\r\n\r\n" + body;
             // Counted before it leaves: the client may read the counters as soon as it has the reply.
@@ -133,6 +158,9 @@ private:
     int listen_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    std::mutex gate_;
+    std::condition_variable opened_;
+    bool holding_ = false;
     std::thread acceptor_;
     std::mutex mutex_;
     std::vector<std::thread> workers_;
@@ -212,6 +240,38 @@ TEST_F(ConnectionReuseTest, NewConnectionsAreNeverSentOnTwiceAndOldOnesNeverReus
         EXPECT_EQ(server.connections, 3);
         EXPECT_EQ(server.closedUnread, 0);
     }
+}
+
+// A burst over the per-host limit: those in line take the connections the first
+// ones free, and none of them makes a connection of its own by closing an idle
+// one. All are under way, the first ones held at the server, before any is answered.
+TEST_F(ConnectionReuseTest, RequestsWaitingInLineReuseTheConnectionsFreedBeforeThem) {
+    KeepAliveServer server(3600s);
+    net::Config config;
+    config.reuseIdleSeconds = 3600;  // the line is the subject here, not the idle limit
+    net::Config::set(config);
+    server.hold();
+    constexpr int kPerHost = static_cast<int>(net::CurlEngine::kConnectionsPerHost);
+    constexpr int kRequests = 3 * kPerHost;
+    auto engine = net::CurlEngine::acquire();
+    const uint64_t handles = engine->handlesMade();
+    std::vector<std::shared_ptr<RequestOutcome>> all;
+    for (int i = 0; i < kRequests; ++i) all.push_back(post(server.url("/app/collect"), std::to_string(i)));
+    // A handle each (none has ended to leave one spare) and the limit's worth at the server.
+    ASSERT_TRUE(waitFor([&] {
+        return engine->handlesMade() >= handles + kRequests && server.received == kPerHost;
+    }));
+    EXPECT_EQ(server.connections, kPerHost);
+    server.release();
+    ASSERT_TRUE(waitAll(all));
+    for (int i = 0; i < kRequests; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(all[i]->error) << all[i]->error->description;
+        EXPECT_EQ(all[i]->body, "n=" + std::to_string(i));
+    }
+    EXPECT_EQ(server.answered, kRequests);
+    EXPECT_EQ(server.connections, kPerHost);
+    EXPECT_EQ(server.closedUnread, 0);
 }
 
 // Bursts of requests with idle gaps on both sides of the server's keep-alive
