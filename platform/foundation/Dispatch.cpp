@@ -14,15 +14,23 @@ WorkerPool::~WorkerPool() { shutdown(); }
 void WorkerPool::async(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
-    if (tasks_.size() > waiting_ && workers_.size() < max_) {
+    // A worker that is free, or made and not yet at work, takes it; tasks
+    // queued behind it get threads as that worker takes its own (see work()).
+    if (waiting_ == 0) {
         try {
-            workers_.emplace_back([this] { work(); });
+            startWorker();
         } catch (...) {
             tasks_.pop_back();  // no thread to be had: the task goes back to its caller, not run later
             throw;
         }
     }
     cv_.notify_one();
+}
+
+void WorkerPool::startWorker() {
+    if (workers_.size() >= max_) return;
+    workers_.emplace_back([this] { work(); });
+    ++waiting_;  // counted from the start, so a burst of tasks waits for it rather than making more
 }
 
 void WorkerPool::drain() {
@@ -56,20 +64,30 @@ size_t WorkerPool::threadCount() const {
 void WorkerPool::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        // Counted as waiting from the moment its last task is done, so a task
-        // posted right after a drain finds it instead of starting a thread.
-        ++waiting_;
+        // Counted as waiting from the moment it was made or its last task was
+        // done, so a task posted right after a drain finds it instead of
+        // starting a thread.
         cv_.wait(lock, [&] { return stop_ || !tasks_.empty(); });
         --waiting_;
         if (tasks_.empty()) return;  // stopping with nothing left
         std::function<void()> task = std::move(tasks_.front());
         tasks_.pop_front();
         ++busy_;
+        // Work still queued and nobody free to take it: this task may run
+        // long (or wait on one behind it), so the next gets a thread now.
+        // Short tasks posted together mostly run on the threads already there.
+        if (!tasks_.empty() && waiting_ == 0 && !stop_) {
+            try {
+                startWorker();
+            } catch (...) {  // no thread now: the queue waits for this one
+            }
+        }
         lock.unlock();
         task();
         task = nullptr;  // what it holds goes before the worker counts as idle
         lock.lock();
         --busy_;
+        ++waiting_;
         if (tasks_.empty() && busy_ == 0) idleCv_.notify_all();
     }
 }

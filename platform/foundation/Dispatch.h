@@ -10,8 +10,9 @@
 
 namespace fnd {
 
-// Worker threads started as work comes: a task finds an idle worker or gets
-// a new one, up to `maxThreads`. A process that never needs more than one
+// Worker threads started as work comes, up to `maxThreads`: a task finds an
+// idle worker or one just made; one queued behind a running task gets a new
+// thread when that task starts. A process that never needs more than one
 // worker at a time never starts a second.
 class WorkerPool {
 public:
@@ -31,6 +32,7 @@ public:
 
 private:
     void work();
+    void startWorker();  // under mutex_; throws when no thread can be made
 
     const size_t max_;
     mutable std::mutex mutex_;
@@ -38,7 +40,7 @@ private:
     std::condition_variable idleCv_;
     std::deque<std::function<void()>> tasks_;
     std::vector<std::thread> workers_;
-    size_t waiting_ = 0;  // workers blocked on an empty queue
+    size_t waiting_ = 0;  // workers made or done with their task, not yet taking another
     int busy_ = 0;
     bool stop_ = false;
 };
