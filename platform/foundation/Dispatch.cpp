@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/foundation/CheckedBuild.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace fnd {
@@ -95,8 +96,17 @@ void WorkerPool::work() {
 namespace {
 
 WorkerPool& globalPool() {
-    static WorkerPool pool(std::max(2u, std::min(8u, std::thread::hardware_concurrency())));
-    return pool;
+    static auto* pool = new WorkerPool(std::max(2u, std::min(8u, std::thread::hardware_concurrency())));
+    // At exit what is queued or running is done first. The workers, idle
+    // then, end with the process: waking each to exit would cost a stack
+    // unmapped and every core's TLB flushed, a thread at a time.
+    static const struct AtExit {
+        ~AtExit() {
+            if constexpr (kCheckedBuild) delete pool;
+            else pool->drain();
+        }
+    } atExit;
+    return *pool;
 }
 
 } // namespace
