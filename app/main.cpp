@@ -17,6 +17,7 @@
 #include "app/window/DesktopWindow.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
         std::cout << std::flush;
         // Shared instances go while the main run loop they use still exists.
         harness::resetProcessState();
+        // What is left (the stand-in's connections, the workers) is idle or ending now.
+        fnd::WorkerPool::processEnding();
     }
     if (!tempSandbox.empty()) fs::remove_all(tempSandbox, ec);
     return app::ExitSignals::exitStatus(status);

@@ -27,22 +27,20 @@ public:
     // No task queued or running now (never waits).
     bool idle() const;
     // Runs what is queued, then joins the workers; the next async starts fresh ones.
+    // Once the process is ending (below), a release program waits for the
+    // work alone and leaves the idle workers to the process's end.
     void shutdown();
     size_t threadCount() const;
 
-private:
-    void work();
-    void startWorker();  // under mutex_; throws when no thread can be made
+    // Said once the program's own work is done and it is about to exit: an
+    // idle worker holds nothing to write, and waking each to exit costs its
+    // stack's release and a TLB flush over every core. Builds that check
+    // memory or threads still join them.
+    static void processEnding();
 
-    const size_t max_;
-    mutable std::mutex mutex_;
-    std::condition_variable cv_;
-    std::condition_variable idleCv_;
-    std::deque<std::function<void()>> tasks_;
-    std::vector<std::thread> workers_;
-    size_t waiting_ = 0;  // workers made or done with their task, not yet taking another
-    int busy_ = 0;
-    bool stop_ = false;
+private:
+    struct State;
+    std::shared_ptr<State> state_;  // shared with the workers, which may outlive the pool at exit
 };
 
 // A concurrent worker pool, like the platform's global queue.
