@@ -17,9 +17,9 @@
 #include "app/window/DesktopWindow.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProcessEnd.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/Screen.h"
 #include "platform/testing/ProcessState.h"
@@ -146,10 +146,10 @@ int main(int argc, char** argv) {
         }
         interpreter.leave();
         std::cout << std::flush;
+        // From here on only the teardown: idle workers and memory are left to the kernel.
+        fnd::setProcessEnding();
         // Shared instances go while the main run loop they use still exists.
         harness::resetProcessState();
-        // What is left (the stand-in's connections, the workers) is idle or ending now.
-        fnd::WorkerPool::processEnding();
     }
     if (!tempSandbox.empty()) fs::remove_all(tempSandbox, ec);
     return app::ExitSignals::exitStatus(status);

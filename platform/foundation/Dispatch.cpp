@@ -1,17 +1,12 @@
 #include "platform/foundation/Dispatch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 
-#include "platform/foundation/CheckedBuild.h"
+#include "platform/foundation/ProcessEnd.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace fnd {
-
-namespace {
-std::atomic<bool> gProcessEnding{false};
-}
 
 struct WorkerPool::State : std::enable_shared_from_this<State> {
     explicit State(size_t max) : max(max) {}
@@ -100,7 +95,7 @@ bool WorkerPool::idle() const {
 
 void WorkerPool::shutdown() {
     State& s = *state_;
-    if (!kCheckedBuild && gProcessEnding.load()) {
+    if (processEnding()) {
         drain();
         std::lock_guard lock(s.mutex);
         // Idle now, waiting on the state they share: the process's end ends them.
@@ -125,8 +120,6 @@ size_t WorkerPool::threadCount() const {
     std::lock_guard lock(s.mutex);
     return s.workers.size();
 }
-
-void WorkerPool::processEnding() { gProcessEnding = true; }
 
 namespace {
 

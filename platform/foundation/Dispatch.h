@@ -27,16 +27,12 @@ public:
     // No task queued or running now (never waits).
     bool idle() const;
     // Runs what is queued, then joins the workers; the next async starts fresh ones.
-    // Once the process is ending (below), a release program waits for the
-    // work alone and leaves the idle workers to the process's end.
+    // Once the process is ending (fnd::processEnding) it waits for the work
+    // alone and leaves the idle workers to the process's end: an idle worker
+    // holds nothing to write, and waking each to exit costs its stack's
+    // release and a TLB flush over every core.
     void shutdown();
     size_t threadCount() const;
-
-    // Said once the program's own work is done and it is about to exit: an
-    // idle worker holds nothing to write, and waking each to exit costs its
-    // stack's release and a TLB flush over every core. Builds that check
-    // memory or threads still join them.
-    static void processEnding();
 
 private:
     struct State;

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProcessEnd.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/ScriptStrings.h"
 
@@ -290,7 +291,8 @@ ScriptContext::~ScriptContext() {
         last = contexts().empty();
     }
     JSGlobalContextRelease(ctx_);
-    if (last) collectGarbage();
+    // At the program's end the collection would only free memory (no finalizer of ours runs).
+    if (last && !fnd::processEnding()) collectGarbage();
 }
 
 const OpaqueJSContext* ScriptContext::ref() const { return ctx_; }
