@@ -19,6 +19,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProcessEnd.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/Screen.h"
 #include "platform/testing/ProcessState.h"
@@ -145,6 +146,8 @@ int main(int argc, char** argv) {
         }
         interpreter.leave();
         std::cout << std::flush;
+        // From here on only the teardown: idle workers and memory are left to the kernel.
+        fnd::setProcessEnding();
         // Shared instances go while the main run loop they use still exists.
         harness::resetProcessState();
     }

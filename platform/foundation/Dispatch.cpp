@@ -3,75 +3,122 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/foundation/ProcessEnd.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace fnd {
 
-WorkerPool::WorkerPool(size_t maxThreads) : max_(std::max<size_t>(1, maxThreads)) {}
+struct WorkerPool::State : std::enable_shared_from_this<State> {
+    explicit State(size_t max) : max(max) {}
+
+    // Under mutex; throws when no thread can be made.
+    void startWorker() {
+        if (workers.size() >= max) return;
+        workers.emplace_back([self = shared_from_this()] { self->work(); });
+        ++waiting;  // counted from the start, so a burst of tasks waits for it rather than making more
+    }
+
+    void work() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            // Counted as waiting from the moment it was made or its last task
+            // was done, so a task posted right after a drain finds it instead
+            // of starting a thread.
+            cv.wait(lock, [&] { return stop || !tasks.empty(); });
+            --waiting;
+            if (tasks.empty()) return;  // stopping with nothing left
+            std::function<void()> task = std::move(tasks.front());
+            tasks.pop_front();
+            ++busy;
+            // Work still queued and nobody free to take it: this task may run
+            // long (or wait on one behind it), so the next gets a thread now.
+            // Short tasks posted together mostly run on the threads already there.
+            if (!tasks.empty() && waiting == 0 && !stop) {
+                try {
+                    startWorker();
+                } catch (...) {  // no thread now: the queue waits for this one
+                }
+            }
+            lock.unlock();
+            task();
+            task = nullptr;  // what it holds goes before the worker counts as idle
+            lock.lock();
+            --busy;
+            ++waiting;
+            if (tasks.empty() && busy == 0) idleCv.notify_all();
+        }
+    }
+
+    const size_t max;
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::condition_variable idleCv;
+    std::deque<std::function<void()>> tasks;
+    std::vector<std::thread> workers;
+    size_t waiting = 0;  // workers made or done with their task, not yet taking another
+    int busy = 0;
+    bool stop = false;
+};
+
+WorkerPool::WorkerPool(size_t maxThreads) : state_(std::make_shared<State>(std::max<size_t>(1, maxThreads))) {}
 
 WorkerPool::~WorkerPool() { shutdown(); }
 
 void WorkerPool::async(std::function<void()> task) {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
-    if (tasks_.size() > waiting_ && workers_.size() < max_) {
+    State& s = *state_;
+    std::lock_guard lock(s.mutex);
+    s.tasks.push_back(std::move(task));
+    // A worker that is free, or made and not yet at work, takes it; tasks
+    // queued behind it get threads as that worker takes its own (see work()).
+    if (s.waiting == 0) {
         try {
-            workers_.emplace_back([this] { work(); });
+            s.startWorker();
         } catch (...) {
-            tasks_.pop_back();  // no thread to be had: the task goes back to its caller, not run later
+            s.tasks.pop_back();  // no thread to be had: the task goes back to its caller, not run later
             throw;
         }
     }
-    cv_.notify_one();
+    s.cv.notify_one();
 }
 
 void WorkerPool::drain() {
-    std::unique_lock lock(mutex_);
-    idleCv_.wait(lock, [&] { return tasks_.empty() && busy_ == 0; });
+    State& s = *state_;
+    std::unique_lock lock(s.mutex);
+    s.idleCv.wait(lock, [&] { return s.tasks.empty() && s.busy == 0; });
 }
 
 bool WorkerPool::idle() const {
-    std::lock_guard lock(mutex_);
-    return tasks_.empty() && busy_ == 0;
+    State& s = *state_;
+    std::lock_guard lock(s.mutex);
+    return s.tasks.empty() && s.busy == 0;
 }
 
 void WorkerPool::shutdown() {
+    State& s = *state_;
+    if (processEnding()) {
+        drain();
+        std::lock_guard lock(s.mutex);
+        // Idle now, waiting on the state they share: the process's end ends them.
+        for (auto& t : s.workers) t.detach();
+        s.workers.clear();
+        return;
+    }
     std::vector<std::thread> workers;
     {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-        workers.swap(workers_);
+        std::lock_guard lock(s.mutex);
+        s.stop = true;
+        workers.swap(s.workers);
     }
-    cv_.notify_all();
+    s.cv.notify_all();
     for (auto& t : workers) t.join();
-    std::lock_guard lock(mutex_);
-    stop_ = false;
+    std::lock_guard lock(s.mutex);
+    s.stop = false;
 }
 
 size_t WorkerPool::threadCount() const {
-    std::lock_guard lock(mutex_);
-    return workers_.size();
-}
-
-void WorkerPool::work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        // Counted as waiting from the moment its last task is done, so a task
-        // posted right after a drain finds it instead of starting a thread.
-        ++waiting_;
-        cv_.wait(lock, [&] { return stop_ || !tasks_.empty(); });
-        --waiting_;
-        if (tasks_.empty()) return;  // stopping with nothing left
-        std::function<void()> task = std::move(tasks_.front());
-        tasks_.pop_front();
-        ++busy_;
-        lock.unlock();
-        task();
-        task = nullptr;  // what it holds goes before the worker counts as idle
-        lock.lock();
-        --busy_;
-        if (tasks_.empty() && busy_ == 0) idleCv_.notify_all();
-    }
+    State& s = *state_;
+    std::lock_guard lock(s.mutex);
+    return s.workers.size();
 }
 
 namespace {

@@ -10,8 +10,9 @@
 
 namespace fnd {
 
-// Worker threads started as work comes: a task finds an idle worker or gets
-// a new one, up to `maxThreads`. A process that never needs more than one
+// Worker threads started as work comes, up to `maxThreads`: a task finds an
+// idle worker or one just made; one queued behind a running task gets a new
+// thread when that task starts. A process that never needs more than one
 // worker at a time never starts a second.
 class WorkerPool {
 public:
@@ -26,21 +27,16 @@ public:
     // No task queued or running now (never waits).
     bool idle() const;
     // Runs what is queued, then joins the workers; the next async starts fresh ones.
+    // Once the process is ending (fnd::processEnding) it waits for the work
+    // alone and leaves the idle workers to the process's end: an idle worker
+    // holds nothing to write, and waking each to exit costs its stack's
+    // release and a TLB flush over every core.
     void shutdown();
     size_t threadCount() const;
 
 private:
-    void work();
-
-    const size_t max_;
-    mutable std::mutex mutex_;
-    std::condition_variable cv_;
-    std::condition_variable idleCv_;
-    std::deque<std::function<void()>> tasks_;
-    std::vector<std::thread> workers_;
-    size_t waiting_ = 0;  // workers blocked on an empty queue
-    int busy_ = 0;
-    bool stop_ = false;
+    struct State;
+    std::shared_ptr<State> state_;  // shared with the workers, which may outlive the pool at exit
 };
 
 // A concurrent worker pool, like the platform's global queue.

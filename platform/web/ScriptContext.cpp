@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProcessEnd.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/ScriptStrings.h"
 
@@ -67,12 +68,16 @@ ScriptContext* contextFor(JSContextRef ctx) {
 // freezes them. What runs here (a patch script of a few lines, page results,
 // bridge calls) never runs long enough for a compiler to pay for itself:
 // without the JIT and WebAssembly the engine maps 2 MB less, makes no code
-// thunks and starts no compiler threads. The web engine's page processes keep
-// their own options.
+// thunks and starts no compiler threads. Its heap is as small: one thread
+// marks it, where parallel marking started eight helpers (spinning on every
+// core) for the collection after the last context goes. The web engine's page
+// processes keep their own options.
 void ScriptContext::prepareEngine() {
     static const bool prepared = [] {
         jsc_options_set_boolean(JSC_OPTIONS_USE_JIT, FALSE);
         jsc_options_set_boolean("useWasm", FALSE);
+        jsc_options_set_uint("numberOfGCMarkers", 1);
+        jsc_options_set_boolean("useParallelMarkingConstraintSolver", FALSE);
         return true;
     }();
     (void)prepared;
@@ -286,7 +291,8 @@ ScriptContext::~ScriptContext() {
         last = contexts().empty();
     }
     JSGlobalContextRelease(ctx_);
-    if (last) collectGarbage();
+    // At the program's end the collection would only free memory (no finalizer of ours runs).
+    if (last && !fnd::processEnding()) collectGarbage();
 }
 
 const OpaqueJSContext* ScriptContext::ref() const { return ctx_; }

@@ -171,6 +171,28 @@ TEST_F(RunLoopTest, WorkerPoolGrowsWithTheWorkUpToItsMaximum) {
     EXPECT_EQ(ran.load(), 11);
 }
 
+// Tasks posted in one go, each waiting until all have started: a task
+// queued behind a running one gets a thread of its own, however the burst
+// met the workers.
+TEST_F(RunLoopTest, WorkerPoolGivesATaskQueuedBehindARunningOneAThread) {
+    constexpr int kTasks = 4;
+    WorkerPool pool(kTasks);
+    std::atomic<int> started{0};
+    std::atomic<int> finished{0};
+    std::atomic<bool> giveUp{false};
+    for (int i = 0; i < kTasks; ++i)
+        pool.async([&] {
+            ++started;
+            while (started.load() < kTasks && !giveUp) std::this_thread::yield();
+            ++finished;
+        });
+    EXPECT_TRUE(waitFor([&] { return finished.load() == kTasks; }));
+    EXPECT_EQ(started.load(), kTasks);
+    giveUp = true;
+    pool.drain();
+    EXPECT_EQ(pool.threadCount(), size_t(kTasks));
+}
+
 TEST_F(RunLoopTest, TheAfterWorkObserverHearsOfADrainThatRanSomethingAndHowMuchItRan) {
     auto& loop = RunLoop::main();
     // What earlier tests left (an engine's own loop, say) runs first.
