@@ -196,6 +196,18 @@ TEST_F(ImageTest, PicturesDecodedToCoverAViewKeepTheirSizeInPoints) {
         EXPECT_GT(image->pixelAt(c.pixelWidth / 8, 4).red(), 0.8) << c.width;
         EXPECT_GT(image->pixelAt(c.pixelWidth * 7 / 8, 4).blue(), 0.8) << c.width;
     }
+    // Odd sides round up at every scale, as the decoder's own output does;
+    // pixels of another size would show transparent.
+    std::vector<uint32_t> odd(size_t(803) * 401, 0xFF00FF00u);
+    const std::string oddJpeg = Image::fromPixels(803, 401, odd)->jpegData(0.9);
+    for (const Case& c : {Case{100, 50, 101}, Case{102, 50, 201}, Case{300, 150, 402}, Case{500, 300, 803}}) {
+        auto image = decodedToCover(oddJpeg, c.width, c.height);
+        ASSERT_TRUE(image) << c.width;
+        EXPECT_EQ(image->pixelWidth(), c.pixelWidth) << c.width;
+        EXPECT_EQ(image->pixelHeight(), (401 * c.pixelWidth + 802) / 803) << c.width;
+        EXPECT_FALSE(image->isBroken()) << c.width;
+        EXPECT_GT(image->pixelAt(image->pixelWidth() - 1, image->pixelHeight() - 1).green(), 0.8) << c.width;
+    }
     EXPECT_FALSE(decodedToCover(jpeg.substr(0, jpeg.size() / 2), 100, 50));
     const std::string png = bitmap({{kPureRed, kPureBlue}})->pngData();
     EXPECT_EQ(decodedToCover(png, 1, 1)->pixelWidth(), 2);  // a PNG at its own size
