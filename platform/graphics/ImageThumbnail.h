@@ -38,9 +38,10 @@ bool decodesWhole(const std::string& bytes);
 // PNG or JPEG bytes for a view of `width` x `height` pixels: a JPEG through
 // the decoder's own scaling, as small as still covers that size (EXIF
 // orientation applied to the sides), at a scale that keeps its size in
-// points, checked whole now and its pixels made when first used. Null when
-// the bytes do not decode whole.
-ImagePtr decodedToCover(const std::string& bytes, int width, int height);
+// points. Checked whole now; a JPEG's pixels are made `now` too (for a
+// picture a display draws at once) or else when first used. Null when the
+// bytes do not decode whole.
+ImagePtr decodedToCover(const std::string& bytes, int width, int height, bool now);
 
 // A picture file's centre square upright at `side` pixels (scale 1, smaller
 // for a smaller picture), its pixels made now, for a worker thread: a JPEG
