@@ -40,6 +40,13 @@ void addSamplePhoto() {
 
 } // namespace
 
+// libcurl's RTMP and LDAP libraries bring GnuTLS, whose load sets itself up
+// (its ciphers, its configuration file, PKCS#11: about 1 MB of pages) though
+// TLS here goes through OpenSSL. GnuTLS skips that set-up when the program
+// defines this; its users in this process (those two libraries, GIO's TLS
+// module for the web engine's certificates) set it up themselves first.
+extern "C" __attribute__((visibility("default"))) int _gnutls_global_init_skip() { return 1; }
+
 int main(int argc, char** argv) {
     // One heap for all threads: the stand-in's, the network's and the
     // workers' would each start an arena of their own, in fresh pages, for

@@ -233,6 +233,7 @@ bool DesktopWindow::open(std::string& error) {
     // The phone's screen has the window's pixels: the window shows what a
     // snapshot of the screen shows.
     gfx::Screen::main()->setSize(size, scale_);
+    gfx::Screen::main()->setShown(true);
     // The phone shows the app from its first picture on: launched before the
     // window maps, the window's first frame is the app's first screen.
     if (!interpreter_.launched()) {

@@ -423,13 +423,28 @@ std::optional<Bitmap> ImageCodec::decodeJPEGScaled(const std::string& bytes, int
     });
 }
 
+namespace {
+
+unsigned coveringDenominator(unsigned width, unsigned height, int minWidth, int minHeight) {
+    if (minWidth <= 0 || minHeight <= 0) return 1;
+    return scaleDenominator(width, height, [&](unsigned w, unsigned h) {
+        return w >= unsigned(minWidth) && h >= unsigned(minHeight);
+    });
+}
+
+} // namespace
+
 std::optional<Bitmap> ImageCodec::decodeJPEGCovering(const std::string& bytes, int minWidth, int minHeight) {
     return decodeJPEGAt(bytes, [minWidth, minHeight](unsigned width, unsigned height) -> unsigned {
-        if (minWidth <= 0 || minHeight <= 0) return 1;
-        return scaleDenominator(width, height, [&](unsigned w, unsigned h) {
-            return w >= unsigned(minWidth) && h >= unsigned(minHeight);
-        });
+        return coveringDenominator(width, height, minWidth, minHeight);
     });
+}
+
+void ImageCodec::jpegCoveringSize(int width, int height, int minWidth, int minHeight, int& outWidth, int& outHeight) {
+    // The decoder's own rounding at 1/denom: up.
+    const unsigned denom = coveringDenominator(unsigned(width), unsigned(height), minWidth, minHeight);
+    outWidth = int((unsigned(width) + denom - 1) / denom);
+    outHeight = int((unsigned(height) + denom - 1) / denom);
 }
 
 std::string ImageCodec::encodeJPEG(int width, int height, const std::vector<uint32_t>& pixels, double quality) {

@@ -45,6 +45,8 @@ public:
     static std::optional<Bitmap> decodeJPEGScaled(const std::string& bytes, int minSide);
     // The same, as small as still covers minWidth x minHeight pixels (sides as stored).
     static std::optional<Bitmap> decodeJPEGCovering(const std::string& bytes, int minWidth, int minHeight);
+    // The pixel size decodeJPEGCovering gives a JPEG of `width` x `height`.
+    static void jpegCoveringSize(int width, int height, int minWidth, int minHeight, int& outWidth, int& outHeight);
     static std::string encodePNG(int width, int height, const std::vector<uint32_t>& pixels);
     // Encodes rows `stride` pixels apart into `out` (cleared first, its capacity
     // kept, so a reused string stops allocating). `opaque`: the alpha byte is

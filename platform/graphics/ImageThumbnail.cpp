@@ -25,13 +25,29 @@ bool decodesWhole(const std::string& bytes) {
     return ImageCodec::decode(bytes).has_value();
 }
 
-ImagePtr decodedToCover(const std::string& bytes, int width, int height) {
+ImagePtr decodedToCover(const std::string& bytes, int width, int height, bool now) {
     int w = 0, h = 0, exif = 1;
     if (!ImageCodec::jpegHeader(bytes, w, h, exif)) return Image::decode(bytes);
     if (exif >= 5) std::swap(width, height);  // drawn on its side
-    auto bitmap = ImageCodec::decodeJPEGCovering(bytes, width, height);
-    if (!bitmap) return nullptr;
-    auto image = Image::fromPixels(bitmap->width, bitmap->height, std::move(bitmap->pixels), double(bitmap->width) / w);
+    ImagePtr image;
+    if (now) {
+        auto bitmap = ImageCodec::decodeJPEGCovering(bytes, width, height);
+        if (!bitmap) return nullptr;
+        image = Image::fromPixels(bitmap->width, bitmap->height, std::move(bitmap->pixels), double(bitmap->width) / w);
+    } else {
+        // Checked to its end now, its screen-sized bitmap made when first
+        // drawn: a picture that nothing draws costs its file's bytes only.
+        if (!decodesWhole(bytes)) return nullptr;
+        int pixelWidth = 0, pixelHeight = 0;
+        ImageCodec::jpegCoveringSize(w, h, width, height, pixelWidth, pixelHeight);
+        image = imageMadeLazily(
+            pixelWidth, pixelHeight,
+            [bytes, width, height] {
+                auto bitmap = ImageCodec::decodeJPEGCovering(bytes, width, height);
+                return bitmap ? std::move(bitmap->pixels) : std::vector<uint32_t>{};
+            },
+            double(pixelWidth) / w);
+    }
     return image && exif != 1 ? image->withOrientation(Image::orientationFromExif(exif)) : image;
 }
 

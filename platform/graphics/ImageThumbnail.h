@@ -35,11 +35,13 @@ ImagePtr imageMadeLazily(int width, int height, std::function<std::vector<uint32
 // block is still read), a non-interlaced PNG row by row.
 bool decodesWhole(const std::string& bytes);
 
-// PNG or JPEG bytes decoded whole now for a view of `width` x `height`
-// pixels: a JPEG through the decoder's own scaling, as small as still covers
-// that size (EXIF orientation applied to the sides), at a scale that keeps
-// its size in points. Null when the bytes do not decode whole.
-ImagePtr decodedToCover(const std::string& bytes, int width, int height);
+// PNG or JPEG bytes for a view of `width` x `height` pixels: a JPEG through
+// the decoder's own scaling, as small as still covers that size (EXIF
+// orientation applied to the sides), at a scale that keeps its size in
+// points. Checked whole now; a JPEG's pixels are made `now` too (for a
+// picture a display draws at once) or else when first used. Null when the
+// bytes do not decode whole.
+ImagePtr decodedToCover(const std::string& bytes, int width, int height, bool now);
 
 // A picture file's centre square upright at `side` pixels (scale 1, smaller
 // for a smaller picture), its pixels made now, for a worker thread: a JPEG

@@ -17,10 +17,15 @@ public:
     Size size() const { return size_; }
     double scale() const { return scale_; }
     void setSize(Size size, double scale = 2.0);
+    // Whether a display shows the screen (a desktop window), drawing every
+    // picture put on it at once; headless, only a snapshot draws.
+    bool isShown() const { return shown_; }
+    void setShown(bool shown) { shown_ = shown; }
 
 private:
     Size size_{375, 667};
     double scale_ = 2.0;
+    bool shown_ = false;
 };
 
 } // namespace gfx

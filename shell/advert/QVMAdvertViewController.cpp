@@ -88,7 +88,7 @@ std::pair<int, int> screenPixels() {
 
 gfx::ImagePtr decodedForTheScreen(const std::string& bytes) {
     const auto [width, height] = screenPixels();
-    return gfx::decodedToCover(bytes, width, height);
+    return gfx::decodedToCover(bytes, width, height, gfx::Screen::main()->isShown());
 }
 
 // The decode started ahead when it was of these bytes, else one made now.
@@ -147,8 +147,8 @@ void QVMAdvertViewController::decodeCachedPictureAhead() {
     checked->ahead = done->get_future().share();
     checked->aheadSize = bytes->size();
     checked->aheadHash = std::hash<std::string_view>()(*bytes);
-    fnd::GlobalQueue::async([done, bytes = std::move(*bytes), size = screenPixels()] {
-        done->set_value(gfx::decodedToCover(bytes, size.first, size.second));
+    fnd::GlobalQueue::async([done, bytes = std::move(*bytes), size = screenPixels(), now = gfx::Screen::main()->isShown()] {
+        done->set_value(gfx::decodedToCover(bytes, size.first, size.second, now));
     });
 }
 

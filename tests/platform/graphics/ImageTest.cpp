@@ -178,27 +178,43 @@ TEST_F(ImageTest, ThumbnailsAreTheUprightCentreSquareAtTheirSize) {
     EXPECT_FALSE(thumbnailFromFile(sandbox() + "/missing.png", 90));
 }
 
-// Decoded for a view: as small as still covers it, the size in points kept.
+// Decoded for a view: as small as still covers it, the size in points kept;
+// the same whether the pixels are made now or when first used.
 TEST_F(ImageTest, PicturesDecodedToCoverAViewKeepTheirSizeInPoints) {
     std::vector<uint32_t> px(size_t(800) * 400);
     for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 800) < 400 ? 0xFFFF0000u : 0xFF0000FFu;
     const std::string jpeg = Image::fromPixels(800, 400, px)->jpegData(0.9);
+    // Odd sides round up at every scale, as the decoder's own output does;
+    // pixels of another size given ahead would show transparent.
+    std::vector<uint32_t> odd(size_t(803) * 401, 0xFF00FF00u);
+    const std::string oddJpeg = Image::fromPixels(803, 401, odd)->jpegData(0.9);
     struct Case {
         int width, height, pixelWidth;
     };
-    for (const Case& c : {Case{300, 150, 400}, Case{200, 100, 200}, Case{90, 10, 100}, Case{401, 100, 800},
-                          Case{800, 400, 800}, Case{1600, 800, 800}}) {
-        auto image = decodedToCover(jpeg, c.width, c.height);
-        ASSERT_TRUE(image) << c.width;
-        EXPECT_EQ(image->pixelWidth(), c.pixelWidth) << c.width;
-        EXPECT_EQ(image->pixelHeight(), c.pixelWidth / 2) << c.width;
-        EXPECT_EQ(image->size(), (Size{800, 400})) << c.width;
-        EXPECT_GT(image->pixelAt(c.pixelWidth / 8, 4).red(), 0.8) << c.width;
-        EXPECT_GT(image->pixelAt(c.pixelWidth * 7 / 8, 4).blue(), 0.8) << c.width;
+    for (bool now : {false, true}) {
+        for (const Case& c : {Case{300, 150, 400}, Case{200, 100, 200}, Case{90, 10, 100}, Case{401, 100, 800},
+                              Case{800, 400, 800}, Case{1600, 800, 800}}) {
+            auto image = decodedToCover(jpeg, c.width, c.height, now);
+            ASSERT_TRUE(image) << c.width << " now " << now;
+            EXPECT_EQ(image->pixelWidth(), c.pixelWidth) << c.width << " now " << now;
+            EXPECT_EQ(image->pixelHeight(), c.pixelWidth / 2) << c.width << " now " << now;
+            EXPECT_EQ(image->size(), (Size{800, 400})) << c.width << " now " << now;
+            EXPECT_GT(image->pixelAt(c.pixelWidth / 8, 4).red(), 0.8) << c.width << " now " << now;
+            EXPECT_GT(image->pixelAt(c.pixelWidth * 7 / 8, 4).blue(), 0.8) << c.width << " now " << now;
+        }
+        for (const Case& c : {Case{100, 50, 101}, Case{102, 50, 201}, Case{300, 150, 402}, Case{500, 300, 803}}) {
+            auto image = decodedToCover(oddJpeg, c.width, c.height, now);
+            ASSERT_TRUE(image) << c.width << " now " << now;
+            EXPECT_EQ(image->pixelWidth(), c.pixelWidth) << c.width << " now " << now;
+            EXPECT_EQ(image->pixelHeight(), (401 * c.pixelWidth + 802) / 803) << c.width << " now " << now;
+            EXPECT_FALSE(image->isBroken()) << c.width << " now " << now;
+            EXPECT_GT(image->pixelAt(image->pixelWidth() - 1, image->pixelHeight() - 1).green(), 0.8)
+                << c.width << " now " << now;
+        }
+        EXPECT_FALSE(decodedToCover(jpeg.substr(0, jpeg.size() / 2), 100, 50, now));
+        const std::string png = bitmap({{kPureRed, kPureBlue}})->pngData();
+        EXPECT_EQ(decodedToCover(png, 1, 1, now)->pixelWidth(), 2);  // a PNG at its own size
     }
-    EXPECT_FALSE(decodedToCover(jpeg.substr(0, jpeg.size() / 2), 100, 50));
-    const std::string png = bitmap({{kPureRed, kPureBlue}})->pngData();
-    EXPECT_EQ(decodedToCover(png, 1, 1)->pixelWidth(), 2);  // a PNG at its own size
 }
 
 TEST_F(ImageTest, NamedImagesPickTheScreenScaleAndReportAbsence) {
