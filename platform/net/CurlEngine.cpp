@@ -349,10 +349,13 @@ void CurlEngine::start(std::unique_ptr<Transfer> t) {
     // With no transfer to the origin ended yet, every connection to it is busy
     // and one freed later is as new as can be: the transfer takes it. Forcing a
     // new one there would close that idle connection to make room in the line.
+    // A retry never goes out on another kept connection: it may be as stale.
     const long wholeSeconds = static_cast<long>(t->spec.reuseIdleSeconds);
     curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, std::max(0L, wholeSeconds - 1));
-    if (auto last = lastDone_.find(t->origin); last != lastDone_.end() &&
-        std::chrono::duration<double>(SteadyClock::now() - last->second).count() >= t->spec.reuseIdleSeconds)
+    const auto last = lastDone_.find(t->origin);
+    if (t->retried || t->spec.reuseIdleSeconds <= 0 ||
+        (last != lastDone_.end() &&
+         std::chrono::duration<double>(SteadyClock::now() - last->second).count() >= t->spec.reuseIdleSeconds))
         curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
 
     if (r.method == "GET") {
@@ -519,7 +522,6 @@ bool CurlEngine::retryOnFreshConnection(Transfer* t, int code) {
     again->redirects = t->redirects;
     again->retried = true;
     again->spec = std::move(t->spec);
-    lastDone_.erase(originOf(again->spec.request.url));
     remove(id);
     start(std::move(again));
     return true;
