@@ -391,8 +391,10 @@ Result CommandInterpreter::start() {
         // A new process on the same sandbox.
         auto size = gfx::Screen::main()->size();
         auto scale = gfx::Screen::main()->scale();
+        const bool shown = gfx::Screen::main()->isShown();
         harness::resetProcessState();
         gfx::Screen::main()->setSize(size, scale);
+        gfx::Screen::main()->setShown(shown);
         if (host_) host_->applySettings();
     }
     // The embedded stand-in answers on loopback, which reachability does not

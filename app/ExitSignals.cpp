@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/foundation/ProcessEnd.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace app {
@@ -62,11 +61,6 @@ ExitSignals::~ExitSignals() {
     for (int sig : taken_) signal(sig, SIG_DFL);
     if (read_ < 0) return;
     close(signalPipe.exchange(-1));
-    if (fnd::processEnding()) {
-        // It reads to the pipe's end and ends by itself; nothing waits for it.
-        reader_.detach();
-        return;
-    }
     reader_.join();
     close(read_);
 }

@@ -38,7 +38,7 @@ const char* kAdminUsage = "usage: service sms CODE | fail PATH CODE [TIMES] | de
 const char* kPortsFile = "ports";
 
 // A port is kept from run to run, as a service's address is: the pictures,
-// cookies and pages the client keeps are filed under addresses that carry it.
+// caches and pages the client keeps are filed under addresses that carry it.
 std::pair<int, int> keptPorts(const std::string& file) {
     std::pair<int, int> ports{0, 0};
     if (auto text = fnd::FileManager::readFile(file)) {

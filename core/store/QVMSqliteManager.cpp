@@ -68,13 +68,15 @@ fnd::Sqlite* QVMSqliteManager::connection() {
     // removed. Opening costs a score of system calls and a read of the schema.
     const fnd::FileIdentity now = fnd::FileManager::identity(sqlitePath());
     if (db_ && !(now.exists && now.device == dbFile_.device && now.inode == dbFile_.inode)) db_.reset();
-    if (!db_) keep(open());
+    if (!db_) keep(open(), now);
     return db_.get();
 }
 
-void QVMSqliteManager::keep(std::unique_ptr<fnd::Sqlite> db) {
+void QVMSqliteManager::keep(std::unique_ptr<fnd::Sqlite> db, const fnd::FileIdentity& before) {
     db_ = std::move(db);
-    if (db_) dbFile_ = fnd::FileManager::identity(sqlitePath());
+    // The file as it was before the open: one that replaced it meanwhile shows
+    // as another file at the next operation. A file the open made is looked at now.
+    if (db_) dbFile_ = before.exists ? before : fnd::FileManager::identity(sqlitePath());
 }
 
 bool QVMSqliteManager::isUsable(fnd::Sqlite& db) {

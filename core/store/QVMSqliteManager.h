@@ -57,7 +57,7 @@ private:
     // The connection to the file at the path now, opened when need be; null
     // (logged) when it cannot be. mutex_ held.
     fnd::Sqlite* connection();
-    void keep(std::unique_ptr<fnd::Sqlite> db);
+    void keep(std::unique_ptr<fnd::Sqlite> db, const fnd::FileIdentity& before = {});
     // Opens the store for the first time in this process; one that fails to
     // open or to pass the checks is moved aside and a new one made.
     std::unique_ptr<fnd::Sqlite> openChecked();

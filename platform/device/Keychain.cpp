@@ -80,7 +80,8 @@ Items loadKeychainFile() {
         else
             items.list = std::move((*parsed)["items"]);
     }
-    gReadKeychain = {path, identity, items};
+    // A file there that could not be read is not kept as an empty one.
+    if (text || !identity.exists) gReadKeychain = {path, identity, items};
     return items;
 }
 
@@ -96,7 +97,7 @@ Items load() {
 
 bool save(const nlohmann::json& list) {
     nlohmann::json doc = {{"items", list}};
-    gReadKeychain.identity.reset();
+    gReadKeychain = {};
     return fnd::FileManager::writeFile(Keychain::path(), fnd::toJSONString(doc, 1), 0600);
 }
 

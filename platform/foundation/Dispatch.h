@@ -21,6 +21,10 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    // Throws, taking the task back, when it would need a thread and none can be
+    // made. A task queued behind a worker just made, whose next thread cannot
+    // then be made, waits for a running task to end (as at the maximum): a task
+    // must never wait on one queued behind it in the same pool.
     void async(std::function<void()> task);
     // Waits until every queued task has run.
     void drain();
@@ -46,7 +50,8 @@ public:
     // Waits until every queued task has run (tests and shutdown).
     static void drain();
     static bool idle();
-    // Joins the workers; the next async starts fresh ones.
+    // Joins the workers (once the process is ending: waits for their work and
+    // leaves them, as WorkerPool::shutdown); the next async starts fresh ones.
     static void shutdown();
     static size_t threadCount();
 };

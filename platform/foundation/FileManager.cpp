@@ -170,17 +170,21 @@ std::optional<std::string> FileManager::readFile(const std::string& path) {
             std::string data(size_t(st.st_size), '\0');
             size_t got = 0;
             ssize_t n = 1;
-            while (n > 0) {
-                // What was added meanwhile, or a file that tells no size.
-                if (got == data.size()) data.resize(data.size() + 16384);
+            while (n > 0 && got < data.size()) {
                 n = ::read(fd, data.data() + got, data.size() - got);
                 if (n < 0 && errno == EINTR) n = 1;
                 else if (n > 0) got += size_t(n);
             }
-            if (n == 0) {
-                data.resize(got);
-                out = std::move(data);
+            data.resize(got);
+            // What was added meanwhile, or a file that tells no size: through a
+            // buffer of its own, so a file read whole is never copied to look.
+            char more[16384];
+            while (n > 0) {
+                n = ::read(fd, more, sizeof more);
+                if (n < 0 && errno == EINTR) n = 1;
+                else if (n > 0) data.append(more, size_t(n));
             }
+            if (n == 0) out = std::move(data);
         }
     } catch (const std::bad_alloc&) {
         out.reset();  // more than memory holds: no file the caller can use

@@ -10,9 +10,11 @@
 namespace fnd {
 
 // Which file a path named when it was looked at: a file replaced by a rename
-// has another inode, one written over in place another size or change time
-// (the kernel gives a change after a look a newer time), one removed none.
-// What was read of a file can be kept while its identity stays the same.
+// has another inode, one removed none, one written over in place another size
+// or change time. (A same-size write within one clock tick of the look keeps
+// the time on kernels before 6.13, whose file times are coarse; our own
+// writers all replace by rename.) What was read of a file can be kept while
+// its identity stays the same.
 struct FileIdentity {
     bool exists = false;
     uint64_t device = 0, inode = 0, size = 0;

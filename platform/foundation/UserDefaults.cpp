@@ -171,16 +171,19 @@ bool UserDefaults::writeThrough(std::unique_lock<std::mutex>& lock, uint64_t min
     lock.unlock();
     bool ok = unchangedIf && FileManager::identity(path_) == *unchangedIf;
     std::optional<FileIdentity> written;
+    bool wrote = false;
     if (!ok) {
         // Every setter writes through, a dozen times in a launch: atomic, but not
         // waiting for the disk each time.
-        ok = FileManager::writeFile(path_, text, 0600, false);
+        ok = wrote = FileManager::writeFile(path_, text, 0600, false);
+        // The file as we left it, or, where another writer came between, not known.
         if (ok) written = FileManager::identity(path_);
         else Log::write("UserDefaults: cannot write " + path_);
+        if (written && (!written->exists || written->size != text.size())) written.reset();
     }
     lock.lock();
-    if (written) {
-        diskText_ = std::move(text);
+    if (wrote) {
+        diskText_ = written ? std::move(text) : std::string();
         diskIdentity_ = written;
     }
     onDisk_ = upTo;

@@ -128,10 +128,9 @@ std::optional<std::string> ImageLoader::cachedImage(const std::string& url) {
         removeImage(url);
         return std::nullopt;
     }
-    if (mark.empty()) {
-        const std::string found = wholeMark(data);
+    // A file without its mark, or with one of other bytes (rewritten in place), gets this one.
+    if (const std::string found = wholeMark(data); mark != found)
         ::setxattr(path.c_str(), kWholeAttribute, found.data(), found.size(), 0);
-    }
     remember(url, data);
     return std::move(data);
 }

@@ -115,7 +115,7 @@ TEST_F(ServiceHostTest, TheEmbeddedStandInContinuesFromTheSandbox) {
 }
 
 // The embedded stand-in answers at the address of the sandbox's last run, so
-// what the client keeps by address (pictures, cookies) is found again; when
+// what the client keeps by address (pictures, pages) is found again; when
 // another program holds that address it takes any free port.
 TEST_F(ServiceHostTest, TheEmbeddedStandInKeepsItsAddressFromRunToRun) {
     std::string firstBase, error;
