@@ -118,23 +118,40 @@ TEST_F(ServiceHostTest, TheEmbeddedStandInContinuesFromTheSandbox) {
 // what the client keeps by address (pictures, pages) is found again; when
 // another program holds that address it takes any free port.
 TEST_F(ServiceHostTest, TheEmbeddedStandInKeepsItsAddressFromRunToRun) {
+    // Other tests run beside this one and may take a kept port between two
+    // runs: a move is a fault only when the kept ports were free. A run
+    // (its ports read before it starts) reports its address, or none when it
+    // moved because another program held them.
+    const auto runAgain = [this](std::string& base) {
+        std::ifstream in(sandbox() + "/StandIn/ports");
+        svc::Service::Options kept;
+        const bool read = bool(in >> kept.port >> kept.plainPort);
+        {
+            app::ServiceHost host;
+            std::string error;
+            ASSERT_TRUE(host.start("", error)) << error;
+            base = host.apiBase();
+        }
+        if (!read || std::stoi(base.substr(base.rfind(':') + 1)) == kept.port) return;
+        svc::Service probe(kept);
+        if (!probe.start()) base.clear();
+    };
     std::string firstBase, error;
     {
         app::ServiceHost first;
         ASSERT_TRUE(first.start("", error)) << error;
         firstBase = first.apiBase();
     }
-    {
-        app::ServiceHost again;
-        ASSERT_TRUE(again.start("", error)) << error;
-        EXPECT_EQ(again.apiBase(), firstBase);
-    }
+    std::string againBase;
+    ASSERT_NO_FATAL_FAILURE(runAgain(againBase));
+    if (againBase.empty()) GTEST_SKIP() << "another program took " << firstBase << " between the runs";
+    EXPECT_EQ(againBase, firstBase);
     // Someone else listens there now.
     svc::Service::Options options;
     options.port = std::stoi(firstBase.substr(firstBase.rfind(':') + 1));
     options.plainHTTP = false;
     svc::Service squatter(options);
-    ASSERT_TRUE(squatter.start()) << squatter.startError();
+    if (!squatter.start()) GTEST_SKIP() << "another program took " << firstBase << ": " << squatter.startError();
     std::string movedBase;
     {
         app::ServiceHost moved;
@@ -143,9 +160,10 @@ TEST_F(ServiceHostTest, TheEmbeddedStandInKeepsItsAddressFromRunToRun) {
         EXPECT_NE(movedBase, firstBase);
     }
     squatter.stop();
-    app::ServiceHost last;
-    ASSERT_TRUE(last.start("", error)) << error;
-    EXPECT_EQ(last.apiBase(), movedBase);
+    std::string lastBase;
+    ASSERT_NO_FATAL_FAILURE(runAgain(lastBase));
+    if (lastBase.empty()) GTEST_SKIP() << "another program took " << movedBase << " between the runs";
+    EXPECT_EQ(lastBase, movedBase);
 }
 
 // The script packages' signing key is made when the package is first served,

@@ -37,20 +37,21 @@ while [ $i -le "$starts" ]; do
     grep -q 'QVMTabBarController' "$out" || { cat "$out"; fail "start $i printed no screen"; }
     i=$((i + 1))
 done
-# run NAME EXPECTED [POPOVER]: a start that waits past the launch advert (and
-# closes the pop-over when POPOVER is given) and shows the mine tab, which
-# must show EXPECTED.
+# run NAME EXPECTED [POPOVER]: a start that waits past the launch advert, closes
+# the pop-over, which must show when POPOVER is given and must not otherwise,
+# and shows the mine tab, which must show EXPECTED.
 run() {
-    if [ -n "$3" ]; then
-        printf '%s\n' 'wait 8' 'tap-image "ad_close"' >"$dir/$1.in"
-    else
-        printf '%s\n' 'wait 8' >"$dir/$1.in"
-    fi
-    printf '%s\n' 'tab 3' "expect \"$2\"" 'quit' >>"$dir/$1.in"
+    printf '%s\n' 'wait 8' 'tap-image "ad_close"' 'tab 3' "expect \"$2\"" 'quit' >"$dir/$1.in"
     bounded 120 "$dir/$1.out" "$dir/$1.in" "$harvest" --sandbox "$sandbox"
     status=$?
     [ $status -eq 0 ] || { cat "$dir/$1.out"; fail "$1: exited with $status"; }
-    grep -q '^failed: ' "$dir/$1.out" && { cat "$dir/$1.out"; fail "$1: a command failed"; }
+    failures=$(grep '^failed: ' "$dir/$1.out")
+    if [ -n "$3" ]; then
+        [ -z "$failures" ] || { cat "$dir/$1.out"; fail "$1: a command failed"; }
+    else
+        [ "$failures" = 'failed: no visible view shows the image "ad_close"' ] ||
+            { cat "$dir/$1.out"; fail "$1: the pop-over showed again, or another command failed"; }
+    fi
     return 0
 }
 run continued "56,789.12" popover

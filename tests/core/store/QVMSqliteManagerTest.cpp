@@ -226,6 +226,17 @@ TEST_F(QVMSqliteManagerTest, RowsOfWrongTypesAreSkipped) {
 TEST_F(QVMSqliteManagerTest, EachOperationWorksOnTheFileThePathNamesNow) {
     namespace fs = std::filesystem;
     const std::string path = sandbox() + "/Documents/QVMSqlite.db";
+    const std::string oldFile = sandbox() + "/old.db";  // the replaced file, kept under another name
+    const auto rowsWithId = [](const std::string& file, int64_t id) {
+        int64_t rows = -1;
+        auto db = fnd::Sqlite::open(file);
+        if (db)
+            db->query("SELECT COUNT(*) FROM AdsTable WHERE adID = ?", {fnd::SqlValue(id)}, [&](const fnd::Sqlite::Statement& row) {
+                rows = row.integer(0);
+                return false;
+            });
+        return rows;
+    };
     struct Case {
         const char* name;
         std::function<void()> change;
@@ -237,6 +248,7 @@ TEST_F(QVMSqliteManagerTest, EachOperationWorksOnTheFileThePathNamesNow) {
              ASSERT_TRUE(fnd::Sqlite::open(path)->execute("INSERT INTO AdsTable (adID,read) VALUES (5, 0)"));
          }, {5, 1}, true},
         {"replaced by another store", [&] {
+             fs::create_hard_link(path, oldFile);
              const std::string other = sandbox() + "/other.db";
              auto db = fnd::Sqlite::open(other);
              ASSERT_TRUE(db->execute(QVMSqliteManager::createAdsTable()));
@@ -249,6 +261,7 @@ TEST_F(QVMSqliteManagerTest, EachOperationWorksOnTheFileThePathNamesNow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(path);
+        fs::remove(oldFile);
         harness::resetProcessState();  // a fresh start opens the file anew
         EXPECT_EQ(insert({notice(1)}), 1);
         store()->readAdsWithModel(*notice(1));
@@ -256,5 +269,10 @@ TEST_F(QVMSqliteManagerTest, EachOperationWorksOnTheFileThePathNamesNow) {
         EXPECT_EQ(ids(), c.listed);
         EXPECT_EQ(store()->searchNoReadMessage(), c.unread);
         EXPECT_TRUE(fs::exists(path));
+        if (!fs::exists(oldFile)) continue;
+        // A later insert lands in the file the path names, never in the one it replaced.
+        EXPECT_EQ(insert({notice(7)}), 1);
+        EXPECT_EQ(rowsWithId(path, 7), 1);
+        EXPECT_EQ(rowsWithId(oldFile, 7), 0);
     }
 }

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -166,6 +167,29 @@ TEST_F(KeychainTest, AnotherWritersChangeIsSeenAtTheNextRead) {
     const auto itemsFile = [](const std::string& encoded) {
         return "{\"items\": [{\"service\": \"svc\", \"account\": \"acct\", \"data\": \"" + encoded + "\"}]}";
     };
+    // One encoded value swapped for another of its length, in the same inode:
+    // only the modification time tells the file changed. The time is set a
+    // second on so a filesystem with coarse stamps shows it too.
+    const auto rewriteInPlace = [](const std::string& from, const std::string& to) {
+        const std::string text = FileManager::readFile(Keychain::path()).value_or("");
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        struct stat before {};
+        ASSERT_EQ(::stat(Keychain::path().c_str(), &before), 0);
+        {
+            std::fstream file(Keychain::path(), std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(std::streamoff(at));
+            file.write(to.data(), std::streamsize(to.size()));
+            ASSERT_TRUE(file.good());
+        }
+        timespec times[2] = {before.st_atim, before.st_mtim};
+        times[1].tv_sec += 1;
+        ASSERT_EQ(::utimensat(AT_FDCWD, Keychain::path().c_str(), times, 0), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(Keychain::path().c_str(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+        ASSERT_EQ(after.st_size, before.st_size);
+    };
     struct Case {
         const char* name;
         std::function<void()> change;
@@ -177,8 +201,7 @@ TEST_F(KeychainTest, AnotherWritersChangeIsSeenAtTheNextRead) {
          "one", KeychainStatus::Success},
         {"written over in place, longer", [&] { std::ofstream(Keychain::path(), std::ios::trunc) << itemsFile("bG9uZ2Vy"); },
          "longer", KeychainStatus::Success},
-        {"written over in place, same length", [&] { std::ofstream(Keychain::path(), std::ios::trunc) << itemsFile("dHdv"); },
-         "two", KeychainStatus::Success},
+        {"written over in place, same length", [&] { rewriteInPlace("b2xk", "dHdv"); }, "two", KeychainStatus::Success},
         {"made unreadable", [&] { std::ofstream(Keychain::path(), std::ios::trunc) << "{\"items\": ["; },
          std::nullopt, KeychainStatus::Decode},
         {"removed", [&] { ASSERT_TRUE(FileManager::removeItem(Keychain::path())); }, std::nullopt,

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -366,13 +367,36 @@ TEST_F(UserDefaultsTest, ChangesThatEndWhereTheyBeganWriteNothing) {
     EXPECT_EQ(writes->count, 1);
     EXPECT_TRUE(d->synchronize());
 
+    // One value swapped for another of its length, in the same inode: only
+    // the modification time tells the file changed. The time is set a second
+    // on so a filesystem with coarse stamps shows it too.
+    const auto rewriteInPlace = [&](const std::string& from, const std::string& to) {
+        const std::string text = FileManager::readFile(d->path()).value_or("");
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        struct stat before {};
+        ASSERT_EQ(::stat(d->path().c_str(), &before), 0);
+        {
+            std::fstream file(d->path(), std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(std::streamoff(at));
+            file.write(to.data(), std::streamsize(to.size()));
+            ASSERT_TRUE(file.good());
+        }
+        timespec times[2] = {before.st_atim, before.st_mtim};
+        times[1].tv_sec += 1;
+        ASSERT_EQ(::utimensat(AT_FDCWD, d->path().c_str(), times, 0), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(d->path().c_str(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+        ASSERT_EQ(after.st_size, before.st_size);
+    };
     struct Case {
         const char* name;
         std::function<void()> change;
     };
     const Case others[] = {
         {"replaced", [&] { ASSERT_TRUE(FileManager::writeFile(d->path(), "{\"s\": \"w\"}")); }},
-        {"written over in place", [&] { std::ofstream(d->path(), std::ios::trunc) << "{\"s\": \"w\"}"; }},
+        {"written over in place, same length", [&] { rewriteInPlace("\"v\"", "\"w\""); }},
         {"removed", [&] { ASSERT_TRUE(FileManager::removeItem(d->path())); }},
     };
     for (const auto& c : others) {

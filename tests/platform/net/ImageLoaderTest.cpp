@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -199,6 +202,11 @@ TEST_F(ImageLoaderTest, AWholeMarkTravelsWithItsFile) {
     for (const auto& entry : fs::directory_iterator(loader->diskCacheDirectory()))
         entries.push_back(entry.path().filename().string());
     ASSERT_EQ(entries.size(), 1u);
+    // The mark rides on a user extended attribute, which not every filesystem keeps.
+    const std::string probe = sandbox() + "/xattr-probe";
+    ASSERT_TRUE(std::ofstream(probe).good());
+    if (::setxattr(probe.c_str(), "user.harvest.probe", "1", 1, 0) != 0)
+        GTEST_SKIP() << "no user extended attributes here: " << std::strerror(errno);
     loader->clearMemory();  // as on a later start
     EXPECT_TRUE(loader->markedWhole(address, png));
     EXPECT_FALSE(loader->markedWhole(address, png + "x"));
