@@ -114,7 +114,8 @@ std::unique_ptr<fnd::Sqlite> QVMSqliteManager::openChecked() {
 
 void QVMSqliteManager::createTables() {
     std::lock_guard lock(mutex_);
-    keep(openChecked());
+    const fnd::FileIdentity before = fnd::FileManager::identity(sqlitePath());
+    keep(openChecked(), before);
     fnd::Sqlite* db = db_.get();
     if (!db) return;
     fnd::Error error;

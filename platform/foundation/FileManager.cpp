@@ -196,6 +196,13 @@ std::optional<std::string> FileManager::readFile(const std::string& path) {
 }
 
 bool FileManager::writeFile(const std::string& path, std::string_view data, unsigned mode, bool sync) {
+    FileIdentity written;
+    return writeFile(path, data, mode, sync, written);
+}
+
+bool FileManager::writeFile(const std::string& path, std::string_view data, unsigned mode, bool sync,
+                            FileIdentity& written) {
+    written = {};
     if (path.empty()) return false;
     const fs::path target(path);
     std::string folder = target.parent_path().string();
@@ -207,6 +214,8 @@ bool FileManager::writeFile(const std::string& path, std::string_view data, unsi
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 && writeAll(fd, data) && (!sync || ::fsync(fd) == 0);
+    struct stat st {};
+    const bool known = ok && ::fstat(fd, &st) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
         ::unlink(tmp.c_str());
@@ -224,6 +233,11 @@ bool FileManager::writeFile(const std::string& path, std::string_view data, unsi
         return false;
     }
     if (sync) syncFolder(folder);
+    if (known) {
+        written.exists = true;
+        written.device = st.st_dev;
+        written.inode = st.st_ino;
+    }
     return true;
 }
 

@@ -54,6 +54,9 @@ public:
     // `sync` the write is as atomic but not forced to the disk before the
     // call returns (the platform's preferences work so).
     static bool writeFile(const std::string& path, std::string_view data, unsigned mode = 0644, bool sync = true);
+    // The same, telling which file was put in place (its device and inode), so a
+    // caller can tell it from one another writer put there after it.
+    static bool writeFile(const std::string& path, std::string_view data, unsigned mode, bool sync, FileIdentity& written);
 
     // A fresh, unused path under tmp/ (or `folder`), e.g. "<tmp>/upload-3F2A....jpg".
     static std::string uniqueTemporaryPath(const std::string& prefix = "tmp", const std::string& ext = {},

@@ -17,8 +17,9 @@ inline constexpr bool kCheckedBuild = false;
 #endif
 
 // Said by the program once the app has left and only the teardown is to
-// come. From then on a build without those checks leaves to the kernel what only frees
-// memory or ends idle threads; every store is still written and closed.
+// come. From then on a build without those checks leaves to the kernel what
+// only frees memory or ends idle threads; every store is still written and
+// closed.
 void setProcessEnding();
 // True once said, in a build without those checks; never in a checked one.
 bool processEnding();

@@ -175,11 +175,13 @@ bool UserDefaults::writeThrough(std::unique_lock<std::mutex>& lock, uint64_t min
     if (!ok) {
         // Every setter writes through, a dozen times in a launch: atomic, but not
         // waiting for the disk each time.
-        ok = wrote = FileManager::writeFile(path_, text, 0600, false);
+        FileIdentity ours;
+        ok = wrote = FileManager::writeFile(path_, text, 0600, false, ours);
         // The file as we left it, or, where another writer came between, not known.
         if (ok) written = FileManager::identity(path_);
         else Log::write("UserDefaults: cannot write " + path_);
-        if (written && (!written->exists || written->size != text.size())) written.reset();
+        if (written && !(ours.exists && written->exists && written->device == ours.device && written->inode == ours.inode))
+            written.reset();
     }
     lock.lock();
     if (wrote) {

@@ -79,10 +79,12 @@ bool ImageLoader::markedWhole(const std::string& url, const std::string& data) c
     return !mark.empty() && mark == wholeMark(data);
 }
 
-bool ImageLoader::checkWhole(const std::string& url, const std::string& data, const std::string& mark) const {
+bool ImageLoader::checkWhole(const std::string& url, const std::string& data, const std::string& mark,
+                             std::string* foundOut) const {
     std::string found = wholeMark(data);
     if (mark != found && !markedWhole(url, data) && !gfx::decodesWhole(data)) return false;
     noteWhole(url, found);
+    if (foundOut) *foundOut = std::move(found);
     return true;
 }
 
@@ -124,13 +126,13 @@ std::optional<std::string> ImageLoader::cachedImage(const std::string& url) {
     // dropped, and the load goes to the network again. Bytes that decoded
     // whole before, as their length and checksum show, are not decoded again
     // (the picture's user decodes them anyway).
-    if (!checkWhole(url, data, mark)) {
+    std::string found;
+    if (!checkWhole(url, data, mark, &found)) {
         removeImage(url);
         return std::nullopt;
     }
     // A file without its mark, or with one of other bytes (rewritten in place), gets this one.
-    if (const std::string found = wholeMark(data); mark != found)
-        ::setxattr(path.c_str(), kWholeAttribute, found.data(), found.size(), 0);
+    if (mark != found) ::setxattr(path.c_str(), kWholeAttribute, found.data(), found.size(), 0);
     remember(url, data);
     return std::move(data);
 }

@@ -70,7 +70,8 @@ private:
     void noteWhole(const std::string& url, const std::string& mark) const;
     // Whether the bytes decode whole, noting it; bytes that match `mark` (the
     // file's own) or a note are not decoded again.
-    bool checkWhole(const std::string& url, const std::string& data, const std::string& mark) const;
+    bool checkWhole(const std::string& url, const std::string& data, const std::string& mark,
+                    std::string* found = nullptr) const;
     void remember(const std::string& url, const std::string& data);
     void trimMemory();  // mutex_ held
 

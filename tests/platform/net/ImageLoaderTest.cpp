@@ -210,6 +210,14 @@ TEST_F(ImageLoaderTest, AWholeMarkTravelsWithItsFile) {
     loader->clearMemory();  // as on a later start
     EXPECT_TRUE(loader->markedWhole(address, png));
     EXPECT_FALSE(loader->markedWhole(address, png + "x"));
+    // A mark of other bytes (the file rewritten in place with another whole
+    // picture) costs one decode, then the file carries its own mark again.
+    const std::string file = loader->diskCacheDirectory() + "/" + entries[0];
+    ASSERT_EQ(::setxattr(file.c_str(), "user.harvest.whole", "1 2", 3, 0), 0);
+    loader->clearMemory();
+    EXPECT_EQ(loader->cachedImage(address), png);
+    loader->clearMemory();
+    EXPECT_TRUE(loader->markedWhole(address, png));
     const std::string other = png.substr(0, png.size() - 1) + "x";
     std::ofstream(loader->diskCacheDirectory() + "/" + entries[0], std::ios::binary | std::ios::trunc) << other;
     EXPECT_FALSE(loader->markedWhole(address, other));
