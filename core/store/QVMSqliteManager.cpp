@@ -67,7 +67,7 @@ fnd::Sqlite* QVMSqliteManager::connection() {
     // connections wrote to it), and made anew when the file was replaced or
     // removed. Opening costs a score of system calls and a read of the schema.
     const fnd::FileIdentity now = fnd::FileManager::identity(sqlitePath());
-    if (db_ && !(now.exists && now.device == dbFile_.device && now.inode == dbFile_.inode)) db_.reset();
+    if (db_ && !now.sameFileAs(dbFile_)) db_.reset();
     if (!db_) keep(open(), now);
     return db_.get();
 }

@@ -14,6 +14,8 @@
 
 #include <sys/random.h>
 
+#include "platform/foundation/ProcessEnd.h"
+
 namespace dev::crypto {
 
 namespace {
@@ -104,24 +106,11 @@ private:
     uint32_t state_[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HARVEST_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HARVEST_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef HARVEST_LEAK_CHECKED
 // LeakSanitizer does not scan the blocks glibc keeps the values of pthread
 // keys numbered 32 and up in, so a worker's OpenSSL error queue behind such a
 // key reads as leaked at exit. Made before the other libraries make theirs,
 // the queue's key is low (no start makes it early any more).
-[[maybe_unused]] const bool gOpenSSLErrorKeyFirst = [] {
-    ERR_clear_error();
-    return true;
-}();
-#undef HARVEST_LEAK_CHECKED
-#endif
+[[maybe_unused]] const bool gOpenSSLErrorKeyFirst = fnd::kCheckedBuild && (ERR_clear_error(), true);
 
 } // namespace
 

@@ -141,11 +141,11 @@ bool FileManager::copyItem(const std::string& from, const std::string& to) {
     return !ec;
 }
 
-FileIdentity FileManager::identity(const std::string& path) {
-    FileIdentity id;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return id;
+namespace {
+
+FileIdentity identityOf(const struct stat& st) {
     const auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    FileIdentity id;
     id.exists = true;
     id.device = st.st_dev;
     id.inode = st.st_ino;
@@ -153,6 +153,13 @@ FileIdentity FileManager::identity(const std::string& path) {
     id.modified = ns(st.st_mtim);
     id.changed = ns(st.st_ctim);
     return id;
+}
+
+} // namespace
+
+FileIdentity FileManager::identity(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? identityOf(st) : FileIdentity{};
 }
 
 std::optional<std::string> FileManager::readFile(const std::string& path) {
@@ -233,10 +240,9 @@ bool FileManager::writeFile(const std::string& path, std::string_view data, unsi
         return false;
     }
     if (sync) syncFolder(folder);
+    // The path names our file unless another writer replaced it meanwhile.
     if (known) {
-        written.exists = true;
-        written.device = st.st_dev;
-        written.inode = st.st_ino;
+        if (FileIdentity now = identity(path); now.sameFileAs(identityOf(st))) written = now;
     }
     return true;
 }

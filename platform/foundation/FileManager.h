@@ -21,6 +21,10 @@ struct FileIdentity {
     int64_t modified = 0, changed = 0;  // nanoseconds
 
     bool operator==(const FileIdentity&) const = default;
+    // The same file, whatever was written to it since.
+    bool sameFileAs(const FileIdentity& other) const {
+        return exists && other.exists && device == other.device && inode == other.inode;
+    }
 };
 
 // Files and the sandbox's standard folders. The folders are created on first
@@ -54,8 +58,8 @@ public:
     // `sync` the write is as atomic but not forced to the disk before the
     // call returns (the platform's preferences work so).
     static bool writeFile(const std::string& path, std::string_view data, unsigned mode = 0644, bool sync = true);
-    // The same, telling which file was put in place (its device and inode), so a
-    // caller can tell it from one another writer put there after it.
+    // The same, telling the identity of the file put in place as the path names
+    // it after the write; none known when another writer replaced it meanwhile.
     static bool writeFile(const std::string& path, std::string_view data, unsigned mode, bool sync, FileIdentity& written);
 
     // A fresh, unused path under tmp/ (or `folder`), e.g. "<tmp>/upload-3F2A....jpg".

@@ -177,11 +177,8 @@ bool UserDefaults::writeThrough(std::unique_lock<std::mutex>& lock, uint64_t min
         // waiting for the disk each time.
         FileIdentity ours;
         ok = wrote = FileManager::writeFile(path_, text, 0600, false, ours);
-        // The file as we left it, or, where another writer came between, not known.
-        if (ok) written = FileManager::identity(path_);
-        else Log::write("UserDefaults: cannot write " + path_);
-        if (written && !(ours.exists && written->exists && written->device == ours.device && written->inode == ours.inode))
-            written.reset();
+        if (!ok) Log::write("UserDefaults: cannot write " + path_);
+        else if (ours.exists) written = ours;
     }
     lock.lock();
     if (wrote) {

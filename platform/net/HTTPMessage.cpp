@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/Text.h"
 #include "platform/net/URLParts.h"
 
 namespace net {
@@ -44,11 +45,8 @@ std::optional<std::string> headerParameter(const std::string& value, const std::
 } // namespace
 
 bool HTTPHeaders::sameName(std::string_view a, std::string_view b) {
-    // Field names are ASCII tokens; every request compares each of its fields a few times.
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](unsigned char x, unsigned char y) {
-               return lower(x) == lower(y);
-           });
+    // Field names are ASCII tokens: no locale.
+    return a.size() == b.size() && fnd::text::equalsIgnoreCase(a, b);
 }
 
 bool HeaderScope::covers(const std::string& name) const {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/foundation/Json.h"
+
 namespace svc {
 
 namespace {
@@ -45,8 +47,8 @@ nlohmann::json readFixtureFile(const std::string& path) { return *fixtureFile(pa
 
 const nlohmann::json& fixtureList(const nlohmann::json& fixture, const char* key) {
     static const nlohmann::json kNone = nlohmann::json::array();
-    auto it = fixture.is_object() ? fixture.find(key) : fixture.end();
-    return it != fixture.end() && it->is_array() ? *it : kNone;
+    const nlohmann::json* list = fnd::jsonArray(fixture, key);
+    return list ? *list : kNone;
 }
 
 void makeAbsolute(nlohmann::json& list, std::initializer_list<const char*> keys, const std::string& origin) {
